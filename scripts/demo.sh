@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# The main job: install what is needed, build and install the extension, start
+# a throw-away PostgreSQL 15 server, create the extension there and show what
+# it does. The server is stopped and removed at the end.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+bash scripts/install_deps.sh
+BUILD_DIR=$root/build bash scripts/build.sh
+cmake --install build >/dev/null
+
+. scripts/pg_cluster.sh
+trap pg_cluster_stop EXIT
+pg_cluster_start
+pg_psql -d postgres -q -f "$root/scripts/demo.sql"

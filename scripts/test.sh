@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds, and runs every test: the unit tests, the
+# SQL tests against a real PostgreSQL 15 server, and the unit tests again
+# under the address and undefined-behaviour sanitizers.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+bash scripts/install_deps.sh
+
+echo "== build"
+BUILD_DIR=$root/build bash scripts/build.sh
+echo "== unit tests"
+ctest --test-dir build --output-on-failure -j"$(nproc)"
+
+echo "== install the extension"
+cmake --install build >/dev/null
+echo "== SQL tests"
+bash scripts/run_sql_tests.sh
+
+echo "== unit tests under sanitizers"
+BUILD_DIR=$root/build-sanitize bash scripts/build.sh -DSANITIZE=address,undefined
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)"
