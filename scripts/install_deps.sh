@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev
   postgresql-15 postgresql-server-dev-15
   zlib1g-dev libtinyxml-dev libinchi-dev
+  locales
 )
 
 missing=()
