@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -246,7 +246,11 @@ int chaotic(const int& a, const int& b, void* context)
 
 TEST(ArraySortTest, InconsistentComparisonEndsInsideTheRangeWithAPermutation)
 {
+    std::vector<int> lengths;
     for (int n = 0; n <= 300; n++)
+        lengths.push_back(n);
+    lengths.push_back(1 << 16);
+    for (int n : lengths)
     {
         SCOPED_TRACE(n);
         Array<int> a;
@@ -259,10 +263,12 @@ TEST(ArraySortTest, InconsistentComparisonEndsInsideTheRangeWithAPermutation)
         EXPECT_FALSE(chaos.strayed);
         ASSERT_EQ(a[0], -1);
         ASSERT_EQ(a[n + 1], -2);
-        std::vector<int> sorted(a.ptr() + 1, a.ptr() + 1 + n);
-        std::sort(sorted.begin(), sorted.end());
-        for (int i = 0; i < n; i++)
-            ASSERT_EQ(sorted[i], i);
+        std::vector<bool> seen(n, false);
+        for (int i = 1; i <= n; i++)
+        {
+            ASSERT_TRUE(a[i] >= 0 && a[i] < n && !seen[a[i]]) << "not a permutation at " << i;
+            seen[a[i]] = true;
+        }
     }
 }
 
@@ -273,17 +279,25 @@ TEST(ArraySortTest, ConsistentComparisonSortsRandomInput)
     {
         SCOPED_TRACE(n);
         Array<int> a;
-        std::vector<int> expected;
+        std::vector<int> histogram(97, 0);
         for (int i = 0; i < n; i++)
         {
             state = state * 6364136223846793005ull + 1442695040888963407ull;
             int v = static_cast<int>((state >> 33) % 97);
             a.push(v);
-            expected.push_back(v);
+            histogram[v]++;
         }
         Counter counter;
         a.qsort(intDifference, &counter);
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(contents(a), expected);
+        for (int i = 0; i < n; i++)
+        {
+            if (i > 0)
+            {
+                ASSERT_LE(a[i - 1], a[i]) << "at " << i;
+            }
+            histogram[a[i]]--;
+        }
+        for (int count : histogram)
+            ASSERT_EQ(count, 0);
     }
 }
