@@ -61,7 +61,12 @@ public:
     }
 
     // The last slot's pointer; on an empty array the access at -1 fails.
-    T* top() const
+    T* top()
+    {
+        return _pointers[_pointers.size() - 1];
+    }
+
+    const T* top() const
     {
         return _pointers[_pointers.size() - 1];
     }
