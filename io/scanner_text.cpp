@@ -26,11 +26,6 @@ bool isDigit(int c)
     return c >= '0' && c <= '9';
 }
 
-int toLower(int c)
-{
-    return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
-}
-
 // Reads an optional sign and decimal digits after ASCII blanks, as strtol()
 // does in base 10; *end is set past the last digit. False when no digit
 // follows or the value is outside int.

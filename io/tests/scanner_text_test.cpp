@@ -271,12 +271,14 @@ TEST(ScannerLines, AppendLineAndSkipLine)
 TEST(ScannerLines, LineLengthLimit)
 {
     std::string line(Scanner::MAX_TEXT_LENGTH, 'a');
-    BufferScanner fits((line + "\n").c_str());
+    std::string fits_text = line + "\n";
+    BufferScanner fits(fits_text.c_str());
     Array<char> out;
     fits.readLine(out, false);
     EXPECT_EQ(out.size(), Scanner::MAX_TEXT_LENGTH);
 
-    BufferScanner over((line + "a").c_str());
+    std::string over_text = line + "a";
+    BufferScanner over(over_text.c_str());
     EXPECT_EQ(scannerError([&] { over.readLine(out, true); }),
               "scanner: Line length is too long. Probably the file format is not correct.");
 
