@@ -97,15 +97,7 @@ void Output::printf(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    try
-    {
-        vprintf(format, args);
-    }
-    catch (...)
-    {
-        va_end(args);
-        throw;
-    }
+    vprintf(format, args);
     va_end(args);
 }
 
@@ -113,15 +105,7 @@ void Output::printfCR(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    try
-    {
-        vprintf(format, args);
-    }
-    catch (...)
-    {
-        va_end(args);
-        throw;
-    }
+    vprintf(format, args);
     va_end(args);
     writeCR();
 }
@@ -160,15 +144,7 @@ FileOutput::FileOutput(bool append, const char* format, ...) : _file(nullptr)
     name.resize(1024);
     va_list args;
     va_start(args, format);
-    try
-    {
-        formatText(name, format, args);
-    }
-    catch (...)
-    {
-        va_end(args);
-        throw;
-    }
+    formatText(name, format, args);
     va_end(args);
     _open(name.ptr(), fopen(name.ptr(), append ? "ab+" : "wb"));
 }
@@ -309,15 +285,7 @@ void bprintf(Array<char>& out, const char* format, ...)
     ArrayOutput output(out);
     va_list args;
     va_start(args, format);
-    try
-    {
-        output.vprintf(format, args);
-    }
-    catch (...)
-    {
-        va_end(args);
-        throw;
-    }
+    output.vprintf(format, args);
     va_end(args);
     output.writeByte(0);
 }

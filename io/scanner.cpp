@@ -118,15 +118,7 @@ FileScanner::FileScanner(const char* format, ...) : _file(nullptr), _file_len(0)
     name.resize(1024);
     va_list args;
     va_start(args, format);
-    try
-    {
-        formatText(name, format, args);
-    }
-    catch (...)
-    {
-        va_end(args);
-        throw;
-    }
+    formatText(name, format, args);
     va_end(args);
     _open(ENCODING_ASCII, name.ptr());
 }

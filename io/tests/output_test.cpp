@@ -5,33 +5,14 @@
 
 #include <cstdlib>
 #include <string>
-#include <sys/stat.h>
 
 #include "io/scanner.h"
+#include "io/tests/io_test_util.h"
 
 using namespace tarvic;
 
 namespace
 {
-
-template <typename F>
-std::string outputError(F f)
-{
-    try
-    {
-        f();
-    }
-    catch (Output::Error& e)
-    {
-        return e.message();
-    }
-    return "(no error)";
-}
-
-std::string bytesOf(const Array<char>& a)
-{
-    return std::string(a.ptr() == nullptr ? "" : a.ptr(), a.size());
-}
 
 std::string fileContents(const std::string& path)
 {
@@ -160,28 +141,13 @@ TEST(OutputText, UnsupportedOperations)
     null_out.printf("%d", 5);
     EXPECT_EQ(std_out.tell(), 0);
 
-    EXPECT_EQ(outputError([&] { array_out.seek(0, 0); }), "output: not implemented");
-    EXPECT_EQ(outputError([&] { null_out.seek(0, 0); }), "output: not implemented");
-    EXPECT_EQ(outputError([&] { null_out.tell(); }), "output: not implemented");
-    EXPECT_EQ(outputError([&] { std_out.seek(0, 0); }), "output: can not seek in standard output");
+    EXPECT_EQ(errorOf<Output::Error>([&] { array_out.seek(0, 0); }), "output: not implemented");
+    EXPECT_EQ(errorOf<Output::Error>([&] { null_out.seek(0, 0); }), "output: not implemented");
+    EXPECT_EQ(errorOf<Output::Error>([&] { null_out.tell(); }), "output: not implemented");
+    EXPECT_EQ(errorOf<Output::Error>([&] { std_out.seek(0, 0); }), "output: can not seek in standard output");
 }
 
-class FileOutputTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/output_test_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        _dir = tmpl;
-    }
-    void TearDown() override
-    {
-        std::string cmd = "rm -rf '" + _dir + "'";
-        ASSERT_EQ(system(cmd.c_str()), 0);
-    }
-    std::string _dir;
-};
+typedef TempDirTest FileOutputTest;
 
 TEST_F(FileOutputTest, AppendKeepsTruncateEmpties)
 {
@@ -211,30 +177,19 @@ TEST_F(FileOutputTest, AppendKeepsTruncateEmpties)
     EXPECT_EQ(fileContents(path), "fXur");
 
     std::string missing = _dir + "/no/such";
-    EXPECT_EQ(outputError([&] { FileOutput out(missing.c_str()); }),
+    EXPECT_EQ(errorOf<Output::Error>([&] { FileOutput out(missing.c_str()); }),
               "output: can't open file " + missing + ". Error: No such file or directory");
 }
 
 // A formatted name is opened whole: a cut name would truncate another file.
 TEST_F(FileOutputTest, LongFormattedNameIsNotCut)
 {
-    std::string name = _dir;
-    while (name.size() + 1 + 200 < 1023)
-    {
-        name += "/" + std::string(199, 'd');
-        ASSERT_EQ(mkdir(name.c_str(), 0700), 0);
-    }
-    name += "/" + std::string(1023 - name.size() - 1, 'f');
-    ASSERT_EQ(name.size(), 1023u);
-    {
-        FileOutput out(name.c_str());
-        out.writeString("keep");
-    }
+    std::string name = existingPathOf1023();
     std::string longer = name + std::string(5000 - name.size(), 'x');
     for (bool append : {false, true})
     {
         SCOPED_TRACE(append);
-        std::string message = outputError([&] { FileOutput out(append, "%s", longer.c_str()); });
+        std::string message = errorOf<Output::Error>([&] { FileOutput out(append, "%s", longer.c_str()); });
         EXPECT_EQ(message, ("output: can't open file " + longer).substr(0, 1023));
         EXPECT_EQ(fileContents(name), "keep");
     }

@@ -4,82 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include "io/tests/io_test_util.h"
+
 #include <climits>
 #include <functional>
 #include <cstdlib>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace tarvic;
-
-namespace
-{
-
-// Runs f and returns the message of the Scanner::Error it raises.
-template <typename F>
-std::string scannerError(F f)
-{
-    try
-    {
-        f();
-    }
-    catch (Scanner::Error& e)
-    {
-        return e.message();
-    }
-    return "(no error)";
-}
-
-class TempDir : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        char tmpl[] = "/tmp/scanner_test_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        _dir = tmpl;
-    }
-    void TearDown() override
-    {
-        std::string cmd = "rm -rf '" + _dir + "'";
-        ASSERT_EQ(system(cmd.c_str()), 0);
-    }
-    std::string writeFile(const char* name, const std::string& data)
-    {
-        std::string path = _dir + "/" + name;
-        FILE* f = fopen(path.c_str(), "wb");
-        EXPECT_NE(f, nullptr);
-        if (!data.empty())
-        {
-            EXPECT_EQ(fwrite(data.data(), data.size(), 1, f), 1u);
-        }
-        fclose(f);
-        return path;
-    }
-    // Creates a file whose path is exactly 1023 characters long, through
-    // directories of short names, and returns the path.
-    std::string existingPathOf1023()
-    {
-        std::string path = _dir;
-        while (path.size() + 1 + 200 < 1023)
-        {
-            path += "/" + std::string(199, 'd');
-            EXPECT_EQ(mkdir(path.c_str(), 0700), 0);
-        }
-        std::string rest = std::string(1023 - path.size() - 1, 'f');
-        path += "/" + rest;
-        EXPECT_EQ(path.size(), 1023u);
-        FILE* f = fopen(path.c_str(), "wb");
-        EXPECT_NE(f, nullptr);
-        fputs("keep", f);
-        fclose(f);
-        return path;
-    }
-    std::string _dir;
-};
-
-} // namespace
 
 TEST(ScannerCodes, PackedAndBinaryValuesReadBack)
 {
@@ -122,7 +55,7 @@ TEST(ScannerCodes, PackedAndBinaryValuesReadBack)
 TEST(ScannerCodes, PackedUIntOfMoreThanFiveBytesIsRefused)
 {
     BufferScanner s("\x80\x80\x80\x80\x80\x01", 6);
-    EXPECT_EQ(scannerError([&] { s.readPackedUInt(); }), "scanner: readPackedUInt(): more than 5 bytes");
+    EXPECT_EQ(errorOf<Scanner::Error>([&] { s.readPackedUInt(); }), "scanner: readPackedUInt(): more than 5 bytes");
 }
 
 TEST(BufferScannerTest, BoundsAndPositions)
@@ -135,14 +68,14 @@ TEST(BufferScannerTest, BoundsAndPositions)
     s.readChar();
     EXPECT_TRUE(s.isEOF());
     EXPECT_EQ(s.lookNext(), -1);
-    EXPECT_EQ(scannerError([&] { s.readByte(); }), "scanner: readByte(): end of buffer");
+    EXPECT_EQ(errorOf<Scanner::Error>([&] { s.readByte(); }), "scanner: readByte(): end of buffer");
 
     s.seek(0, 2);
     EXPECT_EQ(s.tell(), 3);
     s.seek(3, 2);
     EXPECT_EQ(s.tell(), 0);
-    EXPECT_EQ(scannerError([&] { s.seek(-1, 2); }), "scanner: size = 3, offset = 4 after seek()");
-    EXPECT_EQ(scannerError([&] { s.seek(-1, 0); }), "scanner: size = 3, offset = -1 after seek()");
+    EXPECT_EQ(errorOf<Scanner::Error>([&] { s.seek(-1, 2); }), "scanner: size = 3, offset = 4 after seek()");
+    EXPECT_EQ(errorOf<Scanner::Error>([&] { s.seek(-1, 0); }), "scanner: size = 3, offset = -1 after seek()");
     EXPECT_EQ(s.tell(), 0);
     s.seek(1, 1);
     EXPECT_EQ(s.curptr()[0], 'b');
@@ -175,7 +108,7 @@ TEST(BufferScannerTest, RefusedCountsMoveNothing)
     {
         SCOPED_TRACE(c.what);
         s.seek(1, 0);
-        EXPECT_EQ(scannerError(c.call), c.message);
+        EXPECT_EQ(errorOf<Scanner::Error>(c.call), c.message);
         EXPECT_EQ(s.tell(), 1);
     }
     s.read(2, buf);
@@ -195,11 +128,11 @@ TEST(BufferScannerTest, ByteFFIsNotTheEnd)
 
 TEST(BufferScannerTest, ConstructionAndUnlimitedBuffers)
 {
-    EXPECT_EQ(scannerError([] { BufferScanner s((const char*)nullptr, 2); }),
+    EXPECT_EQ(errorOf<Scanner::Error>([] { BufferScanner s((const char*)nullptr, 2); }),
               "scanner: incorrect parameters in BufferScanner constructor");
-    EXPECT_EQ(scannerError([] { BufferScanner s("ab", -2); }),
+    EXPECT_EQ(errorOf<Scanner::Error>([] { BufferScanner s("ab", -2); }),
               "scanner: incorrect parameters in BufferScanner constructor");
-    EXPECT_EQ(scannerError([] { BufferScanner s((const char*)nullptr); }), "scanner: null input");
+    EXPECT_EQ(errorOf<Scanner::Error>([] { BufferScanner s((const char*)nullptr); }), "scanner: null input");
     BufferScanner empty((const char*)nullptr, 0);
     EXPECT_TRUE(empty.isEOF());
 
@@ -207,10 +140,10 @@ TEST(BufferScannerTest, ConstructionAndUnlimitedBuffers)
     BufferScanner s(data, -1);
     EXPECT_EQ(s.length(), -1);
     EXPECT_EQ(s.readChar(), 'x');
-    EXPECT_EQ(scannerError([&] { s.isEOF(); }), "scanner: isEOF() called to unlimited buffer");
-    EXPECT_EQ(scannerError([&] { s.seek(0, 2); }), "scanner: can not seek from end: buffer is unlimited");
+    EXPECT_EQ(errorOf<Scanner::Error>([&] { s.isEOF(); }), "scanner: isEOF() called to unlimited buffer");
+    EXPECT_EQ(errorOf<Scanner::Error>([&] { s.seek(0, 2); }), "scanner: can not seek from end: buffer is unlimited");
     Array<char> all;
-    EXPECT_EQ(scannerError([&] { s.readAll(all); }), "scanner: readAll(): length is unknown");
+    EXPECT_EQ(errorOf<Scanner::Error>([&] { s.readAll(all); }), "scanner: readAll(): length is unknown");
 }
 
 TEST(BufferScannerTest, ReadAllTakesTheRest)
@@ -225,20 +158,20 @@ TEST(BufferScannerTest, ReadAllTakesTheRest)
     EXPECT_TRUE(s.isEOF());
 }
 
-typedef TempDir FileScannerTest;
+typedef TempDirTest FileScannerTest;
 
 TEST_F(FileScannerTest, MissingAndEmptyFiles)
 {
     std::string missing = _dir + "/missing";
-    EXPECT_EQ(scannerError([&] { FileScanner s("%s", missing.c_str()); }),
+    EXPECT_EQ(errorOf<Scanner::Error>([&] { FileScanner s("%s", missing.c_str()); }),
               "scanner: can't open file " + missing + ". Error: No such file or directory");
-    EXPECT_EQ(scannerError([] { FileScanner s(ENCODING_ASCII, nullptr); }), "scanner: null filename");
+    EXPECT_EQ(errorOf<Scanner::Error>([] { FileScanner s(ENCODING_ASCII, nullptr); }), "scanner: null filename");
 
     FileScanner s(ENCODING_ASCII, writeFile("empty", "").c_str());
     EXPECT_TRUE(s.isEOF());
     EXPECT_EQ(s.lookNext(), -1);
     EXPECT_EQ(s.length(), 0);
-    EXPECT_EQ(scannerError([&] { s.readChar(); }), "scanner: readChar() passes after end of file");
+    EXPECT_EQ(errorOf<Scanner::Error>([&] { s.readChar(); }), "scanner: readChar() passes after end of file");
 }
 
 TEST_F(FileScannerTest, CacheAndFilePositionsAgree)
@@ -291,7 +224,7 @@ TEST_F(FileScannerTest, RefusedCountsMoveNothing)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(scannerError(c.call), c.message);
+        EXPECT_EQ(errorOf<Scanner::Error>(c.call), c.message);
         EXPECT_EQ(f.tell(), 1);
     }
     f.read(2, buf);
@@ -303,7 +236,7 @@ TEST_F(FileScannerTest, LongFormattedNameIsNotCut)
 {
     std::string name = existingPathOf1023();
     std::string longer = name + std::string(5000 - name.size(), 'x');
-    std::string message = scannerError([&] { FileScanner s("%s", longer.c_str()); });
+    std::string message = errorOf<Scanner::Error>([&] { FileScanner s("%s", longer.c_str()); });
     // The message keeps its first 1023 characters only.
     EXPECT_EQ(message, ("scanner: can't open file " + longer).substr(0, 1023));
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "io/tests/io_test_util.h"
+
 #include <climits>
 #include <cmath>
 #include <vector>
@@ -10,30 +12,6 @@
 #include <string>
 
 using namespace tarvic;
-
-namespace
-{
-
-template <typename F>
-std::string scannerError(F f)
-{
-    try
-    {
-        f();
-    }
-    catch (Scanner::Error& e)
-    {
-        return e.message();
-    }
-    return "(no error)";
-}
-
-std::string textOf(const Array<char>& a)
-{
-    return std::string(a.ptr() == nullptr ? "" : a.ptr(), a.size());
-}
-
-} // namespace
 
 TEST(ScannerNumbers, ReadFloat)
 {
@@ -57,7 +35,7 @@ TEST(ScannerNumbers, ReadFloat)
     {
         SCOPED_TRACE(bad);
         BufferScanner s(bad);
-        EXPECT_EQ(scannerError([&] { s.readFloat(); }), "scanner: readFloat(): error parsing");
+        EXPECT_EQ(errorOf<Scanner::Error>([&] { s.readFloat(); }), "scanner: readFloat(): error parsing");
     }
 }
 
@@ -107,9 +85,10 @@ TEST(ScannerNumbers, ReadFloatFixLinesUpFields)
         EXPECT_EQ(s.tell(), c.end);
     }
     BufferScanner blank("          ");
-    EXPECT_EQ(scannerError([&] { blank.readFloatFix(10); }), "scanner: readFloatFix(): error parsing");
+    EXPECT_EQ(errorOf<Scanner::Error>([&] { blank.readFloatFix(10); }), "scanner: readFloatFix(): error parsing");
     BufferScanner garbage("    1.5e+0012 x ");
-    EXPECT_EQ(scannerError([&] { garbage.readFloatFix(10); }), "scanner: readFloatFix(): garbage after the number");
+    EXPECT_EQ(errorOf<Scanner::Error>([&] { garbage.readFloatFix(10); }),
+              "scanner: readFloatFix(): garbage after the number");
 }
 
 TEST(ScannerNumbers, ReadIntFix)
@@ -151,7 +130,7 @@ TEST(ScannerNumbers, ReadIntFix)
     {
         SCOPED_TRACE(c.text);
         BufferScanner s(c.text);
-        EXPECT_EQ(scannerError([&] { s.readIntFix(c.n); }), c.message);
+        EXPECT_EQ(errorOf<Scanner::Error>([&] { s.readIntFix(c.n); }), c.message);
     }
     BufferScanner s("1234567890123456789");
     EXPECT_THROW(s.readIntFix(19), Scanner::Error);
@@ -194,7 +173,7 @@ TEST(ScannerNumbers, ReadIntAndReadInt1)
     {
         SCOPED_TRACE(c.text);
         BufferScanner s(c.text);
-        EXPECT_EQ(scannerError([&] { c.one ? s.readInt1() : s.readInt(); }), c.message);
+        EXPECT_EQ(errorOf<Scanner::Error>([&] { c.one ? s.readInt1() : s.readInt(); }), c.message);
     }
 }
 
@@ -209,17 +188,17 @@ TEST(ScannerNumbers, ReadUnsigned)
     {
         SCOPED_TRACE(over);
         BufferScanner o(over);
-        EXPECT_EQ(scannerError([&] { o.readUnsigned(); }), "scanner: readUnsigned(): number out of range");
+        EXPECT_EQ(errorOf<Scanner::Error>([&] { o.readUnsigned(); }), "scanner: readUnsigned(): number out of range");
     }
     BufferScanner none("x1");
-    EXPECT_EQ(scannerError([&] { none.readUnsigned(); }), "scanner: readUnsigned(): no digits");
+    EXPECT_EQ(errorOf<Scanner::Error>([&] { none.readUnsigned(); }), "scanner: readUnsigned(): no digits");
 }
 
 TEST(ScannerNumbers, NumberTextLengthLimit)
 {
     std::string digits(Scanner::MAX_TEXT_LENGTH + 1, '1');
     BufferScanner s(digits.c_str());
-    EXPECT_EQ(scannerError([&] { s.readInt(); }),
+    EXPECT_EQ(errorOf<Scanner::Error>([&] { s.readInt(); }),
               "scanner: Line length is too long. Probably the file format is not correct.");
 }
 
@@ -245,10 +224,10 @@ TEST(ScannerLines, AppendLineAndSkipLine)
         for (const std::string& expected : c.lines)
         {
             s.readLine(line, false);
-            EXPECT_EQ(textOf(line), expected);
+            EXPECT_EQ(bytesOf(line), expected);
         }
         EXPECT_TRUE(s.isEOF());
-        EXPECT_EQ(scannerError([&] { s.readLine(line, true); }), "scanner: appendLine(): end of stream");
+        EXPECT_EQ(errorOf<Scanner::Error>([&] { s.readLine(line, true); }), "scanner: appendLine(): end of stream");
 
         BufferScanner k(c.text.c_str());
         EXPECT_TRUE(k.skipLine());
@@ -265,7 +244,7 @@ TEST(ScannerLines, AppendLineAndSkipLine)
     Array<char> out;
     out.copy("ab\0\0", 4);
     s.appendLine(out, true);
-    EXPECT_EQ(textOf(out), std::string("abcd\0", 5));
+    EXPECT_EQ(bytesOf(out), std::string("abcd\0", 5));
 }
 
 TEST(ScannerLines, LineLengthLimit)
@@ -279,7 +258,7 @@ TEST(ScannerLines, LineLengthLimit)
 
     std::string over_text = line + "a";
     BufferScanner over(over_text.c_str());
-    EXPECT_EQ(scannerError([&] { over.readLine(out, true); }),
+    EXPECT_EQ(errorOf<Scanner::Error>([&] { over.readLine(out, true); }),
               "scanner: Line length is too long. Probably the file format is not correct.");
 
     // What the array held before counts.
@@ -294,15 +273,15 @@ TEST(ScannerWords, ReadWordAndSkipping)
     BufferScanner s("abc,def ghi");
     Array<char> word;
     s.readWord(word, ",;");
-    EXPECT_EQ(textOf(word), std::string("abc\0", 4));
+    EXPECT_EQ(bytesOf(word), std::string("abc\0", 4));
     EXPECT_EQ(s.lookNext(), ',');
     s.skip(1);
     s.readWord(word, nullptr);
-    EXPECT_EQ(textOf(word), std::string("def\0", 4));
+    EXPECT_EQ(bytesOf(word), std::string("def\0", 4));
     s.skipSpace();
     s.readWord(word, nullptr);
-    EXPECT_EQ(textOf(word), std::string("ghi\0", 4));
-    EXPECT_EQ(scannerError([&] { s.readWord(word, nullptr); }), "scanner: readWord(): end of stream");
+    EXPECT_EQ(bytesOf(word), std::string("ghi\0", 4));
+    EXPECT_EQ(errorOf<Scanner::Error>([&] { s.readWord(word, nullptr); }), "scanner: readWord(): end of stream");
 
     BufferScanner ff("\x61\xff\x62\x20", 4);
     ff.readWord(word, nullptr);
