@@ -6,6 +6,7 @@
 
 #include "base/array.h"
 #include "base/exception.h"
+#include "base/reusable_obj_array.h"
 #include "io/open_file.h"
 
 namespace tarvic
@@ -63,8 +64,25 @@ public:
     void readWord(Array<char>& out, const char* delimiters);
     static bool isSingleLine(Scanner& s);
 
+    // Forward searches; on success the position is at the first character of
+    // the match, otherwise where the search started.
+    bool findWord(const char* word);
+    int findWord(ReusableObjArray<Array<char>>& words);
+    bool findWordIgnoreCase(const char* word);
+    int findWordIgnoreCase(ReusableObjArray<Array<char>>& words);
+
+    static void _prefixFunction(Array<char>& word, Array<int>& pi);
+
     // No text reader accepts a line, word or number longer than this.
     static constexpr int MAX_TEXT_LENGTH = 1048576;
+
+private:
+    // Ignoring case, the failure function folds case too, or a fallback could
+    // skip a match ("aAb" in "aaAb").
+    static void _prefixFunction(Array<char>& word, Array<int>& pi, bool ignore_case);
+    static bool _sameChar(char a, char b, bool ignore_case);
+    int _findWord(ReusableObjArray<Array<char>>& words, bool ignore_case);
+    bool _findWord(const char* word, bool ignore_case);
 };
 
 // A file read through a 1024-byte cache; large reads bypass it.

@@ -26,6 +26,11 @@ bool isDigit(int c)
     return c >= '0' && c <= '9';
 }
 
+int toLower(int c)
+{
+    return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+}
+
 // Reads an optional sign and decimal digits after ASCII blanks, as strtol()
 // does in base 10; *end is set past the last digit. False when no digit
 // follows or the value is outside int.
@@ -337,6 +342,97 @@ bool Scanner::isSingleLine(Scanner& s)
     bool result = s.isEOF();
     s.seek(pos, SEEK_SET);
     return result;
+}
+
+void Scanner::_prefixFunction(Array<char>& word, Array<int>& pi)
+{
+    _prefixFunction(word, pi, false);
+}
+
+void Scanner::_prefixFunction(Array<char>& w, Array<int>& pi, bool ignore_case)
+{
+    pi.clear_resize(w.size());
+    if (w.size() == 0)
+        return;
+    pi[0] = 0;
+    for (int j = 1; j < w.size(); j++)
+    {
+        int k = pi[j - 1];
+        while (k > 0 && !_sameChar(w[k], w[j], ignore_case))
+            k = pi[k - 1];
+        if (_sameChar(w[k], w[j], ignore_case))
+            k++;
+        pi[j] = k;
+    }
+}
+
+bool Scanner::_sameChar(char a, char b, bool ignore_case)
+{
+    if (ignore_case)
+        return toLower((unsigned char)a) == toLower((unsigned char)b);
+    return a == b;
+}
+
+int Scanner::_findWord(ReusableObjArray<Array<char>>& words, bool ignore_case)
+{
+    if (isEOF())
+        return -1;
+    long long start = tell();
+    ReusableObjArray<Array<int>> prefixes;
+    Array<int> matched;
+    for (int i = 0; i < words.size(); i++)
+        _prefixFunction(words[i], prefixes.push(), ignore_case);
+    matched.clear_resize(words.size());
+    matched.zerofill();
+
+    while (!isEOF())
+    {
+        char c = readChar();
+        for (int i = 0; i < words.size(); i++)
+        {
+            Array<char>& w = words[i];
+            Array<int>& pi = prefixes[i];
+            int& m = matched[i];
+            while (m > 0 && !_sameChar(w[m], c, ignore_case))
+                m = pi[m - 1];
+            if (_sameChar(w[m], c, ignore_case))
+                m++;
+            if (m == w.size())
+            {
+                seek(-w.size(), SEEK_CUR);
+                return i;
+            }
+        }
+    }
+    seek(start, SEEK_SET);
+    return -1;
+}
+
+bool Scanner::_findWord(const char* word, bool ignore_case)
+{
+    ReusableObjArray<Array<char>> words;
+    words.push().copy(word, (int)strlen(word));
+    return _findWord(words, ignore_case) == 0;
+}
+
+int Scanner::findWord(ReusableObjArray<Array<char>>& words)
+{
+    return _findWord(words, false);
+}
+
+bool Scanner::findWord(const char* word)
+{
+    return _findWord(word, false);
+}
+
+int Scanner::findWordIgnoreCase(ReusableObjArray<Array<char>>& words)
+{
+    return _findWord(words, true);
+}
+
+bool Scanner::findWordIgnoreCase(const char* word)
+{
+    return _findWord(word, true);
 }
 
 } // namespace tarvic

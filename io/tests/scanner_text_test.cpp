@@ -117,11 +117,7 @@ TEST(ScannerNumbers, ReadIntFix)
         {"   ", 3, "scanner: readIntFix(3): invalid number representation: \"   \""},
         {"+ 5", 3, "scanner: readIntFix(3): invalid number representation: \"+ 5\""},
         // 0xA0 is a blank in some locales, never here.
-        {"\xa0"
-         "5",
-         2,
-         "scanner: readIntFix(2): invalid number representation: \"\xa0"
-         "5\""},
+        {"\2405", 2, "scanner: readIntFix(2): invalid number representation: \"\2405\""},
         {"2147483648", 10, "scanner: readIntFix(10): invalid number representation: \"2147483648\""},
         {"123456789012345678901234", 19, "scanner: readIntFix(): digits = 19"},
         {"123", -1, "scanner: readIntFix(): digits = -1"},
@@ -318,4 +314,52 @@ TEST(ScannerWords, IsSingleLine)
         EXPECT_EQ(Scanner::isSingleLine(s), c.single);
         EXPECT_EQ(s.tell(), 1);
     }
+}
+
+TEST(ScannerWords, FindWord)
+{
+    struct Case
+    {
+        const char* text;
+        const char* word;
+        bool ignore_case;
+        int found_at; // -1: not found, position unchanged
+    } cases[] = {
+        {"aab", "ab", false, 1},
+        {"aab", "AB", true, 1},
+        {"aab", "AB", false, -1},
+        {"xxabababc", "ababc", false, 4},
+        {"aaAb", "aAb", true, 1},
+        {"ab", "abc", false, -1},
+        // Only ASCII letters fold: 0xC0 and 0xE0 stay different.
+        {"\300b", "\340b", true, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.text) + " / " + c.word);
+        BufferScanner s(c.text);
+        bool found = c.ignore_case ? s.findWordIgnoreCase(c.word) : s.findWord(c.word);
+        EXPECT_EQ(found, c.found_at >= 0);
+        EXPECT_EQ(s.tell(), c.found_at >= 0 ? c.found_at : 0);
+    }
+
+    ReusableObjArray<Array<char>> words;
+    words.push().copy("cd", 2);
+    words.push().copy("bc", 2);
+    words.push().copy("abc", 3);
+    BufferScanner s("xabcd");
+    // Matches ending first win; on the same character the lowest index.
+    EXPECT_EQ(s.findWord(words), 1);
+    EXPECT_EQ(s.tell(), 2);
+    BufferScanner none("xyz");
+    none.skip(1);
+    EXPECT_EQ(none.findWordIgnoreCase(words), -1);
+    EXPECT_EQ(none.tell(), 1);
+    EXPECT_EQ(none.findWord(words), -1);
+
+    Array<char> w;
+    Array<int> pi;
+    w.copy("abab", 4);
+    Scanner::_prefixFunction(w, pi);
+    EXPECT_EQ(std::vector<int>(pi.ptr(), pi.ptr() + pi.size()), (std::vector<int>{0, 0, 1, 2}));
 }
