@@ -237,25 +237,37 @@ int Dbitset::nextSetBit(int from) const
     return w * 64 + _leastSignificantBitPosition(word);
 }
 
-void Dbitset::set(int from, int to)
+// Sets or toggles the bits of [from, to): the first and last words take
+// their masks, the words between become all ones or are inverted.
+void Dbitset::_changeRange(int from, int to, bool toggle)
 {
-    if (from >= to)
-        return;
-
     int first = _wordIndex(from);
     int last = _wordIndex(to - 1);
     unsigned long long firstMask = ~0ULL << (from - first * 64);
     unsigned long long lastMask = _shiftOne(to - last * 64) - 1;
+    auto apply = [&](int w, unsigned long long mask) {
+        if (toggle)
+            _words[w] ^= mask;
+        else
+            _words[w] |= mask;
+    };
 
     if (first == last)
-        _words[first] |= firstMask & lastMask;
-    else
     {
-        _words[first] |= firstMask;
-        for (int i = first + 1; i < last; i++)
-            _words[i] = ~0ULL;
-        _words[last] |= lastMask;
+        apply(first, firstMask & lastMask);
+        return;
     }
+    apply(first, firstMask);
+    for (int i = first + 1; i < last; i++)
+        apply(i, ~0ULL);
+    apply(last, lastMask);
+}
+
+void Dbitset::set(int from, int to)
+{
+    if (from >= to)
+        return;
+    _changeRange(from, to, false);
     _recalculateWordsInUse();
 }
 
@@ -263,22 +275,8 @@ void Dbitset::flip(int from, int to)
 {
     if (from >= to)
         return;
-
-    int first = _wordIndex(from);
-    int last = _wordIndex(to - 1);
-    unsigned long long firstMask = ~0ULL << (from - first * 64);
-    unsigned long long lastMask = _shiftOne(to - last * 64) - 1;
-
-    if (first == last)
-        _words[first] ^= firstMask & lastMask;
-    else
-    {
-        _words[first] ^= firstMask;
-        for (int i = first + 1; i < last; i++)
-            _words[i] = ~_words[i];
-        _words[last] ^= lastMask;
-    }
-    _expandTo(last);
+    _changeRange(from, to, true);
+    _expandTo(_wordIndex(to - 1));
     _recalculateWordsInUse();
 }
 

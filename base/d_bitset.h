@@ -105,6 +105,7 @@ namespace tarvic
         static int _leastSignificantBitPosition(unsigned long long word);
         static int _wordIndex(int bit);
 
+        void _changeRange(int from, int to, bool toggle);
         void _recalculateWordsInUse();
         void _expandTo(int wordIndex);
         void _setWordsCount(int nbits);

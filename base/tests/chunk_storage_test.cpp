@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/tests/expect_error.h"
+
 #include <cstring>
 #include <string>
 
@@ -12,20 +14,6 @@ namespace
     std::string chunkText(ChunkStorage& storage, int i)
     {
         return std::string((const char*)storage.get(i), storage.getSize(i));
-    }
-
-    template <typename E, typename F>
-    std::string errorOf(F f)
-    {
-        try
-        {
-            f();
-        }
-        catch (E& e)
-        {
-            return e.message();
-        }
-        return "no error";
     }
 }
 
@@ -79,19 +67,17 @@ TEST(ChunkStorageTest, Errors)
 {
     ChunkStorage storage;
     EXPECT_EQ(0, storage.count());
-    EXPECT_EQ("array: invalid index 1 (size=1)", errorOf<ArrayError>([&] { storage.getSize(0); }));
-    EXPECT_EQ("chunk storage: Cannot pop element from empty chunk storage",
-              errorOf<ChunkStorage::Error>([&] { storage.pop(); }));
+    EXPECT_TARVIC_ERROR(storage.getSize(0), ArrayError, "array: invalid index 1 (size=1)");
+    EXPECT_TARVIC_ERROR(storage.pop(), ChunkStorage::Error, "chunk storage: Cannot pop element from empty chunk storage");
     EXPECT_EQ(0, storage.count());
 
     storage.add("a");
-    EXPECT_EQ("array: invalid index 2 (size=2)", errorOf<ArrayError>([&] { storage.get(2); }));
-    EXPECT_EQ("array: invalid index -1 (size=2)", errorOf<ArrayError>([&] { storage.get(-1); }));
+    EXPECT_TARVIC_ERROR(storage.get(2), ArrayError, "array: invalid index 2 (size=2)");
+    EXPECT_TARVIC_ERROR(storage.get(-1), ArrayError, "array: invalid index -1 (size=2)");
 
     storage.clear();
     EXPECT_EQ(0, storage.count());
-    EXPECT_EQ("chunk storage: Cannot pop element from empty chunk storage",
-              errorOf<ChunkStorage::Error>([&] { storage.pop(); }));
+    EXPECT_TARVIC_ERROR(storage.pop(), ChunkStorage::Error, "chunk storage: Cannot pop element from empty chunk storage");
 }
 
 TEST(ChunkStorageTest, ManyChunksSurviveGrowthAndClear)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/tests/expect_error.h"
+
 #include <atomic>
 #include <functional>
 #include <random>
@@ -14,20 +16,6 @@ using namespace tarvic;
 namespace
 {
     typedef std::vector<bool> Model;
-
-    template <typename F>
-    std::string arrayErrorOf(F f)
-    {
-        try
-        {
-            f();
-        }
-        catch (ArrayError& e)
-        {
-            return e.message();
-        }
-        return "no error";
-    }
 
     std::vector<int> setBits(const Dbitset& bits)
     {
@@ -253,13 +241,13 @@ TEST(DbitsetTest, IndexErrors)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(c.message, arrayErrorOf(c.call));
+        EXPECT_TARVIC_ERROR(c.call(), ArrayError, c.message);
     }
 
     // An operand with fewer words than the operation reads.
     Dbitset longer(200), shorter(64);
     longer.set(150);
-    EXPECT_EQ("array: invalid index 1 (size=1)", arrayErrorOf([&] { longer.isSubsetOf(shorter); }));
+    EXPECT_TARVIC_ERROR(longer.isSubsetOf(shorter), ArrayError, "array: invalid index 1 (size=1)");
 }
 
 TEST(DbitsetTest, ResizeAndZeroFill)
