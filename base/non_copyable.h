@@ -2,16 +2,18 @@
 // class.
 #pragma once
 
-namespace tarvic {
+namespace tarvic
+{
 
-class NonCopyable {
-public:
-  NonCopyable(const NonCopyable &) = delete;
-  NonCopyable &operator=(const NonCopyable &) = delete;
+class NonCopyable
+{
+  public:
+    NonCopyable(const NonCopyable&) = delete;
+    NonCopyable& operator=(const NonCopyable&) = delete;
 
-protected:
-  NonCopyable() = default;
-  ~NonCopyable() = default;
+  protected:
+    NonCopyable() = default;
+    ~NonCopyable() = default;
 };
 
 } // namespace tarvic

@@ -4,434 +4,543 @@
 #include "base/reusable_variables_pool.h"
 #include "graph/filter.h"
 
-namespace tarvic {
+namespace tarvic
+{
 
-IMPL_ERROR(Graph, "graph");
-
-VertexIter &VertexIter::operator++() {
-  _idx = _owner.vertexNext(_idx);
-  return *this;
+VertexIter& VertexIter::operator++()
+{
+    _idx = _owner.vertexNext(_idx);
+    return *this;
 }
 
-VertexIter VerticesAuto::begin() { return VertexIter(_owner, _owner.vertexBegin()); }
-VertexIter VerticesAuto::end() { return VertexIter(_owner, _owner.vertexEnd()); }
-
-EdgeIter &EdgeIter::operator++() {
-  _idx = _owner.edgeNext(_idx);
-  return *this;
+VertexIter VerticesAuto::begin()
+{
+    return VertexIter(_owner, _owner.vertexBegin());
+}
+VertexIter VerticesAuto::end()
+{
+    return VertexIter(_owner, _owner.vertexEnd());
 }
 
-EdgeIter EdgesAuto::begin() { return EdgeIter(_owner, _owner.edgeBegin()); }
-EdgeIter EdgesAuto::end() { return EdgeIter(_owner, _owner.edgeEnd()); }
-
-NeighborIter &NeighborIter::operator++() {
-  _idx = _owner.neiNext(_idx);
-  return *this;
+EdgeIter& EdgeIter::operator++()
+{
+    _idx = _owner.edgeNext(_idx);
+    return *this;
 }
 
-NeighborIter NeighborsAuto::begin() { return NeighborIter(_owner, _owner.neiBegin()); }
-NeighborIter NeighborsAuto::end() { return NeighborIter(_owner, _owner.neiEnd()); }
-
-int Vertex::findNeiVertex(int idx) const {
-  for (int i = neiBegin(); i != neiEnd(); i = neiNext(i))
-    if (_adjacency[i].vertex == idx)
-      return i;
-  return -1;
+EdgeIter EdgesAuto::begin()
+{
+    return EdgeIter(_owner, _owner.edgeBegin());
+}
+EdgeIter EdgesAuto::end()
+{
+    return EdgeIter(_owner, _owner.edgeEnd());
 }
 
-int Vertex::findNeiEdge(int idx) const {
-  for (int i = neiBegin(); i != neiEnd(); i = neiNext(i))
-    if (_adjacency[i].edge == idx)
-      return i;
-  return -1;
+NeighborIter& NeighborIter::operator++()
+{
+    _idx = _owner.neiNext(_idx);
+    return *this;
+}
+
+NeighborIter NeighborsAuto::begin()
+{
+    return NeighborIter(_owner, _owner.neiBegin());
+}
+NeighborIter NeighborsAuto::end()
+{
+    return NeighborIter(_owner, _owner.neiEnd());
+}
+
+int Vertex::findNeiVertex(int idx) const
+{
+    for (int i = neiBegin(); i != neiEnd(); i = neiNext(i))
+        if (_adjacency[i].vertex == idx)
+            return i;
+    return -1;
+}
+
+int Vertex::findNeiEdge(int idx) const
+{
+    for (int i = neiBegin(); i != neiEnd(); i = neiNext(i))
+        if (_adjacency[i].edge == idx)
+            return i;
+    return -1;
 }
 
 Graph::Graph()
-    : _adjacency_nodes(new Pool<List<VertexEdge>::Elem>()), _vertex_pool(new ObjPool<Vertex>()),
-      _topology_valid(false), _rings_valid(false), _components_valid(false), _component_count(0) {}
-
-Graph::~Graph() {
-  // Vertices give their adjacency nodes back, so they go before the node
-  // pool; likewise the ring lists before their pool.
-  _vertex_pool.reset();
-  _adjacency_nodes.reset();
-  if (_ring_nodes) {
-    _ring_vertices.clear();
-    _ring_edges.clear();
-    _ring_nodes.reset();
-  }
+    : _adjacency_nodes(new Pool<List<VertexEdge>::Elem>()), _vertex_pool(new ObjPool<Vertex>()), _topology_valid(false),
+      _rings_valid(false), _components_valid(false), _component_count(0)
+{
 }
 
-void Graph::_markCachesStale() {
-  _topology_valid = false;
-  _rings_valid = false;
-  _components_valid = false;
+Graph::~Graph()
+{
+    // Vertices give their adjacency nodes back, so they go before the node
+    // pool; likewise the ring lists before their pool.
+    _vertex_pool.reset();
+    _adjacency_nodes.reset();
+    if (_ring_nodes)
+    {
+        _ring_vertices.clear();
+        _ring_edges.clear();
+        _ring_nodes.reset();
+    }
 }
 
-void Graph::clear() {
-  _vertex_pool->clear();
-  _edge_pool.clear();
-  _markCachesStale();
+void Graph::_markCachesStale()
+{
+    _topology_valid = false;
+    _rings_valid = false;
+    _components_valid = false;
 }
 
-int Graph::addVertex() { return _vertex_pool->add(*_adjacency_nodes); }
+void Graph::clear()
+{
+    _vertex_pool->clear();
+    _edge_pool.clear();
+    _markCachesStale();
+}
+
+int Graph::addVertex()
+{
+    return _vertex_pool->add(*_adjacency_nodes);
+}
 
 // Appends the entries of a new edge, to beg's list first; a failure takes
 // back what was appended, so the lists stay as they were.
-void Graph::_appendAdjacency(int beg, int end, int edge_idx) {
-  List<VertexEdge> &beg_list = _vertex_pool->at(beg)._adjacency;
-  List<VertexEdge> &end_list = _vertex_pool->at(end)._adjacency;
-  int beg_node = beg_list.add(VertexEdge(end, edge_idx));
-  try {
-    end_list.add(VertexEdge(beg, edge_idx));
-  } catch (...) {
-    beg_list.remove(beg_node);
-    throw;
-  }
+void Graph::_appendAdjacency(int beg, int end, int edge_idx)
+{
+    List<VertexEdge>& beg_list = _vertex_pool->at(beg)._adjacency;
+    List<VertexEdge>& end_list = _vertex_pool->at(end)._adjacency;
+    int beg_node = beg_list.add(VertexEdge(end, edge_idx));
+    try
+    {
+        end_list.add(VertexEdge(beg, edge_idx));
+    }
+    catch (...)
+    {
+        beg_list.remove(beg_node);
+        throw;
+    }
 }
 
-int Graph::addEdge(int beg, int end) {
-  if (beg == end)
-    throw Error("can't have loop-edge on vertex %d", beg);
-  // Validate both ends before anything changes.
-  getVertex(beg);
-  getVertex(end);
-  if (findEdgeIndex(beg, end) != -1)
-    throw Error("already have edge between vertices %d and %d", beg, end);
+int Graph::addEdge(int beg, int end)
+{
+    if (beg == end)
+        throw Error("can't have loop-edge on vertex %d", beg);
+    // Validate both ends before anything changes.
+    getVertex(beg);
+    getVertex(end);
+    if (findEdgeIndex(beg, end) != -1)
+        throw Error("already have edge between vertices %d and %d", beg, end);
 
-  int idx = _edge_pool.add();
-  try {
-    _appendAdjacency(beg, end, idx);
-  } catch (...) {
+    int idx = _edge_pool.add();
+    try
+    {
+        _appendAdjacency(beg, end, idx);
+    }
+    catch (...)
+    {
+        _edge_pool.remove(idx);
+        throw;
+    }
+    Edge& edge = _edge_pool[idx];
+    edge.beg = beg;
+    edge.end = end;
+    _markCachesStale();
+    return idx;
+}
+
+void Graph::removeEdge(int idx)
+{
+    const Edge edge = _edge_pool.at(idx);
     _edge_pool.remove(idx);
-    throw;
-  }
-  Edge &edge = _edge_pool[idx];
-  edge.beg = beg;
-  edge.end = end;
-  _markCachesStale();
-  return idx;
+
+    Vertex& beg = _vertex_pool->at(edge.beg);
+    beg._adjacency.remove(beg.findNeiEdge(idx));
+    Vertex& end = _vertex_pool->at(edge.end);
+    end._adjacency.remove(end.findNeiEdge(idx));
+    _markCachesStale();
 }
 
-void Graph::removeEdge(int idx) {
-  const Edge edge = _edge_pool.at(idx);
-  _edge_pool.remove(idx);
+void Graph::removeVertex(int idx)
+{
+    const Vertex& vertex = getVertex(idx);
 
-  Vertex &beg = _vertex_pool->at(edge.beg);
-  beg._adjacency.remove(beg.findNeiEdge(idx));
-  Vertex &end = _vertex_pool->at(edge.end);
-  end._adjacency.remove(end.findNeiEdge(idx));
-  _markCachesStale();
+    // Freed edge slots are reused newest first, so the next addEdge gets the
+    // last edge of this vertex's adjacency order.
+    POOLED_LOCAL(Array<int>, edges);
+    for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
+        edges.push(vertex.neiEdge(i));
+    for (int i = 0; i < edges.size(); i++)
+        removeEdge(edges[i]);
+
+    _vertex_pool->remove(idx);
+    _markCachesStale();
 }
 
-void Graph::removeVertex(int idx) {
-  const Vertex &vertex = getVertex(idx);
-
-  // Freed edge slots are reused newest first, so the next addEdge gets the
-  // last edge of this vertex's adjacency order.
-  POOLED_LOCAL(Array<int>, edges);
-  for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
-    edges.push(vertex.neiEdge(i));
-  for (int i = 0; i < edges.size(); i++)
-    removeEdge(edges[i]);
-
-  _vertex_pool->remove(idx);
-  _markCachesStale();
+void Graph::removeAllEdges()
+{
+    for (int i = vertexBegin(); i != vertexEnd(); i = vertexNext(i))
+        _vertex_pool->at(i)._adjacency.clear();
+    _edge_pool.clear();
+    _markCachesStale();
 }
 
-void Graph::removeAllEdges() {
-  for (int i = vertexBegin(); i != vertexEnd(); i = vertexNext(i))
-    _vertex_pool->at(i)._adjacency.clear();
-  _edge_pool.clear();
-  _markCachesStale();
+void Graph::swapEdgeEnds(int edge_idx)
+{
+    Edge& edge = _edge_pool.at(edge_idx);
+    int tmp = edge.beg;
+    edge.beg = edge.end;
+    edge.end = tmp;
 }
 
-void Graph::swapEdgeEnds(int edge_idx) {
-  Edge &edge = _edge_pool.at(edge_idx);
-  int tmp = edge.beg;
-  edge.beg = edge.end;
-  edge.end = tmp;
+const Vertex& Graph::getVertex(int idx) const
+{
+    const ObjPool<Vertex>& pool = *_vertex_pool;
+    return pool[idx];
 }
 
-const Vertex &Graph::getVertex(int idx) const {
-  const ObjPool<Vertex> &pool = *_vertex_pool;
-  return pool[idx];
+const Edge& Graph::getEdge(int idx) const
+{
+    return _edge_pool[idx];
 }
 
-const Edge &Graph::getEdge(int idx) const { return _edge_pool[idx]; }
-
-bool Graph::hasVertex(int idx) const { return _vertex_pool->hasElement(idx); }
-bool Graph::hasEdge(int idx) const { return _edge_pool.hasElement(idx); }
-
-int Graph::vertexBegin() const { return _vertex_pool->begin(); }
-int Graph::vertexNext(int idx) const { return _vertex_pool->next(idx); }
-int Graph::vertexEnd() const { return _vertex_pool->end(); }
-int Graph::vertexCount() const { return _vertex_pool->size(); }
-
-int Graph::edgeBegin() const { return _edge_pool.begin(); }
-int Graph::edgeNext(int idx) const { return _edge_pool.next(idx); }
-int Graph::edgeEnd() const { return _edge_pool.end(); }
-int Graph::edgeCount() const { return _edge_pool.size(); }
-
-int Graph::findEdgeIndex(int beg, int end) const {
-  const Vertex &vertex = getVertex(beg);
-  for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
-    if (vertex.neiVertex(i) == end)
-      return vertex.neiEdge(i);
-  return -1;
+bool Graph::hasVertex(int idx) const
+{
+    return _vertex_pool->hasElement(idx);
+}
+bool Graph::hasEdge(int idx) const
+{
+    return _edge_pool.hasElement(idx);
 }
 
-bool Graph::haveEdge(int beg, int end) const { return findEdgeIndex(beg, end) != -1; }
+int Graph::vertexBegin() const
+{
+    return _vertex_pool->begin();
+}
+int Graph::vertexNext(int idx) const
+{
+    return _vertex_pool->next(idx);
+}
+int Graph::vertexEnd() const
+{
+    return _vertex_pool->end();
+}
+int Graph::vertexCount() const
+{
+    return _vertex_pool->size();
+}
 
-int Graph::getEdgeEnd(int beg, int edge) const { return getEdge(edge).findOtherEnd(beg); }
+int Graph::edgeBegin() const
+{
+    return _edge_pool.begin();
+}
+int Graph::edgeNext(int idx) const
+{
+    return _edge_pool.next(idx);
+}
+int Graph::edgeEnd() const
+{
+    return _edge_pool.end();
+}
+int Graph::edgeCount() const
+{
+    return _edge_pool.size();
+}
 
-bool Graph::findPath(int from, int where, Array<int> &path_out) const {
-  path_out.clear();
+int Graph::findEdgeIndex(int beg, int end) const
+{
+    const Vertex& vertex = getVertex(beg);
+    for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
+        if (vertex.neiVertex(i) == end)
+            return vertex.neiEdge(i);
+    return -1;
+}
 
-  POOLED_LOCAL(Array<int>, queue);
-  POOLED_LOCAL(Array<BfsState>, states);
-  queue.reserve(vertexCount() + 1);
-  states.clear_resize(vertexEnd());
-  states.zerofill();
+bool Graph::haveEdge(int beg, int end) const
+{
+    return findEdgeIndex(beg, end) != -1;
+}
 
-  queue.push(where);
-  states[where].state = 1;
+int Graph::getEdgeEnd(int beg, int edge) const
+{
+    return getEdge(edge).findOtherEnd(beg);
+}
 
-  bool found = false;
-  for (int head = 0; head < queue.size(); head++) {
-    int current = queue[head];
-    if (current == from) {
-      found = true;
-      break;
+bool Graph::findPath(int from, int where, Array<int>& path_out) const
+{
+    path_out.clear();
+
+    POOLED_LOCAL(Array<int>, queue);
+    POOLED_LOCAL(Array<BfsState>, states);
+    queue.reserve(vertexCount() + 1);
+    states.clear_resize(vertexEnd());
+    states.zerofill();
+
+    queue.push(where);
+    states[where].state = 1;
+
+    bool found = false;
+    for (int head = 0; head < queue.size(); head++)
+    {
+        int current = queue[head];
+        if (current == from)
+        {
+            found = true;
+            break;
+        }
+        states[current].state = 2;
+        const Vertex& vertex = getVertex(current);
+        for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
+        {
+            int nei = vertex.neiVertex(i);
+            if (states[nei].state != 0)
+                continue;
+            queue.push(nei);
+            BfsState& state = states[nei];
+            state.state = 1;
+            state.parent_vertex = current;
+            state.parent_edge = vertex.neiEdge(i);
+        }
     }
-    states[current].state = 2;
-    const Vertex &vertex = getVertex(current);
-    for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i)) {
-      int nei = vertex.neiVertex(i);
-      if (states[nei].state != 0)
-        continue;
-      queue.push(nei);
-      BfsState &state = states[nei];
-      state.state = 1;
-      state.parent_vertex = current;
-      state.parent_edge = vertex.neiEdge(i);
-    }
-  }
-  if (!found)
-    return false;
+    if (!found)
+        return false;
 
-  for (int current = from; current != where; current = states[current].parent_vertex)
-    path_out.push(states[current].parent_edge);
-  return true;
-}
-
-static bool passesIndexFilter(const int *filter, int filter_type, int filter_value, int idx) {
-  if (filter == nullptr)
+    for (int current = from; current != where; current = states[current].parent_vertex)
+        path_out.push(states[current].parent_edge);
     return true;
-  if (filter_type == 0)
-    return filter[idx] == filter_value;
-  if (filter_type == 1)
-    return filter[idx] != filter_value;
-  return true;
 }
 
-void Graph::filterVertices(const Graph &graph, const int *filter, int filter_type, int filter_value,
-                           Array<int> &result) {
-  result.clear();
-  for (int i = graph.vertexBegin(); i != graph.vertexEnd(); i = graph.vertexNext(i))
-    if (passesIndexFilter(filter, filter_type, filter_value, i))
-      result.push(i);
+static bool passesIndexFilter(const int* filter, int filter_type, int filter_value, int idx)
+{
+    if (filter == nullptr)
+        return true;
+    if (filter_type == 0)
+        return filter[idx] == filter_value;
+    if (filter_type == 1)
+        return filter[idx] != filter_value;
+    return true;
 }
 
-void Graph::filterEdges(const Graph &graph, const int *filter, int filter_type, int filter_value,
-                        Array<int> &result) {
-  result.clear();
-  for (int i = graph.edgeBegin(); i != graph.edgeEnd(); i = graph.edgeNext(i))
-    if (passesIndexFilter(filter, filter_type, filter_value, i))
-      result.push(i);
+void Graph::filterVertices(const Graph& graph, const int* filter, int filter_type, int filter_value, Array<int>& result)
+{
+    result.clear();
+    for (int i = graph.vertexBegin(); i != graph.vertexEnd(); i = graph.vertexNext(i))
+        if (passesIndexFilter(filter, filter_type, filter_value, i))
+            result.push(i);
+}
+
+void Graph::filterEdges(const Graph& graph, const int* filter, int filter_type, int filter_value, Array<int>& result)
+{
+    result.clear();
+    for (int i = graph.edgeBegin(); i != graph.edgeEnd(); i = graph.edgeNext(i))
+        if (passesIndexFilter(filter, filter_type, filter_value, i))
+            result.push(i);
 }
 
 // Copies. The orders below fix the target's indices and neighbour orders,
 // which canonical outputs read.
 
-void Graph::makeSubgraph(const Graph &other, const Array<int> &vertices, Array<int> *vertex_mapping) {
-  clear();
-  _mergeWithSubgraph(other, vertices, nullptr, vertex_mapping, nullptr);
+void Graph::makeSubgraph(const Graph& other, const Array<int>& vertices, Array<int>* vertex_mapping)
+{
+    clear();
+    _mergeWithSubgraph(other, vertices, nullptr, vertex_mapping, nullptr);
 }
 
-void Graph::makeSubgraph(const Graph &other, const Array<int> &vertices, Array<int> *vertex_mapping,
-                         const Array<int> *edges, Array<int> *edge_mapping) {
-  clear();
-  _mergeWithSubgraph(other, vertices, edges, vertex_mapping, edge_mapping);
+void Graph::makeSubgraph(const Graph& other, const Array<int>& vertices, Array<int>* vertex_mapping, const Array<int>* edges,
+                         Array<int>* edge_mapping)
+{
+    clear();
+    _mergeWithSubgraph(other, vertices, edges, vertex_mapping, edge_mapping);
 }
 
-void Graph::makeSubgraph(const Graph &other, const Filter &filter, Array<int> *vertices_out,
-                         Array<int> *vertex_mapping) {
-  POOLED_LOCAL(Array<int>, vertices);
-  Array<int> &list = vertices_out != nullptr ? *vertices_out : vertices;
-  filter.collectGraphVertices(other, list);
-  makeSubgraph(other, list, vertex_mapping);
+void Graph::makeSubgraph(const Graph& other, const Filter& filter, Array<int>* vertices_out, Array<int>* vertex_mapping)
+{
+    POOLED_LOCAL(Array<int>, vertices);
+    Array<int>& list = vertices_out != nullptr ? *vertices_out : vertices;
+    filter.collectGraphVertices(other, list);
+    makeSubgraph(other, list, vertex_mapping);
 }
 
-static void listAllVertices(const Graph &graph, Array<int> &list) {
-  list.clear();
-  for (int i = graph.vertexBegin(); i != graph.vertexEnd(); i = graph.vertexNext(i))
-    list.push(i);
+static void listAllVertices(const Graph& graph, Array<int>& list)
+{
+    list.clear();
+    for (int i = graph.vertexBegin(); i != graph.vertexEnd(); i = graph.vertexNext(i))
+        list.push(i);
 }
 
-void Graph::cloneGraph(const Graph &other, Array<int> *vertex_mapping) {
-  POOLED_LOCAL(Array<int>, vertices);
-  listAllVertices(other, vertices);
-  makeSubgraph(other, vertices, vertex_mapping);
+void Graph::cloneGraph(const Graph& other, Array<int>* vertex_mapping)
+{
+    POOLED_LOCAL(Array<int>, vertices);
+    listAllVertices(other, vertices);
+    makeSubgraph(other, vertices, vertex_mapping);
 }
 
-void Graph::mergeWith(const Graph &other, Array<int> *vertex_mapping) {
-  POOLED_LOCAL(Array<int>, vertices);
-  listAllVertices(other, vertices);
-  _mergeWithSubgraph(other, vertices, nullptr, vertex_mapping, nullptr);
+void Graph::mergeWith(const Graph& other, Array<int>* vertex_mapping)
+{
+    POOLED_LOCAL(Array<int>, vertices);
+    listAllVertices(other, vertices);
+    _mergeWithSubgraph(other, vertices, nullptr, vertex_mapping, nullptr);
 }
 
-void Graph::_mergeWithSubgraph(const Graph &other, const Array<int> &vertices, const Array<int> *edges,
-                               Array<int> *vertex_mapping, Array<int> *edge_mapping) {
-  POOLED_LOCAL(Array<int>, tmp_mapping);
-  Array<int> &mapping = vertex_mapping != nullptr ? *vertex_mapping : tmp_mapping;
-  mapping.clear_resize(other.vertexEnd());
-  mapping.fffill();
-  if (edge_mapping != nullptr) {
-    edge_mapping->clear_resize(other.edgeEnd());
-    edge_mapping->fffill();
-  }
-
-  for (int i = 0; i < vertices.size(); i++) {
-    int v = vertices[i];
-    if (mapping[v] != -1)
-      throw Error("makeSubgraph(): repeated vertex #%d", v);
-    mapping[v] = addVertex();
-  }
-
-  if (edges != nullptr) {
-    for (int i = 0; i < edges->size(); i++) {
-      int e = edges->at(i);
-      const Edge &edge = other.getEdge(e);
-      int beg = mapping[edge.beg];
-      int end = mapping[edge.end];
-      if (beg == -1 || end == -1)
-        throw Error("_mergeWithSubgraph: edge %d maps to (%d, %d)", e, beg, end);
-      int idx = addEdge(beg, end);
-      if (edge_mapping != nullptr)
-        edge_mapping->at(e) = idx;
+void Graph::_mergeWithSubgraph(const Graph& other, const Array<int>& vertices, const Array<int>* edges, Array<int>* vertex_mapping,
+                               Array<int>* edge_mapping)
+{
+    POOLED_LOCAL(Array<int>, tmp_mapping);
+    Array<int>& mapping = vertex_mapping != nullptr ? *vertex_mapping : tmp_mapping;
+    mapping.clear_resize(other.vertexEnd());
+    mapping.fffill();
+    if (edge_mapping != nullptr)
+    {
+        edge_mapping->clear_resize(other.edgeEnd());
+        edge_mapping->fffill();
     }
-    return;
-  }
 
-  for (int e = other.edgeBegin(); e != other.edgeEnd(); e = other.edgeNext(e)) {
-    const Edge &edge = other.getEdge(e);
+    for (int i = 0; i < vertices.size(); i++)
+    {
+        int v = vertices[i];
+        if (mapping[v] != -1)
+            throw Error("makeSubgraph(): repeated vertex #%d", v);
+        mapping[v] = addVertex();
+    }
+
+    if (edges != nullptr)
+    {
+        for (int i = 0; i < edges->size(); i++)
+        {
+            int e = edges->at(i);
+            const Edge& edge = other.getEdge(e);
+            int beg = mapping[edge.beg];
+            int end = mapping[edge.end];
+            if (beg == -1 || end == -1)
+                throw Error("_mergeWithSubgraph: edge %d maps to (%d, %d)", e, beg, end);
+            int idx = addEdge(beg, end);
+            if (edge_mapping != nullptr)
+                edge_mapping->at(e) = idx;
+        }
+        return;
+    }
+
+    for (int e = other.edgeBegin(); e != other.edgeEnd(); e = other.edgeNext(e))
+    {
+        const Edge& edge = other.getEdge(e);
+        int beg = mapping[edge.beg];
+        int end = mapping[edge.end];
+        if (beg == -1 || end == -1)
+            continue;
+        int idx = addEdge(beg, end);
+        if (edge_mapping != nullptr)
+            edge_mapping->at(e) = idx;
+    }
+}
+
+void Graph::makeEdgeSubgraph(const Graph& other, const Array<int>& vertices, const Array<int>& edges, Array<int>* vertex_mapping,
+                             Array<int>* edge_mapping)
+{
+    // Every entry of both mappings starts at -1, free source slots and unlisted
+    // edges included, so a mapping never holds stale values.
+    POOLED_LOCAL(Array<int>, tmp_mapping);
+    Array<int>& mapping = vertex_mapping != nullptr ? *vertex_mapping : tmp_mapping;
+    mapping.clear_resize(other.vertexEnd());
+    mapping.fffill();
+    if (edge_mapping != nullptr)
+    {
+        edge_mapping->clear_resize(other.edgeEnd());
+        edge_mapping->fffill();
+    }
+
+    clear();
+
+    for (int i = 0; i < vertices.size(); i++)
+    {
+        int v = vertices[i];
+        if (mapping[v] != -1)
+            throw Error("makeEdgeSubgraph(): repeated vertex #%d", v);
+        mapping[v] = addVertex();
+    }
+
+    // An edge with an unlisted end fails inside addEdge.
+    for (int i = 0; i < edges.size(); i++)
+    {
+        const Edge& edge = other.getEdge(edges[i]);
+        int idx = addEdge(mapping[edge.beg], mapping[edge.end]);
+        if (edge_mapping != nullptr)
+            edge_mapping->at(edges[i]) = idx;
+    }
+}
+
+void Graph::buildEdgeMapping(const Graph& other, const Array<int>& vertex_mapping, Array<int>* edge_mapping) const
+{
+    for (int e = other.edgeBegin(); e != other.edgeEnd(); e = other.edgeNext(e))
+    {
+        const Edge& edge = other.getEdge(e);
+        int beg = vertex_mapping[edge.beg];
+        int end = vertex_mapping[edge.end];
+        if (beg == -1 || end == -1)
+            continue;
+        int idx = findEdgeIndex(beg, end);
+        if (edge_mapping != nullptr)
+            edge_mapping->at(e) = idx;
+    }
+}
+
+int Graph::findMappedEdge(const Graph& graph, const Graph& mapped_graph, int edge_idx, const int* mapping)
+{
+    const Edge& edge = graph.getEdge(edge_idx);
     int beg = mapping[edge.beg];
     int end = mapping[edge.end];
     if (beg == -1 || end == -1)
-      continue;
-    int idx = addEdge(beg, end);
-    if (edge_mapping != nullptr)
-      edge_mapping->at(e) = idx;
-  }
+        return -1;
+    return mapped_graph.findEdgeIndex(beg, end);
 }
 
-void Graph::makeEdgeSubgraph(const Graph &other, const Array<int> &vertices, const Array<int> &edges,
-                             Array<int> *vertex_mapping, Array<int> *edge_mapping) {
-  // Every entry of both mappings starts at -1, free source slots and unlisted
-  // edges included, so a mapping never holds stale values.
-  POOLED_LOCAL(Array<int>, tmp_mapping);
-  Array<int> &mapping = vertex_mapping != nullptr ? *vertex_mapping : tmp_mapping;
-  mapping.clear_resize(other.vertexEnd());
-  mapping.fffill();
-  if (edge_mapping != nullptr) {
-    edge_mapping->clear_resize(other.edgeEnd());
-    edge_mapping->fffill();
-  }
+void Graph::_cloneGraph_KeepIndices(const Graph& other)
+{
+    if (vertexCount() > 0 || edgeCount() > 0)
+        throw Error("can not _clone_KeepIndices into a non-empty graph");
 
-  clear();
+    int max_vertex = -1;
+    for (int i = other.vertexBegin(); i != other.vertexEnd(); i = other.vertexNext(i))
+        max_vertex = i;
+    int max_edge = -1;
+    for (int i = other.edgeBegin(); i != other.edgeEnd(); i = other.edgeNext(i))
+        max_edge = i;
 
-  for (int i = 0; i < vertices.size(); i++) {
-    int v = vertices[i];
-    if (mapping[v] != -1)
-      throw Error("makeEdgeSubgraph(): repeated vertex #%d", v);
-    mapping[v] = addVertex();
-  }
+    // Take every vertex slot up to the highest one, then free the gaps.
+    for (int i = 0; i <= max_vertex; i++)
+        if (addVertex() != i)
+            throw Error("_clone_KeepIndices: unexpected vertex index");
+    int next_free = 0;
+    for (int i = other.vertexBegin(); i != other.vertexEnd(); i = other.vertexNext(i))
+    {
+        for (; next_free < i; next_free++)
+            removeVertex(next_free);
+        next_free = i + 1;
+    }
+    if (vertexCount() != other.vertexCount())
+        throw Error("_clone_KeepIndices: internal");
 
-  // An edge with an unlisted end fails inside addEdge.
-  for (int i = 0; i < edges.size(); i++) {
-    const Edge &edge = other.getEdge(edges[i]);
-    int idx = addEdge(mapping[edge.beg], mapping[edge.end]);
-    if (edge_mapping != nullptr)
-      edge_mapping->at(edges[i]) = idx;
-  }
-}
-
-void Graph::buildEdgeMapping(const Graph &other, const Array<int> &vertex_mapping,
-                             Array<int> *edge_mapping) const {
-  for (int e = other.edgeBegin(); e != other.edgeEnd(); e = other.edgeNext(e)) {
-    const Edge &edge = other.getEdge(e);
-    int beg = vertex_mapping[edge.beg];
-    int end = vertex_mapping[edge.end];
-    if (beg == -1 || end == -1)
-      continue;
-    int idx = findEdgeIndex(beg, end);
-    if (edge_mapping != nullptr)
-      edge_mapping->at(e) = idx;
-  }
-}
-
-int Graph::findMappedEdge(const Graph &graph, const Graph &mapped_graph, int edge_idx, const int *mapping) {
-  const Edge &edge = graph.getEdge(edge_idx);
-  int beg = mapping[edge.beg];
-  int end = mapping[edge.end];
-  if (beg == -1 || end == -1)
-    return -1;
-  return mapped_graph.findEdgeIndex(beg, end);
-}
-
-void Graph::_cloneGraph_KeepIndices(const Graph &other) {
-  if (vertexCount() > 0 || edgeCount() > 0)
-    throw Error("can not _clone_KeepIndices into a non-empty graph");
-
-  int max_vertex = -1;
-  for (int i = other.vertexBegin(); i != other.vertexEnd(); i = other.vertexNext(i))
-    max_vertex = i;
-  int max_edge = -1;
-  for (int i = other.edgeBegin(); i != other.edgeEnd(); i = other.edgeNext(i))
-    max_edge = i;
-
-  // Take every vertex slot up to the highest one, then free the gaps.
-  for (int i = 0; i <= max_vertex; i++)
-    if (addVertex() != i)
-      throw Error("_clone_KeepIndices: unexpected vertex index");
-  int next_free = 0;
-  for (int i = other.vertexBegin(); i != other.vertexEnd(); i = other.vertexNext(i)) {
-    for (; next_free < i; next_free++)
-      removeVertex(next_free);
-    next_free = i + 1;
-  }
-  if (vertexCount() != other.vertexCount())
-    throw Error("_clone_KeepIndices: internal");
-
-  // The same for edge slots, taken straight from the pool.
-  for (int i = 0; i <= max_edge; i++)
-    if (_edge_pool.add() != i)
-      throw Error("_clone_KeepIndices: unexpected edge index");
-  next_free = 0;
-  for (int i = other.edgeBegin(); i != other.edgeEnd(); i = other.edgeNext(i)) {
-    for (; next_free < i; next_free++)
-      _edge_pool.remove(next_free);
-    next_free = i + 1;
-    const Edge &source = other.getEdge(i);
-    Edge &edge = _edge_pool[i];
-    edge.beg = source.beg;
-    edge.end = source.end;
-    _appendAdjacency(source.beg, source.end, i);
-  }
-  if (edgeCount() != other.edgeCount())
-    throw Error("_clone_KeepIndices: internal");
-  _markCachesStale();
+    // The same for edge slots, taken straight from the pool.
+    for (int i = 0; i <= max_edge; i++)
+        if (_edge_pool.add() != i)
+            throw Error("_clone_KeepIndices: unexpected edge index");
+    next_free = 0;
+    for (int i = other.edgeBegin(); i != other.edgeEnd(); i = other.edgeNext(i))
+    {
+        for (; next_free < i; next_free++)
+            _edge_pool.remove(next_free);
+        next_free = i + 1;
+        const Edge& source = other.getEdge(i);
+        Edge& edge = _edge_pool[i];
+        edge.beg = source.beg;
+        edge.end = source.end;
+        _appendAdjacency(source.beg, source.end, i);
+    }
+    if (edgeCount() != other.edgeCount())
+        throw Error("_clone_KeepIndices: internal");
+    _markCachesStale();
 }
 
 } // namespace tarvic

@@ -6,39 +6,41 @@
 #include "base/exception.h"
 #include "base/reusable_variables_pool.h"
 
-namespace tarvic {
+namespace tarvic
+{
 
 class Filter;
 class Graph;
 
-class GraphDecomposer {
-public:
-  DECL_ERROR;
+class GraphDecomposer
+{
+  public:
+    TARVIC_DECLARE_ERROR(Error, Exception, "Graph decomposer");
 
-  explicit GraphDecomposer(const Graph &graph);
+    explicit GraphDecomposer(const Graph& graph);
 
-  // Components are numbered by their lowest passing vertex; returns their
-  // number.
-  int decompose(const Filter *filter = nullptr, const Filter *edge_filter = nullptr);
+    // Components are numbered by their lowest passing vertex; returns their
+    // number.
+    int decompose(const Filter* filter = nullptr, const Filter* edge_filter = nullptr);
 
-  // Per vertex slot: its component, -1 for a vertex that failed the filter
-  // and for a free slot.
-  const Array<int> &getDecomposition() const;
-  int getComponent(int vertex) const;
+    // Per vertex slot: its component, -1 for a vertex that failed the filter
+    // and for a free slot.
+    const Array<int>& getDecomposition() const;
+    int getComponent(int vertex) const;
 
-  int getComponentsCount() const;
-  int getComponentVerticesCount(int component) const;
-  int getComponentEdgesCount(int component) const;
+    int getComponentsCount() const;
+    int getComponentVerticesCount(int component) const;
+    int getComponentEdgesCount(int component) const;
 
-protected:
-  const Graph &_graph;
+  protected:
+    const Graph& _graph;
 
-  STUB_LOCAL_POOL_DECL;
-  Array<int> &_decomposition;
-  Array<int> &_vertices_per_component;
-  Array<int> &_edges_per_component;
+    STUB_LOCAL_POOL_DECL;
+    Array<int>& _decomposition;
+    Array<int>& _vertices_per_component;
+    Array<int>& _edges_per_component;
 
-  int _count;
+    int _count;
 };
 
 } // namespace tarvic
