@@ -1,17 +1,18 @@
 // Connected components by breadth-first search.
 #include "graph/graph_decomposer.h"
 
+#include "base/reusable_variables_pool.h"
 #include "graph/filter.h"
 #include "graph/graph.h"
 
 namespace tarvic
 {
 
-STUB_LOCAL_POOL_DEF(GraphDecomposer)
+LOCAL_POOL_DEFINE(GraphDecomposer)
 
 GraphDecomposer::GraphDecomposer(const Graph& graph)
-    : _graph(graph), STUB_LOCAL_POOL_INIT, STUB_LOCAL_GET(Array<int>, _decomposition), STUB_LOCAL_GET(Array<int>, _vertices_per_component),
-      STUB_LOCAL_GET(Array<int>, _edges_per_component), _count(0)
+    : _graph(graph), LOCAL_POOL_INIT(), LOCAL_POOL_BIND(_decomposition), LOCAL_POOL_BIND(_vertices_per_component),
+      LOCAL_POOL_BIND(_edges_per_component), _count(0)
 {
     _vertices_per_component.clear();
     _edges_per_component.clear();

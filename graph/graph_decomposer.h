@@ -4,7 +4,7 @@
 
 #include "base/array.h"
 #include "base/exception.h"
-#include "base/reusable_variables_pool.h"
+#include "base/local_variables_pool.h"
 
 namespace tarvic
 {
@@ -35,7 +35,7 @@ class GraphDecomposer
   protected:
     const Graph& _graph;
 
-    STUB_LOCAL_POOL_DECL;
+    LOCAL_POOL_DECLARE();
     Array<int>& _decomposition;
     Array<int>& _vertices_per_component;
     Array<int>& _edges_per_component;
