@@ -78,13 +78,13 @@ Graph::~Graph()
 {
     // Vertices give their adjacency nodes back, so they go before the node
     // pool; likewise the ring lists before their pool.
-    _vertex_pool.reset();
-    _adjacency_nodes.reset();
-    if (_ring_nodes)
+    _vertex_pool.free();
+    _adjacency_nodes.free();
+    if (_ring_nodes.get() != nullptr)
     {
         _ring_vertices.clear();
         _ring_edges.clear();
-        _ring_nodes.reset();
+        _ring_nodes.free();
     }
 }
 
@@ -104,7 +104,7 @@ void Graph::clear()
 
 int Graph::addVertex()
 {
-    return _vertex_pool->add(*_adjacency_nodes);
+    return _vertex_pool->add(_adjacency_nodes.ref());
 }
 
 // Appends the entries of a new edge, to beg's list first; a failure takes
@@ -198,7 +198,7 @@ void Graph::swapEdgeEnds(int edge_idx)
 
 const Vertex& Graph::getVertex(int idx) const
 {
-    const ObjPool<Vertex>& pool = *_vertex_pool;
+    const ObjPool<Vertex>& pool = _vertex_pool.ref();
     return pool[idx];
 }
 

@@ -3,10 +3,9 @@
 // added; also its vertex, edge and adjacency-entry types and range objects.
 #pragma once
 
-#include <memory>
-
 #include "base/array.h"
 #include "base/auto_iterator.h"
+#include "base/auto_ptr.h"
 #include "base/exception.h"
 #include "base/list.h"
 #include "base/non_copyable.h"
@@ -257,8 +256,8 @@ class Graph : public NonCopyable
     void _markCachesStale();
     void _appendAdjacency(int beg, int end, int edge_idx);
 
-    std::unique_ptr<Pool<List<VertexEdge>::Elem>> _adjacency_nodes;
-    std::unique_ptr<ObjPool<Vertex>> _vertex_pool;
+    AutoPtr<Pool<List<VertexEdge>::Elem>> _adjacency_nodes;
+    AutoPtr<ObjPool<Vertex>> _vertex_pool;
     Pool<Edge> _edge_pool;
 
     // Lazily computed caches over the graph, stale after every edit.
@@ -268,7 +267,7 @@ class Graph : public NonCopyable
     Array<int> _vertex_min_ring;
     Array<int> _edge_min_ring;
     Array<int> _vertex_ring_count;
-    std::unique_ptr<Pool<List<int>::Elem>> _ring_nodes;
+    AutoPtr<Pool<List<int>::Elem>> _ring_nodes;
     ObjArray<List<int>> _ring_vertices;
     ObjArray<List<int>> _ring_edges;
     bool _rings_valid;
