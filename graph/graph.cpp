@@ -102,9 +102,14 @@ void Graph::clear()
     _markCachesStale();
 }
 
+// The ring and component tables are indexed by vertex and would lack the
+// new vertex; the edge topology does not change.
 int Graph::addVertex()
 {
-    return _vertex_pool->add(_adjacency_nodes.ref());
+    int idx = _vertex_pool->add(_adjacency_nodes.ref());
+    _rings_valid = false;
+    _components_valid = false;
+    return idx;
 }
 
 // Appends the entries of a new edge, to beg's list first; a failure takes

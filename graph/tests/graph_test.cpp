@@ -262,5 +262,56 @@ TEST(GraphTest, FilterVerticesAndEdges)
     }
 }
 
+// Exposes the cache flags, which the cache queries read.
+class CacheFlagsGraph : public Graph
+{
+  public:
+    void validateAll()
+    {
+        _topology_valid = _rings_valid = _components_valid = true;
+    }
+    std::vector<bool> flags() const
+    {
+        return {_topology_valid, _rings_valid, _components_valid};
+    }
+};
+
+TEST(GraphTest, EditsMarkCachesStale)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(CacheFlagsGraph&)> edit;
+        std::vector<bool> flags;
+    };
+    const Case cases[] = {
+        {"addEdge", [](CacheFlagsGraph& g) { g.addEdge(0, 2); }, {false, false, false}},
+        {"removeEdge", [](CacheFlagsGraph& g) { g.removeEdge(0); }, {false, false, false}},
+        {"removeVertex", [](CacheFlagsGraph& g) { g.removeVertex(2); }, {false, false, false}},
+        {"removeAllEdges", [](CacheFlagsGraph& g) { g.removeAllEdges(); }, {false, false, false}},
+        {"clear", [](CacheFlagsGraph& g) { g.clear(); }, {false, false, false}},
+        {"swapEdgeEnds", [](CacheFlagsGraph& g) { g.swapEdgeEnds(0); }, {true, true, true}},
+        // A new vertex has no entry in the vertex-indexed ring and component
+        // tables; edge topologies stay right.
+        {"addVertex", [](CacheFlagsGraph& g) { g.addVertex(); }, {true, false, false}},
+        {"failed addEdge", [](CacheFlagsGraph& g) { errorOf([&] { g.addEdge(0, 1); }); }, {true, true, true}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CacheFlagsGraph graph;
+        build(graph, 3, {{0, 1}, {1, 2}});
+        graph.validateAll();
+        c.edit(graph);
+        EXPECT_EQ(c.flags, graph.flags());
+    }
+
+    CacheFlagsGraph source, target;
+    build(source, 2, {{0, 1}});
+    target.validateAll();
+    target._cloneGraph_KeepIndices(source);
+    EXPECT_EQ(std::vector<bool>({false, false, false}), target.flags());
+}
+
 } // namespace
 } // namespace tarvic
