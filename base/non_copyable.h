@@ -7,11 +7,11 @@ namespace tarvic
 
 class NonCopyable
 {
-  public:
+public:
     NonCopyable(const NonCopyable&) = delete;
     NonCopyable& operator=(const NonCopyable&) = delete;
 
-  protected:
+protected:
     NonCopyable() = default;
     ~NonCopyable() = default;
 };

@@ -12,7 +12,7 @@ class Graph;
 
 class Filter
 {
-  public:
+public:
     enum
     {
         EQ = 1,
@@ -44,7 +44,7 @@ class Filter
 
     void clear();
 
-  private:
+private:
     void _initOwn(int size, int kind);
     void _setOwn(int idx, bool pass);
     void _checkInitialized() const;

@@ -52,77 +52,77 @@ struct VertexEdge
 
 class VertexIter : public AutoIterator
 {
-  public:
+public:
     VertexIter(const Graph& owner, int idx) : AutoIterator(idx), _owner(owner)
     {
     }
     VertexIter& operator++();
 
-  private:
+private:
     const Graph& _owner;
 };
 
 class VerticesAuto
 {
-  public:
+public:
     explicit VerticesAuto(const Graph& owner) : _owner(owner)
     {
     }
     VertexIter begin();
     VertexIter end();
 
-  private:
+private:
     const Graph& _owner;
 };
 
 class EdgeIter : public AutoIterator
 {
-  public:
+public:
     EdgeIter(const Graph& owner, int idx) : AutoIterator(idx), _owner(owner)
     {
     }
     EdgeIter& operator++();
 
-  private:
+private:
     const Graph& _owner;
 };
 
 class EdgesAuto
 {
-  public:
+public:
     explicit EdgesAuto(const Graph& owner) : _owner(owner)
     {
     }
     EdgeIter begin();
     EdgeIter end();
 
-  private:
+private:
     const Graph& _owner;
 };
 
 // Walks adjacency slots of one vertex; the body reads neiVertex/neiEdge.
 class NeighborIter : public AutoIterator
 {
-  public:
+public:
     NeighborIter(const Vertex& owner, int idx) : AutoIterator(idx), _owner(owner)
     {
     }
     NeighborIter& operator++();
 
-  private:
+private:
     const Vertex& _owner;
 };
 
 class NeighborsAuto
 {
-  public:
+public:
     explicit NeighborsAuto(const Vertex& owner) : _owner(owner)
     {
     }
     NeighborIter begin();
     NeighborIter end();
 
-  private:
+private:
     const Vertex& _owner;
 };
 
@@ -130,7 +130,7 @@ class NeighborsAuto
 // node pool; the list's destructor gives the nodes back.
 class Vertex
 {
-  public:
+public:
     explicit Vertex(Pool<List<VertexEdge>::Elem>& nodes) : _adjacency(nodes)
     {
     }
@@ -168,14 +168,14 @@ class Vertex
         return NeighborsAuto(*this);
     }
 
-  private:
+private:
     friend class Graph;
     List<VertexEdge> _adjacency;
 };
 
 class Graph : public NonCopyable
 {
-  public:
+public:
     TARVIC_DECLARE_ERROR(Error, Exception, "graph");
 
     Graph();
@@ -244,7 +244,7 @@ class Graph : public NonCopyable
                             Array<int>* edge_mapping);
     void _cloneGraph_KeepIndices(const Graph& other);
 
-  protected:
+protected:
     // Visit state of findPath: 0 unseen, 1 queued, 2 expanded.
     struct BfsState
     {

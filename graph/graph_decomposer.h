@@ -14,7 +14,7 @@ class Graph;
 
 class GraphDecomposer
 {
-  public:
+public:
     TARVIC_DECLARE_ERROR(Error, Exception, "Graph decomposer");
 
     explicit GraphDecomposer(const Graph& graph);
@@ -32,7 +32,7 @@ class GraphDecomposer
     int getComponentVerticesCount(int component) const;
     int getComponentEdgesCount(int component) const;
 
-  protected:
+protected:
     const Graph& _graph;
 
     LOCAL_POOL_DECLARE();

@@ -14,7 +14,7 @@ namespace tarvic
 // are not followed: call setGraph again.
 class GraphFastAccess
 {
-  public:
+public:
     void setGraph(const Graph& graph);
 
     int* prepareVertices(int& count);
@@ -36,7 +36,7 @@ class GraphFastAccess
     const Edge& getEdge(int e);
     const Edge* getEdges();
 
-  private:
+private:
     struct VertexNeiBlock
     {
         int v_begin, v_count;

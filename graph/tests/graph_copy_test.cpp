@@ -17,7 +17,7 @@ using namespace testing_graphs;
 // Vertex slots 0, 2, 5 used, 1, 3, 4 free; edges e0 = (5, 0), e1 = (2, 5).
 class SparseSource : public ::testing::Test
 {
-  protected:
+protected:
     void SetUp() override
     {
         build(source, 6, {{5, 0}, {2, 5}});

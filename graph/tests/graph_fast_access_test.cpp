@@ -16,7 +16,7 @@ using namespace testing_graphs;
 
 class GraphFastAccessTest : public ::testing::Test
 {
-  protected:
+protected:
     // Vertex 3 is a free slot, vertex 4 has no neighbours.
     void SetUp() override
     {

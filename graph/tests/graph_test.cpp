@@ -265,7 +265,7 @@ TEST(GraphTest, FilterVerticesAndEdges)
 // Exposes the cache flags, which the cache queries read.
 class CacheFlagsGraph : public Graph
 {
-  public:
+public:
     void validateAll()
     {
         _topology_valid = _rings_valid = _components_valid = true;
