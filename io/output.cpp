@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/reusable_variables_pool.h"
+
 namespace tarvic
 {
 
@@ -112,7 +114,7 @@ void Output::printfCR(const char* format, ...)
 
 void Output::vprintf(const char* format, va_list args)
 {
-    Array<char> buf;
+    POOLED_LOCAL(Array<char>, buf);
     // Ordinary texts fit at once; only longer ones are formatted again.
     buf.clear_resize(2048);
     int length = formatText(buf, format, args);

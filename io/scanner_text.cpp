@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/reusable_variables_pool.h"
+
 namespace tarvic
 {
 
@@ -108,7 +110,7 @@ void pushNumberChar(Array<char>& text, char c)
 
 int Scanner::readInt()
 {
-    Array<char> text;
+    POOLED_LOCAL(Array<char>, text);
     char c = readChar();
     if (c == '+' || c == '-' || isDigit(c))
         text.push(c);
@@ -119,7 +121,7 @@ int Scanner::readInt()
 
 int Scanner::readInt1()
 {
-    Array<char> text;
+    POOLED_LOCAL(Array<char>, text);
     skipSpace();
     while (!isEOF())
     {
@@ -378,8 +380,8 @@ int Scanner::_findWord(ReusableObjArray<Array<char>>& words, bool ignore_case)
     if (isEOF())
         return -1;
     long long start = tell();
-    ReusableObjArray<Array<int>> prefixes;
-    Array<int> matched;
+    POOLED_LOCAL(ReusableObjArray<Array<int>>, prefixes);
+    POOLED_LOCAL(Array<int>, matched);
     for (int i = 0; i < words.size(); i++)
         _prefixFunction(words[i], prefixes.push(), ignore_case);
     matched.clear_resize(words.size());
@@ -410,7 +412,7 @@ int Scanner::_findWord(ReusableObjArray<Array<char>>& words, bool ignore_case)
 
 bool Scanner::_findWord(const char* word, bool ignore_case)
 {
-    ReusableObjArray<Array<char>> words;
+    POOLED_LOCAL(ReusableObjArray<Array<char>>, words);
     words.push().copy(word, (int)strlen(word));
     return _findWord(words, ignore_case) == 0;
 }

@@ -3,12 +3,16 @@
 
 #include <cstring>
 
+#include "base/reusable_variables_pool.h"
+
 namespace tarvic
 {
 
+LOCAL_POOL_DEFINE(SmartTableOutput)
+
 SmartTableOutput::SmartTableOutput(Output& target, bool aligned)
-    : _lines(_lines_storage), _formats(_formats_storage), _line_formats(_line_formats_storage), _line(nullptr),
-      _aligned(aligned), _target(target)
+    : LOCAL_POOL_INIT(), LOCAL_POOL_BIND(_lines), LOCAL_POOL_BIND(_formats), LOCAL_POOL_BIND(_line_formats),
+      _line(nullptr), _aligned(aligned), _target(target)
 {
     _lines.clear();
     _formats.clear();
@@ -93,9 +97,9 @@ void SmartTableOutput::flush()
 {
     if (!_aligned || _lines.size() == 0)
         return;
-    Array<int> widths;
-    Array<int> lengths;
-    Array<char> row;
+    POOLED_LOCAL(Array<int>, widths);
+    POOLED_LOCAL(Array<int>, lengths);
+    POOLED_LOCAL(Array<char>, row);
     for (int i = 0; i < _lines.size(); i++)
         _updateWidths(i, widths, lengths);
     for (int i = 0; i < _lines.size(); i++)

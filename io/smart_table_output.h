@@ -4,6 +4,7 @@
 
 #include "base/array.h"
 #include "base/exception.h"
+#include "base/local_variables_pool.h"
 #include "base/reusable_obj_array.h"
 #include "io/output.h"
 
@@ -47,10 +48,9 @@ private:
     // A rule is stored as a line holding this byte alone.
     static constexpr char RULE = 7;
 
-    ReusableObjArray<Array<char>> _lines_storage;
-    ReusableObjArray<Array<char>> _formats_storage;
-    Array<int> _line_formats_storage;
-
+    // The containers come from the class's scratch blocks and keep their
+    // storage for the next table.
+    LOCAL_POOL_DECLARE();
     ReusableObjArray<Array<char>>& _lines;
     ReusableObjArray<Array<char>>& _formats;
     // Per buffered line, the index of its format in _formats, or -1.

@@ -100,7 +100,9 @@ TEST(SmartTableOutputTest, Errors)
     // A line written before any format has none.
     Table unformatted;
     unformatted.table.writeString("a\n");
-    EXPECT_EQ(errorOf<ArrayError>([&] { unformatted.table.flush(); }), "array: invalid index -1 (size=0)");
+    // (The size is that of the reused scratch list of formats.)
+    std::string message = errorOf<ArrayError>([&] { unformatted.table.flush(); });
+    EXPECT_EQ(message.rfind("array: invalid index -1 (size=", 0), 0u) << message;
 }
 
 TEST(SmartTableOutputTest, DestructorFlushesOnce)
