@@ -82,7 +82,7 @@ void _SIDManager::setSessionId(unsigned long long id)
 {
     OsLocker locker(_lock);
     _ensureKeyLocked();
-    _usedIds.insert(id);
+    _usedIds.find_or_insert(id);
 
     void* cell = nullptr;
     if (osTlsGetValue(&cell, _tlsKey))
@@ -104,10 +104,10 @@ unsigned long long _SIDManager::allocSessionId()
     if (_releasedIds.size() > 0)
     {
         unsigned long long id = _releasedIds.pop();
-        _releasedSet.erase(id);
+        _releasedSet.remove_if_exists(id);
         return id;
     }
-    while (_usedIds.count(_counter) != 0)
+    while (_usedIds.find(_counter))
         _counter++;
     unsigned long long id = _counter;
     _usedIds.insert(id);
@@ -118,7 +118,7 @@ unsigned long long _SIDManager::allocSessionId()
 void _SIDManager::releaseSessionId(unsigned long long id)
 {
     OsLocker locker(_lock);
-    if (_usedIds.count(id) == 0 || _releasedSet.count(id) != 0)
+    if (!_usedIds.find(id) || _releasedSet.find(id))
         return;
     _releasedSet.insert(id);
     try
@@ -127,7 +127,7 @@ void _SIDManager::releaseSessionId(unsigned long long id)
     }
     catch (...)
     {
-        _releasedSet.erase(id);
+        _releasedSet.remove_if_exists(id);
         throw;
     }
 }

@@ -3,14 +3,13 @@
 #pragma once
 
 #include <atomic>
-#include <map>
-#include <memory>
-#include <set>
 
 #include "base/array.h"
+#include "base/auto_ptr.h"
 #include "base/exception.h"
 #include "base/os_layer.h"
 #include "base/os_sync.h"
+#include "base/red_black_tree.h"
 #include "base/thread_safe_static_obj.h"
 
 namespace tarvic
@@ -57,11 +56,11 @@ private:
 
     os_tls_key _tlsKey;
     std::atomic<bool> _keyReady;
-    std::set<unsigned long long> _usedIds;
+    RedBlackSet<unsigned long long> _usedIds;
     unsigned long long _counter;
     Array<unsigned long long> _releasedIds;
     // The ids now on the released stack, so that a second release is seen.
-    std::set<unsigned long long> _releasedSet;
+    RedBlackSet<unsigned long long> _releasedSet;
 };
 
 // One lazily created instance of T per session id. Instances never move and
@@ -90,14 +89,14 @@ public:
     T& getLocalCopy(const unsigned long long id)
     {
         OsLocker locker(_lock.ref());
-        std::unique_ptr<T>& instance = _instances[id];
+        AutoPtr<T>& instance = _instances.findOrInsert(id);
         if (instance.get() == nullptr)
             instance.reset(new T());
-        return *instance;
+        return *instance.get();
     }
 
 private:
-    std::map<unsigned long long, std::unique_ptr<T>> _instances;
+    RedBlackObjMap<unsigned long long, AutoPtr<T>> _instances;
     ThreadSafeStaticObj<OsLock> _lock;
 };
 
