@@ -21,43 +21,52 @@ namespace
     }
 } // namespace
 
-// Builds a comma-decimal locale into a temporary LOCPATH and makes it the
-// process's numeric locale for the test.
+// Builds a comma-decimal locale once into a temporary LOCPATH and makes it
+// the process's numeric locale for each test.
 class LocaleGuardTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    static void SetUpTestSuite()
     {
         char tmpl[] = "/tmp/tarvic_locale_XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(tmpl));
+        if (mkdtemp(tmpl) == nullptr)
+            return;
         _dir = tmpl;
         std::string cmd = "localedef -i de_DE -f UTF-8 '" + _dir + "/de_DE.UTF-8' >/dev/null 2>&1";
-        bool built = system(cmd.c_str()) == 0;
-        if (built)
+        _built = system(cmd.c_str()) == 0;
+    }
+    static void TearDownTestSuite()
+    {
+        if (!_dir.empty())
+        {
+            std::string cmd = "rm -rf '" + _dir + "'";
+            EXPECT_EQ(0, system(cmd.c_str()));
+        }
+    }
+    void SetUp() override
+    {
+        if (_built)
         {
             setenv("LOCPATH", _dir.c_str(), 1);
-            built = setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+            _switched = setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
         }
-        if (!built)
+        if (!_switched)
         {
             GTEST_SKIP() << "no comma-decimal locale can be built here (package locales)";
         }
-        _switched = true;
     }
     void TearDown() override
     {
         if (_switched)
             setlocale(LC_NUMERIC, "C");
         unsetenv("LOCPATH");
-        std::string cmd = "rm -rf '" + _dir + "'";
-        if (!_dir.empty())
-        {
-            EXPECT_EQ(0, system(cmd.c_str()));
-        }
     }
-    std::string _dir;
+    static std::string _dir;
+    static bool _built;
     bool _switched = false;
 };
+std::string LocaleGuardTest::_dir;
+bool LocaleGuardTest::_built = false;
 
 TEST_F(LocaleGuardTest, PointInsideCommaOutside)
 {
