@@ -5,6 +5,7 @@
 
 #include <new>
 
+#include "base/placement_new.h"
 #include "base/pool.h"
 
 namespace tarvic

@@ -7,6 +7,7 @@
 
 #include "base/array.h"
 #include "base/exception.h"
+#include "base/placement_new.h"
 
 namespace tarvic
 {

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "base/exception.h"
+#include "base/placement_new.h"
 #include "base/pool.h"
 
 namespace tarvic

@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include <memory>
+#include "base/auto_ptr.h"
 #include "base/tests/expect_error.h"
 
 using namespace tarvic;
@@ -424,7 +424,7 @@ TEST(RedBlackObjMapTest, OwningHoldersDestroyedExactlyOnce)
     Counted::alive = 0;
     Counted::destroyed = 0;
     {
-        RedBlackObjMap<unsigned long long, std::unique_ptr<Counted>> map;
+        RedBlackObjMap<unsigned long long, AutoPtr<Counted>> map;
         for (unsigned long long id = 0; id < 50; id++)
             map.insert(id * 7919 % 50).reset(new Counted());
         EXPECT_EQ(50, Counted::alive);
