@@ -1,0 +1,96 @@
+// LzwDict: the string table of the LZW coder, shared by every compact record
+// of a search context and stored byte for byte (save/load).
+#pragma once
+
+#include "base/array.h"
+#include "base/exception.h"
+#include "io/output.h"
+#include "io/scanner.h"
+
+namespace tarvic
+{
+
+// Codes below the alphabet size A are literals, code A is never assigned,
+// and entry i has the code A + 1 + i, up to 2^W - 1 for a code width W.
+// No lock inside: callers serialise the encoders of one dictionary and keep
+// decoding apart from encoding.
+class LzwDict
+{
+public:
+    TARVIC_DECLARE_ERROR(Error, Exception, "LZW dictionary");
+
+    // Not initialised, with no entries.
+    LzwDict();
+    LzwDict(int alphabet, int width);
+    ~LzwDict();
+
+    // Not initialised; the entries and the next code stay as they are.
+    void reset();
+    // width: 8 to 16 bits.
+    void init(int alphabet, int width);
+    bool isInitialized() const;
+
+    int getAlphabetSize() const;
+    int getBitCodeSize() const;
+    int getSize() const;
+
+    int hashFunction(int prefix, unsigned char symbol) const;
+    // The code of (prefix, symbol) in the chain of hash, or -1.
+    int dictSearch(int prefix, unsigned char symbol, int hash) const;
+    // False, changing nothing, when every code is taken. Adds the pair even
+    // when it is there already: the caller searches first.
+    bool addElem(int prefix, unsigned char symbol, int hash);
+
+    int getPrefix(int code) const;
+    unsigned char getChar(int code) const;
+
+    // The short form: A, next code, N, W, N x (int32 prefix, byte symbol),
+    // entry counter.
+    void save(Output& out);
+    // The short form followed by the hash chains.
+    void saveFull(Output& out);
+    // Either form; the scanner must end where the dictionary's bytes end.
+    // Data that no save writes is refused, leaving the dictionary empty and
+    // not initialised.
+    void load(Scanner& in);
+
+    bool isModified() const;
+    void resetModified();
+
+    enum
+    {
+        HASH_SIZE = 65536
+    };
+
+private:
+    LzwDict(const LzwDict&) = delete;
+    LzwDict& operator=(const LzwDict&) = delete;
+
+    struct _DictElement
+    {
+        int prefix;
+        unsigned char symbol;
+    };
+
+    void _load(Scanner& in);
+    void _loadChains(Scanner& in);
+    void _checkEntries() const;
+    void _clear();
+    void _emptyChains();
+
+    int _hashing_shift;
+    int _bit_code_size;
+    int _alphabet_size;
+    int _max_code;
+    int _next_code;
+    int _n_elements;
+    bool _modified;
+
+    Array<_DictElement> _storage;
+    // Indexed by entry: the next entry of the same hash chain, or -1.
+    Array<int> _next_pointers;
+    // Indexed by hash: the first entry of its chain, or -1.
+    Array<int> _hash_keys;
+};
+
+} // namespace tarvic
