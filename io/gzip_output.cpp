@@ -6,7 +6,9 @@
 namespace tarvic
 {
 
-GZipOutput::GZipOutput(Output& target, int level) : _target(target), _total(0), _flushed(false)
+LOCAL_POOL_DEFINE(GZipOutput)
+
+GZipOutput::GZipOutput(Output& target, int level) : _target(target), LOCAL_POOL_INIT(), LOCAL_POOL_BIND(_outbuf), _total(0), _flushed(false)
 {
     _outbuf.resize(BUFFER_SIZE);
 

@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include "base/array.h"
+#include "base/local_variables_pool.h"
 #include "io/output.h"
 
 namespace tarvic
@@ -43,7 +44,8 @@ private:
 
     Output& _target;
     z_stream _zstream;
-    Array<unsigned char> _outbuf;
+    LOCAL_POOL_DECLARE();
+    Array<unsigned char>& _outbuf;
     long long _total;
     // Nothing was written since the last sync flush.
     bool _flushed;

@@ -6,8 +6,11 @@
 namespace tarvic
 {
 
+LOCAL_POOL_DEFINE(GZipScanner)
+
 GZipScanner::GZipScanner(Scanner& source)
-    : _source(source), _zstream_alive(false), _outbuf_start(0), _inbuf_len(0), _total(0), _eof(false)
+    : _source(source), _zstream_alive(false), LOCAL_POOL_INIT(), LOCAL_POOL_BIND(_inbuf), LOCAL_POOL_BIND(_outbuf),
+      _outbuf_start(0), _inbuf_len(0), _total(0), _eof(false)
 {
     _inbuf.resize(BUFFER_SIZE);
     _outbuf.resize(BUFFER_SIZE);

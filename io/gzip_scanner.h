@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include "base/array.h"
+#include "base/local_variables_pool.h"
 #include "io/scanner.h"
 
 namespace tarvic
@@ -53,8 +54,10 @@ private:
     Scanner& _source;
     z_stream _zstream;
     bool _zstream_alive;
-    Array<unsigned char> _inbuf;
-    Array<unsigned char> _outbuf;
+    // The buffers are scratch members, reused by later scanners.
+    LOCAL_POOL_DECLARE();
+    Array<unsigned char>& _inbuf;
+    Array<unsigned char>& _outbuf;
     int _outbuf_start;
     int _inbuf_len;
     long long _total;

@@ -4,8 +4,13 @@
 namespace tarvic
 {
 
-LzwDecoder::LzwDecoder(LzwDict& dict, Scanner& in) : _dict(dict), _bitin(dict.getBitCodeSize(), in)
+LOCAL_POOL_DEFINE(LzwDecoder)
+
+LzwDecoder::LzwDecoder(LzwDict& dict, Scanner& in)
+    : _dict(dict), _bitin(dict.getBitCodeSize(), in), LOCAL_POOL_INIT(), LOCAL_POOL_BIND(_symbols)
 {
+    // The borrowed stack may hold bytes of a decoder abandoned mid-code.
+    _symbols.clear();
 }
 
 LzwDecoder::~LzwDecoder()

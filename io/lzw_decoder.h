@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/array.h"
+#include "base/local_variables_pool.h"
 #include "io/bit_worker.h"
 #include "io/lzw_dict.h"
 #include "io/scanner.h"
@@ -33,7 +34,8 @@ private:
     BitInWorker _bitin;
     // Bytes of the last code's expansion not yet returned; the last byte of
     // the string at the bottom.
-    Array<unsigned char> _symbols;
+    LOCAL_POOL_DECLARE();
+    Array<unsigned char>& _symbols;
 };
 
 class LzwScanner : public Scanner

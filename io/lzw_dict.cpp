@@ -1,15 +1,23 @@
 // LzwDict: entries, hash chains and the stored forms of the LZW string table.
 #include "io/lzw_dict.h"
 
+#include "base/reusable_variables_pool.h"
+
 namespace tarvic
 {
 
-LzwDict::LzwDict() : _next_code(0), _n_elements(0)
+LOCAL_POOL_DEFINE(LzwDict)
+
+LzwDict::LzwDict()
+    : LOCAL_POOL_INIT(), LOCAL_POOL_BIND(_storage), LOCAL_POOL_BIND(_next_pointers), LOCAL_POOL_BIND(_hash_keys)
 {
-    reset();
+    // Borrowed arrays keep an earlier dictionary's contents.
+    _clear();
 }
 
-LzwDict::LzwDict(int alphabet, int width) : _modified(false)
+LzwDict::LzwDict(int alphabet, int width)
+    : _modified(false), LOCAL_POOL_INIT(), LOCAL_POOL_BIND(_storage), LOCAL_POOL_BIND(_next_pointers),
+      LOCAL_POOL_BIND(_hash_keys)
 {
     init(alphabet, width);
 }
@@ -143,7 +151,7 @@ void LzwDict::saveFull(Output& out)
     save(out);
 
     // One record per hash value, in the order the entries first meet it.
-    Array<char> written;
+    POOLED_LOCAL(Array<char>, written);
     written.clear_resize(HASH_SIZE);
     written.zerofill();
     for (int i = 0; i < _storage.size(); i++)
@@ -267,7 +275,7 @@ void LzwDict::_checkEntries() const
 // all records, so no chain can run in a circle.
 void LzwDict::_loadChains(Scanner& in)
 {
-    Array<char> seen;
+    POOLED_LOCAL(Array<char>, seen);
     seen.clear_resize(_storage.size());
     seen.zerofill();
     auto take = [&](int index) {

@@ -4,6 +4,7 @@
 
 #include "base/array.h"
 #include "base/exception.h"
+#include "base/local_variables_pool.h"
 #include "io/output.h"
 #include "io/scanner.h"
 
@@ -86,11 +87,13 @@ private:
     int _n_elements;
     bool _modified;
 
-    Array<_DictElement> _storage;
+    // Scratch members: their contents are defined after init and load only.
+    LOCAL_POOL_DECLARE();
+    Array<_DictElement>& _storage;
     // Indexed by entry: the next entry of the same hash chain, or -1.
-    Array<int> _next_pointers;
+    Array<int>& _next_pointers;
     // Indexed by hash: the first entry of its chain, or -1.
-    Array<int> _hash_keys;
+    Array<int>& _hash_keys;
 };
 
 } // namespace tarvic

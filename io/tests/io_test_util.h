@@ -34,6 +34,38 @@ inline std::string bytesOf(const Array<char>& a)
     return std::string(a.ptr() == nullptr ? "" : a.ptr(), a.size());
 }
 
+// Bytes from hexadecimal pairs separated by blanks: "00 41 ff".
+inline std::string hexBytes(const char* hex)
+{
+    std::string out;
+    while (*hex != '\0')
+    {
+        if (*hex == ' ')
+        {
+            hex++;
+            continue;
+        }
+        out += (char)strtol(std::string(hex, 2).c_str(), nullptr, 16);
+        hex += 2;
+    }
+    return out;
+}
+
+// The bytes as hexadecimal pairs separated by blanks.
+inline std::string hexOf(const std::string& bytes)
+{
+    std::string out;
+    char pair[4];
+    for (unsigned char c : bytes)
+    {
+        snprintf(pair, sizeof(pair), "%02X", c);
+        if (!out.empty())
+            out += ' ';
+        out += pair;
+    }
+    return out;
+}
+
 class TempDirTest : public ::testing::Test
 {
 protected:
