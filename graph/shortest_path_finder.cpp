@@ -1,0 +1,58 @@
+// Breadth-first shortest paths.
+#include "graph/shortest_path_finder.h"
+
+#include "graph/graph.h"
+
+namespace tarvic
+{
+
+ShortestPathFinder::ShortestPathFinder(const Graph& graph)
+    : check_vertex_context(nullptr), cb_check_vertex(nullptr), check_edge_context(nullptr), cb_check_edge(nullptr), _graph(graph)
+{
+    _queue.setLength(graph.vertexEnd());
+    _prev.clear_resize(graph.vertexEnd());
+}
+
+bool ShortestPathFinder::find(Array<int>& vertices, Array<int>& edges, int from, int to)
+{
+    _queue.clear();
+    _prev.fffill();
+    vertices.clear();
+    edges.clear();
+
+    // `to` counts as reached from the start.
+    _queue.push(to);
+    _prev[to] = from;
+
+    while (!_queue.isEmpty())
+    {
+        int y = _queue.pop();
+        const Vertex& vertex = _graph.getVertex(y);
+        for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
+        {
+            int e = vertex.neiEdge(i);
+            int z = vertex.neiVertex(i);
+            if (cb_check_edge != nullptr && !cb_check_edge(_graph, e, check_edge_context))
+                continue;
+            if (cb_check_vertex != nullptr && !cb_check_vertex(_graph, z, check_vertex_context))
+                continue;
+            if (_prev[z] >= 0)
+                continue;
+            _prev[z] = y;
+            if (z == from)
+            {
+                for (int c = from; c != to; c = _prev[c])
+                {
+                    vertices.push(c);
+                    edges.push(_graph.findEdgeIndex(c, _prev[c]));
+                }
+                vertices.push(to);
+                return true;
+            }
+            _queue.push(z);
+        }
+    }
+    return false;
+}
+
+} // namespace tarvic

@@ -1,0 +1,39 @@
+// ShortestPathFinder: a path with the fewest edges between two vertices, by
+// breadth-first search, with optional vertex and edge checks.
+#pragma once
+
+#include "base/array.h"
+#include "base/queue.h"
+
+namespace tarvic
+{
+
+class Graph;
+
+// The queue and the predecessor table are sized once, to the graph's vertex
+// end at construction: the graph may lose and regain edges between searches
+// but must not gain vertex slots.
+class ShortestPathFinder
+{
+public:
+    explicit ShortestPathFinder(const Graph& graph);
+
+    // The search runs from `to` towards `from`; on success both arrays list
+    // the path from `from` to `to`. The checks run before the reached test, so
+    // they may be asked more than once about the same vertex or edge; `to` is
+    // never offered to the vertex check.
+    bool find(Array<int>& vertices, Array<int>& edges, int from, int to);
+
+    void* check_vertex_context;
+    bool (*cb_check_vertex)(const Graph& graph, int v_idx, void* context);
+
+    void* check_edge_context;
+    bool (*cb_check_edge)(const Graph& graph, int e_idx, void* context);
+
+private:
+    Queue<int> _queue;
+    Array<int> _prev;
+    const Graph& _graph;
+};
+
+} // namespace tarvic
