@@ -145,10 +145,7 @@ TEST(BiconnectedDecomposerTest, LongChainNeedsNoDeepCallStack)
 {
     const int n = 200000;
     Graph graph;
-    for (int i = 0; i < n; i++)
-        graph.addVertex();
-    for (int i = 0; i + 1 < n; i++)
-        graph.addEdge(i, i + 1);
+    buildChain(graph, n);
     BiconnectedDecomposer decomposer(graph);
     ASSERT_EQ(decomposer.decompose(), n - 1);
     // The deepest bridge closes first.

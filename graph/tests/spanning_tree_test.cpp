@@ -127,10 +127,7 @@ TEST(SpanningTreeTest, LongChainEndingInARingNeedsNoDeepCallStack)
 {
     const int n = 200000;
     Graph graph;
-    for (int i = 0; i < n; i++)
-        graph.addVertex();
-    for (int i = 0; i + 1 < n; i++)
-        graph.addEdge(i, i + 1);
+    buildChain(graph, n);
     int closing = graph.addEdge(n - 1, n - 4);
 
     SpanningTree tree(graph, nullptr, nullptr);

@@ -24,6 +24,15 @@ inline void build(Graph& graph, int n, std::initializer_list<std::pair<int, int>
         graph.addEdge(e.first, e.second);
 }
 
+// Adds n vertices joined in a chain: edge i joins vertices i and i + 1.
+inline void buildChain(Graph& graph, int n)
+{
+    for (int i = 0; i < n; i++)
+        graph.addVertex();
+    for (int i = 0; i + 1 < n; i++)
+        graph.addEdge(i, i + 1);
+}
+
 inline std::vector<int> neighbours(const Graph& graph, int v)
 {
     std::vector<int> result;
