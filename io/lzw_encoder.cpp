@@ -27,12 +27,15 @@ void LzwEncoder::start()
 
 void LzwEncoder::send(int symbol)
 {
+    // Only the byte counts: a sign-extended char must not read as "no
+    // prefix pending" or as an entry code.
+    unsigned char byte = (unsigned char)symbol;
     if (_string < 0)
     {
-        _string = symbol;
+        _string = byte;
         return;
     }
-    _char = (unsigned char)symbol;
+    _char = byte;
     int hash = _dict.hashFunction(_string, _char);
     int code = _dict.dictSearch(_string, _char, hash);
     if (code != -1)

@@ -124,6 +124,22 @@ TEST(LzwCoder, WhatTheEncoderWrites)
     }
 }
 
+TEST(LzwCoder, SendCodesTheLowByte)
+{
+    LzwDict dict(256, 16);
+    Array<char> buf;
+    ArrayOutput out(buf);
+    {
+        LzwEncoder encoder(dict, out);
+        // A signed char 0xC8 arrives as -56.
+        encoder.send((char)0xC8);
+        encoder.send((char)0xC8);
+        encoder.send(0x141);
+    }
+    EXPECT_EQ(hexOf(bytesOf(buf)), "00 C8 00 C8 00 41");
+    EXPECT_EQ(decode(dict, bytesOf(buf)), "\xc8\xc8\x41");
+}
+
 TEST(LzwCoder, SegmentsFinishOnceAndFollowEachOther)
 {
     LzwDict dict(256, 16);
