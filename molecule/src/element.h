@@ -4,7 +4,7 @@
 
 #include "base/array.h"
 #include "base/exception.h"
-#include "base/red_black.h"
+#include "base/red_black_tree.h"
 #include "base/red_black_string_map.h"
 
 namespace tarvic
