@@ -2,6 +2,7 @@
 // valence, electron and orbital rules.
 #include "molecule/src/element.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <thread>
