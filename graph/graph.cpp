@@ -2,7 +2,10 @@
 #include "graph/graph.h"
 
 #include "base/reusable_variables_pool.h"
+#include "graph/cycle_basis.h"
 #include "graph/filter.h"
+#include "graph/graph_decomposer.h"
+#include "graph/spanning_tree.h"
 
 namespace tarvic
 {
@@ -546,6 +549,242 @@ void Graph::_cloneGraph_KeepIndices(const Graph& other)
     if (edgeCount() != other.edgeCount())
         throw Error("_clone_KeepIndices: internal");
     _markCachesStale();
+}
+
+// Topology, ring and component caches.
+
+void Graph::_calculateTopology()
+{
+    SpanningTree spanning_tree(*this, nullptr, nullptr);
+    _edge_topology.clear_resize(edgeEnd());
+    for (int i = edgeBegin(); i != edgeEnd(); i = edgeNext(i))
+        _edge_topology[i] = 2;
+    spanning_tree.markAllEdgesInCycles(_edge_topology.ptr(), 1);
+    _topology_valid = true;
+}
+
+int Graph::getEdgeTopology(int idx)
+{
+    if (!_topology_valid)
+        _calculateTopology();
+    return _edge_topology[idx];
+}
+
+bool Graph::vertexInRing(int idx)
+{
+    const Vertex& vertex = getVertex(idx);
+    for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
+        if (getEdgeTopology(vertex.neiEdge(i)) == 1)
+            return true;
+    return false;
+}
+
+void Graph::setEdgeTopology(int idx, int topology)
+{
+    _edge_topology.expandFill(idx + 1, -1);
+    _edge_topology[idx] = topology;
+}
+
+void Graph::validateEdgeTopologies()
+{
+    _topology_valid = true;
+}
+
+void Graph::_calculateSSSRInit()
+{
+    _vertex_min_ring.clear_resize(vertexEnd());
+    _vertex_min_ring.fffill();
+    _vertex_ring_count.clear_resize(vertexEnd());
+    _vertex_ring_count.zerofill();
+    _edge_min_ring.clear_resize(edgeEnd());
+    _edge_min_ring.fffill();
+
+    if (_ring_nodes.get() == nullptr)
+        _ring_nodes.reset(new Pool<List<int>::Elem>());
+    _ring_vertices.clear();
+    _ring_edges.clear();
+}
+
+// Lists every edge, and each end of every edge but the last unless it is an
+// end of the edge before: for a cycle in ring order, every ring vertex once,
+// starting with the first edge's beg and end.
+void Graph::_calculateSSSRAddEdgesAndVertices(const Array<int>& cycle, List<int>& edges, List<int>& vertices)
+{
+    int prev_beg = -1, prev_end = -1;
+    for (int i = 0; i < cycle.size(); i++)
+    {
+        const Edge& edge = getEdge(cycle[i]);
+        edges.add(cycle[i]);
+        if (i == cycle.size() - 1)
+            break;
+        if (edge.beg != prev_beg && edge.beg != prev_end)
+            vertices.add(edge.beg);
+        if (edge.end != prev_beg && edge.end != prev_end)
+            vertices.add(edge.end);
+        prev_beg = edge.beg;
+        prev_end = edge.end;
+    }
+}
+
+static void lowerRingSize(int& entry, int size)
+{
+    if (entry == -1 || entry > size)
+        entry = size;
+}
+
+void Graph::_calculateSSSRByCycleBasis(CycleBasis& basis)
+{
+    _calculateSSSRInit();
+
+    for (int i = 0; i < basis.getCyclesCount(); i++)
+    {
+        const Array<int>& cycle = basis.getCycle(i);
+        List<int>& vertices = _ring_vertices.push(_ring_nodes.ref());
+        List<int>& edges = _ring_edges.push(_ring_nodes.ref());
+        _calculateSSSRAddEdgesAndVertices(cycle, edges, vertices);
+
+        int size = cycle.size();
+        for (int j = vertices.begin(); j != vertices.end(); j = vertices.next(j))
+        {
+            lowerRingSize(_vertex_min_ring[vertices[j]], size);
+            _vertex_ring_count[vertices[j]]++;
+        }
+        for (int j = edges.begin(); j != edges.end(); j = edges.next(j))
+            lowerRingSize(_edge_min_ring[edges[j]], size);
+    }
+
+    for (int i = 0; i < _vertex_min_ring.size(); i++)
+        if (_vertex_min_ring[i] == -1)
+            _vertex_min_ring[i] = 0;
+    for (int i = 0; i < _edge_min_ring.size(); i++)
+        if (_edge_min_ring[i] == -1)
+            _edge_min_ring[i] = 0;
+}
+
+void Graph::_calculateSSSR()
+{
+    POOLED_LOCAL(CycleBasis, basis);
+    basis.create(*this);
+    _calculateSSSRByCycleBasis(basis);
+    _rings_valid = true;
+}
+
+int Graph::vertexSmallestRingSize(int idx)
+{
+    if (!_rings_valid)
+        _calculateSSSR();
+    return _vertex_min_ring[idx];
+}
+
+int Graph::edgeSmallestRingSize(int idx)
+{
+    if (!_rings_valid)
+        _calculateSSSR();
+    return _edge_min_ring[idx];
+}
+
+int Graph::vertexCountSSSR(int idx)
+{
+    if (!_rings_valid)
+        _calculateSSSR();
+    return _vertex_ring_count[idx];
+}
+
+int Graph::sssrCount()
+{
+    if (!_rings_valid)
+        _calculateSSSR();
+    return _ring_vertices.size();
+}
+
+List<int>& Graph::sssrVertices(int idx)
+{
+    if (!_rings_valid)
+        _calculateSSSR();
+    return _ring_vertices[idx];
+}
+
+List<int>& Graph::sssrEdges(int idx)
+{
+    if (!_rings_valid)
+        _calculateSSSR();
+    return _ring_edges[idx];
+}
+
+void Graph::_calculateComponents()
+{
+    GraphDecomposer decomposer(*this);
+    int count = decomposer.decompose();
+
+    _vertex_component.clear_resize(vertexEnd());
+    _vertex_component.fffill();
+    for (int i = vertexBegin(); i != vertexEnd(); i = vertexNext(i))
+        _vertex_component[i] = decomposer.getComponent(i);
+
+    _component_count = count;
+    _component_vertex_counts.clear_resize(count);
+    _component_edge_counts.clear_resize(count);
+    for (int i = 0; i < count; i++)
+    {
+        _component_vertex_counts[i] = decomposer.getComponentVerticesCount(i);
+        _component_edge_counts[i] = decomposer.getComponentEdgesCount(i);
+    }
+    _components_valid = true;
+}
+
+int Graph::countComponents()
+{
+    if (!_components_valid)
+        _calculateComponents();
+    return _component_count;
+}
+
+int Graph::vertexComponent(int v_idx)
+{
+    if (!_components_valid)
+        _calculateComponents();
+    return _vertex_component[v_idx];
+}
+
+int Graph::countComponentVertices(int comp_idx)
+{
+    if (!_components_valid)
+        _calculateComponents();
+    return _component_vertex_counts[comp_idx];
+}
+
+int Graph::countComponentEdges(int comp_idx)
+{
+    if (!_components_valid)
+        _calculateComponents();
+    return _component_edge_counts[comp_idx];
+}
+
+const Array<int>& Graph::getDecomposition()
+{
+    if (!_components_valid)
+        _calculateComponents();
+    return _vertex_component;
+}
+
+bool Graph::isConnected(Graph& graph)
+{
+    return graph.countComponents() == 1;
+}
+
+bool Graph::isTree(Graph& graph)
+{
+    return isConnected(graph) && graph.vertexCount() == graph.edgeCount() + 1;
+}
+
+bool Graph::isChain_AssumingConnected(const Graph& graph)
+{
+    if (graph.vertexCount() - graph.edgeCount() != 1)
+        return false;
+    for (int i = graph.vertexBegin(); i != graph.vertexEnd(); i = graph.vertexNext(i))
+        if (graph.getVertex(i).degree() > 2)
+            return false;
+    return true;
 }
 
 } // namespace tarvic

@@ -15,6 +15,7 @@
 namespace tarvic
 {
 
+class CycleBasis;
 class Filter;
 class Graph;
 class Vertex;
@@ -244,6 +245,40 @@ public:
                             Array<int>* edge_mapping);
     void _cloneGraph_KeepIndices(const Graph& other);
 
+    // Cached topology, rings and components: each query computes its cache
+    // when an edit has made it stale, so none of them is const.
+
+    // 1 for an edge on a cycle (ring), 2 for any other edge (chain).
+    int getEdgeTopology(int idx);
+    bool vertexInRing(int idx);
+    // For readers installing stored ring flags: grows the table (new entries
+    // -1) without validating it; validateEdgeTopologies then makes the
+    // installed values stand until the next edit.
+    void setEdgeTopology(int idx, int topology);
+    void validateEdgeTopologies();
+
+    // Over the smallest set of smallest rings; 0 for what no ring touches.
+    int vertexSmallestRingSize(int idx);
+    int edgeSmallestRingSize(int idx);
+    int vertexCountSSSR(int idx);
+    int sssrCount();
+    List<int>& sssrVertices(int idx);
+    List<int>& sssrEdges(int idx);
+
+    // Components are numbered by their lowest vertex; free vertex slots hold
+    // -1 in the decomposition.
+    int countComponents();
+    int vertexComponent(int v_idx);
+    int countComponentVertices(int comp_idx);
+    int countComponentEdges(int comp_idx);
+    const Array<int>& getDecomposition();
+
+    static bool isConnected(Graph& graph);
+    static bool isTree(Graph& graph);
+    // Vertices minus edges is 1 and no degree exceeds 2; connectivity is not
+    // tested.
+    static bool isChain_AssumingConnected(const Graph& graph);
+
 protected:
     // Visit state of findPath: 0 unseen, 1 queued, 2 expanded.
     struct BfsState
@@ -255,6 +290,13 @@ protected:
 
     void _markCachesStale();
     void _appendAdjacency(int beg, int end, int edge_idx);
+
+    void _calculateTopology();
+    void _calculateSSSR();
+    void _calculateSSSRInit();
+    void _calculateSSSRByCycleBasis(CycleBasis& basis);
+    void _calculateSSSRAddEdgesAndVertices(const Array<int>& cycle, List<int>& edges, List<int>& vertices);
+    void _calculateComponents();
 
     AutoPtr<Pool<List<VertexEdge>::Elem>> _adjacency_nodes;
     AutoPtr<ObjPool<Vertex>> _vertex_pool;

@@ -41,18 +41,24 @@ bool ShortestPathFinder::find(Array<int>& vertices, Array<int>& edges, int from,
             _prev[z] = y;
             if (z == from)
             {
-                for (int c = from; c != to; c = _prev[c])
-                {
-                    vertices.push(c);
-                    edges.push(_graph.findEdgeIndex(c, _prev[c]));
-                }
-                vertices.push(to);
+                tracePath(_graph, _prev, from, to, vertices, edges);
                 return true;
             }
             _queue.push(z);
         }
     }
     return false;
+}
+
+void ShortestPathFinder::tracePath(const Graph& graph, const Array<int>& prev, int from, int to, Array<int>& vertices,
+                                   Array<int>& edges)
+{
+    for (int c = from; c != to; c = prev[c])
+    {
+        vertices.push(c);
+        edges.push(graph.findEdgeIndex(c, prev[c]));
+    }
+    vertices.push(to);
 }
 
 } // namespace tarvic

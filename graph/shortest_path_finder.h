@@ -30,6 +30,10 @@ public:
     void* check_edge_context;
     bool (*cb_check_edge)(const Graph& graph, int e_idx, void* context);
 
+    // Lists the path of a search run from `to`: from `from`, following the
+    // predecessors, to `to`. Shared with the auxiliary-graph search.
+    static void tracePath(const Graph& graph, const Array<int>& prev, int from, int to, Array<int>& vertices, Array<int>& edges);
+
 private:
     Queue<int> _queue;
     Array<int> _prev;

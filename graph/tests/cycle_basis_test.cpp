@@ -1,0 +1,110 @@
+// Smallest set of smallest rings: which rings, in which order and walk.
+#include "graph/cycle_basis.h"
+
+#include <algorithm>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "graph/graph.h"
+#include "graph/tests/test_graphs.h"
+
+namespace tarvic
+{
+namespace
+{
+
+using ::testing::ElementsAreArray;
+using namespace testing_graphs;
+
+std::vector<std::vector<int>> cyclesOf(const CycleBasis& basis)
+{
+    std::vector<std::vector<int>> result;
+    for (int i = 0; i < basis.getCyclesCount(); i++)
+        result.push_back(toVector(basis.getCycle(i)));
+    return result;
+}
+
+struct BasisCase
+{
+    const char* name;
+    int vertices;
+    std::initializer_list<std::pair<int, int>> edges;
+    std::vector<std::vector<int>> cycles;
+};
+
+TEST(CycleBasisTest, CyclesInWalkOrder)
+{
+    const BasisCase cases[] = {
+        {"tree", 4, {{0, 1}, {1, 2}, {1, 3}}, {}},
+        // Edge 0 closes the path 0-4-3-2-1 found from its first end.
+        {"ring of five", 5, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 0}}, {{4, 3, 2, 1, 0}}},
+        {"fused six-rings",
+         10,
+         {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 0}, {4, 6}, {6, 7}, {7, 8}, {8, 9}, {9, 5}},
+         {{5, 4, 3, 2, 1, 0}, {4, 10, 9, 8, 7, 6}}},
+        // Two components: the later-numbered triangle is closed first.
+        {"spiro triangles", 5, {{0, 1}, {1, 2}, {2, 0}, {2, 3}, {3, 4}, {4, 2}}, {{5, 4, 3}, {2, 1, 0}}},
+        // Triangle 4-5-6 and square 0-1-2-3 joined by the bridge 0-6: the
+        // search from 0 closes the triangle first.
+        {"rings and a bridge",
+         7,
+         {{4, 5}, {5, 6}, {6, 4}, {0, 6}, {0, 1}, {1, 2}, {2, 3}, {3, 0}},
+         {{2, 1, 0}, {7, 6, 5, 4}}},
+    };
+    for (const BasisCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Graph graph;
+        build(graph, c.vertices, c.edges);
+        CycleBasis basis;
+        basis.create(graph);
+        std::vector<std::vector<int>> cycles = cyclesOf(basis);
+        ASSERT_EQ(cycles.size(), c.cycles.size());
+        for (size_t i = 0; i < cycles.size(); i++)
+            EXPECT_THAT(cycles[i], ElementsAreArray(c.cycles[i])) << "cycle " << i;
+    }
+}
+
+TEST(CycleBasisTest, CycleVertices)
+{
+    // Triangle 0-1-2 with a pendant 3 and an isolated 4.
+    Graph graph;
+    build(graph, 5, {{0, 1}, {1, 2}, {2, 0}, {2, 3}});
+    CycleBasis basis;
+    basis.create(graph);
+    for (int v = 0; v < 5; v++)
+        EXPECT_EQ(basis.containsVertex(v), v < 3) << v;
+}
+
+TEST(CycleBasisTest, CubeIsMinimisedToItsFaces)
+{
+    Graph graph;
+    build(graph, 8, {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6}, {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}});
+    // Faces 0-1-2-3, 4-5-6-7, 3-0-4-7, 1-2-6-5 from the first phase, then
+    // 0-1-5-4 replacing the second phase's walk.
+    const std::vector<std::vector<int>> faces = {{0, 1, 2, 3}, {4, 5, 6, 7}, {3, 7, 8, 11}, {1, 5, 9, 10}, {0, 4, 8, 9}};
+
+    CycleBasis basis;
+    std::vector<std::vector<int>> first;
+    for (int round = 0; round < 2; round++)
+    {
+        SCOPED_TRACE(round);
+        basis.create(graph);
+        std::vector<std::vector<int>> cycles = cyclesOf(basis);
+        ASSERT_EQ(cycles.size(), faces.size());
+        for (size_t i = 0; i < cycles.size(); i++)
+        {
+            std::vector<int> sorted = cycles[i];
+            std::sort(sorted.begin(), sorted.end());
+            EXPECT_THAT(sorted, ElementsAreArray(faces[i])) << "cycle " << i;
+        }
+        if (round == 0)
+            first = cycles;
+        else
+            EXPECT_EQ(cycles, first);
+    }
+}
+
+} // namespace
+} // namespace tarvic
