@@ -51,6 +51,27 @@ int randomLabel(Lcg& rng)
     return r < 80 ? 6 : (r < 92 ? 7 : 8);
 }
 
+// Adds a chain of n new vertices from `from`, recording its edges as ring
+// edges; returns the last vertex.
+int addRingPath(LabelledGraph& target, int from, int n, std::vector<std::pair<int, int>>& ring_edges, Lcg& rng)
+{
+    int last = from;
+    for (int i = 0; i < n; i++)
+    {
+        int v = target.addVertex(randomLabel(rng));
+        target.graph.addEdge(last, v);
+        ring_edges.push_back({last, v});
+        last = v;
+    }
+    return last;
+}
+
+void closeRing(LabelledGraph& target, int a, int b, std::vector<std::pair<int, int>>& ring_edges)
+{
+    target.graph.addEdge(a, b);
+    ring_edges.push_back({a, b});
+}
+
 // A six-ring, then rings fused onto ring edges whose ends have degree two,
 // and chains of one to four vertices hung on vertices of degree below three,
 // until the size is reached.
@@ -60,36 +81,17 @@ void buildTarget(LabelledGraph& target, Lcg& rng)
     std::vector<std::pair<int, int>> ring_edges;
 
     int first = target.addVertex(randomLabel(rng));
-    int prev = first;
-    for (int i = 1; i < 6; i++)
-    {
-        int v = target.addVertex(randomLabel(rng));
-        target.graph.addEdge(prev, v);
-        ring_edges.push_back({prev, v});
-        prev = v;
-    }
-    target.graph.addEdge(prev, first);
-    ring_edges.push_back({prev, first});
+    closeRing(target, addRingPath(target, first, 5, ring_edges, rng), first, ring_edges);
 
     while (target.graph.vertexCount() < size)
     {
         int room = size - target.graph.vertexCount();
         if (room >= 4 && rng.below(3) == 0)
         {
-            const std::pair<int, int>& e = ring_edges[rng.below((int)ring_edges.size())];
-            int u = e.first, w = e.second;
-            if (target.graph.getVertex(u).degree() != 2 || target.graph.getVertex(w).degree() != 2)
+            std::pair<int, int> e = ring_edges[rng.below((int)ring_edges.size())];
+            if (target.graph.getVertex(e.first).degree() != 2 || target.graph.getVertex(e.second).degree() != 2)
                 continue;
-            int last = u;
-            for (int i = 0; i < 4; i++)
-            {
-                int v = target.addVertex(randomLabel(rng));
-                target.graph.addEdge(last, v);
-                ring_edges.push_back({last, v});
-                last = v;
-            }
-            target.graph.addEdge(last, w);
-            ring_edges.push_back({last, w});
+            closeRing(target, addRingPath(target, e.first, 4, ring_edges, rng), e.second, ring_edges);
             continue;
         }
         int at = rng.below(target.graph.vertexEnd());

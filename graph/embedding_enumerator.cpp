@@ -257,20 +257,12 @@ int EmbeddingEnumerator::countUnmappedSubgraphVertices()
 {
     if (_subgraph == nullptr)
         throw Error("subgraph not set");
-    int count = 0;
-    for (int v = _subgraph->vertexBegin(); v != _subgraph->vertexEnd(); v = _subgraph->vertexNext(v))
-        if (_core_1[v] == -1 || _core_1[v] == -2)
-            count++;
-    return count;
+    return _countUnmappedVertices(*_subgraph, _core_1);
 }
 
 int EmbeddingEnumerator::countUnmappedSupergraphVertices()
 {
-    int count = 0;
-    for (int v = _supergraph->vertexBegin(); v != _supergraph->vertexEnd(); v = _supergraph->vertexNext(v))
-        if (_core_2[v] == -1 || _core_2[v] == -2)
-            count++;
-    return count;
+    return _countUnmappedVertices(*_supergraph, _core_2);
 }
 
 int EmbeddingEnumerator::countUnmappedSubgraphEdges()
@@ -285,14 +277,27 @@ int EmbeddingEnumerator::countUnmappedSupergraphEdges()
     return _countUnmappedEdges(*_supergraph, _core_2);
 }
 
+static bool isUnmapped(int code)
+{
+    return code == -1 || code == -2;
+}
+
+int EmbeddingEnumerator::_countUnmappedVertices(const Graph& graph, const Array<int>& core)
+{
+    int count = 0;
+    for (int v = graph.vertexBegin(); v != graph.vertexEnd(); v = graph.vertexNext(v))
+        if (isUnmapped(core[v]))
+            count++;
+    return count;
+}
+
 int EmbeddingEnumerator::_countUnmappedEdges(const Graph& graph, const Array<int>& core)
 {
     int count = 0;
     for (int e = graph.edgeBegin(); e != graph.edgeEnd(); e = graph.edgeNext(e))
     {
         const Edge& edge = graph.getEdge(e);
-        int beg = core[edge.beg], end = core[edge.end];
-        if ((beg == -1 || beg == -2) && (end == -1 || end == -2))
+        if (isUnmapped(core[edge.beg]) && isUnmapped(core[edge.end]))
             count++;
     }
     return count;

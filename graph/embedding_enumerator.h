@@ -166,7 +166,8 @@ private:
     void _fixNode1(int v, int value, Array<int>* terminal_heap);
     void _terminatePreviousMatch();
     void _pollCancellation();
-    int _countUnmappedEdges(const Graph& graph, const Array<int>& core);
+    static int _countUnmappedVertices(const Graph& graph, const Array<int>& core);
+    static int _countUnmappedEdges(const Graph& graph, const Array<int>& core);
 
     Graph* _subgraph;
     Graph* _supergraph;
