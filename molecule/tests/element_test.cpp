@@ -218,8 +218,8 @@ TEST(ElementIsotopes, StandardWeightKeys)
 }
 
 // Every mass number on record lies in 1..294 and within the element's lowest
-// and highest isotope; no element has more than 40, and the elements 105-115
-// have only the isotope of their standard-weight key.
+// and highest isotope; every element has at least one and at most 40, and the
+// elements 105-118 have only the isotope of their standard-weight key.
 TEST(ElementIsotopes, Bounds)
 {
     for (int n = 1; n <= 118; n++)
@@ -239,13 +239,11 @@ TEST(ElementIsotopes, Bounds)
         Element::getMinMaxIsotopeIndex(n, min, max);
         EXPECT_EQ(lowest, min);
         EXPECT_EQ(highest, max);
+        EXPECT_GE(count, 1);
         EXPECT_LE(count, 40);
-        if (count > 0)
-        {
-            EXPECT_GE(lowest, 1);
-            EXPECT_LE(highest, 294);
-        }
-        if (n >= 105 && n <= 115)
+        EXPECT_GE(lowest, 1);
+        EXPECT_LE(highest, 294);
+        if (n >= 105)
         {
             EXPECT_EQ(1, count);
             EXPECT_EQ(Element::getDefaultIsotope(n), lowest);
@@ -255,6 +253,9 @@ TEST(ElementIsotopes, Bounds)
     Element::getMinMaxIsotopeIndex(1, min, max);
     EXPECT_EQ(1, min);
     EXPECT_EQ(6, max);
+    Element::getMinMaxIsotopeIndex(118, min, max);
+    EXPECT_EQ(294, min);
+    EXPECT_EQ(294, max);
 }
 
 TEST(ElementIsotopes, DefaultAndMostAbundant)

@@ -72,6 +72,16 @@ REFERENCE_ROWS = [
 ]
 
 
+# Key isotopes that the packaged data lacks: relative atomic masses from the
+# reference table of atomic weights and isotopic compositions (no natural
+# abundance). Every element must have at least one isotope row.
+KEY_ISOTOPE_SUPPLEMENT = {
+    116: ("293.20449", "0"),
+    117: ("292.20746", "0"),
+    118: ("294.21392", "0"),
+}
+
+
 def nearest_float(text):
     """The single-precision number nearest to a decimal text, exactly."""
     exact = Fraction(text)
@@ -144,7 +154,10 @@ def select(weights, isotopes, notes):
         key = KEYS.get(n, -1)
         if n >= 105:
             kept = [r for r in rows if r[0] == key]
-            if len(rows) != len(kept):
+            if not kept and n in KEY_ISOTOPE_SUPPLEMENT:
+                kept = [(key,) + KEY_ISOTOPE_SUPPLEMENT[n]]
+                notes.append("%s: isotope %d taken from the reference table, not the data" % (SYMBOLS[n - 1], key))
+            if rows and len(rows) != len(kept):
                 notes.append("%s: kept only isotope %d of %d" % (SYMBOLS[n - 1], key, len(rows)))
             if not kept:
                 notes.append("%s: the data has no isotope %d" % (SYMBOLS[n - 1], key))
