@@ -1,0 +1,929 @@
+// Automorphism search: preparation of the internal graph, the command loop
+// over the search tree, leaf handling with pruning, and the refinement of
+// ordered partitions. The walk order, the pruning and the refinement decide
+// the canonical labelling, so each step keeps its exact order.
+#include "graph/automorphism_search.h"
+
+#include "base/reusable_variables_pool.h"
+#include "graph/graph.h"
+
+namespace tarvic
+{
+
+LOCAL_POOL_DEFINE(AutomorphismSearch)
+
+AutomorphismSearch::AutomorphismSearch()
+    : LOCAL_POOL_INIT(), LOCAL_POOL_BIND(_commands), LOCAL_POOL_BIND(_order), LOCAL_POOL_BIND(_levels), LOCAL_POOL_BIND(_graph),
+      LOCAL_POOL_BIND(_vertices), LOCAL_POOL_BIND(_internal_index), LOCAL_POOL_BIND(_degrees), LOCAL_POOL_BIND(_target_cells),
+      LOCAL_POOL_BIND(_fix_sets), LOCAL_POOL_BIND(_rep_sets), LOCAL_POOL_BIND(_active), LOCAL_POOL_BIND(_perm),
+      LOCAL_POOL_BIND(_work), LOCAL_POOL_BIND(_split_counts), LOCAL_POOL_BIND(_vertex_counts), LOCAL_POOL_BIND(_first_leaf),
+      LOCAL_POOL_BIND(_best_leaf), LOCAL_POOL_BIND(_orbits), LOCAL_POOL_BIND(_on_path), LOCAL_POOL_BIND(_cell_ranges),
+      LOCAL_POOL_BIND(_edge_rank_counts), _n(0), _source_graph(nullptr), _first_branch_level(0), _best_level(0),
+      _best_branch_level(0), _branch_vertex(-1), _prune_pending(false), _orbit_count(0)
+{
+    find_canonical = true;
+    degree_first = true;
+    reverse_splits = false;
+    sorting_refinement = false;
+    automorphism_store_limit = 100;
+    callback_context = nullptr;
+    ignore_mask = nullptr;
+    cb_vertex_cmp = nullptr;
+    cb_vertex_rank = nullptr;
+    cb_edge_rank = nullptr;
+    cb_check_automorphism = nullptr;
+    cb_compare_mapped = nullptr;
+    automorphism_context = nullptr;
+    cb_automorphism = nullptr;
+
+    _commands.clear();
+}
+
+AutomorphismSearch::~AutomorphismSearch()
+{
+}
+
+bool AutomorphismSearch::_searched(int vertex) const
+{
+    return ignore_mask == nullptr || ignore_mask[vertex] == 0;
+}
+
+int AutomorphismSearch::_cmp_vertices(int a, int b, void* context)
+{
+    AutomorphismSearch& self = *static_cast<AutomorphismSearch*>(context);
+    int d = self._degrees[a] - self._degrees[b];
+
+    if (self.degree_first && d != 0)
+        return d;
+    if (self.cb_vertex_cmp == nullptr)
+        return d;
+    int c = self.cb_vertex_cmp(*self._source_graph, a, b, self.callback_context);
+    if (c != 0)
+        return c;
+    return self.degree_first ? 0 : d;
+}
+
+// Builds the internal graph of the searched vertices and the initial
+// partition: cells in ascending rank, vertices of a cell in ascending
+// internal number.
+void AutomorphismSearch::_prepareGraph(Graph& graph)
+{
+    _graph.clear();
+    _vertices.clear();
+    _levels.clear();
+    _internal_index.clear_resize(graph.vertexEnd());
+    _internal_index.fffill();
+    _degrees.clear_resize(graph.vertexEnd());
+    _degrees.zerofill();
+
+    POOLED_LOCAL(Array<int>, ranks);
+    POOLED_LOCAL(Array<int>, buckets);
+
+    if (cb_vertex_rank != nullptr && cb_vertex_cmp != nullptr)
+        throw Error("both vertex rank and vertex compare callbacks specified");
+
+    _source_graph = &graph;
+
+    if (cb_vertex_cmp == nullptr)
+    {
+        for (int v = graph.vertexBegin(); v != graph.vertexEnd(); v = graph.vertexNext(v))
+        {
+            if (!_searched(v))
+                continue;
+            ranks.push(cb_vertex_rank != nullptr ? cb_vertex_rank(graph, v, callback_context) : 0);
+            _vertices.push(v);
+        }
+    }
+    else
+    {
+        for (int v = graph.vertexBegin(); v != graph.vertexEnd(); v = graph.vertexNext(v))
+            if (_searched(v))
+                _vertices.push(v);
+
+        for (int e = graph.edgeBegin(); e != graph.edgeEnd(); e = graph.edgeNext(e))
+        {
+            const Edge& edge = graph.getEdge(e);
+            if (_searched(edge.beg) && _searched(edge.end))
+            {
+                _degrees[edge.beg]++;
+                _degrees[edge.end]++;
+            }
+        }
+
+        _vertices.qsort(_cmp_vertices, this);
+
+        int rank = 0;
+        for (int i = 0; i < _vertices.size(); i++)
+        {
+            if (i > 0 && _cmp_vertices(_vertices[i], _vertices[i - 1], this) != 0)
+                rank++;
+            ranks.push(rank);
+        }
+    }
+
+    for (int i = 0; i < _vertices.size(); i++)
+    {
+        _graph.addVertex();
+        _internal_index[_vertices[i]] = i;
+        _levels.push(_NO_CELL_END);
+        while (buckets.size() <= ranks[i])
+            buckets.push(0);
+        // A negative rank fails here, in the array's index check.
+        buckets[ranks[i]]++;
+    }
+
+    for (int e = graph.edgeBegin(); e != graph.edgeEnd(); e = graph.edgeNext(e))
+    {
+        const Edge& edge = graph.getEdge(e);
+        if (_searched(edge.beg) && _searched(edge.end))
+            _graph.addEdge(_internal_index[edge.beg], _internal_index[edge.end]);
+    }
+
+    // Bucket counts become the start positions of their cells.
+    int start = 0;
+    for (int r = 0; r < buckets.size(); r++)
+    {
+        int count = buckets[r];
+        if (count <= 0)
+            continue;
+        buckets[r] = start;
+        _levels[start + count - 1] = 0;
+        start += count;
+    }
+
+    _n = _graph.vertexCount();
+    _order.clear_resize(_n);
+    for (int i = 0; i < _n; i++)
+        _order[buckets[ranks[i]]++] = i;
+}
+
+void AutomorphismSearch::process(Graph& graph)
+{
+    _prepareGraph(graph);
+
+    _active.clear_resize(_n);
+    _perm.clear_resize(_n);
+    _work.clear_resize(_n);
+    _first_leaf.clear_resize(_n);
+    _best_leaf.clear_resize(_n);
+    _on_path.clear_resize(_n);
+    _vertex_counts.clear_resize(_n);
+    _orbits.clear_resize(_n);
+    _fix_sets.clear();
+    _rep_sets.clear();
+    _commands.clear();
+
+    if (_n == 0)
+        return;
+
+    _on_path.zerofill();
+    _prune_pending = false;
+    _orbit_count = _n;
+
+    _levels[_n - 1] = 0;
+    int cells = 0;
+    for (int i = 0; i < _n; i++)
+    {
+        if (_levels[i] != 0)
+            _levels[i] = _NO_CELL_END;
+        else
+            cells++;
+    }
+
+    _active.zerofill();
+    for (int i = 0; i < _n; i++)
+        if (i == 0 || _levels[i - 1] == 0)
+            _active[i] = 1;
+
+    for (int i = 0; i < _n; i++)
+        _orbits[i] = i;
+
+    _pushCall(1, cells, _REFINE_ROOT);
+
+    _runCommands();
+}
+
+// The tree walk. `ret` carries what a finished node returns to its parent,
+// -1 right after a push: the walk unwinds to the returned level.
+void AutomorphismSearch::_runCommands()
+{
+    int ret = -1;
+
+    while (_commands.size() > 0)
+    {
+        _Call call = _commands.top();
+
+        switch (call.command)
+        {
+        case _REFINE_ROOT:
+        case _REFINE_FIRST_CHILD:
+        case _REFINE_OTHER_CHILD_OF_FIRST:
+        case _REFINE_CHILD_OF_OTHER:
+        {
+            bool first_path = call.command == _REFINE_ROOT || call.command == _REFINE_FIRST_CHILD;
+            ret = first_path ? _firstNode(call.level, call.cell_count) : _otherNode(call.level, call.cell_count);
+            if (ret >= 0)
+                _commands.pop();
+            break;
+        }
+        case _FIRST_NODE_CHILDREN:
+        case _OTHER_NODE_CHILDREN:
+            ret = _nextChild(call, ret);
+            break;
+        default:
+            throw Error("internal: bad command %d", call.command);
+        }
+    }
+}
+
+// Goes on with the children of the node on top: takes back the child that
+// returned `ret` (unless -1), then pushes the next child to try, or pops
+// the node. Returns the new `ret`.
+int AutomorphismSearch::_nextChild(const _Call& call, int ret)
+{
+    bool first_path = call.command == _FIRST_NODE_CHILDREN;
+    int level = call.level;
+    int k = call.next_index;
+    Array<int>& list = _target_cells[level];
+
+    if (ret != -1)
+    {
+        int v = list[k];
+        if (first_path && v == call.first_vertex)
+            _first_branch_level = level;
+        _on_path[v] = 0;
+        if (ret < level)
+        {
+            _commands.pop();
+            return ret;
+        }
+        if (_prune_pending)
+        {
+            _prune_pending = false;
+            k = _shortPrune(list, _rep_sets.top(), k);
+        }
+        if (!first_path && v == call.first_vertex)
+            k = _longPrune(list, _on_path, k);
+        _recover(level);
+        k++;
+    }
+
+    // Below a first-path node only one vertex per orbit is tried.
+    if (first_path)
+        while (k < list.size() && _orbits[list[k]] != list[k])
+            k++;
+
+    if (k == list.size())
+    {
+        _commands.pop();
+        return level - 1;
+    }
+
+    _commands.top().next_index = k;
+    int v = list[k];
+    _breakout(level + 1, call.cell_start, v);
+    if (first_path)
+        _branch_vertex = v;
+    _on_path[v] = 1;
+
+    int command;
+    if (!first_path)
+        command = _REFINE_CHILD_OF_OTHER;
+    else if (v == call.first_vertex)
+        command = _REFINE_FIRST_CHILD;
+    else
+        command = _REFINE_OTHER_CHILD_OF_FIRST;
+    _pushCall(level + 1, call.cell_count + 1, command);
+    return -1;
+}
+
+void AutomorphismSearch::_pushCall(int level, int cells, int command)
+{
+    _Call& call = _commands.push();
+    call.level = level;
+    call.cell_count = cells;
+    call.next_index = 0;
+    call.cell_start = 0;
+    call.first_vertex = 0;
+    call.command = command;
+}
+
+// Turns the node on top into the parent of its children.
+void AutomorphismSearch::_setChildrenCall(int level, int cells, int start, int first_vertex, int command)
+{
+    _Call& call = _commands.top();
+    call.level = level;
+    call.cell_count = cells;
+    call.next_index = 0;
+    call.cell_start = start;
+    call.first_vertex = first_vertex;
+    call.command = command;
+}
+
+int AutomorphismSearch::_firstNode(int level, int cells)
+{
+    _refine(level, cells);
+    _target_cells.resize(level + 1);
+
+    if (cells == _n)
+    {
+        _first_branch_level = level;
+        _first_leaf.copy(_order);
+        // Without find_canonical this is no canonical labelling, but the
+        // result getters still read a defined one.
+        _best_leaf.copy(_order);
+        if (find_canonical)
+            _best_branch_level = _best_level = level;
+        return level - 1;
+    }
+
+    Array<int>& list = _target_cells[level];
+    int start = _targetcell(level, list);
+    _setChildrenCall(level, cells, start, list[0], _FIRST_NODE_CHILDREN);
+    return -1;
+}
+
+int AutomorphismSearch::_otherNode(int level, int cells)
+{
+    _refine(level, cells);
+    _target_cells.resize(level + 1);
+
+    int r = _processNode(level, cells);
+    if (r < level)
+        return r;
+
+    Array<int>& list = _target_cells[level];
+    int start = _targetcell(level, list);
+    if (_prune_pending)
+    {
+        _prune_pending = false;
+        _shortPrune(list, _rep_sets.top(), 0);
+    }
+
+    _setChildrenCall(level, cells, start, list[0], _OTHER_NODE_CHILDREN);
+    return -1;
+}
+
+// A leaf is compared with the first leaf (automorphism?) and then with the
+// best one; the returned level is where the walk resumes.
+int AutomorphismSearch::_processNode(int level, int cells)
+{
+    if (cells != _n)
+        return level;
+
+    for (int i = 0; i < _n; i++)
+        _perm[_first_leaf[i]] = _order[i];
+    if (_isAutomorphism(_perm))
+    {
+        _storeAutomorphism(_perm);
+        _joinOrbits(_perm);
+        _handleAutomorphism(_perm);
+        return _first_branch_level;
+    }
+
+    if (!find_canonical)
+        return level - 1;
+
+    int c = _compareCanon();
+    if (c > 0)
+    {
+        _best_leaf.copy(_order);
+        _best_branch_level = _best_level = level;
+        return level - 1;
+    }
+    if (c < 0)
+        return level - 1;
+
+    // Equal to the best leaf: the two labellings differ by an automorphism.
+    for (int i = 0; i < _n; i++)
+        _perm[_best_leaf[i]] = _order[i];
+    _storeAutomorphism(_perm);
+    int orbit_count = _orbit_count;
+    _joinOrbits(_perm);
+    if (_orbit_count != orbit_count)
+    {
+        _handleAutomorphism(_perm);
+        if (_orbits[_branch_vertex] < _branch_vertex)
+            return _first_branch_level;
+    }
+    if (_best_branch_level != _first_branch_level)
+        _prune_pending = true;
+    return _best_branch_level;
+}
+
+int AutomorphismSearch::_compareCanon()
+{
+    POOLED_LOCAL(Array<int>, current);
+    POOLED_LOCAL(Array<int>, best);
+
+    current.clear_resize(_n);
+    best.clear_resize(_n);
+    for (int i = 0; i < _n; i++)
+    {
+        current[i] = _vertices[_order[i]];
+        best[i] = _vertices[_best_leaf[i]];
+    }
+
+    if (cb_compare_mapped == nullptr)
+        throw Error("cb_compare_mapped = 0");
+    return cb_compare_mapped(*_source_graph, current, best, callback_context);
+}
+
+// The caller's view of an internal permutation: per vertex slot of the
+// source graph, the image's index, -1 outside the search.
+void AutomorphismSearch::_buildMapping(const Array<int>& perm, Array<int>& mapping) const
+{
+    mapping.clear_resize(_source_graph->vertexEnd());
+    mapping.fffill();
+    for (int i = 0; i < _n; i++)
+        mapping[_vertices[i]] = _vertices[perm[i]];
+}
+
+bool AutomorphismSearch::_isAutomorphism(const Array<int>& perm)
+{
+    for (int e = _graph.edgeBegin(); e != _graph.edgeEnd(); e = _graph.edgeNext(e))
+    {
+        const Edge& edge = _graph.getEdge(e);
+        if (!_graph.haveEdge(perm[edge.beg], perm[edge.end]))
+            return false;
+    }
+
+    if (cb_check_automorphism == nullptr)
+        return true;
+
+    POOLED_LOCAL(Array<int>, mapping);
+    _buildMapping(perm, mapping);
+    return cb_check_automorphism(*_source_graph, mapping, callback_context);
+}
+
+void AutomorphismSearch::_handleAutomorphism(const Array<int>& perm)
+{
+    if (cb_automorphism == nullptr)
+        return;
+
+    POOLED_LOCAL(Array<int>, mapping);
+    _buildMapping(perm, mapping);
+    cb_automorphism(mapping.ptr(), automorphism_context);
+}
+
+// The first limit - 1 automorphisms stay for good; the last slot holds the
+// newest one. A limit below 1 keeps that single slot.
+void AutomorphismSearch::_storeAutomorphism(const Array<int>& perm)
+{
+    if (_fix_sets.size() > 0 && _fix_sets.size() >= automorphism_store_limit)
+    {
+        _fix_sets.pop();
+        _rep_sets.pop();
+    }
+    Array<int>& fix = _fix_sets.push();
+    Array<int>& rep = _rep_sets.push();
+    _buildFixMcr(perm, fix, rep);
+}
+
+void AutomorphismSearch::_buildFixMcr(const Array<int>& perm, Array<int>& fix, Array<int>& rep)
+{
+    fix.clear_resize(_n);
+    fix.zerofill();
+    rep.clear_resize(_n);
+    rep.zerofill();
+    _work.zerofill();
+
+    for (int i = 0; i < _n; i++)
+    {
+        if (perm[i] == i)
+        {
+            fix[i] = 1;
+            rep[i] = 1;
+        }
+        else if (_work[i] == 0)
+        {
+            int j = i;
+            do
+            {
+                _work[j] = 1;
+                j = perm[j];
+            } while (j != i);
+            rep[i] = 1;
+        }
+    }
+}
+
+void AutomorphismSearch::_joinOrbits(const Array<int>& perm)
+{
+    for (int i = 0; i < _n; i++)
+    {
+        int a = i;
+        while (_orbits[a] != a)
+            a = _orbits[a];
+        int b = perm[i];
+        while (_orbits[b] != b)
+            b = _orbits[b];
+        if (a < b)
+            _orbits[b] = a;
+        else if (b < a)
+            _orbits[a] = b;
+    }
+
+    // A non-root always points to a smaller vertex, so one ascending pass
+    // points every vertex at its root.
+    _orbit_count = 0;
+    for (int i = 0; i < _n; i++)
+    {
+        _orbits[i] = _orbits[_orbits[i]];
+        if (_orbits[i] == i)
+            _orbit_count++;
+    }
+}
+
+int AutomorphismSearch::_shortPrune(Array<int>& list, const Array<int>& rep, int k)
+{
+    int kept = 0;
+    int removed_up_to_k = 0;
+
+    for (int i = 0; i < list.size(); i++)
+    {
+        if (rep[list[i]] != 0)
+            list[kept++] = list[i];
+        else if (i <= k)
+            removed_up_to_k++;
+    }
+    list.resize(kept);
+    return k - removed_up_to_k;
+}
+
+int AutomorphismSearch::_longPrune(Array<int>& list, const Array<int>& on_path, int k)
+{
+    for (int a = 0; a < _fix_sets.size(); a++)
+    {
+        const Array<int>& fix = _fix_sets[a];
+        bool fixes_path = true;
+        for (int v = 0; v < _n; v++)
+        {
+            if (on_path[v] != 0 && fix[v] == 0)
+            {
+                fixes_path = false;
+                break;
+            }
+        }
+        if (fixes_path)
+            k = _shortPrune(list, _rep_sets[a], k);
+    }
+    return k;
+}
+
+// Restores the cells of the given level; `_order` keeps what the deeper
+// steps left in it.
+void AutomorphismSearch::_recover(int level)
+{
+    for (int i = 0; i < _n; i++)
+        if (_levels[i] > level)
+            _levels[i] = _NO_CELL_END;
+
+    if (find_canonical)
+    {
+        if (level < _best_branch_level)
+            _best_branch_level = level;
+        if (level < _first_branch_level)
+            throw Error("internal error?");
+    }
+}
+
+void AutomorphismSearch::_breakout(int level, int start, int v)
+{
+    _active.zerofill();
+    _active[start] = 1;
+
+    int pos = start;
+    while (_order[pos] != v)
+        pos++;
+    for (int i = pos; i > start; i--)
+        _order[i] = _order[i - 1];
+    _order[start] = v;
+    _levels[start] = level;
+}
+
+// The last position of the cell of the given level that starts at `start`.
+int AutomorphismSearch::_cellEnd(int start, int level) const
+{
+    int end = start;
+    while (_levels[end] > level)
+        end++;
+    return end;
+}
+
+int AutomorphismSearch::_targetcell(int level, Array<int>& list)
+{
+    int best_start = -1;
+    int best_end = -1;
+
+    for (int start = 0; start < _n;)
+    {
+        int end = _cellEnd(start, level);
+        if (end > start)
+        {
+            if (best_start == -1)
+            {
+                best_start = start;
+                best_end = end;
+            }
+            else if (_degrees[_vertices[_order[best_start]]] != 0 &&
+                     (_degrees[_vertices[_order[start]]] == 0 || end - start > best_end - best_start))
+            {
+                best_start = start;
+                best_end = end;
+            }
+        }
+        start = end + 1;
+    }
+
+    if (best_start == -1)
+        throw Error("(intenal error) target cell cannot be found");
+
+    list.clear();
+    int smallest = 0;
+    for (int p = best_start; p <= best_end; p++)
+    {
+        if (_order[p] < _order[best_start + smallest])
+            smallest = p - best_start;
+        list.push(_order[p]);
+    }
+    if (smallest != 0)
+        list.swap(0, smallest);
+    return best_start;
+}
+
+void AutomorphismSearch::_refine(int level, int& cells)
+{
+    if (sorting_refinement)
+        _refineBySortingNeighbourhood(level, cells);
+    else
+        _refineOriginal(level, cells);
+}
+
+// Splitters are taken at the hint when it is active, else cyclically after
+// the last one; each splits by adjacency, then once per edge rank below the
+// largest one counted.
+void AutomorphismSearch::_refineOriginal(int level, int& cells)
+{
+    int hint = 0;
+    int s = -1;
+
+    while (cells < _n)
+    {
+        if (_active[hint] != 0)
+            s = hint;
+        else
+        {
+            bool found = false;
+            for (int step = 0; step < _n; step++)
+            {
+                s = (s + 1) % _n;
+                if (_active[s] != 0)
+                {
+                    found = true;
+                    break;
+                }
+            }
+            if (!found)
+                break;
+        }
+
+        _active[s] = 0;
+        int e = _cellEnd(s, level);
+
+        _edge_rank_counts.clear();
+        _refineByCell(s, e, level, cells, hint, -1);
+        for (int r = 0; r < _edge_rank_counts.size() - 1; r++)
+            if (_edge_rank_counts[r] != 0)
+                _refineByCell(s, e, level, cells, hint, r);
+    }
+}
+
+void AutomorphismSearch::_refineBySortingNeighbourhood(int level, int& cells)
+{
+    int hint = 0;
+
+    while (true)
+    {
+        _cell_ranges.clear();
+        for (int i = 0; i < _n; i++)
+        {
+            if (_active[i] == 0)
+                continue;
+            _CellRange& range = _cell_ranges.push();
+            range.start = i;
+            range.end = _cellEnd(i, level);
+            _active[i] = 0;
+        }
+        if (_cell_ranges.size() == 0)
+            return;
+
+        for (int i = 0; i < _cell_ranges.size(); i++)
+        {
+            _refineByCell(_cell_ranges[i].start, _cell_ranges[i].end, level, cells, hint, -1);
+            if (cells == _n)
+                return;
+        }
+    }
+}
+
+// Splits every non-singleton cell of the level by its links to the splitter
+// at positions s1..s2.
+void AutomorphismSearch::_refineByCell(int s1, int s2, int level, int& cells, int& hint, int rank)
+{
+    int w = _order[s1];
+
+    for (int c1 = 0; c1 < _n;)
+    {
+        int c2 = _cellEnd(c1, level);
+        if (c2 > c1)
+        {
+            if (s1 == s2)
+                _splitBySingleton(w, c1, c2, level, cells, hint, rank);
+            else
+                _splitByCell(s1, s2, c1, c2, level, cells, hint, rank);
+        }
+        c1 = c2 + 1;
+    }
+}
+
+// The neighbours of w move to the front of the cell, the others to the back.
+void AutomorphismSearch::_splitBySingleton(int w, int c1, int c2, int level, int& cells, int& hint, int rank)
+{
+    int i = c1;
+    int j = c2;
+
+    while (i <= j)
+    {
+        if (_hasEdgeWithRank(w, _order[i], rank))
+            i++;
+        else
+        {
+            _order.swap(i, j);
+            j--;
+        }
+    }
+
+    if (j < c1 || i > c2)
+        return;
+
+    _levels[j] = level;
+    cells++;
+
+    if (_active[c1] == 0 && (j - c1 < c2 - i || sorting_refinement))
+    {
+        _active[c1] = 1;
+        if (j == c1)
+            hint = c1;
+    }
+    else
+    {
+        _active[i] = 1;
+        if (i == c2)
+            hint = i;
+    }
+}
+
+// Fragments by the number of splitter neighbours, ascending (descending with
+// reverse_splits); the vertices keep their order within a fragment.
+void AutomorphismSearch::_splitByCell(int s1, int s2, int c1, int c2, int level, int& cells, int& hint, int rank)
+{
+    _split_counts.clear();
+    int m = -1;
+
+    for (int p = c1; p <= c2; p++)
+    {
+        int k = 0;
+        for (int q = s1; q <= s2; q++)
+            if (_hasEdgeWithRank(_order[p], _order[q], rank))
+                k++;
+        while (_split_counts.size() <= k)
+            _split_counts.push(0);
+        _split_counts[k]++;
+        _vertex_counts[p] = k;
+        if (m == -1 || k < m)
+            m = k;
+    }
+
+    if (_split_counts[m] == c2 - c1 + 1)
+        return;
+
+    if (reverse_splits)
+    {
+        int size = _split_counts.size();
+        for (int p = c1; p <= c2; p++)
+            _vertex_counts[p] = size - 1 - _vertex_counts[p];
+        for (int a = 0, b = size - 1; a < b; a++, b--)
+            _split_counts.swap(a, b);
+        _split_counts.resize(size - m);
+        m = 0;
+    }
+
+    int f = c1;
+    int last_start = c1;
+    int largest_start = c1;
+    int largest_size = 0;
+
+    for (int k = m; k < _split_counts.size(); k++)
+    {
+        int c = _split_counts[k];
+        if (c == 0)
+            continue;
+        _split_counts[k] = f;
+        last_start = f;
+        if (c > largest_size)
+        {
+            largest_size = c;
+            largest_start = f;
+        }
+        if (f != c1)
+        {
+            _active[f] = 1;
+            cells++;
+            if (c == 1)
+                hint = f;
+        }
+        if (f + c <= c2)
+            _levels[f + c - 1] = level;
+        f += c;
+    }
+
+    for (int p = c1; p <= c2; p++)
+        _work[_split_counts[_vertex_counts[p]]++] = _order[p];
+    for (int p = c1; p <= c2; p++)
+        _order[p] = _work[p];
+
+    if (_active[c1] == 0)
+    {
+        _active[c1] = 1;
+        _active[sorting_refinement ? last_start : largest_start] = 0;
+    }
+}
+
+bool AutomorphismSearch::_hasEdgeWithRank(int a, int b, int rank)
+{
+    if (!_graph.haveEdge(a, b))
+        return false;
+    if (cb_edge_rank == nullptr)
+        return true;
+
+    int e = _source_graph->findEdgeIndex(_vertices[a], _vertices[b]);
+    if (e == -1)
+        throw Error("Internal error: edge must exists");
+    int r = cb_edge_rank(*_source_graph, e, callback_context);
+
+    if (rank == -1)
+    {
+        while (_edge_rank_counts.size() <= r)
+            _edge_rank_counts.push(0);
+        // A negative rank fails here, in the array's index check.
+        _edge_rank_counts[r]++;
+        return true;
+    }
+    return r == rank;
+}
+
+void AutomorphismSearch::getCanonicalNumbering(Array<int>& out) const
+{
+    out.clear();
+    for (int i = 0; i < _n; i++)
+        out.push(_vertices[_best_leaf[i]]);
+}
+
+// One -1 per vertex slot of the searched graph (none before a search).
+void AutomorphismSearch::_fillPerVertexSlot(Array<int>& out) const
+{
+    out.clear();
+    if (_source_graph == nullptr)
+        return;
+    out.clear_resize(_source_graph->vertexEnd());
+    out.fffill();
+}
+
+void AutomorphismSearch::getOrbits(Array<int>& out) const
+{
+    _fillPerVertexSlot(out);
+    for (int i = 0; i < _n; i++)
+        out[_vertices[i]] = _orbits[i];
+}
+
+void AutomorphismSearch::getCanonicallyOrderedOrbits(Array<int>& out) const
+{
+    _fillPerVertexSlot(out);
+
+    // Per orbit root: the smallest position of a member in the best leaf.
+    POOLED_LOCAL(Array<int>, first_position);
+    first_position.clear_resize(_n);
+    first_position.fffill();
+    for (int i = 0; i < _n; i++)
+    {
+        int root = _orbits[_best_leaf[i]];
+        if (first_position[root] == -1)
+            first_position[root] = i;
+    }
+
+    for (int v = 0; v < _n; v++)
+        out[_vertices[v]] = first_position[_orbits[v]];
+}
+
+} // namespace tarvic

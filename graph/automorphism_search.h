@@ -1,0 +1,185 @@
+// AutomorphismSearch: orbits of a graph's automorphism group and a canonical
+// labelling, by partition refinement over a search tree that is walked with
+// an explicit command stack.
+#pragma once
+
+#include "base/array.h"
+#include "base/exception.h"
+#include "base/local_variables_pool.h"
+#include "base/reusable_obj_array.h"
+
+namespace tarvic
+{
+
+class Graph;
+
+// The search knows nothing of what vertices and edges mean: callers rank or
+// compare them through the callbacks below. Callbacks always receive the
+// caller's graph and the caller's vertex and edge indices.
+class AutomorphismSearch
+{
+public:
+    TARVIC_DECLARE_ERROR(Error, Exception, "automorphism search");
+
+    AutomorphismSearch();
+    virtual ~AutomorphismSearch();
+
+    // Runs the whole search on the graph; every call starts afresh. An
+    // object that has raised an error is not used for another search.
+    void process(Graph& graph);
+
+    // out[i] is the caller's vertex that gets canonical number i; ignored
+    // vertices do not appear.
+    void getCanonicalNumbering(Array<int>& out) const;
+    // Per vertex slot of the searched graph: the internal number of the
+    // smallest member of its orbit, -1 outside the search.
+    void getOrbits(Array<int>& out) const;
+    // Per vertex slot: the smallest canonical position held by a member of
+    // its orbit, -1 outside the search.
+    void getCanonicallyOrderedOrbits(Array<int>& out) const;
+
+    // Configuration, set after construction and before process.
+    bool find_canonical;
+    bool degree_first;
+    bool reverse_splits;
+    bool sorting_refinement;
+    int automorphism_store_limit;
+
+    // Passed to every callback except cb_automorphism.
+    void* callback_context;
+
+    // Indexed by the caller's vertex; nonzero leaves the vertex and its
+    // edges out of the search.
+    const int* ignore_mask;
+
+    // Setting it puts the search in compare mode; negative, zero, positive.
+    int (*cb_vertex_cmp)(Graph& graph, int v1, int v2, const void* context);
+    // Non-negative vertex ranks.
+    int (*cb_vertex_rank)(Graph& graph, int v, const void* context);
+    // Non-negative edge ranks.
+    int (*cb_edge_rank)(Graph& graph, int e, const void* context);
+    // Vetoes a candidate automorphism (false: not one); the mapping has an
+    // entry per vertex slot, -1 outside the search.
+    bool (*cb_check_automorphism)(Graph& graph, const Array<int>& mapping, const void* context);
+    // Compares the current leaf labelling with the best one, both listing the
+    // caller's vertices in label order; positive when the current is better.
+    // Must be independent of the input numbering and return 0 only for
+    // identical labelled structures: a 0 is taken as an automorphism.
+    int (*cb_compare_mapped)(Graph& graph, const Array<int>& current, const Array<int>& best, const void* context);
+
+    void* automorphism_context;
+    // Told of every automorphism found, as a mapping like the one above.
+    void (*cb_automorphism)(const int* mapping, void* context);
+
+protected:
+    // One command-stack record.
+    struct _Call
+    {
+        int level;
+        int cell_count;
+        int next_index;
+        int cell_start;
+        int first_vertex;
+        int command;
+    };
+
+    struct _CellRange
+    {
+        int start;
+        int end;
+    };
+
+    enum
+    {
+        _NO_CELL_END = 32767
+    };
+
+    enum
+    {
+        _REFINE_ROOT = 1,
+        _FIRST_NODE_CHILDREN = 2,
+        _OTHER_NODE_CHILDREN = 3,
+        _REFINE_FIRST_CHILD = 4,
+        _REFINE_OTHER_CHILD_OF_FIRST = 5,
+        _REFINE_CHILD_OF_OTHER = 6
+    };
+
+    // A derived search binds further scratch members on this block.
+    LOCAL_POOL_DECLARE();
+
+    Array<_Call>& _commands;
+    // Position to internal vertex: the current ordered partition.
+    Array<int>& _order;
+    // Per position: the lowest tree level at which a cell ends there.
+    Array<int>& _levels;
+    Graph& _graph;
+    // Internal vertex to the caller's vertex.
+    Array<int>& _vertices;
+    // The caller's vertex to internal vertex.
+    Array<int>& _internal_index;
+    // Per caller's vertex; filled in compare mode only.
+    Array<int>& _degrees;
+    // Per tree level: the target cell's vertices in trial order.
+    ReusableObjArray<Array<int>>& _target_cells;
+    // Per stored automorphism: 0/1 per internal vertex, fixed by it.
+    ReusableObjArray<Array<int>>& _fix_sets;
+    // Per stored automorphism: 0/1 per internal vertex, smallest of its cycle.
+    ReusableObjArray<Array<int>>& _rep_sets;
+    // Per position: the cell starting there still splits others.
+    Array<int>& _active;
+    Array<int>& _perm;
+    Array<int>& _work;
+    Array<int>& _split_counts;
+    Array<int>& _vertex_counts;
+    Array<int>& _first_leaf;
+    Array<int>& _best_leaf;
+    // Per internal vertex: the smallest internal vertex of its orbit.
+    Array<int>& _orbits;
+    Array<int>& _on_path;
+    Array<_CellRange>& _cell_ranges;
+    Array<int>& _edge_rank_counts;
+
+    int _n;
+    Graph* _source_graph;
+    int _first_branch_level;
+    int _best_level;
+    int _best_branch_level;
+    int _branch_vertex;
+    bool _prune_pending;
+    int _orbit_count;
+
+    void _prepareGraph(Graph& graph);
+    bool _searched(int vertex) const;
+    void _runCommands();
+    int _nextChild(const _Call& call, int ret);
+    void _pushCall(int level, int cells, int command);
+    void _setChildrenCall(int level, int cells, int start, int first_vertex, int command);
+    int _firstNode(int level, int cells);
+    int _otherNode(int level, int cells);
+    int _processNode(int level, int cells);
+    int _compareCanon();
+    bool _isAutomorphism(const Array<int>& perm);
+    void _handleAutomorphism(const Array<int>& perm);
+    void _buildMapping(const Array<int>& perm, Array<int>& mapping) const;
+    void _storeAutomorphism(const Array<int>& perm);
+    void _buildFixMcr(const Array<int>& perm, Array<int>& fix, Array<int>& rep);
+    void _joinOrbits(const Array<int>& perm);
+    int _shortPrune(Array<int>& list, const Array<int>& rep, int k);
+    int _longPrune(Array<int>& list, const Array<int>& on_path, int k);
+    void _recover(int level);
+    void _breakout(int level, int start, int v);
+    int _targetcell(int level, Array<int>& list);
+    int _cellEnd(int start, int level) const;
+    void _refine(int level, int& cells);
+    void _refineOriginal(int level, int& cells);
+    void _refineBySortingNeighbourhood(int level, int& cells);
+    void _refineByCell(int s1, int s2, int level, int& cells, int& hint, int rank);
+    void _splitBySingleton(int w, int c1, int c2, int level, int& cells, int& hint, int rank);
+    void _splitByCell(int s1, int s2, int c1, int c2, int level, int& cells, int& hint, int rank);
+    bool _hasEdgeWithRank(int a, int b, int rank);
+    void _fillPerVertexSlot(Array<int>& out) const;
+
+    static int _cmp_vertices(int a, int b, void* context);
+};
+
+} // namespace tarvic
