@@ -312,6 +312,14 @@ void SimpleCycleBasis::_minimize(int start)
 {
     if (_minimized)
         return;
+    // Without cycles from the second phase nothing is replaced, and the
+    // matrix (cycles x edges) would only cost memory: a long fused ladder
+    // has about as many rings as vertices.
+    if (start >= _cycles.size())
+    {
+        _minimized = true;
+        return;
+    }
 
     POOLED_LOCAL(ObjArray<Array<bool>>, a);
     POOLED_LOCAL(Array<bool>, u);

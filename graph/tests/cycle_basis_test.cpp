@@ -77,6 +77,28 @@ TEST(CycleBasisTest, CycleVertices)
         EXPECT_EQ(basis.containsVertex(v), v < 3) << v;
 }
 
+TEST(CycleBasisTest, ComponentBehindFreeSlots)
+{
+    // Ring 1-2-3-4-5 (edges 1..5) fused on edge 5 = {5, 1} with the triangle
+    // 1-5-6, whose edge 0 = {6, 1} reuses the slot of the removed edge {0, 1}
+    // and comes last in vertex 1's list; vertex 0 is gone. The subgraph
+    // lists edges by increasing graph index, so edge 0 is handled first.
+    Graph graph;
+    build(graph, 7, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 1}, {5, 6}});
+    graph.removeEdge(0);
+    EXPECT_EQ(graph.addEdge(6, 1), 0);
+    graph.removeVertex(0);
+
+    CycleBasis basis;
+    basis.create(graph);
+    std::vector<std::vector<int>> cycles = cyclesOf(basis);
+    ASSERT_EQ(cycles.size(), 2u);
+    EXPECT_THAT(cycles[0], ElementsAreArray({6, 5, 0}));
+    EXPECT_THAT(cycles[1], ElementsAreArray({5, 4, 3, 2, 1}));
+    EXPECT_FALSE(basis.containsVertex(0));
+    EXPECT_TRUE(basis.containsVertex(6));
+}
+
 TEST(CycleBasisTest, CubeIsMinimisedToItsFaces)
 {
     Graph graph;
