@@ -22,6 +22,17 @@ namespace
         graph.addEdge(n - 1, n - 6);
     }
 
+    // A chain of n vertices with a six-ring closed on every tenth stretch.
+    void chainOfRings(Graph& graph, int n)
+    {
+        for (int i = 0; i < n; i++)
+            graph.addVertex();
+        for (int i = 0; i + 1 < n; i++)
+            graph.addEdge(i, i + 1);
+        for (int i = 0; i + 5 < n; i += 10)
+            graph.addEdge(i, i + 5);
+    }
+
     // Two rails of n vertices joined by a rung at every position.
     void ladder(Graph& graph, int n)
     {
@@ -78,6 +89,7 @@ namespace
 int main()
 {
     measure("chain 100000 + ring", [](Graph& g) { chainWithRing(g, 100000); });
+    measure("chain 100000, rings", [](Graph& g) { chainOfRings(g, 100000); });
     measure("ladder 2 x 2000", [](Graph& g) { ladder(g, 2000); });
     measure("ladder 2 x 10000", [](Graph& g) { ladder(g, 10000); });
     measure("grid 60 x 60", [](Graph& g) { grid(g, 60); });

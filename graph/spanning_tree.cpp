@@ -9,7 +9,7 @@ namespace tarvic
 
 LOCAL_POOL_DEFINE(SpanningTree)
 
-SpanningTree::SpanningTree(Graph& graph, const Filter* vertex_filter, const Filter* edge_filter)
+SpanningTree::SpanningTree(const Graph& graph, const Filter* vertex_filter, const Filter* edge_filter)
     : _graph(graph), _vertex_filter(vertex_filter), _edge_filter(edge_filter), LOCAL_POOL_INIT(), LOCAL_POOL_BIND(_ext_edges),
       LOCAL_POOL_BIND(_discovery), LOCAL_POOL_BIND(_tree), LOCAL_POOL_BIND(_ext_vertex_of), LOCAL_POOL_BIND(_tree_vertex_of),
       LOCAL_POOL_BIND(_ext_edge_of), LOCAL_POOL_BIND(_stack), _counter(0)

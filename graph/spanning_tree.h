@@ -33,7 +33,7 @@ public:
 
     // Either filter may be null: no restriction. The graph must not change
     // while the tree lives.
-    SpanningTree(Graph& graph, const Filter* vertex_filter, const Filter* edge_filter);
+    SpanningTree(const Graph& graph, const Filter* vertex_filter, const Filter* edge_filter);
     ~SpanningTree();
 
     // marks[e] = value for every graph edge e on a cycle; the array covers
@@ -63,7 +63,7 @@ private:
     void _build();
     bool _accepts(int ext_vertex, int ext_edge) const;
 
-    Graph& _graph;
+    const Graph& _graph;
     const Filter* _vertex_filter;
     const Filter* _edge_filter;
 
