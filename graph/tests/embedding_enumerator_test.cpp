@@ -617,12 +617,18 @@ TEST_F(EmbeddingEnumeratorTest, HandlerIsPolledEveryHundredSteps)
     EXPECT_EQ(500, adds);
     EXPECT_EQ(10, polls);
 
-    // The counter runs over the enumerator's life: a second search goes on
-    // from step 1000.
-    polls = 0;
-    e.setSubgraph(path);
-    EXPECT_EQ(1, e.process());
-    EXPECT_EQ(10, polls);
+    // The counter runs over the enumerator's life. With vertex 0 of the path
+    // fixed, a search takes 8 steps: the first such search starts at a
+    // multiple of 100 and polls once, the next one starts at step 8 and
+    // does not poll.
+    for (int expected_polls : {1, 0})
+    {
+        polls = 0;
+        e.setSubgraph(path);
+        ASSERT_TRUE(e.fix(0, expected_polls == 1 ? 10 : 50));
+        EXPECT_EQ(1, e.process());
+        EXPECT_EQ(expected_polls, polls);
+    }
 }
 
 TEST_F(EmbeddingEnumeratorTest, ContainersComeBackForTheNextEnumerator)
