@@ -332,6 +332,127 @@ TEST(GraphPerfectMatchingTest, CallerSuppliedBitsMappingAndSet)
     EXPECT_FALSE(outside.isVertexInMatching(1));
 }
 
+// A plain recursive search from vertex to vertex, the order the stack-based
+// search must keep: the same paths in the same order, so callers such as
+// the Kekule-structure search get the same matchings.
+class RecursiveReference
+{
+public:
+    explicit RecursiveReference(const Graph& graph)
+        : bits(graph.edgeEnd(), 0), matched(graph.vertexEnd(), 0), _graph(graph), _marks(graph.vertexEnd(), 0)
+    {
+    }
+
+    bool findPath()
+    {
+        for (int v : _graph.vertices())
+        {
+            if (matched[v])
+                continue;
+            path = {v};
+            _marks[v] = _stamp;
+            if (_step(v, 0))
+            {
+                _stamp++;
+                return true;
+            }
+            _marks[v] = -1;
+        }
+        _stamp++;
+        return false;
+    }
+
+    void applyPath()
+    {
+        int v = path[0];
+        matched[v] = 1;
+        for (size_t i = 1; i < path.size(); i++)
+        {
+            const Vertex& vertex = _graph.getVertex(v);
+            bits[vertex.neiEdge(path[i])] ^= 1;
+            v = vertex.neiVertex(path[i]);
+        }
+        matched[v] = 1;
+    }
+
+    std::vector<int> bits;
+    std::vector<int> matched;
+    std::vector<int> path;
+
+private:
+    bool _step(int v, int state)
+    {
+        const Vertex& vertex = _graph.getVertex(v);
+        for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
+        {
+            int w = vertex.neiVertex(i);
+            if (_marks[w] == _stamp || bits[vertex.neiEdge(i)] != state)
+                continue;
+            path.push_back(i);
+            _marks[w] = _stamp;
+            if ((state == 0 && !matched[w]) || _step(w, 1 - state))
+                return true;
+            _marks[w] = -1;
+            path.pop_back();
+        }
+        return false;
+    }
+
+    const Graph& _graph;
+    std::vector<int> _marks;
+    int _stamp = 1;
+};
+
+TEST(GraphPerfectMatchingTest, PathsInRecursiveSearchOrder)
+{
+    unsigned seed = 12345;
+    auto next = [&seed](unsigned range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % range;
+    };
+    for (int round = 0; round < 200; round++)
+    {
+        SCOPED_TRACE(round);
+        Graph graph;
+        int n = 4 + next(9);
+        for (int i = 0; i < n; i++)
+            graph.addVertex();
+        for (int i = 0; i < n; i++)
+            for (int j = i + 1; j < n; j++)
+                if (next(100) < 35)
+                    graph.addEdge(i, j);
+
+        TestMatching matching(graph);
+        RecursiveReference reference(graph);
+        // Some edges matched beforehand, so paths run through matched edges.
+        for (int e : graph.edges())
+        {
+            const Edge& edge = graph.getEdge(e);
+            if (next(2) == 0 && !reference.matched[edge.beg] && !reference.matched[edge.end])
+            {
+                matching.setEdgeMatching(e, true);
+                reference.bits[e] = 1;
+                reference.matched[edge.beg] = reference.matched[edge.end] = 1;
+            }
+        }
+
+        bool found;
+        do
+        {
+            found = reference.findPath();
+            ASSERT_EQ(matching.findAlternatingPath(), found);
+            if (!found)
+                break;
+            ASSERT_EQ(std::vector<int>(matching.getPath(), matching.getPath() + matching.getPathSize()), reference.path);
+            matching.processPath();
+            reference.applyPath();
+        } while (true);
+
+        for (int e : graph.edges())
+            EXPECT_EQ(matching.isEdgeMatching(e), reference.bits[e] == 1) << "edge " << e;
+    }
+}
+
 // Regression: the path search used to recurse once per path vertex, so a long
 // alternating path overflowed the thread's stack.
 TEST(GraphPerfectMatchingTest, LongAlternatingPathNeedsNoDeepStack)

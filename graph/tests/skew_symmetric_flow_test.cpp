@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -158,6 +159,125 @@ TEST_F(SkewSymmetricFlowTest, PathThroughArcAndItsMirror)
         EXPECT_EQ(flow.getArcValue(middle), k.expected);
         EXPECT_EQ(flow.getArcValue(network.getSymmetricArc(middle)), k.expected);
     }
+}
+
+// The flow computed with a plain recursive path search, the order the
+// stack-based search must keep, so that the same flow comes out.
+std::vector<int> recursiveFlow(const SkewSymmetricNetwork& network)
+{
+    struct Search
+    {
+        const SkewSymmetricNetwork& network;
+        std::vector<int> values, marks, visited, mirrors;
+        int sink;
+
+        int room(int arc, int from) const
+        {
+            int value = values[arc];
+            return network.getArcType(arc, from) == 1 ? network.getArcCapacity(arc) - value : value;
+        }
+        int direction(int arc, int from) const
+        {
+            return network.getArcType(arc, from) == 1 ? 1 : -1;
+        }
+        bool step(std::vector<int>& path)
+        {
+            int v = path.back();
+            if (v == sink)
+                return true;
+            visited[v] = 1;
+            const Vertex& vertex = network.g().getVertex(v);
+            for (int i : vertex.neighbors())
+            {
+                int arc = vertex.neiEdge(i), w = vertex.neiVertex(i);
+                int mirror_mark = marks[mirrors[arc]];
+                if (visited[w] || direction(arc, v) * mirror_mark == -1 || room(arc, v) <= (mirror_mark != 0 ? 1 : 0))
+                    continue;
+                path.push_back(w);
+                marks[arc] = direction(arc, v);
+                if (step(path))
+                    return true;
+                marks[arc] = 0;
+                path.pop_back();
+            }
+            visited[v] = 0;
+            return false;
+        }
+    };
+
+    const Graph& g = network.g();
+    Search search{network, std::vector<int>(g.edgeEnd(), 0), std::vector<int>(g.edgeEnd(), 0),
+                  std::vector<int>(g.vertexEnd(), 0), std::vector<int>(g.edgeEnd(), 0),
+                  network.getSymmetricVertex(network.getSource())};
+    for (int e : g.edges())
+        search.mirrors[e] = network.getSymmetricArc(e);
+    while (true)
+    {
+        std::fill(search.visited.begin(), search.visited.end(), 0);
+        std::fill(search.marks.begin(), search.marks.end(), 0);
+        std::vector<int> path = {network.getSource()};
+        if (!search.step(path))
+            break;
+        int delta = -1;
+        std::vector<int> arcs;
+        for (size_t i = 0; i + 1 < path.size(); i++)
+        {
+            int arc = g.findEdgeIndex(path[i], path[i + 1]);
+            arcs.push_back(arc);
+            int product = search.marks[arc] * search.marks[search.mirrors[arc]];
+            if (product == -1)
+                continue;
+            int r = search.room(arc, path[i]) / (product == 1 ? 2 : 1);
+            if (delta == -1 || r < delta)
+                delta = r;
+        }
+        for (int arc : arcs)
+        {
+            if (search.marks[arc] * search.marks[search.mirrors[arc]] == -1)
+                continue;
+            search.values[arc] += search.marks[arc] * delta;
+            search.values[search.mirrors[arc]] += search.marks[arc] * delta;
+        }
+    }
+    return search.values;
+}
+
+TEST(SkewSymmetricFlowOrderTest, SameFlowAsRecursiveSearch)
+{
+    unsigned seed = 777;
+    auto next = [&seed](unsigned range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % range;
+    };
+    int augmented = 0;
+    for (int round = 0; round < 500; round++)
+    {
+        SCOPED_TRACE(round);
+        SkewSymmetricNetwork network;
+        int pairs = 3 + next(8);
+        for (int i = 0; i < pairs; i++)
+            network.addVertex(nullptr);
+        network.setSource(0);
+        int vertices = network.g().vertexEnd();
+        for (int k = 0; k < pairs * 4; k++)
+        {
+            int from = next(vertices), to = next(vertices);
+            if (from == to || to == network.getSymmetricVertex(from) || network.g().haveEdge(from, to) ||
+                network.g().haveEdge(network.getSymmetricVertex(from), network.getSymmetricVertex(to)))
+                continue;
+            network.addArc(from, to, 1 + next(3));
+        }
+
+        std::vector<int> expected = recursiveFlow(network);
+        SkewSymmetricFlowFinder flow(network);
+        flow.process();
+        for (int e : network.g().edges())
+            ASSERT_EQ(flow.getArcValue(e), expected[e]) << "arc " << e;
+        if (std::count(expected.begin(), expected.end(), 0) != (int)expected.size())
+            augmented++;
+    }
+    // The networks must exercise the search, not only end at once.
+    EXPECT_GT(augmented, 50);
 }
 
 // Regression: the path search used to recurse once per path vertex, so a long
