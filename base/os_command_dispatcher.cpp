@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "base/profiling.h"
 #include "base/tlscont.h"
 
 namespace tarvic
@@ -242,7 +243,20 @@ void OsCommandDispatcher::_startWorkers(int nthreads)
 
 void OsCommandDispatcher::_mainLoop()
 {
-    _serveRequests();
+    // The workers wait for the loop: a timer that cannot start (no memory for
+    // the label) must not keep it from running.
+    bool served = false;
+    try
+    {
+        profilingTimerStart(main_loop_timer, "dispatcher.main_loop");
+        served = true;
+        _serveRequests();
+    }
+    catch (...)
+    {
+    }
+    if (!served)
+        _serveRequests();
     _joinWorkers();
     if (_firstError != nullptr)
     {
@@ -253,7 +267,8 @@ void OsCommandDispatcher::_mainLoop()
 }
 
 // Every failure met while one request is served becomes the run's error, so
-// the loop never leaves while a worker still waits for an answer.
+// the loop never leaves, nor throws, while a worker still waits for an
+// answer.
 void OsCommandDispatcher::_serveRequests()
 {
     while (_runningWorkers > 0)
@@ -359,6 +374,14 @@ void OsCommandDispatcher::_onMsgHandleResult()
             // A worker nobody would wake must not wait: it asks again.
             wake->Post();
             throw;
+        }
+        // Only counted: a failure to count changes nothing in the run.
+        try
+        {
+            profilingAddCount("dispatcher.syspend_count", 1);
+        }
+        catch (...)
+        {
         }
         return;
     }

@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/profiling.h"
 #include "base/tlscont.h"
 
 using namespace tarvic;
@@ -705,4 +706,29 @@ TEST_F(DispatcherTest, ProcessSignalDuringARunIsHandledOnTheCallingThread)
 
     EXPECT_EQ(currentTid(), signal_tid.load());
     EXPECT_EQ(firstIndices(200), dispatcher.handled);
+}
+
+// A slow first command in command order makes the others wait beyond the
+// window: the waits are counted, and the run's main loop is timed once.
+TEST_F(DispatcherTest, ProfilesTheMainLoopAndCountsSuspensions)
+{
+    ProfilingSystem& profiling = ProfilingSystem::getInstance();
+    unsigned long long loops = profiling.getLabelCallCount("dispatcher.main_loop");
+    unsigned long long suspensions = profiling.getLabelValue("dispatcher.syspend_count");
+
+    TestDispatcher dispatcher(1);
+    // Command 0 holds back the window until a wait is counted; the workers
+    // share the calling thread's session and so its statistics.
+    dispatcher.body = [&](int index) {
+        if (index != 0)
+            return;
+        for (int i = 0; i < 5000 && profiling.getLabelValue("dispatcher.syspend_count") == suspensions; i++)
+            sleepMs(1);
+    };
+    dispatcher.start(3000);
+    dispatcher.run(8);
+
+    EXPECT_EQ(firstIndices(3000), dispatcher.handled);
+    EXPECT_EQ(loops + 1, profiling.getLabelCallCount("dispatcher.main_loop"));
+    EXPECT_LT(suspensions, profiling.getLabelValue("dispatcher.syspend_count"));
 }
