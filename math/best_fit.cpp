@@ -150,6 +150,18 @@ bool fitRotation(int npoints, const Vec3f points[], const Vec3f goals[], const A
     return true;
 }
 
+// The squared distances of the points from a fitted line or plane, summed.
+template <typename Figure> float sumOfSquaredDistances(const Figure& figure, int npoints, const Vec3f points[])
+{
+    float sum = 0;
+    for (int k = 0; k < npoints; k++)
+    {
+        float d = figure.distFromPoint(points[k]);
+        sum += d * d;
+    }
+    return sum;
+}
+
 } // namespace
 
 bool Transform3f::bestFit(int npoints, const Vec3f points[], const Vec3f goals[], float* sqsum_out)
@@ -216,15 +228,7 @@ bool Line3f::bestFit(int npoints, const Vec3f points[], float* sqsum_out)
     dir.normalize();
 
     if (sqsum_out != nullptr)
-    {
-        float sum = 0;
-        for (int k = 0; k < npoints; k++)
-        {
-            float d = distFromPoint(points[k]);
-            sum += d * d;
-        }
-        *sqsum_out = sum;
-    }
+        *sqsum_out = sumOfSquaredDistances(*this, npoints, points);
     return true;
 }
 
@@ -239,15 +243,7 @@ bool Plane3f::bestFit(int npoints, const Vec3f points[], float* sqsum_out)
     _d = -Vec3f::dot(_norm, centroid);
 
     if (sqsum_out != nullptr)
-    {
-        float sum = 0;
-        for (int k = 0; k < npoints; k++)
-        {
-            float d = distFromPoint(points[k]);
-            sum += d * d;
-        }
-        *sqsum_out = sum;
-    }
+        *sqsum_out = sumOfSquaredDistances(*this, npoints, points);
     return true;
 }
 
