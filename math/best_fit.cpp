@@ -16,6 +16,17 @@ namespace
 // Below this a fit's largest eigenvalue or a line fit's error counts as 0.
 const double FIT_EPS = 2e-6;
 
+// Below this ratio of the two largest eigenvalues of R^T R, R has rank one.
+const double RANK_ONE = 1e-10;
+
+// The 3x3 part of a transform as a matrix acting on column vectors.
+void copyRotation(const Transform3f& t, Matr3x3d& rot)
+{
+    for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 3; j++)
+            rot.at(i, j) = t.elements[4 * j + i];
+}
+
 Vec3f column(const Matr3x3d& matr, int j)
 {
     return Vec3f((float)matr.at(0, j), (float)matr.at(1, j), (float)matr.at(2, j));
@@ -122,9 +133,19 @@ bool fitRotation(int npoints, const Vec3f points[], const Vec3f goals[], const A
         // turn about the line.
         Transform3f turn;
         turn.rotationVecVec(points_line.dir, goals_line.dir);
-        for (int i = 0; i < 3; i++)
-            for (int j = 0; j < 3; j++)
-                rot.at(i, j) = turn.elements[4 * j + i];
+        copyRotation(turn, rot);
+        return true;
+    }
+
+    if (rtr.at(1, 1) <= RANK_ONE * rtr.at(0, 0))
+    {
+        // Exactly one set collinear: R has rank one and r2 is rounding
+        // noise. The best rotation turns the main axis e1 onto its image r1;
+        // any turn about that line fits as well.
+        Transform3f turn;
+        if (!turn.rotationVecVec(e1, r1))
+            turn.identity();
+        copyRotation(turn, rot);
         return true;
     }
 

@@ -84,7 +84,7 @@ void Vec2f::rotateAroundSegmentEnd(const Vec2f& a, const Vec2f& b, float angle)
     sum(b, c);
 }
 
-float Vec2f::tiltAngle()
+float Vec2f::tiltAngle() const
 {
     float l = length();
     if (l < MATH_EPS)
@@ -95,7 +95,7 @@ float Vec2f::tiltAngle()
     return angle;
 }
 
-float Vec2f::tiltAngle2()
+float Vec2f::tiltAngle2() const
 {
     float l = length();
     if (l < MATH_EPS)

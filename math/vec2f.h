@@ -176,9 +176,9 @@ struct Vec2f
     void rotateAroundSegmentEnd(const Vec2f& a, const Vec2f& b, float angle);
 
     // Angle to the positive x axis in [-pi, pi]; raises "zero length".
-    float tiltAngle();
+    float tiltAngle() const;
     // The same in [0, 2*pi).
-    float tiltAngle2();
+    float tiltAngle2() const;
 
     // Signed angle from a to b about this vertex, in (-pi, pi].
     float calc_angle(Vec2f a, Vec2f b) const;

@@ -1,4 +1,6 @@
 // The eigen-solver and the three least-squares fits.
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "math/line3f.h"
@@ -133,6 +135,32 @@ TEST_F(BestFitTest, DegenerateSets)
         ASSERT_TRUE(fit.bestFit(n, c.points.data(), c.goals.data(), &error));
         EXPECT_NEAR(0, error, 1e-5f);
         expectMaps(fit, n, c.points.data(), c.goals.data());
+    }
+}
+
+// Exactly one set collinear: R has rank one, and the transform must still
+// be a scaled rotation rather than a projection onto the line.
+TEST_F(BestFitTest, OneCollinearSetGivesAScaledRotation)
+{
+    const Vec3f line[4] = {Vec3f(1, 1, 1), Vec3f(2, 2, 1), Vec3f(3, 3, 1), Vec3f(4, 4, 1)};
+    for (bool collinear_goals : {true, false})
+    {
+        SCOPED_TRACE(collinear_goals ? "collinear goals" : "collinear points");
+        Transform3f fit;
+        float error = -1;
+        ASSERT_TRUE(fit.bestFit(4, collinear_goals ? _points : line, collinear_goals ? line : _points, &error));
+
+        Vec3f axes[3];
+        for (int i = 0; i < 3; i++)
+            axes[i].set(fit.elements[4 * i], fit.elements[4 * i + 1], fit.elements[4 * i + 2]);
+        EXPECT_GT(axes[0].length(), 0.01f);
+        for (int i = 0; i < 3; i++)
+        {
+            EXPECT_NEAR(axes[0].length(), axes[i].length(), 1e-4f) << i;
+            for (int j = i + 1; j < 3; j++)
+                EXPECT_NEAR(0, Vec3f::dot(axes[i], axes[j]), 1e-4f) << i << "," << j;
+        }
+        EXPECT_FALSE(std::isnan(error));
     }
 }
 
