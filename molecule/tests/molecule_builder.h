@@ -1,0 +1,112 @@
+// A test-only builder of molecules from lists of atoms and bonds, with
+// coordinates where a test needs them. It fills any molecule class that has
+// addAtom(number), addBond(beg, end, order), setPseudoAtom, setTemplateAtom,
+// setRSiteBits and setAtomCharge; it reads no notation.
+#pragma once
+
+#include <initializer_list>
+
+#include "molecule/src/base_molecule.h"
+#include "molecule/src/element.h"
+
+namespace tarvic
+{
+namespace test
+{
+
+    struct AtomSpec
+    {
+        int number;       // element, or 120 pseudo, 121 R-site, 122 template atom
+        const char* text; // pseudo label or template name
+        int rsite_bits;
+        int charge;
+        bool has_xyz;
+        float x, y, z;
+
+        AtomSpec charged(int value) const
+        {
+            AtomSpec copy = *this;
+            copy.charge = value;
+            return copy;
+        }
+        AtomSpec at(float xx, float yy, float zz = 0) const
+        {
+            AtomSpec copy = *this;
+            copy.has_xyz = true;
+            copy.x = xx;
+            copy.y = yy;
+            copy.z = zz;
+            return copy;
+        }
+    };
+
+    // An element by its symbol ("C", "Cl").
+    inline AtomSpec atom(const char* symbol)
+    {
+        return AtomSpec{Element::fromString(symbol), nullptr, 0, 0, false, 0, 0, 0};
+    }
+    // An atom by number; -1 is an atom without a single element.
+    inline AtomSpec atomNumber(int number)
+    {
+        return AtomSpec{number, nullptr, 0, 0, false, 0, 0, 0};
+    }
+    inline AtomSpec pseudoAtom(const char* label)
+    {
+        return AtomSpec{120, label, 0, 0, false, 0, 0, 0};
+    }
+    // Bit k-1 of bits allows R-group k.
+    inline AtomSpec rsite(int bits)
+    {
+        return AtomSpec{121, nullptr, bits, 0, false, 0, 0, 0};
+    }
+    inline AtomSpec templateAtom(const char* name)
+    {
+        return AtomSpec{122, name, 0, 0, false, 0, 0, 0};
+    }
+
+    struct BondSpec
+    {
+        BondSpec(int b, int e, int o, int dir = 0) : beg(b), end(e), order(o), direction(dir)
+        {
+        }
+
+        int beg;
+        int end;
+        int order;
+        int direction; // wedge code at beg, 0 for none
+    };
+
+    // Clears the molecule, then adds the atoms (indices 0, 1, ... in list
+    // order) and the bonds; has_xyz is set when some atom has coordinates.
+    template <typename M> void buildMolecule(M& mol, std::initializer_list<AtomSpec> atoms, std::initializer_list<BondSpec> bonds)
+    {
+        mol.clear();
+        bool any_xyz = false;
+        for (const AtomSpec& spec : atoms)
+        {
+            int idx = mol.addAtom(spec.number);
+            if (spec.number == 120)
+                mol.setPseudoAtom(idx, spec.text);
+            else if (spec.number == 122)
+                mol.setTemplateAtom(idx, spec.text);
+            else if (spec.number == 121)
+                mol.setRSiteBits(idx, spec.rsite_bits);
+            if (spec.charge != 0)
+                mol.setAtomCharge(idx, spec.charge);
+            if (spec.has_xyz)
+            {
+                mol.setAtomXyz(idx, spec.x, spec.y, spec.z);
+                any_xyz = true;
+            }
+        }
+        for (const BondSpec& spec : bonds)
+        {
+            int idx = mol.addBond(spec.beg, spec.end, spec.order);
+            if (spec.direction != 0)
+                mol.setBondDirection(idx, spec.direction);
+        }
+        mol.has_xyz = any_xyz;
+    }
+
+} // namespace test
+} // namespace tarvic
