@@ -1,6 +1,6 @@
 // Cycle enumeration over a spanning tree that takes in each non-tree edge
-// after its cycles are listed; the path search runs on flat arrays with
-// per-position flags over the tree's adjacency slots.
+// after its cycles are listed; the path search runs on flat arrays with a
+// resume slot per path position, so tried neighbours are not scanned again.
 #include "graph/cycle_enumerator.h"
 
 #include "base/reusable_variables_pool.h"
@@ -41,7 +41,7 @@ bool CycleEnumerator::_pathFinder(const SpanningTree& tree, int a, int b, int ed
     POOLED_LOCAL(Array<int>, vertices);
     POOLED_LOCAL(Array<int>, edges);
     POOLED_LOCAL(Array<int>, flags);
-    POOLED_LOCAL(Array<int>, visited_vertices);
+    POOLED_LOCAL(Array<int>, next_slots);
 
     flags.clear_resize(_graph.vertexEnd());
     flags.zerofill();
@@ -51,11 +51,12 @@ bool CycleEnumerator::_pathFinder(const SpanningTree& tree, int a, int b, int ed
     flags[b] = 1;
     edges.push(edge);
 
-    // All adjacency lists of the tree share one slot range.
-    const int slots = tree.getVertexFromExtIdx(a).neiEnd();
-    visited_vertices.clear_resize(slots);
-    visited_vertices.zerofill();
-    int offset = 0;
+    // Per path position, the adjacency slot of the tree graph where the scan
+    // resumes: the slots tried there so far are always a prefix of the list,
+    // so this marks them as per-slot flags would, in memory linear in the
+    // path length.
+    next_slots.push(-1);
+    next_slots.push(tree.getVertexFromExtIdx(b).neiBegin());
 
     while (vertices.size() >= 2)
     {
@@ -65,11 +66,10 @@ bool CycleEnumerator::_pathFinder(const SpanningTree& tree, int a, int b, int ed
 
         if (vertices.size() <= max_length)
         {
-            for (int j = x.neiBegin(); j != x.neiEnd(); j = x.neiNext(j))
+            while (next_slots.top() != x.neiEnd())
             {
-                if (visited_vertices[offset + j] != 0)
-                    continue;
-                visited_vertices[offset + j] = 1;
+                int j = next_slots.top();
+                next_slots.top() = x.neiNext(j);
                 int w = tree.getExtVertexIndex(x.neiVertex(j));
                 int e = tree.getExtEdgeIndex(x.neiEdge(j));
 
@@ -91,10 +91,7 @@ bool CycleEnumerator::_pathFinder(const SpanningTree& tree, int a, int b, int ed
                 edges.push(e);
                 vertices.push(w);
                 flags[w] = 1;
-                offset += slots;
-                visited_vertices.resize(offset + slots);
-                for (int k = 0; k < slots; k++)
-                    visited_vertices[offset + k] = 0;
+                next_slots.push(tree.getVertexFromExtIdx(w).neiBegin());
                 pushed = true;
                 break;
             }
@@ -105,7 +102,7 @@ bool CycleEnumerator::_pathFinder(const SpanningTree& tree, int a, int b, int ed
             if (edges.size() > 0)
                 edges.pop();
             flags[vertices.pop()] = 0;
-            offset -= slots;
+            next_slots.pop();
         }
     }
     return false;
