@@ -13,6 +13,12 @@ void MoleculeStereocenters::clear()
     _stereocenters.clear();
 }
 
+int MoleculeStereocenters::getType(int atom) const
+{
+    const _Atom* centre = _stereocenters.at2(atom);
+    return centre == nullptr ? 0 : centre->type;
+}
+
 void MoleculeStereocenters::registerUnfoldedHydrogen(int /*atom_idx*/, int /*added_hydrogen*/)
 {
 }

@@ -28,6 +28,9 @@ public:
 
     void clear();
 
+    // The centre's type, 0 when the atom is no stereocentre.
+    int getType(int atom) const;
+
     // Updates the molecule runs around its structural edits; they keep the
     // records in step once the holder stores centres.
     void registerUnfoldedHydrogen(int atom_idx, int added_hydrogen);

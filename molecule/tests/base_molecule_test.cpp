@@ -22,27 +22,11 @@ namespace
 using test::atom;
 using test::atomNumber;
 using test::buildMolecule;
+using test::errorOf;
 using test::pseudoAtom;
 using test::rsite;
 using test::templateAtom;
-
-template <typename Call> std::string errorOf(Call call)
-{
-    try
-    {
-        call();
-    }
-    catch (Exception& e)
-    {
-        return e.message();
-    }
-    return "no error";
-}
-
-std::string text(const Array<char>& chars)
-{
-    return std::string(chars.ptr(), chars.size());
-}
+using test::text;
 
 // C-C-O with coordinates, a wedge at the first carbon.
 class ChainFixture : public ::testing::Test

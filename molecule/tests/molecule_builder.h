@@ -1,10 +1,12 @@
 // A test-only builder of molecules from lists of atoms and bonds, with
 // coordinates where a test needs them. It fills any molecule class that has
 // addAtom(number), addBond(beg, end, order), setPseudoAtom, setTemplateAtom,
-// setRSiteBits and setAtomCharge; it reads no notation.
+// setRSiteBits and setAtomCharge; it reads no notation. The error and text
+// helpers at the end serve every molecule test.
 #pragma once
 
 #include <initializer_list>
+#include <string>
 
 #include "molecule/src/base_molecule.h"
 #include "molecule/src/element.h"
@@ -106,6 +108,26 @@ namespace test
                 mol.setBondDirection(idx, spec.direction);
         }
         mol.has_xyz = any_xyz;
+    }
+
+    // The message of the toolkit error the call raises, or "no error".
+    template <typename Call> std::string errorOf(Call call)
+    {
+        try
+        {
+            call();
+        }
+        catch (Exception& e)
+        {
+            return e.message();
+        }
+        return "no error";
+    }
+
+    // All characters of the array, terminating zero included.
+    inline std::string text(const Array<char>& chars)
+    {
+        return std::string(chars.ptr(), chars.size());
     }
 
 } // namespace test
