@@ -158,6 +158,24 @@ TEST(MoleculeValence, TotalHydrogensCountHydrogenNeighbours)
     EXPECT_EQ(2 + 0 + 1 + 1, mol.totalHydrogensCount());
 }
 
+TEST(MoleculeValence, HydrogensAtAnotherConnectivityAreNotCached)
+{
+    Molecule mol;
+    buildCentre(mol, "C", 0, {1, 1});
+    EXPECT_EQ(1, mol.calcImplicitHForConnectivity(0, 3));
+    EXPECT_EQ(-1, mol.calcImplicitHForConnectivity(0, 5));
+    EXPECT_EQ(2, mol.getImplicitH(0));
+    EXPECT_EQ(0, mol.getAtomRadical(0));
+
+    // A radical on nitrogen with four bond orders makes it the five-valent
+    // form.
+    buildCentre(mol, "N", 0, {2, 1, 1});
+    mol.setAtomRadical(0, 2);
+    EXPECT_TRUE(mol.isNitrogenV5(0));
+    EXPECT_EQ(4, mol.getAtomValence(0));
+    EXPECT_EQ(0, mol.getImplicitH(0));
+}
+
 TEST(MoleculeValence, AttachmentPointsCountAsBonds)
 {
     Molecule mol;
