@@ -143,6 +143,11 @@ public:
 
         void parse(bool accept_any);
         bool stopped();
+        // Descents made so far, for measurements.
+        int getIterationCount() const
+        {
+            return _iteration_count;
+        }
         void pollCancellation();
 
         void insertSolution(int position, bool after, const Dbitset& points, const Dbitset& proj1, const Dbitset& proj2, int size);
