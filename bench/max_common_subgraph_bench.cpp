@@ -67,9 +67,8 @@ int randomLabel(Lcg& rng)
     return r < 80 ? 6 : (r < 92 ? 7 : 8);
 }
 
-// A six-ring, then six-rings hung on a new edge and single chain vertices,
-// until exactly `edges` edges stand.
-void buildMolecule(LabelledGraph& target, int edges, Lcg& rng)
+// Adds a six-ring of new vertices; returns its first vertex.
+int addRing(LabelledGraph& target, Lcg& rng)
 {
     Graph& g = target.graph;
     int first = target.addVertex(randomLabel(rng));
@@ -81,6 +80,15 @@ void buildMolecule(LabelledGraph& target, int edges, Lcg& rng)
         previous = v;
     }
     g.addEdge(previous, first);
+    return first;
+}
+
+// A six-ring, then six-rings hung on a new edge and single chain vertices,
+// until exactly `edges` edges stand.
+void buildMolecule(LabelledGraph& target, int edges, Lcg& rng)
+{
+    Graph& g = target.graph;
+    addRing(target, rng);
 
     while (g.edgeCount() < edges)
     {
@@ -88,18 +96,7 @@ void buildMolecule(LabelledGraph& target, int edges, Lcg& rng)
         if (g.getVertex(anchor).degree() >= 3)
             continue;
         if (g.edgeCount() + 7 <= edges && rng.below(100) < 30)
-        {
-            int ring_first = target.addVertex(randomLabel(rng));
-            g.addEdge(anchor, ring_first);
-            int last = ring_first;
-            for (int i = 1; i < 6; i++)
-            {
-                int v = target.addVertex(randomLabel(rng));
-                g.addEdge(last, v);
-                last = v;
-            }
-            g.addEdge(last, ring_first);
-        }
+            g.addEdge(anchor, addRing(target, rng));
         else
             g.addEdge(anchor, target.addVertex(randomLabel(rng)));
     }

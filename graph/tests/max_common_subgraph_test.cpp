@@ -83,6 +83,15 @@ void expectConsistent(Graph& g1, Graph& g2, const Ints& vertex_map, const Ints& 
     }
 }
 
+void expectAllConsistent(Graph& g1, Graph& g2, const Records& records)
+{
+    for (size_t i = 0; i < records.vertex_maps.size(); i++)
+    {
+        SCOPED_TRACE(i);
+        expectConsistent(g1, g2, records.vertex_maps[i], records.edge_maps[i]);
+    }
+}
+
 // Vertex labels for conditions, found by graph, since the approximate
 // search may pass the graphs in either order.
 struct Labels
@@ -232,8 +241,7 @@ TEST(MaxCommonSubgraphTest, ExactSearchFindsTheLargestCommonPart)
         Records records = recordsOf(mcs);
         ASSERT_FALSE(records.edge_maps.empty());
         EXPECT_EQ(c.edges, mappedCount(records.edge_maps[0]));
-        for (size_t i = 0; i < records.edge_maps.size(); i++)
-            expectConsistent(g1, g2, records.vertex_maps[i], records.edge_maps[i]);
+        expectAllConsistent(g1, g2, records);
     }
 }
 
@@ -513,8 +521,7 @@ TEST(MaxCommonSubgraphTest, ApproximateRecordsAreReproduciblePerObject)
         EXPECT_EQ(ra.vertex_maps, rb.vertex_maps);
         EXPECT_EQ(ra.edge_maps, rb.edge_maps);
         EXPECT_EQ(a.approximate_error, b.approximate_error);
-        for (size_t i = 0; i < ra.vertex_maps.size(); i++)
-            expectConsistent(g1, g2, ra.vertex_maps[i], ra.edge_maps[i]);
+        expectAllConsistent(g1, g2, ra);
     }
 }
 
