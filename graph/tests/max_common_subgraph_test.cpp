@@ -546,6 +546,24 @@ TEST(MaxCommonSubgraphTest, ApproximateRolesSwapAndRecordsStayIndexedByGraph1)
     EXPECT_THAT(records.edge_maps[0], ElementsAre(-1, -1, 0, 1));
 }
 
+TEST(MaxCommonSubgraphTest, ApproximateKeepsIncomingPairsOutOfPlay)
+{
+    // The centre is fixed; the two ends are the only vertices in play and
+    // both land next to the fixed centre.
+    Graph g1, g2;
+    buildChain(g1, 3);
+    buildChain(g2, 3);
+    MaxCommonSubgraph mcs(g1, g2);
+    fill(mcs.incoming_map, {-1, 1, -1});
+    mcs.findApproximateMCS();
+    Records records = recordsOf(mcs);
+    ASSERT_EQ(1u, records.vertex_maps.size());
+    EXPECT_EQ(1, records.vertex_maps[0][1]);
+    EXPECT_EQ(3, mappedCount(records.vertex_maps[0]));
+    EXPECT_EQ(2, mappedCount(records.edge_maps[0]));
+    expectAllConsistent(g1, g2, records);
+}
+
 TEST(MaxCommonSubgraphTest, NoMatchingVertexGivesNoApproximateRecord)
 {
     Graph g1, g2;
@@ -579,10 +597,20 @@ TEST(MaxCommonSubgraphTest, ApproximateSearchLeavesTheLibraryGeneratorAlone)
     }
 }
 
-TEST(MaxCommonSubgraphTest, RanmarSeedGivesTheKnownStart)
+TEST(MaxCommonSubgraphTest, RanmarMatchesThePublishedCheckValues)
 {
-    // The published generator from seed 54217137 (i = 12, j = 34, k = 56,
-    // l = 78); its sequence stays in [0, 1) and continues per object.
+    // The generator's published check: from the seed pair 1802, 9373 (the
+    // seed 54217137), the 20,001st to 20,006th numbers times 2^24.
+    MaxCommonSubgraph::RandomHandler random;
+    for (int i = 0; i < 20000; i++)
+        random.next();
+    const double expected[] = {6533892.0, 14220222.0, 7275067.0, 6172232.0, 8354498.0, 10633180.0};
+    for (double value : expected)
+        EXPECT_EQ(value, random.next() * 4096.0 * 4096.0);
+}
+
+TEST(MaxCommonSubgraphTest, RanmarSequenceContinuesPerObject)
+{
     MaxCommonSubgraph::RandomHandler a, b;
     for (int i = 0; i < 1000; i++)
     {
