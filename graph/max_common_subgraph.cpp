@@ -31,6 +31,25 @@ int otherEnd(const Edge& edge, int z)
     return edge.beg == z ? edge.end : edge.beg;
 }
 
+// The end of y that x shares (y's beginning tested first), or -1.
+int commonVertex(const Edge& x, const Edge& y)
+{
+    if (x.beg == y.beg || x.end == y.beg)
+        return y.beg;
+    if (x.beg == y.end || x.end == y.end)
+        return y.end;
+    return -1;
+}
+
+// Edge ends by slot; free slots hold -1 ends.
+void copyEdgeEnds(const Graph& graph, Array<Edge>& ends)
+{
+    ends.clear_resize(graph.edgeEnd());
+    ends.fffill();
+    for (int e = graph.edgeBegin(); e != graph.edgeEnd(); e = graph.edgeNext(e))
+        ends[e] = graph.getEdge(e);
+}
+
 void growLevels(ObjArray<Dbitset>& levels, int count, int nbits)
 {
     levels.clear();
@@ -567,42 +586,60 @@ void MaxCommonSubgraph::ReCreation::_nodeConstructor()
                 _regraph.addPoint(e1, e2);
 }
 
+// Runs over all point pairs, so it reads edge ends and point ids from flat
+// copies instead of the graphs' pools.
 void MaxCommonSubgraph::ReCreation::_edgesConstructor()
 {
     Graph& g1 = *_mcs._graph1;
+    Graph& g2 = *_mcs._graph2;
     int size1 = g1.edgeEnd();
-    int size2 = _mcs._graph2->edgeEnd();
+    int size2 = g2.edgeEnd();
     _regraph.setSizes(size1, size2);
 
+    POOLED_LOCAL(Array<Edge>, ends1);
+    POOLED_LOCAL(Array<Edge>, ends2);
+    copyEdgeEnds(g1, ends1);
+    copyEdgeEnds(g2, ends2);
+
     int n = _regraph.size();
+    POOLED_LOCAL(Array<int>, ids1);
+    POOLED_LOCAL(Array<int>, ids2);
+    ids1.clear_resize(n);
+    ids2.clear_resize(n);
     for (int i = 0; i < n; i++)
     {
         RePoint& point = *_regraph.getPoint(i);
         point.setSizes(n, size1, size2);
         point.conflicting_points.set(i);
+        ids1[i] = point.getid1();
+        ids2[i] = point.getid2();
     }
 
     for (int i = 0; i < n; i++)
     {
         RePoint& pi = *_regraph.getPoint(i);
-        int b = pi.getid1();
-        int c = pi.getid2();
+        int b = ids1[i];
+        int c = ids2[i];
         for (int j = i + 1; j < n; j++)
         {
+            int d = ids1[j];
+            int e = ids2[j];
+            bool distinct = b != d && c != e;
+            int common1 = distinct ? commonVertex(ends1[b], ends1[d]) : -1;
+            int common2 = distinct ? commonVertex(ends2[c], ends2[e]) : -1;
             RePoint& pj = *_regraph.getPoint(j);
-            int d = pj.getid1();
-            int e = pj.getid2();
-            if (b == d || c == e || !_hasCommonSymbol(b, d, c, e))
+            if (!distinct || !_commonSymbolOf(common1, common2))
             {
                 pi.conflicting_points.set(j);
                 pj.conflicting_points.set(i);
             }
-            else if (_hasCommonVertex(b, d, g1))
+            else if (common1 != -1)
             {
                 pi.adjacent_points.set(j);
                 pj.adjacent_points.set(i);
             }
-            if (b != d && c != e && _hasCommonSymbol(b, d, c, e))
+            // Asked again, as callers may count the condition's calls.
+            if (distinct && _commonSymbolOf(common1, common2))
             {
                 pi.compatible_edges1.set(d);
                 pi.compatible_edges2.set(e);
@@ -615,8 +652,13 @@ void MaxCommonSubgraph::ReCreation::_edgesConstructor()
 
 bool MaxCommonSubgraph::ReCreation::_hasCommonSymbol(int b, int d, int c, int e) const
 {
-    int p = _getCommonVertex(b, d, *_mcs._graph1);
-    int q = _getCommonVertex(c, e, *_mcs._graph2);
+    return _commonSymbolOf(_getCommonVertex(b, d, *_mcs._graph1), _getCommonVertex(c, e, *_mcs._graph2));
+}
+
+// Two points agree when their edges meet on neither side, or meet on both
+// sides in vertices that the condition pairs.
+bool MaxCommonSubgraph::ReCreation::_commonSymbolOf(int p, int q) const
+{
     if (p == -1 && q == -1)
         return true;
     if (p == -1 || q == -1)
@@ -633,13 +675,7 @@ bool MaxCommonSubgraph::ReCreation::_hasCommonVertex(int x, int y, Graph& g) con
 
 int MaxCommonSubgraph::ReCreation::_getCommonVertex(int x, int y, Graph& g) const
 {
-    const Edge& ex = g.getEdge(x);
-    const Edge& ey = g.getEdge(y);
-    if (ex.beg == ey.beg || ex.end == ey.beg)
-        return ey.beg;
-    if (ex.beg == ey.end || ex.end == ey.end)
-        return ey.end;
-    return -1;
+    return commonVertex(g.getEdge(x), g.getEdge(y));
 }
 
 bool MaxCommonSubgraph::ReCreation::setMapping()

@@ -198,6 +198,7 @@ public:
         void _nodeConstructor();
         void _edgesConstructor();
         bool _hasCommonSymbol(int b, int d, int c, int e) const;
+        bool _commonSymbolOf(int p, int q) const;
         bool _hasCommonVertex(int x, int y, Graph& g) const;
         int _getCommonVertex(int x, int y, Graph& g) const;
         void _createList(const Dbitset& edges, Graph& g, Array<int>& vertices, Array<int>& edge_list) const;
