@@ -72,13 +72,23 @@ bool BaseMolecule::isQueryMolecule()
     return false;
 }
 
-void BaseMolecule::invalidateAtom(int /*index*/, int mask)
+void BaseMolecule::invalidateAtom(int index, int mask)
 {
     if ((mask & 1) == 0)
         return;
-    // The stereo checks of a changed atom (a centre that can no longer be
-    // one, a double bond that lost its geometry) arrive with the stereo
-    // holders' queries; until then the holders store nothing to drop.
+
+    // The changed atom may no longer be a centre, and its double bonds may
+    // have lost what made them stereo bonds.
+    if (stereocenters.exists(index) && !stereocenters.isPossibleStereocenter(index))
+        stereocenters.remove(index);
+
+    const Vertex& vertex = getVertex(index);
+    for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
+    {
+        int bond = vertex.neiEdge(i);
+        if (cis_trans.getParity(bond) != 0 && !MoleculeCisTrans::isGeomStereoBond(*this, bond, nullptr, false))
+            cis_trans.setParity(bond, 0);
+    }
 }
 
 void BaseMolecule::_postMergeWithSubmolecule(BaseMolecule& /*mol*/, const Array<int>& /*vertices*/, const Array<int>* /*edges*/,
@@ -473,10 +483,10 @@ int BaseMolecule::getVacantPiOrbitals(int group, int charge, int radical, int co
 
 bool BaseMolecule::isChrial()
 {
-    // True only with at least one abs centre and nothing but abs and any
-    // centres; the holder's type queries arrive with the stereo holders, and
-    // until then it stores no centre, which answers false.
-    return false;
+    // At least one abs centre and nothing but abs and any centres.
+    if (stereocenters.size() == 0)
+        return false;
+    return stereocenters.haveAllAbsAny() && stereocenters.haveAbs();
 }
 
 int BaseMolecule::getAtomRadical_NoThrow(int idx, int fallback)

@@ -3,16 +3,22 @@
 #pragma once
 
 #include "base/array.h"
+#include "base/exception.h"
 #include "base/non_copyable.h"
 
 namespace tarvic
 {
 
 class BaseMolecule;
+class Filter;
+struct Vec3f;
 
 class MoleculeCisTrans : public NonCopyable
 {
 public:
+    TARVIC_DECLARE_ERROR(Error, Exception, "cis-trans");
+
+    // Relative to substituent slots 0 and 2.
     enum
     {
         CIS = 1,
@@ -24,27 +30,62 @@ public:
     explicit MoleculeCisTrans(BaseMolecule& owner);
 
     void clear();
+    // Some bond is registered, whatever the parities.
+    bool exists() const;
+    // Bonds with a non-zero parity.
+    int count() const;
 
     // Makes room for the bond's entry and resets its parity and ignored
     // flag; the molecule calls it for every bond it adds.
     void registerBond(int idx);
-
-    // True once any bond is registered, whatever the parities.
-    bool exists() const;
-    // Grows the array as needed and sets the parity only.
-    void setParity(int bond, int parity);
+    void setParity(int bond_idx, int parity);
     // 0 for a bond beyond the array.
-    int getParity(int bond) const;
+    int getParity(int bond_idx) const;
+    void ignore(int bond_idx);
+    bool isIgnored(int bond_idx) const;
 
-    // Whether the explicit hydrogen h may be folded into its neighbour's
-    // implicit count without losing the parity of a double bond there.
-    bool convertableToImplicitHydrogen(int h);
-
-    // Updates the molecule runs around its structural edits; they keep the
-    // entries in step once the holder derives parities.
+    const int* getSubstituents(int bond_idx) const;
+    // The stored substituents with explicit plain hydrogens filled in.
+    void getSubstituents_All(int bond_idx, int subst[4]);
+    void add(int bond_idx, const int substituents[4], int parity);
+    bool registerBondAndSubstituents(int idx);
+    void restoreSubstituents(int bond_idx);
     void registerUnfoldedHydrogen(int atom_idx, int added_hydrogen);
-    void flipBond(int atom_parent, int atom_from, int atom_to);
+    bool convertableToImplicitHydrogen(int idx);
+    void validate();
+
+    static bool isGeomStereoBond(BaseMolecule& mol, int bond_idx, int* substituents, bool have_xyz);
+    static bool sortSubstituents(BaseMolecule& mol, int* substituents, bool* parity_changed);
+
+    // 1 when the neighbours nei_beg of beg and nei_end of end lie on the same
+    // side of the axis beg-end, -1 on opposite sides, 0 when undecided.
+    static int sameside(const Vec3f& beg, const Vec3f& end, const Vec3f& nei_beg, const Vec3f& nei_end);
+    static bool sameline(const Vec3f& beg, const Vec3f& end, const Vec3f& nei_beg);
+    static int _sameside(BaseMolecule& mol, int i_beg, int i_end, int i_nei_beg, int i_nei_end);
+    static bool _sameline(BaseMolecule& mol, int i_beg, int i_end, int i_nei_beg);
+
+    // exclude: per bond, non-zero marks the configuration unknown; may be null.
+    void build(const int* exclude_bonds);
+    // dirs: per bond 0, 1 (slash) or 2 (backslash) as written after the
+    // bond's begin atom.
+    void buildFromSmiles(const int* dirs);
+
+    static int applyMapping(int parity, const int* substituents, const int* mapping, bool sort);
+    int applyMapping(int bond_idx, const int* mapping, bool sort) const;
+
+    // +1 same configuration, -1 inverted, 0 undecided, -2 for a query parity
+    // against a target bond without one.
+    static int getMappingParitySign(BaseMolecule& query, BaseMolecule& target, int bond_idx, const int* mapping);
+    static bool checkSub(BaseMolecule& query, BaseMolecule& target, const int* mapping);
+    static bool isAutomorphism(BaseMolecule& mol, const Array<int>& mapping, const Filter* edge_filter = nullptr);
+
+    // mapping: source atom -> atom of this holder's molecule, or -1; the
+    // source may be this molecule itself.
     void buildOnSubmolecule(BaseMolecule& super, const int* mapping);
+    void flipBond(int atom_parent, int atom_from, int atom_to);
+
+    bool sameside(int edge_idx, int v1, int v2) const;
+    bool isRingTransBond(int bond_idx);
 
     BaseMolecule& _getMolecule() const
     {
@@ -59,8 +100,13 @@ protected:
         int substituents[4]; // 0-1 at the begin atom, 2-3 at the end atom; -1 absent
     };
 
-    // Appends empty entries until the bond has one.
-    void _grow(int idx);
+    static bool _pureH(BaseMolecule& mol, int idx);
+    static int _getPairParity(int v1, int v2, const int* mapping, bool sort);
+    static bool _sideCountsAsHydrogen(BaseMolecule& mol, const int* side, int slot, bool query);
+    void _fillAtomExplicitHydrogens(int atom_idx, int subst[2]);
+    // Resizes the array to the molecule's edge range, all entries empty.
+    void _resetToEdgeRange();
+    int _directionSeenFrom(int atom, int nei, const int* dirs);
 
     BaseMolecule* _molecule;
     Array<_Bond> _bonds;

@@ -1,8 +1,10 @@
 // MoleculeStereocenters: the tetrahedral stereocentres of one molecule, kept
-// as a member of its BaseMolecule.
+// as a member of its BaseMolecule; also StereocentersOptions, the switches of
+// stereocentre perception.
 #pragma once
 
 #include "base/array.h"
+#include "base/exception.h"
 #include "base/non_copyable.h"
 #include "base/red_black_tree.h"
 
@@ -10,10 +12,27 @@ namespace tarvic
 {
 
 class BaseMolecule;
+class Filter;
+
+// Switches that readers and the search core pass to stereocentre perception.
+class StereocentersOptions
+{
+public:
+    StereocentersOptions();
+    void reset();
+
+    // Perception errors cost only the atom concerned.
+    bool ignore_errors;
+    // A wedge may also be read from its narrow end at the neighbour.
+    bool bidirectional_mode;
+    bool detect_haworth_projection;
+};
 
 class MoleculeStereocenters : public NonCopyable
 {
 public:
+    TARVIC_DECLARE_ERROR(Error, Exception, "stereocenters");
+
     enum
     {
         STEREO_ANY = 1,
@@ -27,17 +46,74 @@ public:
     explicit MoleculeStereocenters(BaseMolecule& owner);
 
     void clear();
+    int size() const;
+    bool exists(int atom_idx) const;
+    void remove(int atom_idx);
 
-    // The centre's type, 0 when the atom is no stereocentre.
-    int getType(int atom) const;
+    // The pyramid is copied; slots 0-2 must hold atoms.
+    void add(int atom_idx, int type, int group, const int pyramid[4]);
+    // The pyramid is built from the atom's neighbours.
+    void add(int atom_idx, int type, int group, bool inverse);
 
-    // Updates the molecule runs around its structural edits; they keep the
-    // records in step once the holder stores centres.
+    // Iteration in ascending atom index; positions are opaque.
+    int begin() const;
+    int end() const;
+    int next(int pos) const;
+    int getAtomIndex(int pos) const;
+    void get(int pos, int& atom_idx, int& type, int& group, int* pyramid) const;
+    void get(int atom_idx, int& type, int& group, int* pyramid) const;
+
+    // 0 when the atom is no stereocentre.
+    int getType(int atom_idx) const;
+    int getGroup(int atom_idx) const;
+    void setGroup(int atom_idx, int group);
+    void setType(int atom_idx, int type, int group);
+    void setType(int atom_idx, int type);
+
+    // Raises the map's error when the atom is no stereocentre.
+    const int* getPyramid(int atom_idx) const;
+    // Null when the atom is no stereocentre.
+    int* getPyramid(int atom_idx);
+    void invertPyramid(int atom_idx);
+
+    void getAbsAtoms(Array<int>& indices) const;
+    void getOrGroups(Array<int>& numbers) const;
+    void getAndGroups(Array<int>& numbers) const;
+    void getOrGroup(int number, Array<int>& indices) const;
+    void getAndGroup(int number, Array<int>& indices) const;
+    bool sameGroup(int idx1, int idx2) const;
+
+    bool haveAllAbs() const;
+    bool haveAbs() const;
+    bool haveAllAbsAny() const;
+    bool haveAllAndAny() const;
+
+    // Either out pointer may be null; they are left untouched when the atom's
+    // degree or bonds rule it out at once.
+    bool isPossibleStereocenter(int atom_idx, bool* possible_implicit_h = nullptr, bool* possible_lone_pair = nullptr);
+
+    // Updates the molecule runs around its structural edits.
     void registerUnfoldedHydrogen(int atom_idx, int added_hydrogen);
     void flipBond(int atom_parent, int atom_from, int atom_to);
     void removeAtoms(const Array<int>& indices);
     void removeBonds(const Array<int>& indices);
+    // mapping: super atom -> atom of this molecule, or -1.
     void buildOnSubmolecule(MoleculeStereocenters& super, const int* mapping);
+
+    static bool checkSub(MoleculeStereocenters& query, MoleculeStereocenters& target, const int* mapping,
+                         bool reset_h_isotopes, const Filter* stereocenters_vertex_filter = nullptr);
+    static void getPyramidMapping(MoleculeStereocenters& query, MoleculeStereocenters& target, int query_atom,
+                                  const int* mapping, int* mapping_out, bool reset_h_isotopes);
+    static bool isAutomorphism(BaseMolecule& mol, const int* mapping, const Filter* filter = nullptr);
+
+    static bool isPyramidMappingRigid(const int mapping[4]);
+    static bool isPyramidMappingRigid(const int* pyramid, int size, const int* rank);
+    static bool isPyramidMappingRigid_Sort(int* pyramid, const int* mapping);
+
+    static void moveImplicitHydrogenToEnd(int pyramid[4]);
+    static void moveMinimalToEnd(int pyramid[4]);
+    static void moveElementToEnd(int pyramid[4], int element);
+    static void rotatePyramid(int pyramid[4]);
 
     BaseMolecule& _getMolecule() const
     {
@@ -51,6 +127,16 @@ protected:
         int group;      // stereo group of and/or centres
         int pyramid[4]; // substituents; slot 3 may be -1 (implicit H or lone pair)
     };
+
+    void _restorePyramid(int idx, int pyramid[4], bool invert);
+    void _removeBondDir(int atom_from, int atom_idx);
+    void _convertAtomToImplicitHydrogen(int pyramid[4], int atom_to_remove);
+    // The and/or group of the query centre at first_pos: all members kept or
+    // all inverted.
+    static bool _checkSubGroup(MoleculeStereocenters& query, MoleculeStereocenters& target, const int* mapping,
+                               bool reset_h_isotopes, int first_pos, Array<int>& handled);
+    void _getGroups(int type, Array<int>& numbers) const;
+    void _getGroup(int type, int number, Array<int>& indices) const;
 
     BaseMolecule* _molecule;
     RedBlackMap<int, _Atom> _stereocenters;
