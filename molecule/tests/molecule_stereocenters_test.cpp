@@ -1,0 +1,534 @@
+// Tests of MoleculeStereocenters: pyramids and their normalisation, the
+// candidate test, the chiral flag, the embedding check and the updates.
+#include "molecule/src/molecule_stereocenters.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "molecule/tests/molecule_builder.h"
+#include "molecule/tests/stereo_test_molecule.h"
+
+namespace tarvic
+{
+namespace
+{
+
+using test::atom;
+using test::buildMolecule;
+
+template <typename Call> std::string errorOf(Call call)
+{
+    try
+    {
+        call();
+    }
+    catch (Exception& e)
+    {
+        return e.message();
+    }
+    return "no error";
+}
+
+// True when b is an even permutation of a (the same configuration).
+bool sameConfiguration(const int a[4], const int b[4])
+{
+    int positions[4];
+    for (int i = 0; i < 4; i++)
+        for (int j = 0; j < 4; j++)
+            if (b[i] == a[j])
+                positions[i] = j;
+    return MoleculeStereocenters::isPyramidMappingRigid(positions);
+}
+
+std::vector<int> pyramidOf(const MoleculeStereocenters& holder, int atom_idx)
+{
+    const int* p = holder.getPyramid(atom_idx);
+    return {p[0], p[1], p[2], p[3]};
+}
+
+// Two carbon centres, 0 with neighbours 1-4 and 5 with neighbours 6-9.
+void buildTwoCentres(StereoTestMolecule& mol)
+{
+    buildMolecule(mol, {atom("C"), atom("C"), atom("C"), atom("C"), atom("C"), atom("C"), atom("C"), atom("C"), atom("C"), atom("C")},
+                  {{0, 1, 1}, {0, 2, 1}, {0, 3, 1}, {0, 4, 1}, {5, 6, 1}, {5, 7, 1}, {5, 8, 1}, {5, 9, 1}});
+}
+
+TEST(MoleculeStereocentersTest, PyramidFromNeighboursIsSortedAndInverted)
+{
+    StereoTestMolecule mol;
+    buildMolecule(mol, {atom("C"), atom("C"), atom("C"), atom("C"), atom("C"), atom("C"), atom("C"), atom("C")},
+                  {{0, 7, 1}, {0, 2, 1}, {0, 5, 1}, {0, 1, 1}});
+
+    mol.stereocenters.add(0, MoleculeStereocenters::STEREO_ABS, 0, false);
+    EXPECT_EQ(pyramidOf(mol.stereocenters, 0), (std::vector<int>{1, 2, 5, 7}));
+
+    mol.stereocenters.clear();
+    mol.stereocenters.add(0, MoleculeStereocenters::STEREO_ABS, 0, true);
+    EXPECT_EQ(pyramidOf(mol.stereocenters, 0), (std::vector<int>{1, 5, 2, 7}));
+}
+
+TEST(MoleculeStereocentersTest, PlainHydrogenOfFourNeighbourCentreGoesToSlotThreeBeforeSorting)
+{
+    StereoTestMolecule mol;
+    buildMolecule(mol, {atom("C"), atom("H"), atom("C"), atom("C"), atom("C"), atom("H")},
+                  {{0, 1, 1}, {0, 4, 1}, {0, 3, 1}, {0, 2, 1}});
+    mol.stereocenters.add(0, MoleculeStereocenters::STEREO_ABS, 0, false);
+    EXPECT_EQ(pyramidOf(mol.stereocenters, 0), (std::vector<int>{1, 2, 3, 4}));
+
+    // A second plain hydrogen has no slot.
+    buildMolecule(mol, {atom("C"), atom("H"), atom("H"), atom("C"), atom("C")}, {{0, 1, 1}, {0, 2, 1}, {0, 3, 1}, {0, 4, 1}});
+    EXPECT_EQ(errorOf([&] { mol.stereocenters.add(0, MoleculeStereocenters::STEREO_ABS, 0, false); }),
+              "stereocenters: restorePyramid(): extra hydrogen");
+}
+
+TEST(MoleculeStereocentersTest, MoveMinimalToEndKeepsConfiguration)
+{
+    const int cases[][4] = {{5, -1, 3, 8}, {-1, 5, 3, 8}, {5, 3, 8, -1}, {9, 4, 7, 2}, {2, 9, 4, 7}};
+    for (const auto& input : cases)
+    {
+        SCOPED_TRACE(testing::Message() << input[0] << "," << input[1] << "," << input[2] << "," << input[3]);
+        int pyramid[4] = {input[0], input[1], input[2], input[3]};
+        MoleculeStereocenters::moveMinimalToEnd(pyramid);
+        int minimal = std::min(std::min(input[0], input[1]), std::min(input[2], input[3]));
+        EXPECT_EQ(pyramid[3], minimal);
+        EXPECT_TRUE(sameConfiguration(input, pyramid));
+    }
+}
+
+TEST(MoleculeStereocentersTest, PyramidErrors)
+{
+    StereoTestMolecule mol;
+    buildTwoCentres(mol);
+    const int missing[4] = {1, -1, 3, 4};
+    EXPECT_EQ(errorOf([&] { mol.stereocenters.add(0, MoleculeStereocenters::STEREO_ABS, 0, missing); }),
+              "stereocenters: stereocenter (0) pyramid must have at least 3 atoms");
+
+    int no_h[4] = {1, 2, 3, 4};
+    EXPECT_EQ(errorOf([&] { MoleculeStereocenters::moveImplicitHydrogenToEnd(no_h); }),
+              "stereocenters: moveImplicitHydrogenToEnd(): no implicit hydrogen");
+    int pyramid[4] = {1, 2, 3, -1};
+    EXPECT_EQ(errorOf([&] { MoleculeStereocenters::moveElementToEnd(pyramid, 2); }),
+              "stereocenters: moveElementToEnd(): internal error");
+    const int ranks[2] = {0, 1};
+    EXPECT_EQ(errorOf([&] { MoleculeStereocenters::isPyramidMappingRigid(pyramid, 2, ranks); }),
+              "stereocenters: IsPyramidMappingRigid: size = 2");
+
+    const int full[4] = {1, 2, 3, 4};
+    mol.stereocenters.add(0, MoleculeStereocenters::STEREO_ABS, 0, full);
+    EXPECT_EQ(errorOf([&] { mol.stereocenters.add(0, MoleculeStereocenters::STEREO_ABS, 0, full); }),
+              "red-black tree: insert(): key already present");
+    EXPECT_EQ(errorOf([&] { mol.stereocenters.remove(5); }), "red-black tree: remove(): key not found");
+    EXPECT_EQ(errorOf([&] { mol.stereocenters.getGroup(5); }), "red-black tree: at(): key not found");
+}
+
+TEST(MoleculeStereocentersTest, RankedRigidityOfThreeAndFour)
+{
+    const int pyramid[4] = {0, 1, 2, 3};
+    const int even[4] = {10, 20, 30, 40};
+    const int odd[4] = {20, 10, 30, 40};
+    EXPECT_TRUE(MoleculeStereocenters::isPyramidMappingRigid(pyramid, 4, even));
+    EXPECT_FALSE(MoleculeStereocenters::isPyramidMappingRigid(pyramid, 4, odd));
+    // Three ranks: rotations keep, one exchange inverts.
+    const int rotated[3] = {30, 10, 20};
+    const int exchanged[3] = {10, 30, 20};
+    EXPECT_TRUE(MoleculeStereocenters::isPyramidMappingRigid(pyramid, 3, rotated));
+    EXPECT_FALSE(MoleculeStereocenters::isPyramidMappingRigid(pyramid, 3, exchanged));
+}
+
+TEST(MoleculeStereocentersTest, SortByMappingPutsUnmappedLastAndCountsExchanges)
+{
+    struct Case
+    {
+        int mapping[4];
+        std::vector<int> sorted;
+        bool rigid;
+    };
+    // Atom 1 is unmapped in every case, so the pyramid starts as (0, -1, 2, 3).
+    const Case cases[] = {
+        {{3, -1, 0, 1}, {2, 3, 0, -1}, true},
+        {{1, -1, 0, 2}, {2, 0, 3, -1}, false},
+        {{0, -1, 1, 2}, {0, 2, 3, -1}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.mapping[0] << "," << c.mapping[2] << "," << c.mapping[3]);
+        int pyramid[4] = {0, 1, 2, 3};
+        bool rigid = MoleculeStereocenters::isPyramidMappingRigid_Sort(pyramid, c.mapping);
+        EXPECT_EQ((std::vector<int>{pyramid[0], pyramid[1], pyramid[2], pyramid[3]}), c.sorted);
+        EXPECT_EQ(rigid, c.rigid);
+    }
+}
+
+TEST(MoleculeStereocentersTest, CandidateTable)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<test::AtomSpec> atoms;
+        std::vector<test::BondSpec> bonds;
+        bool expected;
+        bool implicit_h;
+        bool lone_pair;
+    };
+    const std::vector<Case> cases = {
+        {"carbon with three neighbours", {atom("C"), atom("C"), atom("O"), atom("N")}, {{0, 1, 1}, {0, 2, 1}, {0, 3, 1}}, true, true, false},
+        {"carbon with four", {atom("C"), atom("C"), atom("O"), atom("N"), atom("F")}, {{0, 1, 1}, {0, 2, 1}, {0, 3, 1}, {0, 4, 1}}, true, false, false},
+        {"neutral nitrogen, three single bonds", {atom("N"), atom("C"), atom("O"), atom("C")}, {{0, 1, 1}, {0, 2, 1}, {0, 3, 1}}, true, false, true},
+        {"aromatic bond", {atom("C"), atom("C"), atom("O"), atom("N")}, {{0, 1, 4}, {0, 2, 1}, {0, 3, 1}}, false, false, false},
+        {"triple bond", {atom("C"), atom("C"), atom("O"), atom("N")}, {{0, 1, 3}, {0, 2, 1}, {0, 3, 1}}, false, false, false},
+        {"carbon with a double bond", {atom("C"), atom("C"), atom("O"), atom("N")}, {{0, 1, 2}, {0, 2, 1}, {0, 3, 1}}, false, false, false},
+        {"sulfoxide", {atom("S"), atom("O"), atom("C"), atom("C")}, {{0, 1, 2}, {0, 2, 1}, {0, 3, 1}}, true, false, true},
+        {"two neighbours", {atom("C"), atom("C"), atom("O")}, {{0, 1, 1}, {0, 2, 1}}, false, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StereoTestMolecule mol;
+        mol.clear();
+        for (const auto& a : c.atoms)
+            mol.addAtom(a.number);
+        for (const auto& b : c.bonds)
+            mol.addBond(b.beg, b.end, b.order);
+        bool implicit_h = true, lone_pair = true;
+        EXPECT_EQ(mol.stereocenters.isPossibleStereocenter(0, &implicit_h, &lone_pair), c.expected);
+        if (c.expected)
+        {
+            EXPECT_EQ(implicit_h, c.implicit_h);
+            EXPECT_EQ(lone_pair, c.lone_pair);
+        }
+    }
+}
+
+TEST(MoleculeStereocentersTest, ChiralFlag)
+{
+    using S = MoleculeStereocenters;
+    struct Case
+    {
+        int type0, type1;
+        bool expected;
+    };
+    const Case cases[] = {
+        {0, 0, false}, {S::STEREO_AND, 0, false}, {S::STEREO_OR, 0, false}, {S::STEREO_ANY, S::STEREO_ANY, false},
+        {S::STEREO_ABS, S::STEREO_ANY, true}, {S::STEREO_ABS, S::STEREO_AND, false}, {S::STEREO_ABS, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.type0 << " " << c.type1);
+        StereoTestMolecule mol;
+        buildTwoCentres(mol);
+        if (c.type0 != 0)
+            mol.stereocenters.add(0, c.type0, 1, false);
+        if (c.type1 != 0)
+            mol.stereocenters.add(5, c.type1, 1, false);
+        EXPECT_EQ(mol.isChrial(), c.expected);
+    }
+}
+
+TEST(MoleculeStereocentersTest, SameGroupAndGroupLists)
+{
+    using S = MoleculeStereocenters;
+    StereoTestMolecule mol;
+    buildTwoCentres(mol);
+    mol.stereocenters.add(0, S::STEREO_AND, 2, false);
+    mol.stereocenters.add(5, S::STEREO_AND, 2, false);
+    EXPECT_TRUE(mol.stereocenters.sameGroup(0, 5));
+    EXPECT_TRUE(mol.stereocenters.sameGroup(1, 2));
+    EXPECT_FALSE(mol.stereocenters.sameGroup(0, 1));
+    EXPECT_TRUE(mol.stereocenters.haveAllAndAny());
+    mol.stereocenters.setGroup(5, 3);
+    EXPECT_FALSE(mol.stereocenters.sameGroup(0, 5));
+    EXPECT_FALSE(mol.stereocenters.haveAllAndAny());
+    Array<int> groups;
+    mol.stereocenters.getAndGroups(groups);
+    ASSERT_EQ(groups.size(), 2);
+    EXPECT_EQ(groups[0], 2);
+    EXPECT_EQ(groups[1], 3);
+}
+
+// The check of a query with centres at atoms 0 and 5 against the same
+// structure as target, identity mapping.
+struct CheckCase
+{
+    const char* name;
+    int q0, q5;      // query types, 0 = no centre
+    int g0, g5;      // query groups
+    int t0, t5;      // target types
+    int tg0, tg5;    // target groups
+    bool inv0, inv5; // target pyramid inverted
+    bool expected;
+};
+
+TEST(MoleculeStereocentersTest, CheckSubTable)
+{
+    using S = MoleculeStereocenters;
+    const int A = S::STEREO_ABS, N = S::STEREO_AND, O = S::STEREO_OR, Y = S::STEREO_ANY;
+    const CheckCase cases[] = {
+        {"empty holders", 0, 0, 0, 0, 0, 0, 0, 0, false, false, true},
+        {"abs kept", A, 0, 0, 0, A, 0, 0, 0, false, false, true},
+        {"abs inverted", A, 0, 0, 0, A, 0, 0, 0, true, false, false},
+        {"abs onto no centre", A, 0, 0, 0, 0, 0, 0, 0, false, false, false},
+        {"any never constrains", Y, 0, 0, 0, A, 0, 0, 0, true, false, true},
+        {"any onto no centre", Y, 0, 0, 0, 0, 0, 0, 0, false, false, true},
+        {"or onto and", O, 0, 1, 0, N, 0, 1, 0, false, false, false},
+        {"and onto or", N, 0, 1, 0, O, 0, 1, 0, false, false, true},
+        {"and onto abs", N, 0, 1, 0, A, 0, 0, 0, false, false, true},
+        {"and onto abs inverted", N, 0, 1, 0, A, 0, 0, 0, true, false, true},
+        {"and group one kept one inverted", N, N, 1, 1, A, A, 0, 0, false, true, false},
+        {"and group both inverted", N, N, 1, 1, A, A, 0, 0, true, true, true},
+        {"and group onto mixed target types", N, N, 1, 1, A, N, 0, 1, false, false, false},
+        {"and group onto two target groups", N, N, 1, 1, N, N, 1, 2, false, false, false},
+        {"two and groups apart", N, N, 1, 2, A, A, 0, 0, false, true, true},
+    };
+    for (const CheckCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StereoTestMolecule query, target;
+        buildTwoCentres(query);
+        buildTwoCentres(target);
+        const int p0[4] = {1, 2, 3, 4}, p0i[4] = {2, 1, 3, 4};
+        const int p5[4] = {6, 7, 8, 9}, p5i[4] = {7, 6, 8, 9};
+        if (c.q0 != 0)
+            query.stereocenters.add(0, c.q0, c.g0, p0);
+        if (c.q5 != 0)
+            query.stereocenters.add(5, c.q5, c.g5, p5);
+        if (c.t0 != 0)
+            target.stereocenters.add(0, c.t0, c.tg0, c.inv0 ? p0i : p0);
+        if (c.t5 != 0)
+            target.stereocenters.add(5, c.t5, c.tg5, c.inv5 ? p5i : p5);
+        const int mapping[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+        EXPECT_EQ(MoleculeStereocenters::checkSub(query.stereocenters, target.stereocenters, mapping, false), c.expected);
+    }
+}
+
+TEST(MoleculeStereocentersTest, CheckSubSkipsUnmappedAndFilteredCentres)
+{
+    StereoTestMolecule query, target;
+    buildTwoCentres(query);
+    buildTwoCentres(target);
+    const int p0[4] = {1, 2, 3, 4}, p0i[4] = {2, 1, 3, 4};
+    query.stereocenters.add(0, MoleculeStereocenters::STEREO_ABS, 0, p0);
+    target.stereocenters.add(0, MoleculeStereocenters::STEREO_ABS, 0, p0i);
+    const int unmapped[10] = {-1, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    EXPECT_TRUE(MoleculeStereocenters::checkSub(query.stereocenters, target.stereocenters, unmapped, false));
+}
+
+TEST(MoleculeStereocentersTest, QueryImplicitHydrogenTakesTargetHydrogenSlot)
+{
+    StereoTestMolecule query, target;
+    buildMolecule(query, {atom("C"), atom("C"), atom("O"), atom("N")}, {{0, 1, 1}, {0, 2, 1}, {0, 3, 1}});
+    buildMolecule(target, {atom("C"), atom("C"), atom("O"), atom("N"), atom("H")}, {{0, 1, 1}, {0, 2, 1}, {0, 3, 1}, {0, 4, 1}});
+    const int q[4] = {1, 2, 3, -1};
+    query.stereocenters.add(0, MoleculeStereocenters::STEREO_ABS, 0, q);
+    const int mapping[4] = {0, 1, 2, 3};
+
+    const int same[4] = {1, 2, 3, 4};
+    target.stereocenters.add(0, MoleculeStereocenters::STEREO_ABS, 0, same);
+    EXPECT_TRUE(MoleculeStereocenters::checkSub(query.stereocenters, target.stereocenters, mapping, false));
+
+    target.stereocenters.clear();
+    const int inverted[4] = {2, 1, 3, 4};
+    target.stereocenters.add(0, MoleculeStereocenters::STEREO_ABS, 0, inverted);
+    EXPECT_FALSE(MoleculeStereocenters::checkSub(query.stereocenters, target.stereocenters, mapping, false));
+}
+
+TEST(MoleculeStereocentersTest, UnmappedNonHydrogenSubstituentFailsAbsButRaisesInGroup)
+{
+    StereoTestMolecule query, target;
+    buildTwoCentres(query);
+    buildTwoCentres(target);
+    const int p0[4] = {1, 2, 3, 4};
+    target.stereocenters.add(0, MoleculeStereocenters::STEREO_ABS, 0, p0);
+    const int mapping[10] = {0, 1, 2, 3, -1, 5, 6, 7, 8, 9};
+
+    query.stereocenters.add(0, MoleculeStereocenters::STEREO_ABS, 0, p0);
+    EXPECT_FALSE(MoleculeStereocenters::checkSub(query.stereocenters, target.stereocenters, mapping, false));
+
+    query.stereocenters.setType(0, MoleculeStereocenters::STEREO_AND, 1);
+    EXPECT_EQ(errorOf([&] { MoleculeStereocenters::checkSub(query.stereocenters, target.stereocenters, mapping, false); }),
+              "stereocenters: unmapped non-hydrogen atom (atom number 6)");
+}
+
+TEST(MoleculeStereocentersTest, AutomorphismKeepsOrInvertsCentre)
+{
+    StereoTestMolecule mol;
+    buildTwoCentres(mol);
+    const int p0[4] = {1, 2, 3, 4};
+    mol.stereocenters.add(0, MoleculeStereocenters::STEREO_ABS, 0, p0);
+    const int rotation[10] = {0, 2, 3, 1, 4, 5, 6, 7, 8, 9};
+    const int exchange[10] = {0, 2, 1, 3, 4, 5, 6, 7, 8, 9};
+    EXPECT_TRUE(MoleculeStereocenters::isAutomorphism(mol, rotation));
+    EXPECT_FALSE(MoleculeStereocenters::isAutomorphism(mol, exchange));
+}
+
+TEST(MoleculeStereocentersTest, RemovingNeighboursOfPlainCentre)
+{
+    StereoTestMolecule mol;
+    buildTwoCentres(mol);
+    const int p0[4] = {1, 2, 3, 4};
+    mol.stereocenters.add(0, MoleculeStereocenters::STEREO_ABS, 0, p0);
+
+    Array<int> removed;
+    removed.push(1);
+    mol.stereocenters.removeAtoms(removed);
+    mol.removeVertex(1);
+    ASSERT_TRUE(mol.stereocenters.exists(0));
+    const int* pyramid = mol.stereocenters.getPyramid(0);
+    EXPECT_EQ(pyramid[3], -1);
+    const int expected_before[4] = {-1, 2, 3, 4};
+    EXPECT_TRUE(sameConfiguration(expected_before, pyramid));
+
+    removed.clear();
+    removed.push(3);
+    mol.stereocenters.removeAtoms(removed);
+    EXPECT_FALSE(mol.stereocenters.exists(0));
+}
+
+TEST(MoleculeStereocentersTest, RemovedCentreLeavesNeighbourPyramids)
+{
+    // Centres 0 (neighbours 1, 2, 3, 5) and 5 (neighbours 0, 6, 7, 8).
+    StereoTestMolecule mol;
+    buildMolecule(mol, {atom("C"), atom("C"), atom("C"), atom("C"), atom("C"), atom("C"), atom("C"), atom("C"), atom("C")},
+                  {{0, 1, 1}, {0, 2, 1}, {0, 3, 1}, {0, 5, 1}, {5, 6, 1}, {5, 7, 1}, {5, 8, 1}});
+    mol.stereocenters.add(0, MoleculeStereocenters::STEREO_ABS, 0, false);
+    mol.stereocenters.add(5, MoleculeStereocenters::STEREO_ABS, 0, false);
+
+    Array<int> removed;
+    removed.push(0);
+    mol.stereocenters.removeAtoms(removed);
+    EXPECT_FALSE(mol.stereocenters.exists(0));
+    ASSERT_TRUE(mol.stereocenters.exists(5));
+    std::vector<int> pyramid = pyramidOf(mol.stereocenters, 5);
+    EXPECT_EQ(pyramid[3], -1);
+    for (int p : pyramid)
+        EXPECT_NE(p, 0);
+}
+
+TEST(MoleculeStereocentersTest, QueryCentreLosingDefiniteCarbonIsDropped)
+{
+    struct Case
+    {
+        const char* lost;
+        bool kept;
+    };
+    const Case cases[] = {{"C", false}, {"H", true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.lost);
+        StereoTestMolecule mol;
+        mol.query = true;
+        buildMolecule(mol, {atom("C"), atom("C"), atom("O"), atom("N"), atom(c.lost)}, {{0, 1, 1}, {0, 2, 1}, {0, 3, 1}, {0, 4, 1}});
+        const int p0[4] = {1, 2, 3, 4};
+        mol.stereocenters.add(0, MoleculeStereocenters::STEREO_ABS, 0, p0);
+        Array<int> removed;
+        removed.push(4);
+        mol.stereocenters.removeAtoms(removed);
+        EXPECT_EQ(mol.stereocenters.exists(0), c.kept);
+        if (c.kept)
+        {
+            EXPECT_EQ(pyramidOf(mol.stereocenters, 0), (std::vector<int>{1, 2, 3, -1}));
+        }
+    }
+}
+
+TEST(MoleculeStereocentersTest, RemovingBondUpdatesBothEnds)
+{
+    StereoTestMolecule mol;
+    buildTwoCentres(mol);
+    const int p0[4] = {1, 2, 3, 4};
+    mol.stereocenters.add(0, MoleculeStereocenters::STEREO_ABS, 0, p0);
+    Array<int> bonds;
+    bonds.push(mol.findEdgeIndex(0, 2));
+    mol.stereocenters.removeBonds(bonds);
+    const int expected[4] = {1, -1, 3, 4};
+    EXPECT_TRUE(sameConfiguration(expected, mol.stereocenters.getPyramid(0)));
+}
+
+TEST(MoleculeStereocentersTest, FlipBondAndUnfoldedHydrogen)
+{
+    StereoTestMolecule mol;
+    buildTwoCentres(mol);
+    const int full[4] = {1, 2, 3, 4};
+    const int partial[4] = {6, 7, 8, -1};
+    mol.stereocenters.add(0, MoleculeStereocenters::STEREO_ABS, 0, full);
+    mol.stereocenters.add(5, MoleculeStereocenters::STEREO_ABS, 0, partial);
+
+    // A bond of 4 would move onto 0, whose pyramid is full.
+    EXPECT_EQ(errorOf([&] { mol.stereocenters.flipBond(4, 9, 0); }),
+              "stereocenters: Bad bond flipping. Stereocenter pyramid is already full");
+
+    // The bond 1-0 moves to 5: 0 loses 1, 5 gains it in its free slot.
+    mol.stereocenters.flipBond(1, 0, 5);
+    EXPECT_EQ(mol.stereocenters.getPyramid(0)[3], -1);
+    EXPECT_EQ(pyramidOf(mol.stereocenters, 5), (std::vector<int>{6, 7, 8, 1}));
+
+    EXPECT_EQ(errorOf([&] { mol.stereocenters.registerUnfoldedHydrogen(5, 9); }),
+              "stereocenters: cannot unfold hydrogens for stereocenter without implicit hydrogens");
+    mol.stereocenters.registerUnfoldedHydrogen(3, 9);
+    mol.stereocenters.registerUnfoldedHydrogen(0, 9);
+    EXPECT_EQ(mol.stereocenters.getPyramid(0)[3], 9);
+}
+
+TEST(MoleculeStereocentersTest, BuildOnSubmoleculeThroughMapping)
+{
+    StereoTestMolecule super;
+    buildMolecule(super, {atom("C"), atom("C"), atom("O"), atom("N"), atom("F")},
+                  {{0, 1, 1, BOND_UP}, {0, 2, 1}, {0, 3, 1}, {0, 4, 1, BOND_DOWN}});
+    super.stereocenters.add(0, MoleculeStereocenters::STEREO_AND, 3, false);
+
+    struct Case
+    {
+        const char* name;
+        bool bond_to_1; // the copy has the bond 0-1
+        int mapping[5];
+        bool kept;
+    };
+    const Case cases[] = {
+        {"all kept", true, {0, 1, 2, 3, 4}, true},
+        {"one substituent lost", true, {0, -1, 2, 3, 4}, true},
+        {"two lost", true, {0, -1, -1, 3, 4}, false},
+        {"wedged pair not bonded", false, {0, 1, 2, 3, 4}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StereoTestMolecule sub;
+        buildMolecule(sub, {atom("C"), atom("C"), atom("O"), atom("N"), atom("F")}, {{0, 2, 1}, {0, 3, 1}, {0, 4, 1}});
+        if (c.bond_to_1)
+            sub.addBond(0, 1, 1);
+        EXPECT_EQ(errorOf([&] { sub.stereocenters.buildOnSubmolecule(super.stereocenters, c.mapping); }), "no error");
+        ASSERT_EQ(sub.stereocenters.exists(0), c.kept);
+        if (!c.kept)
+        {
+            EXPECT_EQ(sub.getBondDirection(sub.findEdgeIndex(0, 4)), 0);
+            continue;
+        }
+        EXPECT_EQ(sub.stereocenters.getType(0), MoleculeStereocenters::STEREO_AND);
+        EXPECT_EQ(sub.stereocenters.getGroup(0), 3);
+        EXPECT_EQ(sub.getBondDirection(sub.findEdgeIndex(0, 4)), BOND_DOWN);
+        int edge1 = sub.findEdgeIndex(0, 1);
+        if (edge1 != -1 && c.mapping[1] != -1)
+        {
+            EXPECT_EQ(sub.getBondDirection(edge1), BOND_UP);
+        }
+        const int* pyramid = sub.stereocenters.getPyramid(0);
+        const int* original = super.stereocenters.getPyramid(0);
+        int expected[4];
+        for (int k = 0; k < 4; k++)
+            expected[k] = (original[k] == 1 && (!c.bond_to_1 || c.mapping[1] == -1)) ? -1 : original[k];
+        EXPECT_TRUE(sameConfiguration(expected, pyramid));
+    }
+}
+
+TEST(StereocentersOptionsTest, ResetClearsAllSwitches)
+{
+    StereocentersOptions options;
+    EXPECT_FALSE(options.ignore_errors || options.bidirectional_mode || options.detect_haworth_projection);
+    options.ignore_errors = options.bidirectional_mode = options.detect_haworth_projection = true;
+    options.reset();
+    EXPECT_FALSE(options.ignore_errors || options.bidirectional_mode || options.detect_haworth_projection);
+}
+
+} // namespace
+} // namespace tarvic
