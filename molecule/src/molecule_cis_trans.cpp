@@ -405,26 +405,24 @@ int MoleculeCisTrans::getMappingParitySign(BaseMolecule& query, BaseMolecule& ta
         if (m < 0)
             m = -1;
 
+    // One substituent per side: the first slot, else the second, which
+    // stands on the other side of the bond.
     int parity_count = 0;
-    int side1 = mapped[0];
-    if (side1 == -1)
+    int sides[2];
+    for (int side = 0; side < 2; side++)
     {
-        side1 = mapped[1];
-        parity_count++;
+        sides[side] = mapped[2 * side];
+        if (sides[side] == -1)
+        {
+            sides[side] = mapped[2 * side + 1];
+            parity_count++;
+        }
+        if (sides[side] == -1)
+            return 0;
     }
-    if (side1 == -1)
-        return 0;
-    int side2 = mapped[2];
-    if (side2 == -1)
-    {
-        side2 = mapped[3];
-        parity_count++;
-    }
-    if (side2 == -1)
-        return 0;
 
     const int* target_subst = target.cis_trans.getSubstituents(target_edge);
-    for (int atom : {side1, side2})
+    for (int atom : sides)
     {
         int k = 0;
         while (k < 4 && target_subst[k] != atom)

@@ -17,18 +17,7 @@ namespace
 
 using test::atom;
 
-template <typename Call> std::string errorOf(Call call)
-{
-    try
-    {
-        call();
-    }
-    catch (Exception& e)
-    {
-        return e.message();
-    }
-    return "no error";
-}
+using test::errorOf;
 
 // Penta-2,3-diene C0-C1=C2=C3-C4 with C2 the centre; the wedge (0 none) is
 // on the bond from C1 to the methyl C0. right_y bends the drawing at C3.

@@ -19,18 +19,7 @@ using test::atom;
 using test::AtomSpec;
 using test::BondSpec;
 
-template <typename Call> std::string errorOf(Call call)
-{
-    try
-    {
-        call();
-    }
-    catch (Exception& e)
-    {
-        return e.message();
-    }
-    return "no error";
-}
+using test::errorOf;
 
 void build(StereoTestMolecule& mol, const std::vector<AtomSpec>& atoms, const std::vector<BondSpec>& bonds)
 {

@@ -18,18 +18,7 @@ namespace
 using test::atom;
 using test::buildMolecule;
 
-template <typename Call> std::string errorOf(Call call)
-{
-    try
-    {
-        call();
-    }
-    catch (Exception& e)
-    {
-        return e.message();
-    }
-    return "no error";
-}
+using test::errorOf;
 
 // True when b is an even permutation of a (the same configuration).
 bool sameConfiguration(const int a[4], const int b[4])
