@@ -247,9 +247,11 @@ int MoleculeCisTrans::sameside(const Vec3f& beg, const Vec3f& end, const Vec3f& 
     if (!norm_beg.normalize() || !norm_end.normalize())
         return 0;
 
+    // The single-precision threshold, compared in double precision.
+    const double min_projection = 0.1f;
     double prod_beg = Vec3f::dot(norm_beg, norm);
     double prod_end = Vec3f::dot(norm_end, norm);
-    if (std::fabs(prod_beg) < 0.1 || std::fabs(prod_end) < 0.1)
+    if (std::fabs(prod_beg) < min_projection || std::fabs(prod_end) < min_projection)
         return 0;
     return prod_beg * prod_end > 0 ? 1 : -1;
 }

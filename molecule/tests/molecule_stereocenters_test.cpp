@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "graph/filter.h"
 #include "molecule/tests/molecule_builder.h"
 #include "molecule/tests/stereo_test_molecule.h"
 
@@ -301,6 +302,12 @@ TEST(MoleculeStereocentersTest, CheckSubSkipsUnmappedAndFilteredCentres)
     target.stereocenters.add(0, MoleculeStereocenters::STEREO_ABS, 0, p0i);
     const int unmapped[10] = {-1, 1, 2, 3, 4, 5, 6, 7, 8, 9};
     EXPECT_TRUE(MoleculeStereocenters::checkSub(query.stereocenters, target.stereocenters, unmapped, false));
+
+    const int mapping[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    EXPECT_FALSE(MoleculeStereocenters::checkSub(query.stereocenters, target.stereocenters, mapping, false));
+    const int hidden[10] = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    Filter filter(hidden, Filter::NEQ, 1);
+    EXPECT_TRUE(MoleculeStereocenters::checkSub(query.stereocenters, target.stereocenters, mapping, false, &filter));
 }
 
 TEST(MoleculeStereocentersTest, QueryImplicitHydrogenTakesTargetHydrogenSlot)
