@@ -1,0 +1,147 @@
+// SmilesLoader: reads one SMILES text from a scanner into a Molecule. The
+// text runs from the scanner's position to the first ASCII white space or the
+// end of the input; a name may follow it on the same line.
+//
+// The parse keeps one record per atom and bond in written order: atom record
+// i is atom i of the molecule and bond record i is bond i. Branches and ring
+// closures are handled with explicit stacks, so no input nesting grows the
+// call stack.
+#pragma once
+
+#include "base/array.h"
+#include "base/exception.h"
+#include "base/obj_array.h"
+#include "base/string_pool.h"
+
+namespace tarvic
+{
+
+class BaseMolecule;
+class Molecule;
+class QueryMolecule;
+class Scanner;
+
+class SmilesLoader
+{
+public:
+    TARVIC_DECLARE_ERROR(Error, Exception, "SMILES loader");
+
+    explicit SmilesLoader(Scanner& scanner);
+    ~SmilesLoader();
+
+    SmilesLoader(const SmilesLoader&) = delete;
+    SmilesLoader& operator=(const SmilesLoader&) = delete;
+
+    void loadMolecule(Molecule& mol);
+
+    // Options, set by the caller before a load.
+    Array<int>* ignorable_aam;
+    bool inside_reaction_smiles;
+    bool smarts_mode;
+    bool ignore_closing_bond_direction_mismatch;
+    bool ignore_cistrans_errors;
+    bool ignore_bad_valence;
+
+    // Parse record of one atom.
+    struct _AtomDesc
+    {
+        _AtomDesc();
+
+        // Appends -n where an open ring-closure number was written.
+        void pending(int n);
+        // Replaces the entry -n by the atom that closed the ring.
+        void closure(int n, int atom);
+
+        Array<int> neighbors;
+        int parent;
+        int label;
+        int isotope;
+        int charge;
+        int hydrogens;
+        int chirality;
+        int aromatic;
+        int aam;
+        bool aam_ignorable;
+        bool brackets;
+        bool star_atom;
+        bool starts_polymer;
+        bool ends_polymer;
+        int polymer_index;
+        int rsite_num;
+    };
+
+    // Parse record of one bond: type 1-3, 4 aromatic, -1 not written, -2 any;
+    // dir 0 none, 1 '/', 2 '\'.
+    struct _BondDesc
+    {
+        int beg;
+        int end;
+        int type;
+        int dir;
+        int index;
+    };
+
+    // One ring-closure number: opened without a bond text at beg, or with
+    // one by the bond record pending_bond whose text is pending_bond_str.
+    struct _CycleDesc
+    {
+        void clear()
+        {
+            beg = -1;
+            pending_bond = -1;
+            pending_bond_str = -1;
+        }
+        int beg;
+        int pending_bond;
+        int pending_bond_str;
+    };
+
+    // The parse records of the last load (atom i is atom i of the molecule).
+    const ObjArray<_AtomDesc>& atomRecords() const
+    {
+        return _atoms;
+    }
+    const Array<_BondDesc>& bondRecords() const
+    {
+        return _bonds;
+    }
+
+protected:
+    Scanner& _scanner;
+
+    Array<int> _atom_stack;
+    Array<_CycleDesc> _cycles;
+    StringPool _pending_bond_texts;
+    ObjArray<_AtomDesc> _atoms;
+    Array<_BondDesc> _bonds;
+    Array<int> _polymer_repetitions;
+
+    int _paren_depth;
+    int _component_count;
+    bool _inside_component;
+
+    BaseMolecule* _bmol;
+    QueryMolecule* _qmol;
+    Molecule* _mol;
+
+    void _loadMolecule();
+    void _parseMolecule();
+    void _loadParsedMolecule();
+
+    void _readRingNumber(int& number);
+    void _closeWithoutText(int number);
+    void _ringBondWithText(int number, const Array<char>& bond_text);
+    void _handleCurlyBrace(_AtomDesc& atom, bool& inside_unit);
+    int _parseCurly(const Array<char>& text, int& repetitions);
+
+    void _readAtom(const Array<char>& text, bool element_position, _AtomDesc& record);
+    void _readAtomLogic(const Array<char>& text);
+    void _readBond(const Array<char>& text, _BondDesc& record);
+    void _readBondSub(const Array<char>& text, _BondDesc& record);
+
+    void _markAromaticBonds();
+    void _setRadicalsAndHCounts();
+    void _readName();
+};
+
+} // namespace tarvic

@@ -1,0 +1,397 @@
+#include "molecule/src/smiles_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "io/scanner.h"
+#include "molecule/src/molecule.h"
+
+using namespace tarvic;
+
+namespace
+{
+
+void load(const char* text, Molecule& mol)
+{
+    BufferScanner scanner(text);
+    SmilesLoader loader(scanner);
+    loader.loadMolecule(mol);
+}
+
+std::string loadError(const char* text, bool ignore_mismatch = false)
+{
+    Molecule mol;
+    BufferScanner scanner(text);
+    SmilesLoader loader(scanner);
+    loader.ignore_closing_bond_direction_mismatch = ignore_mismatch;
+    try
+    {
+        loader.loadMolecule(mol);
+    }
+    catch (Exception& e)
+    {
+        return e.message();
+    }
+    return "";
+}
+
+std::vector<int> neighbors(const SmilesLoader& loader, int atom)
+{
+    const Array<int>& list = loader.atomRecords()[atom].neighbors;
+    return std::vector<int>(list.ptr(), list.ptr() + list.size());
+}
+
+} // namespace
+
+TEST(SmilesLoaderTest, RingClosureRecordsStandWhereTheNumberWasWritten)
+{
+    for (const char* text : {"C1CC1", "C%12CC%12", "C%01CC1"})
+    {
+        SCOPED_TRACE(text);
+        Molecule mol;
+        BufferScanner scanner(text);
+        SmilesLoader loader(scanner);
+        loader.loadMolecule(mol);
+        ASSERT_EQ(3, mol.vertexCount());
+        ASSERT_EQ(3, mol.edgeCount());
+        const Edge& ring = mol.getEdge(2);
+        EXPECT_EQ(2, ring.beg);
+        EXPECT_EQ(0, ring.end);
+        EXPECT_EQ((std::vector<int>{2, 1}), neighbors(loader, 0));
+    }
+}
+
+TEST(SmilesLoaderTest, BranchesAndDots)
+{
+    Molecule mol;
+    load("C(C.C)C", mol);
+    ASSERT_EQ(4, mol.vertexCount());
+    ASSERT_EQ(2, mol.edgeCount());
+    EXPECT_NE(-1, mol.findEdgeIndex(0, 1));
+    EXPECT_NE(-1, mol.findEdgeIndex(0, 3));
+    EXPECT_EQ(-1, mol.findEdgeIndex(1, 2));
+
+    // An unclosed branch is accepted: "C(C" is "CC".
+    load("C(C", mol);
+    EXPECT_EQ(2, mol.vertexCount());
+    EXPECT_EQ(1, mol.edgeCount());
+
+    load("CC(C)(C)C", mol);
+    EXPECT_EQ(4, mol.getVertex(1).degree());
+}
+
+TEST(SmilesLoaderTest, RingBondOrdersFromEitherEnd)
+{
+    struct Case
+    {
+        const char* text;
+        int ring_bond; // record (= bond) index of the ring bond
+        int order;
+    };
+    const Case cases[] = {
+        {"C=1CCCC1", 0, 2},  // written at the opening, record keeps that place
+        {"C1CCCC=1", 4, 2},  // written at the closing
+        {"C=1CCCC=1", 4, 2}, // both ends: the record moves to the closing
+        {"C1CCCC1", 4, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        Molecule mol;
+        load(c.text, mol);
+        ASSERT_EQ(5, mol.edgeCount());
+        EXPECT_EQ(c.order, mol.getBondOrder(c.ring_bond));
+        EXPECT_NE(-1, mol.findEdgeIndex(0, 4));
+        EXPECT_EQ(c.ring_bond, mol.findEdgeIndex(0, 4));
+    }
+}
+
+TEST(SmilesLoaderTest, MovedRingRecordLeavesOtherPendingRingsIntact)
+{
+    Molecule mol;
+    load("C=1CC=2CC=1CC=2", mol);
+    ASSERT_EQ(7, mol.vertexCount());
+    int ring1 = mol.findEdgeIndex(0, 4);
+    int ring2 = mol.findEdgeIndex(2, 6);
+    ASSERT_NE(-1, ring1);
+    ASSERT_NE(-1, ring2);
+    EXPECT_EQ(2, mol.getBondOrder(ring1));
+    EXPECT_EQ(2, mol.getBondOrder(ring2));
+    for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+    {
+        if (e != ring1 && e != ring2)
+        {
+            EXPECT_EQ(1, mol.getBondOrder(e));
+        }
+    }
+}
+
+TEST(SmilesLoaderTest, RingDirectionsKeepTheOpeningsMark)
+{
+    BufferScanner scanner("C/1CCCC\\1");
+    SmilesLoader loader(scanner);
+    Molecule mol;
+    loader.loadMolecule(mol);
+    const Array<SmilesLoader::_BondDesc>& bonds = loader.bondRecords();
+    ASSERT_EQ(5, bonds.size());
+    EXPECT_EQ(1, bonds[4].dir);
+    EXPECT_EQ(0, bonds[4].beg);
+    EXPECT_EQ(4, bonds[4].end);
+}
+
+TEST(SmilesLoaderTest, AromaticBonds)
+{
+    Molecule mol;
+    load("c1ccccc1", mol);
+    ASSERT_EQ(6, mol.edgeCount());
+    for (int i = 0; i < 6; i++)
+    {
+        EXPECT_EQ(4, mol.getBondOrder(i));
+        EXPECT_EQ(1, mol.getImplicitH(i));
+    }
+
+    load("c1ccccc1C", mol);
+    EXPECT_EQ(0, mol.getImplicitH(5));
+    EXPECT_EQ(1, mol.getImplicitH(4));
+    EXPECT_EQ(1, mol.getBondOrder(mol.findEdgeIndex(5, 6)));
+
+    load("c1cc=cc1", mol);
+    ASSERT_EQ(5, mol.edgeCount());
+    int aromatic = 0;
+    for (int i = 0; i < 5; i++)
+        aromatic += mol.getBondOrder(i) == 4 ? 1 : 0;
+    EXPECT_EQ(4, aromatic);
+    EXPECT_EQ(2, mol.getBondOrder(mol.findEdgeIndex(2, 3)));
+
+    load("C1=CC=CC=C1", mol);
+    EXPECT_EQ(2, mol.getBondOrder(0));
+    EXPECT_EQ(1, mol.getBondOrder(1));
+
+    load("cc", mol);
+    EXPECT_EQ(1, mol.getBondOrder(0));
+}
+
+TEST(SmilesLoaderTest, BracketAtoms)
+{
+    struct Case
+    {
+        const char* text;
+        int number, charge, isotope, implicit_h;
+    };
+    const Case cases[] = {
+        {"[13CH4]", 6, 0, 13, 4}, {"[C--]", 6, -2, 0, 0},  {"[C+3]", 6, 3, 0, 0},     {"[Fe+++]", 26, 3, 0, 0},
+        {"[NH4+]", 7, 1, 0, 4},   {"[2H]", 1, 0, 2, 0},    {"[Cn]", 112, 0, 0, 0},    {"[Sc]", 21, 0, 0, 0},
+        {"[#6H2]", 6, 0, 0, 2},   {"[H+]", 1, 1, 0, 0},    {"[Cl-]", 17, -1, 0, 0},   {"[C+0]", 6, 0, 0, 0},
+        {"[nH]", 7, 0, 0, 1},     {"[Hg]", 80, 0, 0, 0},   {"[te]", 52, 0, 0, 0},     {"[se]", 34, 0, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        Molecule mol;
+        load(c.text, mol);
+        ASSERT_EQ(1, mol.vertexCount());
+        EXPECT_EQ(c.number, mol.getAtomNumber(0));
+        EXPECT_EQ(c.charge, mol.getAtomCharge(0));
+        EXPECT_EQ(c.isotope, mol.getAtomIsotope(0));
+        EXPECT_EQ(c.implicit_h, mol.getImplicitH(0));
+    }
+}
+
+TEST(SmilesLoaderTest, OrganicSubsetAtoms)
+{
+    Molecule mol;
+    load("BrCCl", mol);
+    ASSERT_EQ(3, mol.vertexCount());
+    EXPECT_EQ(35, mol.getAtomNumber(0));
+    EXPECT_EQ(17, mol.getAtomNumber(2));
+    EXPECT_EQ(2, mol.getImplicitH(1));
+
+    load("C", mol);
+    EXPECT_EQ(4, mol.getImplicitH(0));
+    EXPECT_EQ(0, mol.getAtomRadical(0));
+}
+
+TEST(SmilesLoaderTest, StarAtomsAndRSites)
+{
+    Molecule mol;
+    load("*CC", mol);
+    EXPECT_TRUE(mol.isPseudoAtom(0));
+    EXPECT_STREQ("A", mol.getPseudoAtom(0));
+
+    load("[*:2]CC", mol);
+    ASSERT_TRUE(mol.isRSite(0));
+    EXPECT_EQ(1u << 1, mol.getRSiteBits(0));
+
+    load("[R1]C", mol);
+    ASSERT_TRUE(mol.isRSite(0));
+    EXPECT_EQ(1u, mol.getRSiteBits(0));
+}
+
+TEST(SmilesLoaderTest, NameAfterTheText)
+{
+    Molecule mol;
+    load("CC ethane", mol);
+    EXPECT_STREQ("ethane", mol.name.ptr());
+    load("CC\tethyl group\nnext line", mol);
+    EXPECT_STREQ("ethyl group", mol.name.ptr());
+    load("CC", mol);
+    EXPECT_EQ(0, mol.name.size() > 0 ? mol.name[0] : 0);
+}
+
+TEST(SmilesLoaderTest, ChiralityAndDirectionsAreRecorded)
+{
+    BufferScanner scanner("N[C@@H](F)C/C=C\\F");
+    SmilesLoader loader(scanner);
+    Molecule mol;
+    loader.loadMolecule(mol);
+    EXPECT_EQ(2, loader.atomRecords()[1].chirality);
+    EXPECT_EQ(1, loader.atomRecords()[1].hydrogens);
+    EXPECT_EQ(1, loader.bondRecords()[3].dir);
+    EXPECT_EQ(2, loader.bondRecords()[5].dir);
+}
+
+TEST(SmilesLoaderTest, PolymerMarksAreParsed)
+{
+    BufferScanner scanner("*CC{-}CC{+n}(C)C*");
+    SmilesLoader loader(scanner);
+    Molecule mol;
+    loader.loadMolecule(mol);
+    const ObjArray<SmilesLoader::_AtomDesc>& atoms = loader.atomRecords();
+    ASSERT_EQ(8, atoms.size());
+    const int unit[] = {-1, -1, 0, 0, 0, 0, -1, -1};
+    for (int i = 0; i < 8; i++)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(unit[i], atoms[i].polymer_index);
+    }
+    EXPECT_TRUE(atoms[2].starts_polymer);
+    EXPECT_TRUE(atoms[4].ends_polymer);
+}
+
+TEST(SmilesLoaderTest, Errors)
+{
+    struct Case
+    {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"C0CC0", "cycle number 0 is not allowed"},
+        {"C%-1C", "cycle number -1 is not allowed"},
+        {"C=", "unexpected end of input"},
+        {"[CH4", "'[' without a ']'"},
+        {"C=1CCCC-1", "cycle 1: closing bond description - does not match pending bond description ="},
+        {"C/1CCCC/1", "cycle 1: closing bond direction does not match pending bond direction"},
+        {"C1CC", "cycle 1 not closed"},
+        {"C2CC1CC1", "cycle 2 not closed"},
+        {"C=1CC", "probably pending bond 0 not closed"},
+        {"[]", "empty atom?"},
+        {"C!=C", "'!' is allowed only within queries"},
+        {"[!C]", "'!' is allowed only within queries"},
+        {"C{-}CC", "polymer not closed"},
+        {"C{+n}", "misplaced polymer ending"},
+        {"C{-}C{-}", "nested polymers not allowed"},
+        {"C{+r}", "ring repeating units not supported"},
+        {"C{-", "unclosed curly brace"},
+        {"C{-}C{+nn=-3}", "invalid polymer repeat count: -3"},
+        {"C{-}C{+nn=2000}", "invalid polymer repeat count: 2000"},
+        {"[#200]", "bad element number: 200"},
+        {"[#0]", "bad element number: 0"},
+        {"C)C", "unexpected ')'"},
+        {"(C)", "probably misplaced '('"},
+        {"[C;N]", "';' is allowed only for query molecules"},
+        {"[C,N]", "',' is allowed only for query molecules"},
+        {"[C&N]", "'&' is allowed only for query molecules"},
+        {"C;C", "';' is allowed only within queries"},
+        {"C~C", "'~' any bond is allowed only for queries"},
+        {"C@C", "'@' ring bond is allowed only for queries"},
+        {"C?C", "Character #63 is unexpected during bond parsing"},
+        {"C/\\C", "Specificiation of both cis- and trans- bond restriction is not supported yet."},
+        {"[$(CC)]", "recursive SMARTS is allowed only for queries"},
+        {"[$C]", "'$' must be followed by '('"},
+        {"[$(C,C)C]", "recursive SMARTS is allowed only for queries"},
+        {"[A]", "'A' specifier is allowed only for query molecules"},
+        {"[D2]", "'D' specifier is allowed only for query molecules"},
+        {"[X]", "'X' specifier is allowed only for query molecules"},
+        {"[a]", "'a' specifier is allowed only for query molecules"},
+        {"[r5]", "'r' specifier is allowed only for query molecules"},
+        {"[v4]", "'v' specifier is allowed only for query molecules"},
+        {"[x2]", "'x' specifier is allowed only for query molecules"},
+        {"[h]", "'h' specifier is not supported"},
+        {"[ta]", "invalid character within atom description: 't'"},
+        {"[q]", "unrecognized lowercase symbol: q"},
+        {"[C^]", "invalid character within atom description: '^'"},
+        {"[CN]", "two element labels for one atom"},
+        {"[C:?1]", "ignorable AAM numbers are allowed only for queries"},
+        {"[R]", "atom without a label"},
+        {"H", "atom without a label"},
+        {"C= C", "invalid character within atom description: ' '"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(std::string("SMILES loader: ") + c.message, loadError(c.text));
+    }
+    // Errors of the scanner's number readers and of the element table pass through.
+    for (const char* text : {"C%5", "[#]", "[Q]", "[C:]"})
+    {
+        SCOPED_TRACE(text);
+        EXPECT_NE("", loadError(text));
+    }
+}
+
+TEST(SmilesLoaderTest, MismatchedRingTextsWithTheOptionKeepTheOpeningOrder)
+{
+    EXPECT_EQ("", loadError("C=1CCCC-1", true));
+    EXPECT_EQ("", loadError("C/1CCCC/1", true));
+    Molecule mol;
+    BufferScanner scanner("C=1CCCC-1");
+    SmilesLoader loader(scanner);
+    loader.ignore_closing_bond_direction_mismatch = true;
+    loader.loadMolecule(mol);
+    EXPECT_EQ(2, mol.getBondOrder(mol.findEdgeIndex(0, 4)));
+}
+
+TEST(SmilesLoaderTest, ReusedLoaderStartsEachTextAfresh)
+{
+    BufferScanner scanner("C(C C)C");
+    SmilesLoader loader(scanner);
+    Molecule mol;
+    loader.inside_reaction_smiles = true; // no name: the next text stays on the scanner
+    loader.loadMolecule(mol);
+    EXPECT_EQ(2, mol.vertexCount());
+    scanner.skip(1);
+    try
+    {
+        loader.loadMolecule(mol);
+        FAIL() << "no error";
+    }
+    catch (SmilesLoader::Error& e)
+    {
+        EXPECT_STREQ("SMILES loader: unexpected ')'", e.message());
+    }
+}
+
+TEST(SmilesLoaderTest, ExtendedBlockIsPassedOver)
+{
+    Molecule mol;
+    load("CC |^1:0,1| ethane", mol);
+    EXPECT_EQ(2, mol.vertexCount());
+    EXPECT_STREQ("ethane", mol.name.ptr());
+}
+
+TEST(SmilesLoaderTest, DeepBranchesAndLongChainsDoNotRecurse)
+{
+    std::string text = "C";
+    for (int i = 0; i < 20000; i++)
+        text += "(C";
+    Molecule mol;
+    load(text.c_str(), mol);
+    EXPECT_EQ(20001, mol.vertexCount());
+
+    std::string chain(50000, 'C');
+    load(chain.c_str(), mol);
+    EXPECT_EQ(50000, mol.vertexCount());
+}
