@@ -825,15 +825,11 @@ void SmilesLoader::_loadParsedMolecule()
         if (_atoms[i].star_atom && _atoms[i].label == Molecule::ELEM_PSEUDO)
             mol.setPseudoAtom(i, "A");
 
-    // The extended block is not read yet: it is passed over, so that the
-    // molecule text still loads and the block is not taken for a name.
     _scanner.skipSpace();
     if (!_scanner.isEOF() && _scanner.lookNext() == '|')
     {
         _scanner.skip(1);
-        while (!_scanner.isEOF() && _scanner.readChar() != '|')
-        {
-        }
+        _readOtherStuff();
     }
 
     for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
@@ -942,6 +938,258 @@ void SmilesLoader::_setRadicalsAndHCounts()
         else if (atom.aromatic == 1 && atom.label == 6 && mol.getAtomAromaticity(i) == 1)
             mol.setImplicitH(i, mol.getVertex(i).degree() < 3 ? 1 : 0);
     }
+}
+
+// ---- the extended block ----
+
+int SmilesLoader::_readBlockNumber(bool atom)
+{
+    unsigned int value = _scanner.readUnsigned();
+    int bound = atom ? _bmol->vertexCount() : _bmol->edgeCount();
+    if (value >= (unsigned int)bound)
+    {
+        if (atom)
+            throw Error("atom number %u is out of range", value);
+        throw Error("bond number %u is out of range", value);
+    }
+    return (int)value;
+}
+
+void SmilesLoader::_skipListComma()
+{
+    if (!_scanner.isEOF() && _scanner.lookNext() == ',')
+        _scanner.skip(1);
+}
+
+bool SmilesLoader::_listGoesOn()
+{
+    return !_scanner.isEOF() && isAsciiDigit(_scanner.lookNext());
+}
+
+void SmilesLoader::_expectColon(const char* message)
+{
+    if (_scanner.readChar() != ':')
+        throw Error("%s", message);
+}
+
+void SmilesLoader::_readOtherStuff()
+{
+    while (true)
+    {
+        char c = _scanner.readChar();
+        if (c == '|')
+            break;
+
+        if (c == 'w')
+        {
+            bool ignored = false;
+            if (!_scanner.isEOF() && (_scanner.lookNext() == 'U' || _scanner.lookNext() == 'D'))
+            {
+                _scanner.skip(1);
+                ignored = true;
+            }
+            _expectColon("colon expected after 'w'");
+            while (_listGoesOn())
+            {
+                if (ignored)
+                    _scanner.readUnsigned();
+                else
+                    _readBlockNumber(true);
+                if (!_scanner.isEOF() && _scanner.lookNext() == '.')
+                {
+                    _scanner.skip(1);
+                    _scanner.readUnsigned();
+                }
+                _skipListComma();
+            }
+        }
+        else if (c == 'a' || c == 'o' || c == '&')
+        {
+            if (c == 'a')
+                _expectColon("colon expected after 'a'");
+            else
+            {
+                _scanner.readUnsigned();
+                _expectColon(c == 'o' ? "colon expected after 'o'" : "colon expected after '&'");
+            }
+            while (_listGoesOn())
+            {
+                _readBlockNumber(true);
+                _skipListComma();
+            }
+        }
+        else if (c == '^')
+        {
+            int digit = _scanner.readChar() - '0';
+            int radical;
+            if (digit == 1)
+                radical = 2; // doublet
+            else if (digit == 3)
+                radical = 1; // singlet
+            else if (digit == 4)
+                radical = 3; // triplet
+            else
+                throw Error("unsupported radical number: %d", digit);
+            _expectColon("colon expected after radical number");
+            while (_listGoesOn())
+            {
+                int atom = _readBlockNumber(true);
+                _mol->setAtomRadical(atom, radical);
+                _skipListComma();
+            }
+        }
+        else if (c == '$')
+            _readAtomLabels();
+        else if (c == 'c' || c == 't')
+        {
+            if (_scanner.readChar() != ':')
+                throw Error("colon expected after '%c' identifier", c);
+            while (_listGoesOn())
+            {
+                unsigned int record = _scanner.readUnsigned();
+                if (record >= (unsigned int)_bonds.size())
+                    throw Error("bond number %u is out of range", record);
+                _skipListComma();
+            }
+        }
+        else if (c == '(')
+            _readCoordinates();
+        else if (c == 'h')
+        {
+            char kind = _scanner.readChar();
+            if (kind != 'a' && kind != 'b')
+                throw Error("expected 'a' or 'b' after 'h', got '%c'", kind);
+            if (_scanner.readChar() != ':')
+                throw Error("colon expected after 'h%c'", kind);
+            while (_listGoesOn())
+            {
+                int idx = _readBlockNumber(kind == 'a');
+                if (kind == 'a')
+                    _bmol->highlightAtom(idx);
+                else
+                    _bmol->highlightBond(idx);
+                _skipListComma();
+            }
+        }
+        // Any other character, 'r' included, opens no section handled here.
+    }
+}
+
+void SmilesLoader::_readAtomLabels()
+{
+    int count = _bmol->vertexCount();
+    Array<char> label;
+    for (int i = 0; i < count; i++)
+    {
+        label.clear();
+        char end;
+        while (true)
+        {
+            if (_scanner.isEOF())
+                throw Error("end of input while reading $...$ block");
+            end = _scanner.readChar();
+            if (end == ';' || end == '$')
+                break;
+            label.push(end);
+        }
+        if (end == '$' && i < count - 1)
+            throw Error("only %d atoms found in pseudo-atoms $...$ block", i + 1);
+        if (end == ';' && i == count - 1)
+            throw Error("extra ';' in pseudo-atoms $...$ block");
+        label.push(0);
+        _applyAtomLabel(i, label);
+    }
+}
+
+namespace
+{
+
+// Reads the decimal number at text[pos] (at least one digit), kept in range.
+bool readLabelNumber(const Array<char>& text, int& pos, int& value)
+{
+    if (!isAsciiDigit(text[pos]))
+        return false;
+    value = 0;
+    while (isAsciiDigit(text[pos]))
+    {
+        if (value < 1000000)
+            value = value * 10 + (text[pos] - '0');
+        pos++;
+    }
+    return true;
+}
+
+} // namespace
+
+void SmilesLoader::_applyAtomLabel(int atom, Array<char>& label)
+{
+    int length = label.size() - 1;
+    if (length == 0)
+        return;
+
+    int pos = 2;
+    int number;
+    if (length >= 3 && strncmp(label.ptr(), "_R", 2) == 0 && readLabelNumber(label, pos, number))
+    {
+        while (true)
+        {
+            _bmol->allowRGroupOnRSite(atom, number);
+            if (label[pos] != ',' || strncmp(label.ptr() + pos + 1, "_R", 2) != 0)
+                break;
+            pos += 3;
+            if (!readLabelNumber(label, pos, number))
+                break;
+        }
+        return;
+    }
+
+    pos = 3;
+    if (length >= 4 && strncmp(label.ptr(), "_AP", 3) == 0 && readLabelNumber(label, pos, number))
+    {
+        // A compact record keeps the order in one byte.
+        if (number < 1 || number > 255)
+            throw Error("invalid attachment point order: %d", number);
+        const Vertex& vertex = _bmol->getVertex(atom);
+        for (int j = vertex.neiBegin(); j != vertex.neiEnd(); j = vertex.neiNext(j))
+            _bmol->addAttachmentPoint(number, vertex.neiVertex(j));
+        return;
+    }
+
+    if (length >= 3 && label[length - 2] == '_' && (label[length - 1] == 'p' || label[length - 1] == 'e'))
+    {
+        length -= 2;
+        label[length] = 0;
+    }
+    _mol->setPseudoAtom(atom, label.ptr());
+}
+
+void SmilesLoader::_readCoordinates()
+{
+    int count = _bmol->vertexCount();
+    for (int i = 0; i < count; i++)
+    {
+        float x = _scanner.readFloat();
+        if (_scanner.readChar() != ',')
+            throw Error("expected comma after X coordinate");
+        float y = _scanner.readFloat();
+        float z = 0;
+        int next = _scanner.isEOF() ? -1 : _scanner.lookNext();
+        if (next == ',')
+        {
+            _scanner.skip(1);
+            next = _scanner.isEOF() ? -1 : _scanner.lookNext();
+            if (next != ';' && next != ')')
+                z = _scanner.readFloat();
+        }
+        else if (next != ';' && next != ')')
+            throw Error("expected comma after Y coordinate");
+        _bmol->setAtomXyz(i, x, y, z);
+
+        if (i < count - 1 && _scanner.readChar() != ';')
+            throw Error("expected ';' after coordinates");
+    }
+    if (_scanner.readChar() != ')')
+        throw Error("expected ')' after coordinates");
 }
 
 void SmilesLoader::_readName()

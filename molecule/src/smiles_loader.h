@@ -142,6 +142,15 @@ protected:
     void _markAromaticBonds();
     void _setRadicalsAndHCounts();
     void _readName();
+
+    void _readOtherStuff();
+    void _readAtomLabels();
+    void _applyAtomLabel(int atom, Array<char>& label);
+    void _readCoordinates();
+    int _readBlockNumber(bool atom);
+    bool _listGoesOn();
+    void _skipListComma();
+    void _expectColon(const char* message);
 };
 
 } // namespace tarvic

@@ -374,12 +374,96 @@ TEST(SmilesLoaderTest, ReusedLoaderStartsEachTextAfresh)
     }
 }
 
-TEST(SmilesLoaderTest, ExtendedBlockIsPassedOver)
+TEST(SmilesLoaderTest, ExtendedBlockRadicalsLabelsHighlightsAndCoordinates)
 {
     Molecule mol;
     load("CC |^1:0,1| ethane", mol);
-    EXPECT_EQ(2, mol.vertexCount());
+    EXPECT_EQ(2, mol.getAtomRadical(0));
+    EXPECT_EQ(2, mol.getAtomRadical(1));
     EXPECT_STREQ("ethane", mol.name.ptr());
+
+    load("CCC |$;Pol;$|", mol);
+    EXPECT_FALSE(mol.isPseudoAtom(0));
+    ASSERT_TRUE(mol.isPseudoAtom(1));
+    EXPECT_STREQ("Pol", mol.getPseudoAtom(1));
+
+    load("CC |$Q_e;$|", mol);
+    ASSERT_TRUE(mol.isPseudoAtom(0));
+    EXPECT_STREQ("Q", mol.getPseudoAtom(0));
+
+    load("[*]C |$_R1,_R2;$|", mol);
+    EXPECT_EQ(3u, mol.getRSiteBits(0));
+
+    load("CCC |ha:0,2,hb:1|", mol);
+    EXPECT_TRUE(mol.isAtomHighlighted(0));
+    EXPECT_FALSE(mol.isAtomHighlighted(1));
+    EXPECT_TRUE(mol.isAtomHighlighted(2));
+    EXPECT_TRUE(mol.isBondHighlighted(1));
+
+    // Entries "x,y,z", "x,y," and "x,y" are all read.
+    load("CCC |(1.5,2,3;4,5,;-1,0.5)|", mol);
+    EXPECT_FLOAT_EQ(1.5f, mol.getAtomXyz(0).x);
+    EXPECT_FLOAT_EQ(3.0f, mol.getAtomXyz(0).z);
+    EXPECT_FLOAT_EQ(5.0f, mol.getAtomXyz(1).y);
+    EXPECT_FLOAT_EQ(0.0f, mol.getAtomXyz(1).z);
+    EXPECT_FLOAT_EQ(-1.0f, mol.getAtomXyz(2).x);
+    EXPECT_FLOAT_EQ(0.5f, mol.getAtomXyz(2).y);
+
+    // Sections this reader does not know pass without effect.
+    load("C.C |f:0.1| name", mol);
+    EXPECT_EQ(2, mol.vertexCount());
+    EXPECT_STREQ("name", mol.name.ptr());
+
+    load("CCC |wU:1.0,wD:1.0,a:1,o1:1,&2:1,c:0,t:1,r|", mol);
+    EXPECT_EQ(3, mol.vertexCount());
+}
+
+TEST(SmilesLoaderTest, ExtendedBlockErrors)
+{
+    struct Case
+    {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"CCC |$A$|", "only 1 atoms found in pseudo-atoms $...$ block"},
+        {"CC |$A;B;$|", "extra ';' in pseudo-atoms $...$ block"},
+        {"CC |$A;B", "end of input while reading $...$ block"},
+        {"CC |^2:0|", "unsupported radical number: 2"},
+        {"CC |^1,0|", "colon expected after radical number"},
+        {"C |ha:2000000000|", "atom number 2000000000 is out of range"},
+        {"CC |^1:0,5|", "atom number 5 is out of range"},
+        {"CC |hb:1|", "bond number 1 is out of range"},
+        {"CC |c:3|", "bond number 3 is out of range"},
+        {"CC |hc:0|", "expected 'a' or 'b' after 'h', got 'c'"},
+        {"CC |ha0|", "colon expected after 'ha'"},
+        {"CC |w0|", "colon expected after 'w'"},
+        {"CC |a0|", "colon expected after 'a'"},
+        {"CC |o1,0|", "colon expected after 'o'"},
+        {"CC |&1,0|", "colon expected after '&'"},
+        {"CC |t,0|", "colon expected after 't' identifier"},
+        {"CC |(1;2)|", "expected comma after X coordinate"},
+        {"CC |(1,2x;2,3)|", "expected comma after Y coordinate"},
+        {"CC |(1,2,3,2,3)|", "expected ';' after coordinates"},
+        {"CC |(1,2;2,3;|", "expected ')' after coordinates"},
+        {"*C |$_AP0;$|", "invalid attachment point order: 0"},
+        {"*C |$_AP256;$|", "invalid attachment point order: 256"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(std::string("SMILES loader: ") + c.message, loadError(c.text));
+    }
+    // The scanner's end of input before the closing '|' passes through.
+    EXPECT_NE("", loadError("CC |^1:0"));
+}
+
+TEST(SmilesLoaderTest, AttachmentPointLabelsMarkTheNeighbours)
+{
+    Molecule mol;
+    load("CCCC* |$;;;;_AP1$|", mol);
+    EXPECT_EQ(3, mol.getAttachmentPoint(1, 0));
+    EXPECT_EQ(-1, mol.getAttachmentPoint(1, 1));
 }
 
 TEST(SmilesLoaderTest, DeepBranchesAndLongChainsDoNotRecurse)
