@@ -479,3 +479,55 @@ TEST(SmilesLoaderTest, DeepBranchesAndLongChainsDoNotRecurse)
     load(chain.c_str(), mol);
     EXPECT_EQ(50000, mol.vertexCount());
 }
+
+// Mutated texts either load or raise a toolkit error: nothing else escapes,
+// and the sanitizer build sees no fault.
+TEST(SmilesLoaderTest, MutatedTextsFailCleanly)
+{
+    const char* seeds[] = {
+        "C1CC1",       "c1ccccc1C(=O)[O-]", "[13CH4]",        "N[C@@H](F)C/C=C\\F", "*CC{-}CC{+nn=3}C*",
+        "C=1CC=2CC=1CC=2", "CC |^1:0,1|",   "CCC |$;Pol;$|",  "CC |(1,2,;3,4)|",     "[*:2]CC ethane",
+    };
+    const char alphabet[] = "CcNnOo[]()=#-/\\%0123456789.{}+*@:;,&$|^Hh!~ ";
+    unsigned int state = 12345;
+    auto next = [&state]() {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) & 0x7fff;
+    };
+    int failures = 0;
+    for (int round = 0; round < 20000; round++)
+    {
+        std::string text = seeds[round % (sizeof(seeds) / sizeof(seeds[0]))];
+        int edits = 1 + next() % 4;
+        for (int e = 0; e < edits; e++)
+        {
+            char c = alphabet[next() % (sizeof(alphabet) - 1)];
+            size_t pos = next() % (text.size() + 1);
+            switch (next() % 3)
+            {
+            case 0:
+                text.insert(pos, 1, c);
+                break;
+            case 1:
+                if (pos < text.size())
+                    text[pos] = c;
+                break;
+            default:
+                if (pos < text.size())
+                    text.erase(pos, 1);
+            }
+        }
+        Molecule mol;
+        BufferScanner scanner(text.c_str());
+        SmilesLoader loader(scanner);
+        try
+        {
+            loader.loadMolecule(mol);
+        }
+        catch (Exception&)
+        {
+            failures++;
+        }
+    }
+    EXPECT_GT(failures, 0);
+}
