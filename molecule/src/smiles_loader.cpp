@@ -5,6 +5,8 @@
 #include "graph/cycle_basis.h"
 #include "io/scanner.h"
 #include "molecule/src/element.h"
+#include "molecule/src/molecule_allene_stereo.h"
+#include "molecule/src/molecule_cis_trans.h"
 #include "molecule/src/molecule.h"
 
 namespace tarvic
@@ -809,6 +811,7 @@ void SmilesLoader::_loadParsedMolecule()
     if (!smarts_mode)
         _markAromaticBonds();
 
+    _addExplicitHForStereo();
     _setRadicalsAndHCounts();
 
     if (!inside_reaction_smiles)
@@ -824,6 +827,9 @@ void SmilesLoader::_loadParsedMolecule()
     for (int i = 0; i < _atoms.size(); i++)
         if (_atoms[i].star_atom && _atoms[i].label == Molecule::ELEM_PSEUDO)
             mol.setPseudoAtom(i, "A");
+
+    _calcStereocenters();
+    _calcCisTrans();
 
     _scanner.skipSpace();
     if (!_scanner.isEOF() && _scanner.lookNext() == '|')
@@ -921,6 +927,178 @@ void SmilesLoader::_markAromaticBonds()
     for (int i = 0; i < _bonds.size(); i++)
         if (_bonds[i].type == -1)
             mol.setBondOrder_Silent(_bonds[i].index, 1);
+}
+
+void SmilesLoader::_addExplicitHForStereo()
+{
+    Molecule& mol = *_mol;
+    int count = _atoms.size();
+    for (int i = 0; i < count; i++)
+    {
+        if (_atoms[i].chirality == 0 || _atoms[i].hydrogens != 1 || mol.getVertex(i).degree() != 2)
+            continue;
+        _AtomDesc& h = _atoms.push();
+        int h_idx = _atoms.size() - 1;
+        h.label = 1;
+        mol.addAtom(1);
+        _BondDesc& bond = _bonds.push();
+        bond.beg = i;
+        bond.end = h_idx;
+        bond.type = 1;
+        bond.dir = 0;
+        bond.index = mol.addBond_Silent(i, h_idx, 1);
+        _atoms[i].neighbors.push(h_idx);
+        h.neighbors.push(i);
+        h.parent = i;
+        _atoms[i].hydrogens = 0;
+    }
+}
+
+void SmilesLoader::_calcStereocenters()
+{
+    bool ignore = stereochemistry_options.ignore_errors;
+    for (int i = 0; i < _atoms.size(); i++)
+    {
+        const _AtomDesc& atom = _atoms[i];
+        if (atom.chirality == 0)
+            continue;
+
+        if (_bmol->getVertex(i).degree() == 2)
+        {
+            int left, right;
+            int subst[4];
+            bool pure_h[4];
+            if (!MoleculeAlleneStereo::possibleCenter(*_bmol, i, left, right, subst, pure_h))
+            {
+                if (!ignore)
+                    throw Error("chirality on atom %d makes no sense", i);
+                continue;
+            }
+            int parity = 3 - atom.chirality;
+            int t[4] = {subst[0], subst[1], subst[2], subst[3]};
+            if (t[1] == -1)
+                t[1] = left;
+            if (t[3] == -1)
+                t[3] = right;
+            if (t[1] < t[0])
+                parity = 3 - parity;
+            if (t[3] < t[2])
+                parity = 3 - parity;
+            if (pure_h[0])
+            {
+                if (subst[1] == -1)
+                    throw Error("unexpected: subst[1] = -1");
+                int tmp = subst[0];
+                subst[0] = subst[1];
+                subst[1] = tmp;
+                parity = 3 - parity;
+            }
+            if (pure_h[2])
+            {
+                if (subst[3] == -1)
+                    throw Error("unexpected: subst[3] = -1");
+                int tmp = subst[2];
+                subst[2] = subst[3];
+                subst[3] = tmp;
+                parity = 3 - parity;
+            }
+            _bmol->allene_stereo.add(i, left, right, subst, parity);
+            continue;
+        }
+
+        int pyramid[4] = {-1, -1, -1, -1};
+        int n = 0;
+        int h = -1;
+        if (atom.parent != -1)
+            pyramid[n++] = atom.parent;
+        if (atom.neighbors.size() == 3)
+        {
+            h = n;
+            pyramid[n++] = -1;
+        }
+        bool failed = false;
+        for (int k = 0; k < atom.neighbors.size(); k++)
+        {
+            int nei = atom.neighbors[k];
+            if (nei == atom.parent)
+                continue;
+            if (n == 4)
+            {
+                if (!ignore)
+                    throw Error("too many bonds for chiral atom %d", i);
+                failed = true;
+                break;
+            }
+            pyramid[n++] = nei;
+        }
+        if (failed)
+            continue;
+        if (n < 3)
+        {
+            if (!ignore)
+                throw Error("only %d bonds for chiral atom %d", n, i);
+            continue;
+        }
+        if (n == 4)
+        {
+            int first = pyramid[0];
+            pyramid[0] = pyramid[1];
+            pyramid[1] = pyramid[2];
+            pyramid[2] = pyramid[3];
+            pyramid[3] = first;
+            if (h == 0)
+                h = 3;
+            else if (h > 0)
+                h--;
+        }
+        if (h >= 0)
+        {
+            if (n != 4)
+            {
+                if (!ignore)
+                    throw Error("implicit hydrogen not allowed with %d neighbor atoms", n - 1);
+                continue;
+            }
+            int swaps = 0;
+            for (int k = h; k < 3; k++)
+            {
+                int tmp = pyramid[k];
+                pyramid[k] = pyramid[k + 1];
+                pyramid[k + 1] = tmp;
+                swaps++;
+            }
+            if (swaps % 2 == 1)
+            {
+                int tmp = pyramid[0];
+                pyramid[0] = pyramid[1];
+                pyramid[1] = tmp;
+            }
+        }
+        if (atom.chirality == 2)
+        {
+            int tmp = pyramid[0];
+            pyramid[0] = pyramid[1];
+            pyramid[1] = tmp;
+        }
+        if (!_bmol->stereocenters.isPossibleStereocenter(i))
+        {
+            if (!ignore)
+                throw Error("chirality not possible on atom #%d", i);
+            continue;
+        }
+        _bmol->stereocenters.add(i, MoleculeStereocenters::STEREO_ABS, 0, pyramid);
+    }
+}
+
+void SmilesLoader::_calcCisTrans()
+{
+    Array<int> dirs;
+    dirs.clear_resize(_bmol->edgeEnd());
+    dirs.zerofill();
+    for (int i = 0; i < _bonds.size(); i++)
+        if (_bonds[i].index >= 0)
+            dirs[_bonds[i].index] = _bonds[i].dir;
+    _bmol->cis_trans.buildFromSmiles(dirs.ptr());
 }
 
 void SmilesLoader::_setRadicalsAndHCounts()

@@ -12,6 +12,7 @@
 #include "base/exception.h"
 #include "base/obj_array.h"
 #include "base/string_pool.h"
+#include "molecule/src/molecule_stereocenters.h"
 
 namespace tarvic
 {
@@ -39,6 +40,7 @@ public:
     bool inside_reaction_smiles;
     bool smarts_mode;
     bool ignore_closing_bond_direction_mismatch;
+    StereocentersOptions stereochemistry_options;
     bool ignore_cistrans_errors;
     bool ignore_bad_valence;
 
@@ -141,6 +143,9 @@ protected:
 
     void _markAromaticBonds();
     void _setRadicalsAndHCounts();
+    void _addExplicitHForStereo();
+    void _calcStereocenters();
+    void _calcCisTrans();
     void _readName();
 
     void _readOtherStuff();

@@ -240,16 +240,87 @@ TEST(SmilesLoaderTest, NameAfterTheText)
     EXPECT_EQ(0, mol.name.size() > 0 ? mol.name[0] : 0);
 }
 
-TEST(SmilesLoaderTest, ChiralityAndDirectionsAreRecorded)
+TEST(SmilesLoaderTest, TetrahedralCentres)
 {
-    BufferScanner scanner("N[C@@H](F)C/C=C\\F");
-    SmilesLoader loader(scanner);
+    struct Case
+    {
+        const char* text;
+        int atom;
+        int pyramid[4];
+    };
+    // The implicit hydrogen stands right after the atom the centre was
+    // reached from; '@@' swaps the first two places.
+    const Case cases[] = {
+        {"N[C@H](F)Cl", 1, {3, 2, 0, -1}},
+        {"N[C@@H](F)Cl", 1, {2, 3, 0, -1}},
+        {"N[C@](F)(Cl)Br", 1, {2, 3, 4, 0}},
+        {"[C@H](F)(Cl)Br", 0, {1, 2, 3, -1}},
+        {"C[C@](F)Cl", 1, {3, 2, 0, -1}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        Molecule mol;
+        load(c.text, mol);
+        ASSERT_TRUE(mol.stereocenters.exists(c.atom));
+        EXPECT_EQ(MoleculeStereocenters::STEREO_ABS, mol.stereocenters.getType(c.atom));
+        const int* pyramid = mol.stereocenters.getPyramid(c.atom);
+        EXPECT_EQ((std::vector<int>(c.pyramid, c.pyramid + 4)), (std::vector<int>(pyramid, pyramid + 4)));
+    }
+}
+
+TEST(SmilesLoaderTest, ChiralAtomWithTwoNeighboursAndOneHydrogenGainsAnExplicitHydrogen)
+{
     Molecule mol;
-    loader.loadMolecule(mol);
-    EXPECT_EQ(2, loader.atomRecords()[1].chirality);
-    EXPECT_EQ(1, loader.atomRecords()[1].hydrogens);
-    EXPECT_EQ(1, loader.bondRecords()[3].dir);
-    EXPECT_EQ(2, loader.bondRecords()[5].dir);
+    load("[C@H](F)Cl", mol);
+    ASSERT_EQ(4, mol.vertexCount());
+    EXPECT_EQ(1, mol.getAtomNumber(3));
+    EXPECT_NE(-1, mol.findEdgeIndex(0, 3));
+    EXPECT_EQ(0, mol.getImplicitH(0));
+    EXPECT_TRUE(mol.stereocenters.exists(0));
+}
+
+TEST(SmilesLoaderTest, StereoErrorsAndIgnoreErrors)
+{
+    struct Case
+    {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"[C@](C)(C)(C)(C)C", "too many bonds for chiral atom 0"},
+        {"C[C@H]", "only 1 bonds for chiral atom 1"},
+        {"C[C@]C", "chirality on atom 1 makes no sense"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(std::string("SMILES loader: ") + c.message, loadError(c.text));
+
+        Molecule mol;
+        BufferScanner scanner(c.text);
+        SmilesLoader loader(scanner);
+        loader.stereochemistry_options.ignore_errors = true;
+        loader.loadMolecule(mol);
+        EXPECT_EQ(0, mol.stereocenters.size());
+    }
+}
+
+TEST(SmilesLoaderTest, CisTransFromDirections)
+{
+    struct Case
+    {
+        const char* text;
+        int parity;
+    };
+    const Case cases[] = {{"F/C=C/F", 2}, {"F/C=C\\F", 1}, {"F\\C=C\\F", 2}, {"FC=CF", 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        Molecule mol;
+        load(c.text, mol);
+        EXPECT_EQ(c.parity, mol.cis_trans.getParity(1));
+    }
 }
 
 TEST(SmilesLoaderTest, PolymerMarksAreParsed)
