@@ -1172,7 +1172,7 @@ void SmilesLoader::_readOtherStuff()
                 if (ignored)
                     _scanner.readUnsigned();
                 else
-                    _readBlockNumber(true);
+                    _markUnspecifiedStereo(_readBlockNumber(true));
                 if (!_scanner.isEOF() && _scanner.lookNext() == '.')
                 {
                     _scanner.skip(1);
@@ -1183,16 +1183,24 @@ void SmilesLoader::_readOtherStuff()
         }
         else if (c == 'a' || c == 'o' || c == '&')
         {
+            int type = MoleculeStereocenters::STEREO_ABS;
+            int group = 0;
             if (c == 'a')
                 _expectColon("colon expected after 'a'");
             else
             {
-                _scanner.readUnsigned();
+                unsigned int number = _scanner.readUnsigned();
+                group = number > 1000000u ? 1000000 : (int)number;
+                type = c == 'o' ? MoleculeStereocenters::STEREO_OR : MoleculeStereocenters::STEREO_AND;
                 _expectColon(c == 'o' ? "colon expected after 'o'" : "colon expected after '&'");
             }
             while (_listGoesOn())
             {
-                _readBlockNumber(true);
+                int atom = _readBlockNumber(true);
+                if (_bmol->stereocenters.exists(atom))
+                    _bmol->stereocenters.setType(atom, type, group);
+                else if (!stereochemistry_options.ignore_errors)
+                    throw Error("atom %d is not a stereocenter", atom);
                 _skipListComma();
             }
         }
@@ -1227,6 +1235,7 @@ void SmilesLoader::_readOtherStuff()
                 unsigned int record = _scanner.readUnsigned();
                 if (record >= (unsigned int)_bonds.size())
                     throw Error("bond number %u is out of range", record);
+                _markRingCisTrans(_bonds[record].index, c == 'c' ? 1 : 2);
                 _skipListComma();
             }
         }
@@ -1249,8 +1258,60 @@ void SmilesLoader::_readOtherStuff()
                 _skipListComma();
             }
         }
-        // Any other character, 'r' included, opens no section handled here.
+        else if (c == 'r')
+        {
+            MoleculeStereocenters& centres = _bmol->stereocenters;
+            for (int pos = centres.begin(); pos != centres.end(); pos = centres.next(pos))
+            {
+                int atom = centres.getAtomIndex(pos);
+                if (centres.getType(atom) == MoleculeStereocenters::STEREO_ABS)
+                    centres.setType(atom, MoleculeStereocenters::STEREO_AND, 1);
+            }
+        }
+        // Any other character opens no section handled here.
     }
+}
+
+void SmilesLoader::_markUnspecifiedStereo(int atom)
+{
+    bool double_bond = false;
+    const Vertex& vertex = _bmol->getVertex(atom);
+    for (int j = vertex.neiBegin(); j != vertex.neiEnd(); j = vertex.neiNext(j))
+    {
+        int edge = vertex.neiEdge(j);
+        if (_bmol->getBondOrder(edge) == 2)
+        {
+            double_bond = true;
+            _bmol->cis_trans.ignore(edge);
+        }
+    }
+    if (double_bond)
+        return;
+
+    MoleculeStereocenters& centres = _bmol->stereocenters;
+    if (centres.exists(atom) && centres.getType(atom) == MoleculeStereocenters::STEREO_ANY)
+        return;
+    if (!centres.isPossibleStereocenter(atom))
+    {
+        if (!stereochemistry_options.ignore_errors)
+            throw Error("chirality not possible on atom #%d", atom);
+        return;
+    }
+    centres.add(atom, MoleculeStereocenters::STEREO_ANY, 0, false);
+}
+
+void SmilesLoader::_markRingCisTrans(int bond, int parity)
+{
+    if (ignore_cistrans_errors && !MoleculeCisTrans::isGeomStereoBond(*_bmol, bond, nullptr, false))
+        return;
+    _bmol->cis_trans.restoreSubstituents(bond);
+    const int* subst = _bmol->cis_trans.getSubstituents(bond);
+    // The mark relates the lower-numbered substituents of the two ends.
+    if (subst[1] != -1 && subst[1] < subst[0])
+        parity = 3 - parity;
+    if (subst[3] != -1 && subst[3] < subst[2])
+        parity = 3 - parity;
+    _bmol->cis_trans.setParity(bond, parity);
 }
 
 void SmilesLoader::_readAtomLabels()

@@ -150,6 +150,8 @@ protected:
 
     void _readOtherStuff();
     void _readAtomLabels();
+    void _markUnspecifiedStereo(int atom);
+    void _markRingCisTrans(int bond, int parity);
     void _applyAtomLabel(int atom, Array<char>& label);
     void _readCoordinates();
     int _readBlockNumber(bool atom);

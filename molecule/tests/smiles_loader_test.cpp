@@ -485,8 +485,75 @@ TEST(SmilesLoaderTest, ExtendedBlockRadicalsLabelsHighlightsAndCoordinates)
     EXPECT_EQ(2, mol.vertexCount());
     EXPECT_STREQ("name", mol.name.ptr());
 
-    load("CCC |wU:1.0,wD:1.0,a:1,o1:1,&2:1,c:0,t:1,r|", mol);
+    load("CCC |wU:1.0,wD:1.0,r|", mol);
     EXPECT_EQ(3, mol.vertexCount());
+}
+
+TEST(SmilesLoaderTest, ExtendedBlockStereoSections)
+{
+    struct Case
+    {
+        const char* text;
+        int type, group;
+    };
+    const Case cases[] = {
+        {"N[C@H](F)Cl |&1:1|", MoleculeStereocenters::STEREO_AND, 1},
+        {"N[C@H](F)Cl |o2:1|", MoleculeStereocenters::STEREO_OR, 2},
+        {"N[C@H](F)Cl |r|", MoleculeStereocenters::STEREO_AND, 1},
+        {"N[C@H](F)Cl |r,a:1|", MoleculeStereocenters::STEREO_ABS, 0},
+        {"N[C@H](F)Cl |o1:1,&2:1,|", MoleculeStereocenters::STEREO_AND, 2},
+        {"NC(F)Cl |w:1|", MoleculeStereocenters::STEREO_ANY, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        Molecule mol;
+        load(c.text, mol);
+        ASSERT_TRUE(mol.stereocenters.exists(1));
+        EXPECT_EQ(c.type, mol.stereocenters.getType(1));
+        EXPECT_EQ(c.group, mol.stereocenters.getGroup(1));
+    }
+
+    Molecule mol;
+    load("CC=CC |w:1|", mol);
+    EXPECT_TRUE(mol.cis_trans.isIgnored(1));
+    EXPECT_EQ(0, mol.stereocenters.size());
+
+    EXPECT_EQ("SMILES loader: atom 1 is not a stereocenter", loadError("NC(F)Cl |a:1|"));
+    EXPECT_EQ("SMILES loader: chirality not possible on atom #0", loadError("CC |w:0|"));
+    {
+        BufferScanner scanner("NC(F)Cl |a:1|");
+        SmilesLoader loader(scanner);
+        loader.stereochemistry_options.ignore_errors = true;
+        loader.loadMolecule(mol);
+        EXPECT_EQ(0, mol.stereocenters.size());
+    }
+}
+
+TEST(SmilesLoaderTest, ExtendedBlockRingCisTrans)
+{
+    struct Case
+    {
+        const char* text;
+        int parity;
+    };
+    // Record 7 is the double bond 7-8; the substituents are atoms 6 and 0.
+    const Case cases[] = {{"C1CCCCCCC=C1 |c:7|", 1}, {"C1CCCCCCC=C1 |t:7|", 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        Molecule mol;
+        load(c.text, mol);
+        EXPECT_EQ(c.parity, mol.cis_trans.getParity(7));
+    }
+
+    EXPECT_NE("", loadError("C=C |c:0|"));
+    Molecule mol;
+    BufferScanner scanner("C=C |c:0|");
+    SmilesLoader loader(scanner);
+    loader.ignore_cistrans_errors = true;
+    loader.loadMolecule(mol);
+    EXPECT_EQ(0, mol.cis_trans.getParity(0));
 }
 
 TEST(SmilesLoaderTest, ExtendedBlockErrors)
