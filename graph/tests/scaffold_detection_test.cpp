@@ -200,6 +200,49 @@ TEST(ScaffoldDetectionTest, BasketOrder)
     }
 }
 
+// The basket starts with a path of two edges; one candidate from a
+// triangle with a tail is cleaned against it.
+TEST(ScaffoldDetectionTest, CleaningDropsOrReplaces)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int> vertices;
+        std::vector<int> edges;
+        std::vector<int> occupied;
+    };
+    // Edges of the source: 0 = 0-1, 1 = 1-2, 2 = 2-0, 3 = 2-3.
+    const Case cases[] = {
+        {"inside a basket graph: dropped", {0, 1}, {0}, {0}},
+        {"containing one: replaces it", {0, 1, 2}, {0, 1, 2}, {1}},
+        {"isomorphic: the newer copy replaces", {1, 2, 3}, {1, 3}, {1}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ObjArray<Graph> graphs;
+        buildChain(graphs.push(), 3);
+        Graph source;
+        build(source, 4, {{0, 1}, {1, 2}, {2, 0}, {2, 3}});
+
+        ScaffoldDetection::GraphBasket basket;
+        ObjArray<Graph> result;
+        basket.initBasket(&graphs, &result, 100);
+        Array<int> vertices, edges;
+        for (int v : c.vertices)
+            vertices.push(v);
+        for (int e : c.edges)
+            edges.push(e);
+        basket.addToNextEmptySpot(source, vertices, edges);
+        basket.checkAddedGraphs();
+
+        std::vector<int> occupied;
+        for (int g = basket.graphBegin(); g >= 0; g = basket.graphNext(g))
+            occupied.push_back(g);
+        EXPECT_EQ(c.occupied, occupied);
+    }
+}
+
 // Under a vertex condition that pairs only graphs of equal size, chains of
 // different lengths never lie in one another, so every candidate stays;
 // more than the first 100 spots make the basket grow.
