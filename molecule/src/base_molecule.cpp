@@ -10,6 +10,7 @@
 #include "base/reusable_variables_pool.h"
 #include "graph/filter.h"
 #include "molecule/src/element.h"
+#include "molecule/src/query_molecule.h"
 
 namespace tarvic
 {
@@ -447,7 +448,42 @@ void BaseMolecule::getAtomSymbol(int idx, Array<char>& output)
         output.readString(Element::toString(number), true);
         return;
     }
+    if (isQueryMolecule() && _getQueryAtomSymbol(idx, output))
+        return;
     output.readString("*", true);
+}
+
+// The label of a standard query class: A, X, Q, a list or a NOT-list.
+bool BaseMolecule::_getQueryAtomSymbol(int idx, Array<char>& output)
+{
+    POOLED_LOCAL(Array<int>, list);
+    int query_type = QueryMolecule::parseQueryAtom(asQueryMolecule(), idx, list);
+
+    switch (query_type)
+    {
+    case QueryMolecule::QUERY_ATOM_A:
+        output.readString("A", true);
+        return true;
+    case QueryMolecule::QUERY_ATOM_X:
+        output.readString("X", true);
+        return true;
+    case QueryMolecule::QUERY_ATOM_Q:
+        output.readString("Q", true);
+        return true;
+    case QueryMolecule::QUERY_ATOM_LIST:
+    case QueryMolecule::QUERY_ATOM_NOTLIST:
+        output.readString(query_type == QueryMolecule::QUERY_ATOM_NOTLIST ? "NOT[" : "[", true);
+        for (int i = 0; i < list.size(); i++)
+        {
+            if (i > 0)
+                output.appendString(",", true);
+            output.appendString(Element::toString(list[i]), true);
+        }
+        output.appendString("]", true);
+        return true;
+    default:
+        return false;
+    }
 }
 
 // ---- chemistry ----

@@ -251,6 +251,8 @@ protected:
     int _addBaseAtom();
     int _addBaseBond(int beg, int end);
 
+    bool _getQueryAtomSymbol(int idx, Array<char>& output);
+
     int _countTemplateRecords(int atom_idx) const;
     // The pool slot of the k-th record of a template atom, or -1.
     int _findTemplateRecord(int atom_idx, int k) const;

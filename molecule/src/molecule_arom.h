@@ -2,6 +2,8 @@
 // aromaticity matcher.
 #pragma once
 
+#include "base/array.h"
+
 namespace tarvic
 {
 
@@ -23,6 +25,18 @@ struct AromaticityOptions
     bool rearomatize_check;
     // More than one Kekule form of an aromatic group is an error.
     bool require_unique;
+};
+
+// The per-bond can-be-aromatic flags of a query: true when the bond may
+// match an aromatic target bond. Bonds beyond the array count as false.
+class QueryMoleculeAromaticity
+{
+public:
+    void clear();
+    void setCanBeAromatic(int bond, bool value);
+    bool canBeAromatic(int bond) const;
+
+    Array<bool> can_bond_be_aromatic;
 };
 
 } // namespace tarvic
