@@ -1,0 +1,525 @@
+// Tests of MoleculeAutomorphismSearch: canonical numbering with stereo, the
+// validity of stereo under symmetry, hydrogen counts, highlighting, the
+// candidate test, and cancellation leaving the molecule as it was.
+#include "molecule/src/molecule_automorphism_search.h"
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/cancellation_handler.h"
+#include "molecule/src/element.h"
+#include "molecule/src/molecule.h"
+#include "molecule/tests/molecule_builder.h"
+
+namespace tarvic
+{
+namespace
+{
+
+using test::errorOf;
+
+const int ABS = MoleculeStereocenters::STEREO_ABS;
+const int AND = MoleculeStereocenters::STEREO_AND;
+
+struct CentreSpec
+{
+    int atom;
+    int type;
+    int group;
+    std::vector<int> pyramid; // four entries, -1 for the implicit hydrogen
+};
+
+struct CisTransSpec
+{
+    int bond; // position in the bond list
+    std::vector<int> substituents;
+    int parity;
+};
+
+struct MolSpec
+{
+    std::vector<const char*> atoms;
+    std::vector<std::vector<int>> bonds; // {begin, end, order}
+    std::vector<CentreSpec> centres;
+    std::vector<CisTransSpec> cis_trans;
+};
+
+// Builds the molecule with atom i of the spec at index perm[i] (identity when
+// perm is empty); bond k of the spec gets index k.
+void build(Molecule& mol, const MolSpec& spec, std::vector<int> perm = {})
+{
+    int n = (int)spec.atoms.size();
+    if (perm.empty())
+        for (int i = 0; i < n; i++)
+            perm.push_back(i);
+    std::vector<int> inverse(n);
+    for (int i = 0; i < n; i++)
+        inverse[perm[i]] = i;
+
+    mol.clear();
+    for (int i = 0; i < n; i++)
+        mol.addAtom(Element::fromString(spec.atoms[inverse[i]]));
+    for (const std::vector<int>& b : spec.bonds)
+        mol.addBond(perm[b[0]], perm[b[1]], b[2]);
+
+    auto mapped = [&](int atom) { return atom < 0 ? -1 : perm[atom]; };
+    for (const CentreSpec& c : spec.centres)
+    {
+        int pyramid[4];
+        for (int k = 0; k < 4; k++)
+            pyramid[k] = mapped(c.pyramid[k]);
+        mol.stereocenters.add(perm[c.atom], c.type, c.group, pyramid);
+    }
+    for (const CisTransSpec& c : spec.cis_trans)
+    {
+        int subst[4];
+        for (int k = 0; k < 4; k++)
+            subst[k] = mapped(c.substituents[k]);
+        mol.cis_trans.add(c.bond, subst, c.parity);
+    }
+}
+
+// A labelled structure seen through a canonical numbering: bonds, centres and
+// cis/trans parities in canonical positions, independent of atom indices.
+struct Description
+{
+    std::vector<std::tuple<int, int, int>> bonds;
+    std::vector<std::tuple<int, int, bool>> centres;
+    std::vector<std::tuple<int, int, int>> cis_trans;
+
+    bool operator==(const Description& other) const
+    {
+        return bonds == other.bonds && centres == other.centres && cis_trans == other.cis_trans;
+    }
+};
+
+Description describe(Molecule& mol, const Array<int>& numbering)
+{
+    std::vector<int> pos(mol.vertexEnd(), -1);
+    for (int i = 0; i < numbering.size(); i++)
+        pos[numbering[i]] = i;
+
+    Description d;
+    for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+    {
+        const Edge& edge = mol.getEdge(e);
+        int a = pos[edge.beg], b = pos[edge.end];
+        d.bonds.emplace_back(std::min(a, b), std::max(a, b), mol.getBondOrder(e));
+
+        int parity = mol.cis_trans.getParity(e);
+        if (parity != 0)
+        {
+            const int* s = mol.cis_trans.getSubstituents(e);
+            // An absent slot counts as the later one.
+            auto order = [&](int x, int y) {
+                int px = x < 0 ? 1000 : pos[x], py = y < 0 ? 1000 : pos[y];
+                return px < py ? 1 : -1;
+            };
+            int p = order(s[0], s[1]) * order(s[2], s[3]) > 0 ? parity : 3 - parity;
+            d.cis_trans.emplace_back(std::min(a, b), std::max(a, b), p);
+        }
+    }
+    MoleculeStereocenters& centres = mol.stereocenters;
+    for (int i = centres.begin(); i != centres.end(); i = centres.next(i))
+    {
+        int atom = centres.getAtomIndex(i);
+        int ranks[4];
+        const int* pyramid = centres.getPyramid(atom);
+        for (int k = 0; k < 4; k++)
+            ranks[k] = pyramid[k] < 0 ? 1000 : pos[pyramid[k]];
+        d.centres.emplace_back(pos[atom], centres.getType(atom), MoleculeStereocenters::isPyramidMappingRigid(ranks));
+    }
+    std::sort(d.bonds.begin(), d.bonds.end());
+    std::sort(d.centres.begin(), d.centres.end());
+    std::sort(d.cis_trans.begin(), d.cis_trans.end());
+    return d;
+}
+
+// 2,4-difluoropentan-3-ol: C2 (atom 1) and C4 (atom 5) are centres, C3
+// (atom 3) between them. With equal configurations at C2 and C4, exchanging
+// the two halves keeps them and inverts C3; with opposite ones it does not.
+MolSpec difluoropentanol(bool same_configurations, int type = ABS, int group = 0)
+{
+    MolSpec spec;
+    spec.atoms = {"C", "C", "F", "C", "O", "C", "F", "C"};
+    spec.bonds = {{0, 1, 1}, {1, 2, 1}, {1, 3, 1}, {3, 4, 1}, {3, 5, 1}, {5, 6, 1}, {5, 7, 1}};
+    spec.centres = {{1, type, group, {0, 2, 3, -1}},
+                    {3, type, group, {4, 1, 5, -1}},
+                    {5, type, group, same_configurations ? std::vector<int>{7, 6, 3, -1} : std::vector<int>{7, 3, 6, -1}}};
+    return spec;
+}
+
+// Two copies of a spec as one molecule of two components.
+MolSpec twice(const MolSpec& one)
+{
+    MolSpec spec = one;
+    int n = (int)one.atoms.size();
+    int m = (int)one.bonds.size();
+    for (const char* a : one.atoms)
+        spec.atoms.push_back(a);
+    for (const std::vector<int>& b : one.bonds)
+        spec.bonds.push_back({b[0] + n, b[1] + n, b[2]});
+    for (CentreSpec c : one.centres)
+    {
+        c.atom += n;
+        for (int& p : c.pyramid)
+            if (p >= 0)
+                p += n;
+        spec.centres.push_back(c);
+    }
+    for (CisTransSpec c : one.cis_trans)
+    {
+        c.bond += m;
+        for (int& s : c.substituents)
+            if (s >= 0)
+                s += n;
+        spec.cis_trans.push_back(c);
+    }
+    return spec;
+}
+
+TEST(MoleculeAutomorphismSearchCanonical, TwoAtomOrdersGiveTheSameLabelledStructure)
+{
+    // The meso form has two constitutionally equal halves that only their
+    // configurations tell apart, and a cis/trans bond is added at one end.
+    MolSpec meso = difluoropentanol(false);
+    meso.atoms.push_back("C");
+    meso.atoms.push_back("C");
+    meso.bonds.push_back({0, 8, 1});
+    meso.bonds.push_back({8, 9, 2});
+    meso.cis_trans.push_back({8, {0, -1, -1, -1}, MoleculeCisTrans::TRANS});
+
+    struct Case
+    {
+        const char* name;
+        MolSpec spec;
+    } cases[] = {{"meso", meso}, {"chiral", difluoropentanol(true)}};
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int n = (int)c.spec.atoms.size();
+        std::vector<int> reversed;
+        for (int i = 0; i < n; i++)
+            reversed.push_back(n - 1 - i);
+        std::vector<int> rotated;
+        for (int i = 0; i < n; i++)
+            rotated.push_back((i + 3) % n);
+
+        std::vector<Description> seen;
+        for (const std::vector<int>& perm : {std::vector<int>{}, reversed, rotated})
+        {
+            Molecule mol;
+            build(mol, c.spec, perm);
+            MoleculeAutomorphismSearch search;
+            search.canonical_final_search = true;
+            search.process(mol);
+            Array<int> numbering;
+            search.getCanonicalNumbering(numbering);
+            ASSERT_EQ(n, numbering.size());
+            seen.push_back(describe(mol, numbering));
+        }
+        EXPECT_TRUE(seen[0] == seen[1]);
+        EXPECT_TRUE(seen[0] == seen[2]);
+    }
+}
+
+TEST(MoleculeAutomorphismSearchValidity, StereoMadeMeaninglessBySymmetry)
+{
+    MolSpec two_methyls{{"C", "C", "C", "F"}, {{0, 1, 1}, {0, 2, 1}, {0, 3, 1}}, {{0, ABS, 0, {1, 2, 3, -1}}}, {}};
+    MolSpec double_bond_two_methyls{
+        {"C", "C", "C", "C", "F"}, {{0, 1, 2}, {0, 2, 1}, {0, 3, 1}, {1, 4, 1}}, {}, {{0, {2, 3, 4, -1}, MoleculeCisTrans::CIS}}};
+    MolSpec four_orbits{{"C", "F", "Cl", "Br", "C"}, {{0, 1, 1}, {0, 2, 1}, {0, 3, 1}, {0, 4, 1}}, {{0, ABS, 0, {1, 2, 3, 4}}}, {}};
+    MolSpec dimethylcyclohexane{{"C", "C", "C", "C", "C", "C", "C", "C"},
+                                {{0, 1, 1}, {1, 2, 1}, {2, 3, 1}, {3, 4, 1}, {4, 5, 1}, {5, 0, 1}, {0, 6, 1}, {3, 7, 1}},
+                                {{0, ABS, 0, {1, 5, 6, -1}}, {3, ABS, 0, {2, 4, 7, -1}}},
+                                {}};
+    // Equal branches that are not terminal: only a probe search decides.
+    MolSpec two_ethyls{
+        {"C", "F", "C", "C", "C", "C"}, {{0, 1, 1}, {0, 2, 1}, {2, 3, 1}, {0, 4, 1}, {4, 5, 1}}, {{0, ABS, 0, {1, 2, 4, -1}}}, {}};
+    MolSpec double_bond_two_ethyls{{"C", "C", "C", "C", "C", "C", "F"},
+                                   {{0, 1, 2}, {0, 2, 1}, {2, 3, 1}, {0, 4, 1}, {4, 5, 1}, {1, 6, 1}},
+                                   {},
+                                   {{0, {2, 4, 6, -1}, MoleculeCisTrans::CIS}}};
+
+    struct Case
+    {
+        const char* name;
+        MolSpec spec;
+        std::vector<int> invalid_atoms;
+        std::vector<int> invalid_bonds;
+    } cases[] = {
+        {"centre with two methyls", two_methyls, {0}, {}},
+        {"double bond end with two methyls", double_bond_two_methyls, {}, {0}},
+        {"four distinct orbits", four_orbits, {}, {}},
+        {"1,4-dimethylcyclohexane", dimethylcyclohexane, {}, {}},
+        {"centre with two ethyls", two_ethyls, {0}, {}},
+        {"double bond end with two ethyls", double_bond_two_ethyls, {}, {0}},
+        {"equal configurations at both ends", difluoropentanol(true), {3}, {}},
+        {"opposite configurations at both ends", difluoropentanol(false), {}, {}},
+        {"and group", difluoropentanol(true, AND, 1), {3}, {}},
+        {"two identical components", twice(difluoropentanol(true)), {3, 11}, {}},
+        {"two identical components, opposite ends", twice(difluoropentanol(false)), {}, {}},
+    };
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Molecule mol;
+        build(mol, c.spec);
+        Array<int> callers_mask;
+        callers_mask.clear_resize(mol.vertexEnd());
+        callers_mask.zerofill();
+
+        MoleculeAutomorphismSearch search;
+        search.find_invalid_stereocenters = true;
+        search.ignore_mask = callers_mask.ptr();
+        search.process(mol);
+
+        EXPECT_EQ(callers_mask.ptr(), search.ignore_mask);
+        for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
+        {
+            bool expected = std::count(c.invalid_atoms.begin(), c.invalid_atoms.end(), v) > 0;
+            EXPECT_EQ(expected, search.invalidStereocenter(v)) << "atom " << v;
+        }
+        for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+        {
+            bool expected = std::count(c.invalid_bonds.begin(), c.invalid_bonds.end(), e) > 0;
+            EXPECT_EQ(expected, search.invalidCisTransBond(e)) << "bond " << e;
+        }
+        // The probes leave the stereo as it was given.
+        for (const CentreSpec& centre : c.spec.centres)
+        {
+            EXPECT_EQ(centre.type, mol.stereocenters.getType(centre.atom));
+            EXPECT_EQ(centre.group, mol.stereocenters.getGroup(centre.atom));
+        }
+    }
+}
+
+TEST(MoleculeAutomorphismSearchValidity, DetectionOffLeavesEverythingValid)
+{
+    MolSpec spec{{"C", "C", "C", "C", "C", "F"},
+                 {{0, 1, 1}, {0, 2, 1}, {0, 3, 1}, {3, 4, 2}, {4, 5, 1}},
+                 {{0, ABS, 0, {1, 2, 3, -1}}},
+                 {{3, {0, -1, 5, -1}, MoleculeCisTrans::CIS}}};
+    Molecule mol;
+    build(mol, spec);
+    MoleculeAutomorphismSearch search;
+    search.process(mol);
+    EXPECT_FALSE(search.invalidStereocenter(0));
+    EXPECT_FALSE(search.invalidStereocenter(1)); // no centre there
+    EXPECT_FALSE(search.invalidCisTransBond(3));
+    EXPECT_FALSE(search.invalidCisTransBond(0)); // no parity there
+}
+
+TEST(MoleculeAutomorphismSearchHydrogens, UnknownAromaticHydrogens)
+{
+    // Two pyridine-like rings whose nitrogen hydrogen count cannot be found.
+    Molecule mol;
+    for (int ring = 0; ring < 2; ring++)
+    {
+        int first = mol.addAtom(7);
+        int prev = first;
+        for (int k = 1; k < 6; k++)
+        {
+            int atom = mol.addAtom(6);
+            mol.addBond(prev, atom, 4);
+            prev = atom;
+        }
+        mol.addBond(prev, first, 4);
+    }
+
+    {
+        MoleculeAutomorphismSearch search;
+        EXPECT_EQ("element: can not calculate implicit hydrogens on aromatic N, charge 0, degree 2, 0 radical electrons",
+                  errorOf([&] { search.process(mol); }));
+    }
+
+    MoleculeAutomorphismSearch search;
+    search.unique_unknown_aromatic_h = true;
+    search.canonical_final_search = true;
+    ASSERT_EQ("no error", errorOf([&] { search.process(mol); }));
+    Array<int> orbits;
+    search.getCanonicallyOrderedOrbits(orbits);
+    EXPECT_NE(orbits[0], orbits[6]);
+    // The rings themselves stay symmetric: their carbons pair up.
+    EXPECT_EQ(orbits[1], orbits[5]);
+}
+
+TEST(MoleculeAutomorphismSearchHighlighting, HighlightedNeverEquivalentToPlain)
+{
+    struct Case
+    {
+        const char* name;
+        int atom; // highlighted atom or -1
+        int bond; // highlighted bond or -1
+        bool ends_equivalent;
+    } cases[] = {
+        {"nothing highlighted", -1, -1, true},
+        {"end atom highlighted", 0, -1, false},
+        {"end bond highlighted", -1, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Molecule mol;
+        build(mol, MolSpec{{"C", "C", "C"}, {{0, 1, 1}, {1, 2, 1}}, {}, {}});
+        if (c.atom >= 0)
+            mol.highlightAtom(c.atom);
+        if (c.bond >= 0)
+            mol.highlightBond(c.bond);
+        MoleculeAutomorphismSearch search;
+        search.canonical_final_search = true;
+        search.process(mol);
+        Array<int> orbits;
+        search.getCanonicallyOrderedOrbits(orbits);
+        EXPECT_EQ(c.ends_equivalent, orbits[0] == orbits[2]);
+    }
+}
+
+TEST(MoleculeAutomorphismSearchComponents, IdenticalComponentsExchangeableOnlyInTheFinalSearch)
+{
+    Molecule mol;
+    build(mol, MolSpec{{"C", "O", "C", "O"}, {{0, 1, 1}, {2, 3, 1}}, {}, {}});
+    for (bool final_search : {false, true})
+    {
+        SCOPED_TRACE(final_search);
+        MoleculeAutomorphismSearch search;
+        search.canonical_final_search = final_search;
+        search.process(mol);
+        Array<int> orbits;
+        search.getCanonicallyOrderedOrbits(orbits);
+        EXPECT_EQ(final_search, orbits[0] == orbits[2]);
+    }
+}
+
+// butene: bond 1 is a double bond whose ends each carry one methyl.
+MolSpec butene()
+{
+    return MolSpec{{"C", "C", "C", "C"}, {{0, 1, 1}, {1, 2, 2}, {2, 3, 1}}, {}, {}};
+}
+
+// 3-ethylpent-2-ene: bond 0 is the double bond, its begin atom carries two
+// ethyls.
+MolSpec ethylpentene()
+{
+    return MolSpec{{"C", "C", "C", "C", "C", "C", "C"}, {{0, 1, 2}, {0, 2, 1}, {2, 3, 1}, {0, 4, 1}, {4, 5, 1}, {1, 6, 1}}, {}, {}};
+}
+
+TEST(MoleculeAutomorphismSearchCandidates, KeepsBondsThatCanCarryCisTrans)
+{
+    struct Case
+    {
+        const char* name;
+        MolSpec spec;
+        std::vector<int> candidates;
+        std::vector<int> kept;
+    } cases[] = {
+        {"distinct ends", butene(), {1}, {1}},
+        {"equal ethyls", ethylpentene(), {0}, {}},
+        {"single bond", butene(), {0, 1}, {1}},
+        {"empty list", butene(), {}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Molecule mol;
+        build(mol, c.spec);
+        MoleculeAutomorphismSearch search;
+        for (int b : c.candidates)
+            search.cis_trans_candidates.push(b);
+        search.process(mol);
+        std::vector<int> kept(search.cis_trans_candidates.ptr(), search.cis_trans_candidates.ptr() + search.cis_trans_candidates.size());
+        EXPECT_EQ(c.kept, kept);
+        for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+            EXPECT_EQ(0, mol.cis_trans.getParity(e));
+    }
+}
+
+TEST(MoleculeAutomorphismSearchCandidates, CandidateWithParityIsAnError)
+{
+    Molecule mol;
+    MolSpec spec = butene();
+    spec.cis_trans.push_back({1, {0, -1, 3, -1}, MoleculeCisTrans::TRANS});
+    build(mol, spec);
+    MoleculeAutomorphismSearch search;
+    search.cis_trans_candidates.push(1);
+    EXPECT_EQ("Molecule automorphism search: Possible cis-trans check allowed only for non cis-trans bonds",
+              errorOf([&] { search.process(mol); }));
+    EXPECT_EQ(MoleculeCisTrans::TRANS, mol.cis_trans.getParity(1));
+}
+
+// Reports cancellation while a condition on the molecule holds.
+class CancelWhile : public CancellationHandler
+{
+public:
+    explicit CancelWhile(std::function<bool()> condition) : _condition(std::move(condition))
+    {
+    }
+    bool isCancelled() override
+    {
+        return _condition();
+    }
+    const char* cancelledRequestMessage() override
+    {
+        return "stopped";
+    }
+
+private:
+    std::function<bool()> _condition;
+};
+
+TEST(MoleculeAutomorphismSearchTimeout, RaisesTheHandlersMessage)
+{
+    Molecule mol;
+    build(mol, MolSpec{{"C", "C", "C"}, {{0, 1, 1}, {1, 2, 1}}, {}, {}});
+    AutoCancellationHandler installed(new TimeoutCancellationHandler(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    MoleculeAutomorphismSearch search;
+    EXPECT_EQ("Molecule automorphism search timeout: The operation timed out: 1 ms", errorOf([&] { search.process(mol); }));
+}
+
+TEST(MoleculeAutomorphismSearchTimeout, ProbeChangesAreUndone)
+{
+    {
+        SCOPED_TRACE("and group mates");
+        Molecule mol;
+        build(mol, difluoropentanol(true, AND, 1));
+        Array<int> callers_mask;
+        callers_mask.clear_resize(mol.vertexEnd());
+        callers_mask.zerofill();
+        // Stops while the probe of atom 3 has made its group mates absolute.
+        AutoCancellationHandler installed(new CancelWhile([&] { return mol.stereocenters.getType(1) == ABS; }));
+        MoleculeAutomorphismSearch search;
+        search.find_invalid_stereocenters = true;
+        search.ignore_mask = callers_mask.ptr();
+        EXPECT_EQ("Molecule automorphism search timeout: stopped", errorOf([&] { search.process(mol); }));
+        EXPECT_EQ(callers_mask.ptr(), search.ignore_mask);
+        for (int atom : {1, 3, 5})
+        {
+            EXPECT_EQ(AND, mol.stereocenters.getType(atom));
+            EXPECT_EQ(1, mol.stereocenters.getGroup(atom));
+        }
+    }
+    {
+        SCOPED_TRACE("candidate bonds");
+        Molecule mol;
+        build(mol, ethylpentene());
+        // Stops while the candidate carries its trial parity.
+        AutoCancellationHandler installed(new CancelWhile([&] { return mol.cis_trans.getParity(0) != 0; }));
+        MoleculeAutomorphismSearch search;
+        search.cis_trans_candidates.push(0);
+        EXPECT_EQ("Molecule automorphism search timeout: stopped", errorOf([&] { search.process(mol); }));
+        EXPECT_EQ(0, mol.cis_trans.getParity(0));
+    }
+}
+
+} // namespace
+} // namespace tarvic
