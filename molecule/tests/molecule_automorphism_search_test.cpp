@@ -187,20 +187,21 @@ MolSpec twice(const MolSpec& one)
 
 TEST(MoleculeAutomorphismSearchCanonical, TwoAtomOrdersGiveTheSameLabelledStructure)
 {
-    // The meso form has two constitutionally equal halves that only their
-    // configurations tell apart, and a cis/trans bond is added at one end.
+    // Each spec has two constitutionally equal halves that only their
+    // configurations tell apart, so the stereo decides the labelling.
     MolSpec meso = difluoropentanol(false);
-    meso.atoms.push_back("C");
-    meso.atoms.push_back("C");
-    meso.bonds.push_back({0, 8, 1});
-    meso.bonds.push_back({8, 9, 2});
-    meso.cis_trans.push_back({8, {0, -1, -1, -1}, MoleculeCisTrans::TRANS});
+    meso.atoms[4] = "C";
+    meso.centres.erase(meso.centres.begin() + 1);
+    MolSpec heptadiene{{"C", "C", "C", "C", "C", "C", "C"},
+                       {{0, 1, 1}, {1, 2, 2}, {2, 3, 1}, {3, 4, 1}, {4, 5, 2}, {5, 6, 1}},
+                       {},
+                       {{1, {0, -1, 3, -1}, MoleculeCisTrans::CIS}, {4, {3, -1, 6, -1}, MoleculeCisTrans::TRANS}}};
 
     struct Case
     {
         const char* name;
         MolSpec spec;
-    } cases[] = {{"meso", meso}, {"chiral", difluoropentanol(true)}};
+    } cases[] = {{"opposite centres", meso}, {"cis and trans bonds", heptadiene}, {"three centres", difluoropentanol(false)}};
 
     for (const Case& c : cases)
     {
