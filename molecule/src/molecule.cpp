@@ -11,6 +11,7 @@
 #include "io/output.h"
 #include "math/vec3f.h"
 #include "molecule/src/element.h"
+#include "molecule/src/molecule_arom.h"
 
 namespace tarvic
 {
@@ -354,15 +355,17 @@ void Molecule::loadBondOrders(Molecule& mol, Array<int>& orders)
     mol.updateEditRevision();
 }
 
-// The aromatizer and the dearomatizer are wired in by their own classes; until
-// then a molecule stays as drawn.
+// The molecule counts as aromatized afterwards even when no ring qualified.
 bool Molecule::aromatize(const AromaticityOptions& options)
 {
-    (void)options;
     updateEditRevision();
+    bool result = MoleculeAromatizer::aromatizeBonds(*this, options);
     _aromatized = true;
-    return false;
+    return result;
 }
+
+// The dearomatizer is wired in by its own class; until then a molecule stays
+// as drawn.
 
 bool Molecule::dearomatize(const AromaticityOptions& options)
 {

@@ -1,11 +1,18 @@
 // Aromaticity options taken by every aromatizer, dearomatizer and
-// aromaticity matcher.
+// aromaticity matcher; the can-be-aromatic flags of query bonds; the
+// cycle-driven aromatizer and its variant for concrete molecules.
 #pragma once
 
 #include "base/array.h"
+#include "base/exception.h"
+#include "base/local_variables_pool.h"
 
 namespace tarvic
 {
+
+class BaseMolecule;
+class Graph;
+class Molecule;
 
 struct AromaticityOptions
 {
@@ -37,6 +44,122 @@ public:
     bool canBeAromatic(int bond) const;
 
     Array<bool> can_bond_be_aromatic;
+};
+
+// Enumerates the simple cycles of a molecule of up to MAX_CYCLE_LEN atoms,
+// asks the subclass which are aromatic by their electron count, and keeps
+// the aromatic bonds as a bitset with a cover count per bond. A cycle whose
+// double bonds do not fit an aromatic ring waits in a pending list until
+// other cycles have made those bonds aromatic.
+//
+// One aromatizer serves one aromatization of one molecule, whose atoms and
+// bonds must not change while it exists. Its working arrays are borrowed
+// from the concrete class's pool, base arrays first.
+class AromatizerBase
+{
+public:
+    TARVIC_DECLARE_ERROR(Error, Exception, "aromatizer");
+
+    enum
+    {
+        MAX_CYCLE_LEN = 22
+    };
+
+    struct CycleDef
+    {
+        int cycle_id; // caller's id; -1 for cycles found by aromatize()
+        bool handled; // aromatized or withdrawn
+        int size;
+        int atoms[MAX_CYCLE_LEN];
+    };
+
+    typedef _LocalVariablesPool& (*PoolGetter)(_LocalVariablesPoolAutoRelease& guard);
+
+    virtual ~AromatizerBase();
+
+    // Back to the state after construction; the subclass's labels stay.
+    void reset();
+    // The cycle search and the pending-cycle pass.
+    void aromatize();
+
+    bool isBondAromatic(int bond) const;
+    // Bit e%8 of byte e/8 is set when bond e is aromatic.
+    const unsigned char* isBondAromaticArray() const;
+
+    // For callers that keep aromaticity up to date cycle by cycle.
+    void addAromaticCycle(int id, const int* cycle, int size);
+    void removeAromaticCycle(int id, const int* cycle, int size);
+    // Aromatizes pending cycles whose double-bond check now passes, pass
+    // after pass, until a pass aromatizes nothing; false if any check failed.
+    bool handleUnsureCycles();
+    void setBondAromaticCount(int bond, int count);
+
+protected:
+    // get_pool is the concrete class's pool; the subclass binds its own
+    // working arrays from _local_pool after these.
+    AromatizerBase(BaseMolecule& molecule, PoolGetter get_pool);
+
+    virtual bool _checkVertex(int atom);
+    virtual bool _isCycleAromatic(const int* cycle, int size) = 0;
+    virtual void _handleAromaticCycle(const int* cycle, int size);
+    virtual bool _acceptOutgoingDoubleBond(int atom, int bond);
+
+    BaseMolecule& _molecule;
+
+    _LocalVariablesPoolAutoRelease _local_pool_guard;
+    _LocalVariablesPool& _local_pool;
+
+    Array<unsigned char>& _aromatic_bits;
+    Array<int>& _aromatic_cover;
+    Array<CycleDef>& _pending_cycles;
+    Array<int>& _atom_stamp;
+
+    int _current_stamp;
+    int _pending_count;
+
+private:
+    AromatizerBase(const AromatizerBase&) = delete;
+    AromatizerBase& operator=(const AromatizerBase&) = delete;
+
+    bool _checkDoubleBonds(const int* cycle, int size);
+    void _aromatizeCycle(const int* cycle, int size);
+    void _markBond(int bond);
+    void _handleCycle(const Array<int>& vertices);
+    void _requireCycleSize(int size) const;
+
+    static bool _cbCheckVertex(Graph& graph, int vertex, void* context);
+    static bool _cbHandleCycle(Graph& graph, const Array<int>& vertices, const Array<int>& edges, void* context);
+};
+
+// Aromatizer of a concrete molecule: each atom gets a pi-electron label
+// (-1 when it cannot lie on an aromatic ring, else 0, 1 or 2), and a cycle is
+// aromatic when its labels sum to 4n + 2.
+class MoleculeAromatizer : public AromatizerBase
+{
+public:
+    MoleculeAromatizer(Molecule& molecule, const AromaticityOptions& options);
+
+    // Must run before aromatize().
+    void precalculatePiLabels();
+
+    // Sets every aromatic bond of the molecule to order 4, keeping the
+    // hydrogen counts of the ring atoms; true when some bond was set.
+    static bool aromatizeBonds(Molecule& molecule, const AromaticityOptions& options);
+
+protected:
+    bool _checkVertex(int atom) override;
+    bool _isCycleAromatic(const int* cycle, int size) override;
+    bool _acceptOutgoingDoubleBond(int atom, int bond) override;
+
+    int _getPiLabel(int atom);
+    int _getPiLabelByConn(int atom, int conn);
+
+    Molecule& _mol;
+    AromaticityOptions _arom_options;
+    Array<int>& _pi_electrons;
+
+private:
+    static _LocalVariablesPool& _getLocalPool(_LocalVariablesPoolAutoRelease& guard);
 };
 
 } // namespace tarvic

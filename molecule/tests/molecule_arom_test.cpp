@@ -1,0 +1,374 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "molecule/src/molecule.h"
+#include "molecule/src/molecule_arom.h"
+#include "molecule/tests/molecule_builder.h"
+
+namespace tarvic
+{
+namespace
+{
+
+    // A ring of the given atoms; bond k joins atom k and atom k + 1 (the
+    // last one closes back to atom 0) with order orders[k].
+    void buildRing(Molecule& mol, const std::vector<const char*>& symbols, const std::vector<int>& orders)
+    {
+        mol.clear();
+        for (const char* symbol : symbols)
+            mol.addAtom(Element::fromString(symbol));
+        int n = (int)symbols.size();
+        for (int k = 0; k < n; k++)
+            mol.addBond(k, (k + 1) % n, orders[k]);
+    }
+
+    // A carbon ring of n atoms with alternating double and single bonds.
+    void buildAnnulene(Molecule& mol, int n)
+    {
+        std::vector<const char*> symbols(n, "C");
+        std::vector<int> orders;
+        for (int k = 0; k < n; k++)
+            orders.push_back(k % 2 == 0 ? 2 : 1);
+        buildRing(mol, symbols, orders);
+    }
+
+    // Naphthalene: ring A 0-1-2-3-4-9, ring B 4-5-6-7-8-9, fusion bond 4-9.
+    // Form 1 puts a double bond on the fusion bond; form 2 leaves ring A with
+    // two double bonds of its own and two leading into ring B.
+    void buildNaphthalene(Molecule& mol, bool fusion_double)
+    {
+        mol.clear();
+        for (int i = 0; i < 10; i++)
+            mol.addAtom(6);
+        if (fusion_double)
+        {
+            int bonds[][3] = {{0, 1, 2}, {1, 2, 1}, {2, 3, 2}, {3, 4, 1}, {4, 9, 2}, {9, 0, 1},
+                              {4, 5, 1}, {5, 6, 2}, {6, 7, 1}, {7, 8, 2}, {8, 9, 1}};
+            for (auto& b : bonds)
+                mol.addBond(b[0], b[1], b[2]);
+        }
+        else
+        {
+            int bonds[][3] = {{0, 1, 2}, {1, 2, 1}, {2, 3, 2}, {3, 4, 1}, {4, 9, 1}, {9, 0, 1},
+                              {4, 5, 2}, {5, 6, 1}, {6, 7, 2}, {7, 8, 1}, {8, 9, 2}};
+            for (auto& b : bonds)
+                mol.addBond(b[0], b[1], b[2]);
+        }
+    }
+
+    // Azulene: seven-ring 0..6, five-ring 0-6-7-8-9, fusion bond 0-6. With a
+    // single fusion bond the perimeter alternates. A double fusion bond
+    // leaves no Kekule form of the neutral closed-shell molecule, so atoms 5
+    // and 9 carry one unpaired electron each.
+    void buildAzulene(Molecule& mol, bool fusion_double)
+    {
+        mol.clear();
+        for (int i = 0; i < 10; i++)
+            mol.addAtom(6);
+        if (fusion_double)
+        {
+            int bonds[][3] = {{0, 1, 1}, {1, 2, 2}, {2, 3, 1}, {3, 4, 2}, {4, 5, 1}, {5, 6, 1},
+                              {6, 0, 2}, {6, 7, 1}, {7, 8, 2}, {8, 9, 1}, {9, 0, 1}};
+            for (auto& b : bonds)
+                mol.addBond(b[0], b[1], b[2]);
+            mol.setAtomRadical(5, 2);
+            mol.setAtomRadical(9, 2);
+        }
+        else
+        {
+            int bonds[][3] = {{0, 1, 1}, {1, 2, 2}, {2, 3, 1}, {3, 4, 2}, {4, 5, 1}, {5, 6, 2},
+                              {6, 0, 1}, {6, 7, 1}, {7, 8, 2}, {8, 9, 1}, {9, 0, 2}};
+            for (auto& b : bonds)
+                mol.addBond(b[0], b[1], b[2]);
+        }
+    }
+
+    // 2-pyridone: ring N0-C1-C2=C3-C4=C5-N0 with the exocyclic C1=O6.
+    void buildPyridone(Molecule& mol)
+    {
+        buildRing(mol, {"N", "C", "C", "C", "C", "C"}, {1, 1, 2, 1, 2, 1});
+        int o = mol.addAtom(8);
+        mol.addBond(1, o, 2);
+    }
+
+    // Thiophene S-oxide: ring S0-C1=C2-C3=C4-S0 with the exocyclic S0=O5.
+    void buildThiopheneOxide(Molecule& mol)
+    {
+        buildRing(mol, {"S", "C", "C", "C", "C"}, {1, 2, 1, 2, 1});
+        int o = mol.addAtom(8);
+        mol.addBond(0, o, 2);
+    }
+
+    int countAromaticBonds(Molecule& mol)
+    {
+        int count = 0;
+        for (int i = mol.edgeBegin(); i != mol.edgeEnd(); i = mol.edgeNext(i))
+            if (mol.getBondOrder(i) == 4)
+                count++;
+        return count;
+    }
+
+    // Exposes the labels of a molecule aromatizer.
+    class LabelProbe : public MoleculeAromatizer
+    {
+    public:
+        LabelProbe(Molecule& mol, const AromaticityOptions& options) : MoleculeAromatizer(mol, options)
+        {
+            precalculatePiLabels();
+        }
+        int label(int atom) const
+        {
+            return _pi_electrons[atom];
+        }
+    };
+
+    struct AromatizeCase
+    {
+        const char* name;
+        std::function<void(Molecule&)> build;
+        AromaticityOptions::Method method;
+        int aromatic_bonds;
+    };
+
+    TEST(MoleculeAromatizer, RingsByElectronCount)
+    {
+        const AromaticityOptions::Method P = AromaticityOptions::PLAIN;
+        const AromaticityOptions::Method X = AromaticityOptions::EXTENDED;
+        const AromatizeCase cases[] = {
+            {"benzene", [](Molecule& m) { buildAnnulene(m, 6); }, P, 6},
+            {"cyclopentadiene", [](Molecule& m) { buildRing(m, {"C", "C", "C", "C", "C"}, {2, 1, 2, 1, 1}); }, P, 0},
+            {"cyclopentadienyl anion",
+             [](Molecule& m) {
+                 buildRing(m, {"C", "C", "C", "C", "C"}, {2, 1, 2, 1, 1});
+                 m.setAtomCharge(4, -1);
+             },
+             P, 5},
+            {"tropylium cation",
+             [](Molecule& m) {
+                 buildRing(m, {"C", "C", "C", "C", "C", "C", "C"}, {2, 1, 2, 1, 2, 1, 1});
+                 m.setAtomCharge(6, 1);
+             },
+             P, 7},
+            {"pyrrole", [](Molecule& m) { buildRing(m, {"N", "C", "C", "C", "C"}, {1, 2, 1, 2, 1}); }, P, 5},
+            {"furan", [](Molecule& m) { buildRing(m, {"O", "C", "C", "C", "C"}, {1, 2, 1, 2, 1}); }, P, 5},
+            {"pyridine", [](Molecule& m) { buildRing(m, {"N", "C", "C", "C", "C", "C"}, {2, 1, 2, 1, 2, 1}); }, P, 6},
+            {"cyclooctatetraene", [](Molecule& m) { buildAnnulene(m, 8); }, P, 0},
+            {"naphthalene, double fusion bond", [](Molecule& m) { buildNaphthalene(m, true); }, P, 11},
+            {"naphthalene, single fusion bond", [](Molecule& m) { buildNaphthalene(m, false); }, P, 11},
+            {"azulene, double fusion bond", [](Molecule& m) { buildAzulene(m, true); }, P, 0},
+            {"azulene, single fusion bond (chord)", [](Molecule& m) { buildAzulene(m, false); }, P, 11},
+            {"[18]annulene", [](Molecule& m) { buildAnnulene(m, 18); }, P, 18},
+            {"[22]annulene", [](Molecule& m) { buildAnnulene(m, 22); }, P, 22},
+            {"[26]annulene, longer than 22 atoms", [](Molecule& m) { buildAnnulene(m, 26); }, P, 0},
+            {"2-pyridone, plain", buildPyridone, P, 0},
+            {"2-pyridone, extended", buildPyridone, X, 6},
+            {"thiophene S-oxide, plain", buildThiopheneOxide, P, 0},
+            {"thiophene S-oxide, extended", buildThiopheneOxide, X, 5},
+            {"triple bond in a ring", [](Molecule& m) { buildRing(m, {"C", "C", "C", "C", "C", "C"}, {3, 1, 2, 1, 2, 1}); }, P, 0},
+            {"one bond already aromatic",
+             [](Molecule& m) { buildRing(m, {"C", "C", "C", "C", "C", "C"}, {4, 2, 1, 2, 1, 2}); }, P, 6},
+        };
+        for (const AromatizeCase& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            Molecule mol;
+            c.build(mol);
+            Array<int> before;
+            Molecule::saveBondOrders(mol, before);
+
+            bool result = mol.aromatize(AromaticityOptions(c.method));
+
+            EXPECT_EQ(c.aromatic_bonds > 0, result);
+            EXPECT_EQ(c.aromatic_bonds, countAromaticBonds(mol));
+            EXPECT_TRUE(mol.isAromatized());
+            if (c.aromatic_bonds == 0)
+            {
+                Array<int> after;
+                Molecule::saveBondOrders(mol, after);
+                EXPECT_EQ(0, before.memcmp(after));
+            }
+        }
+    }
+
+    TEST(MoleculeAromatizer, MoleculeWithoutRingsIsLeftAlone)
+    {
+        Molecule mol;
+        test::buildMolecule(mol, {test::atom("C"), test::atom("C"), test::atom("O")}, {{0, 1, 2}, {1, 2, 1}});
+        int revision = mol.getEditRevision();
+
+        EXPECT_FALSE(mol.aromatize(AromaticityOptions(AromaticityOptions::PLAIN)));
+        EXPECT_EQ(2, mol.getBondOrder(0));
+        EXPECT_EQ(1, mol.getBondOrder(1));
+        EXPECT_TRUE(mol.isAromatized());
+        EXPECT_GT(mol.getEditRevision(), revision);
+    }
+
+    TEST(MoleculeAromatizer, RingAtomsKeepTheirHydrogens)
+    {
+        Molecule mol;
+        buildRing(mol, {"N", "C", "C", "C", "C"}, {1, 2, 1, 2, 1});
+        int methyl = mol.addAtom(6);
+        mol.addBond(2, methyl, 1);
+
+        ASSERT_TRUE(mol.aromatize(AromaticityOptions(AromaticityOptions::PLAIN)));
+
+        EXPECT_EQ(5, countAromaticBonds(mol));
+        const int expected_h[] = {1, 1, 0, 1, 1, 3};
+        for (int i = 0; i < 6; i++)
+        {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(expected_h[i], mol.getImplicitH(i));
+        }
+        EXPECT_TRUE(mol.isAromatized());
+        mol.addBond(methyl, mol.addAtom(6), 1);
+        EXPECT_FALSE(mol.isAromatized());
+    }
+
+    TEST(MoleculeAromatizer, ExtendedPyridoneKeepsItsCarbonyl)
+    {
+        Molecule mol;
+        buildPyridone(mol);
+        ASSERT_TRUE(mol.aromatize(AromaticityOptions(AromaticityOptions::EXTENDED)));
+        EXPECT_EQ(2, mol.getBondOrder(mol.findEdgeIndex(1, 6)));
+        EXPECT_EQ(1, mol.getImplicitH(0));
+        EXPECT_EQ(0, mol.getImplicitH(1));
+    }
+
+    struct LabelCase
+    {
+        const char* name;
+        std::function<void(Molecule&)> build;
+        AromaticityOptions::Method method;
+        std::vector<int> labels;
+    };
+
+    TEST(MoleculeAromatizer, PiElectronLabels)
+    {
+        const AromaticityOptions::Method P = AromaticityOptions::PLAIN;
+        const AromaticityOptions::Method X = AromaticityOptions::EXTENDED;
+        const LabelCase cases[] = {
+            {"benzene", [](Molecule& m) { buildAnnulene(m, 6); }, P, {1, 1, 1, 1, 1, 1}},
+            {"cyclopentadiene: CH2 has nothing to give",
+             [](Molecule& m) { buildRing(m, {"C", "C", "C", "C", "C"}, {2, 1, 2, 1, 1}); }, P, {1, 1, 1, 1, -1}},
+            {"pyrrole", [](Molecule& m) { buildRing(m, {"N", "C", "C", "C", "C"}, {1, 2, 1, 2, 1}); }, P, {2, 1, 1, 1, 1}},
+            {"2-pyridone, plain", buildPyridone, P, {2, -1, 1, 1, 1, 1, -1}},
+            {"2-pyridone, extended", buildPyridone, X, {2, 0, 1, 1, 1, 1, -1}},
+            {"thiophene S-oxide, extended", buildThiopheneOxide, X, {2, 1, 1, 1, 1, -1}},
+            {"two accepted exocyclic double bonds (sulfone)",
+             [](Molecule& m) {
+                 buildThiopheneOxide(m);
+                 m.addBond(0, m.addAtom(8), 2);
+             },
+             X, {-1, 1, 1, 1, 1, -1, -1}},
+            {"triple bond", [](Molecule& m) { buildRing(m, {"C", "C", "C", "C", "C", "C"}, {3, 1, 2, 1, 2, 1}); }, P,
+             {-1, -1, 1, 1, 1, 1}},
+            {"pseudo atom and R-site in a ring",
+             [](Molecule& m) {
+                 test::buildMolecule(m, {test::pseudoAtom("X"), test::rsite(1), test::atom("C"), test::atom("C")},
+                                     {{0, 1, 1}, {1, 2, 1}, {2, 3, 2}, {3, 0, 1}});
+             },
+             P, {-1, -1, 1, 1}},
+        };
+        for (const LabelCase& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            Molecule mol;
+            c.build(mol);
+            LabelProbe probe(mol, AromaticityOptions(c.method));
+            for (int i = 0; i < (int)c.labels.size(); i++)
+            {
+                SCOPED_TRACE(i);
+                EXPECT_EQ(c.labels[i], probe.label(i));
+            }
+        }
+    }
+
+    // After one aromatization the ring atoms keep their Kekule connectivity;
+    // a second run reads their aromatic bonds as possibly hiding a double
+    // bond: a CH fits a hydrogen only with one of them double (label 1),
+    // while an NH fits both ways and is ambiguous.
+    TEST(MoleculeAromatizer, PartlyAromaticAtoms)
+    {
+        Molecule benzene;
+        buildAnnulene(benzene, 6);
+        ASSERT_TRUE(benzene.aromatize(AromaticityOptions(AromaticityOptions::PLAIN)));
+        {
+            LabelProbe probe(benzene, AromaticityOptions(AromaticityOptions::PLAIN));
+            for (int i = 0; i < 6; i++)
+                EXPECT_EQ(1, probe.label(i));
+        }
+        EXPECT_TRUE(benzene.aromatize(AromaticityOptions(AromaticityOptions::PLAIN)));
+        EXPECT_EQ(6, countAromaticBonds(benzene));
+        EXPECT_EQ(1, benzene.getImplicitH(0));
+
+        Molecule pyrrole;
+        buildRing(pyrrole, {"N", "C", "C", "C", "C"}, {1, 2, 1, 2, 1});
+        ASSERT_TRUE(pyrrole.aromatize(AromaticityOptions(AromaticityOptions::PLAIN)));
+        LabelProbe probe(pyrrole, AromaticityOptions(AromaticityOptions::PLAIN));
+        EXPECT_EQ(-1, probe.label(0));
+        EXPECT_EQ(1, probe.label(1));
+
+        // Aromatic bonds drawn from the start leave the connectivity unknown.
+        Molecule drawn;
+        buildRing(drawn, {"C", "C", "C", "C", "C", "C"}, {4, 4, 4, 4, 4, 4});
+        LabelProbe drawn_probe(drawn, AromaticityOptions(AromaticityOptions::PLAIN));
+        EXPECT_EQ(-1, drawn_probe.label(0));
+    }
+
+    TEST(MoleculeAromatizer, BaseBookkeeping)
+    {
+        Molecule mol;
+        buildAnnulene(mol, 6);
+        LabelProbe aromatizer(mol, AromaticityOptions(AromaticityOptions::PLAIN));
+        const int ring[] = {0, 1, 2, 3, 4, 5};
+
+        aromatizer.addAromaticCycle(7, ring, 6);
+        for (int i = 0; i < 6; i++)
+            EXPECT_TRUE(aromatizer.isBondAromatic(i));
+        EXPECT_EQ(0x3F, aromatizer.isBondAromaticArray()[0]);
+
+        aromatizer.setBondAromaticCount(2, 0);
+        EXPECT_FALSE(aromatizer.isBondAromatic(2));
+        EXPECT_EQ(0x3B, aromatizer.isBondAromaticArray()[0]);
+        aromatizer.setBondAromaticCount(2, 2);
+
+        // Cover counts: bond 2 now has 2, the others 1.
+        aromatizer.removeAromaticCycle(7, ring, 6);
+        EXPECT_EQ(0x04, aromatizer.isBondAromaticArray()[0]);
+        EXPECT_TRUE(aromatizer.isBondAromatic(2));
+
+        aromatizer.reset();
+        EXPECT_EQ(0, aromatizer.isBondAromaticArray()[0]);
+
+        const int too_long[23] = {};
+        EXPECT_EQ("aromatizer: cycle of 23 atoms is outside the range 3 to 22",
+                  test::errorOf([&] { aromatizer.addAromaticCycle(1, too_long, 23); }));
+    }
+
+    // A cycle waiting for its outgoing double bond is withdrawn by its id
+    // before anything of it becomes aromatic.
+    TEST(MoleculeAromatizer, PendingCycleIsWithdrawnById)
+    {
+        Molecule mol;
+        buildNaphthalene(mol, false);
+        LabelProbe aromatizer(mol, AromaticityOptions(AromaticityOptions::PLAIN));
+        const int ring_a[] = {0, 1, 2, 3, 4, 9};
+        const int ring_b[] = {4, 5, 6, 7, 8, 9};
+
+        aromatizer.addAromaticCycle(1, ring_a, 6);
+        EXPECT_FALSE(aromatizer.isBondAromatic(mol.findEdgeIndex(0, 1)));
+        EXPECT_FALSE(aromatizer.handleUnsureCycles());
+
+        aromatizer.removeAromaticCycle(1, ring_a, 6);
+        aromatizer.addAromaticCycle(2, ring_b, 6);
+        EXPECT_TRUE(aromatizer.handleUnsureCycles());
+        EXPECT_FALSE(aromatizer.isBondAromatic(mol.findEdgeIndex(0, 1)));
+        EXPECT_TRUE(aromatizer.isBondAromatic(mol.findEdgeIndex(4, 5)));
+        EXPECT_TRUE(aromatizer.isBondAromatic(mol.findEdgeIndex(4, 9)));
+    }
+
+} // namespace
+} // namespace tarvic
