@@ -35,28 +35,27 @@ namespace
         buildRing(mol, symbols, orders);
     }
 
+    // Ten carbons joined by bonds {begin, end, order}.
+    void buildTenCarbons(Molecule& mol, std::initializer_list<test::BondSpec> bonds)
+    {
+        mol.clear();
+        for (int i = 0; i < 10; i++)
+            mol.addAtom(6);
+        for (const test::BondSpec& b : bonds)
+            mol.addBond(b.beg, b.end, b.order);
+    }
+
     // Naphthalene: ring A 0-1-2-3-4-9, ring B 4-5-6-7-8-9, fusion bond 4-9.
     // Form 1 puts a double bond on the fusion bond; form 2 leaves ring A with
     // two double bonds of its own and two leading into ring B.
     void buildNaphthalene(Molecule& mol, bool fusion_double)
     {
-        mol.clear();
-        for (int i = 0; i < 10; i++)
-            mol.addAtom(6);
         if (fusion_double)
-        {
-            int bonds[][3] = {{0, 1, 2}, {1, 2, 1}, {2, 3, 2}, {3, 4, 1}, {4, 9, 2}, {9, 0, 1},
-                              {4, 5, 1}, {5, 6, 2}, {6, 7, 1}, {7, 8, 2}, {8, 9, 1}};
-            for (auto& b : bonds)
-                mol.addBond(b[0], b[1], b[2]);
-        }
+            buildTenCarbons(mol, {{0, 1, 2}, {1, 2, 1}, {2, 3, 2}, {3, 4, 1}, {4, 9, 2}, {9, 0, 1},
+                                  {4, 5, 1}, {5, 6, 2}, {6, 7, 1}, {7, 8, 2}, {8, 9, 1}});
         else
-        {
-            int bonds[][3] = {{0, 1, 2}, {1, 2, 1}, {2, 3, 2}, {3, 4, 1}, {4, 9, 1}, {9, 0, 1},
-                              {4, 5, 2}, {5, 6, 1}, {6, 7, 2}, {7, 8, 1}, {8, 9, 2}};
-            for (auto& b : bonds)
-                mol.addBond(b[0], b[1], b[2]);
-        }
+            buildTenCarbons(mol, {{0, 1, 2}, {1, 2, 1}, {2, 3, 2}, {3, 4, 1}, {4, 9, 1}, {9, 0, 1},
+                                  {4, 5, 2}, {5, 6, 1}, {6, 7, 2}, {7, 8, 1}, {8, 9, 2}});
     }
 
     // Azulene: seven-ring 0..6, five-ring 0-6-7-8-9, fusion bond 0-6. With a
@@ -65,25 +64,16 @@ namespace
     // and 9 carry one unpaired electron each.
     void buildAzulene(Molecule& mol, bool fusion_double)
     {
-        mol.clear();
-        for (int i = 0; i < 10; i++)
-            mol.addAtom(6);
         if (fusion_double)
         {
-            int bonds[][3] = {{0, 1, 1}, {1, 2, 2}, {2, 3, 1}, {3, 4, 2}, {4, 5, 1}, {5, 6, 1},
-                              {6, 0, 2}, {6, 7, 1}, {7, 8, 2}, {8, 9, 1}, {9, 0, 1}};
-            for (auto& b : bonds)
-                mol.addBond(b[0], b[1], b[2]);
+            buildTenCarbons(mol, {{0, 1, 1}, {1, 2, 2}, {2, 3, 1}, {3, 4, 2}, {4, 5, 1}, {5, 6, 1},
+                                  {6, 0, 2}, {6, 7, 1}, {7, 8, 2}, {8, 9, 1}, {9, 0, 1}});
             mol.setAtomRadical(5, 2);
             mol.setAtomRadical(9, 2);
         }
         else
-        {
-            int bonds[][3] = {{0, 1, 1}, {1, 2, 2}, {2, 3, 1}, {3, 4, 2}, {4, 5, 1}, {5, 6, 2},
-                              {6, 0, 1}, {6, 7, 1}, {7, 8, 2}, {8, 9, 1}, {9, 0, 2}};
-            for (auto& b : bonds)
-                mol.addBond(b[0], b[1], b[2]);
-        }
+            buildTenCarbons(mol, {{0, 1, 1}, {1, 2, 2}, {2, 3, 1}, {3, 4, 2}, {4, 5, 1}, {5, 6, 2},
+                                  {6, 0, 1}, {6, 7, 1}, {7, 8, 2}, {8, 9, 1}, {9, 0, 2}});
     }
 
     // 2-pyridone: ring N0-C1-C2=C3-C4=C5-N0 with the exocyclic C1=O6.
