@@ -10,6 +10,7 @@
 
 #include "molecule/src/molecule.h"
 #include "molecule/src/molecule_arom.h"
+#include "molecule/src/query_molecule.h"
 
 using namespace tarvic;
 
@@ -203,16 +204,26 @@ Skeleton steroid()
     return s;
 }
 
-void run(const char* name, const Skeleton& s)
+void buildQuery(QueryMolecule& query, const Skeleton& s, const std::vector<int>& orders)
+{
+    query.clear();
+    for (int number : s.numbers)
+        query.addAtom(new QueryMolecule::Atom(QueryMolecule::ATOM_NUMBER, number));
+    for (size_t b = 0; b < s.bonds.size(); b++)
+        query.addBond(s.bonds[b].first, s.bonds[b].second, new QueryMolecule::Bond(QueryMolecule::BOND_ORDER, orders[b]));
+}
+
+// M is Molecule or QueryMolecule, filled by fill.
+template <typename M> void run(const char* name, const Skeleton& s, void (*fill)(M&, const Skeleton&, const std::vector<int>&))
 {
     std::vector<int> orders = kekuleOrders(s);
-    Molecule mol;
+    M mol;
     double seconds = 0;
     int runs = 0;
     int aromatic = 0;
     while (seconds < 0.5 || runs < 5)
     {
-        build(mol, s, orders);
+        fill(mol, s, orders);
         auto start = std::chrono::steady_clock::now();
         mol.aromatize(AromaticityOptions(AromaticityOptions::PLAIN));
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -229,10 +240,11 @@ void run(const char* name, const Skeleton& s)
 
 int main()
 {
-    run("coronene", coronene());
-    run("ten fused benzene rings", acene(10));
-    run("porphyrin", porphyrin());
-    run("C60 cage (Kekule)", fullerene());
-    run("saturated steroid-like polycycle", steroid());
+    run<Molecule>("coronene", coronene(), build);
+    run<Molecule>("ten fused benzene rings", acene(10), build);
+    run<Molecule>("porphyrin", porphyrin(), build);
+    run<Molecule>("C60 cage (Kekule)", fullerene(), build);
+    run<Molecule>("saturated steroid-like polycycle", steroid(), build);
+    run<QueryMolecule>("Kekule query of two fused rings", acene(2), buildQuery);
     return 0;
 }

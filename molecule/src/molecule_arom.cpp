@@ -1,11 +1,14 @@
 // Aromaticity options, the can-be-aromatic flags of query bonds, the
-// cycle-driven aromatizer and the aromatizer of concrete molecules.
+// cycle-driven aromatizer and the aromatizers of concrete molecules and of
+// queries.
 #include "molecule/src/molecule_arom.h"
 
+#include "base/auto_ptr.h"
 #include "graph/cycle_enumerator.h"
 #include "molecule/src/base_molecule.h"
 #include "molecule/src/element.h"
 #include "molecule/src/molecule.h"
+#include "molecule/src/query_molecule.h"
 
 namespace tarvic
 {
@@ -409,6 +412,257 @@ bool MoleculeAromatizer::aromatizeBonds(Molecule& molecule, const AromaticityOpt
             }
         }
     }
+    return changed;
+}
+
+// ---- QueryMoleculeAromatizer ----
+
+LOCAL_POOL_DEFINE(QueryMoleculeAromatizer)
+
+QueryMoleculeAromatizer::QueryMoleculeAromatizer(QueryMolecule& query, const AromaticityOptions& options)
+    : AromatizerBase(query, _getLocalPool), _query(query), LOCAL_POOL_BIND(_pi_ranges), LOCAL_POOL_BIND(_found_cycles),
+      _pass_mode(MODE_FUZZY), _collect_found_cycles(false), _arom_options(options)
+{
+    _pi_ranges.clear_resize(query.vertexEnd());
+    _pi_ranges.fill(PiValue(-1, -1));
+    _found_cycles.clear();
+    _found_cycles.reserve(100);
+}
+
+void QueryMoleculeAromatizer::setMode(int mode)
+{
+    _pass_mode = mode;
+}
+
+void QueryMoleculeAromatizer::precalculatePiLabels()
+{
+    for (int i = _query.vertexBegin(); i != _query.vertexEnd(); i = _query.vertexNext(i))
+        _pi_ranges[i] = _getPiLabel(i);
+}
+
+QueryMoleculeAromatizer::PiValue QueryMoleculeAromatizer::_getPiLabel(int atom)
+{
+    const PiValue none(-1, -1);
+    const bool extended = _arom_options.method == AromaticityOptions::EXTENDED;
+    const bool exact = _pass_mode == MODE_EXACT;
+
+    int double_bonds = 0;
+    bool open_bond = false;
+    const Vertex& vertex = _query.getVertex(atom);
+    for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
+    {
+        int order = _query.getBondOrder(vertex.neiEdge(i));
+        if (order == 3)
+            return none;
+        if (order == 2)
+            double_bonds++;
+        else if (order == 4 || order == -1)
+            open_bond = true;
+    }
+    int conn = vertex.degree() + double_bonds;
+
+    if (_query.isRSite(atom))
+        return vertex.degree() == 1 ? none : PiValue(0, 4);
+
+    if (double_bonds >= 2)
+    {
+        if (extended)
+        {
+            bool sulfur = _query.possibleAtomNumber(atom, 16);
+            if (sulfur && _query.possibleAtomNumber(atom, 6))
+                return PiValue(0, 2);
+            if (sulfur)
+                return PiValue(2, 2);
+            return PiValue(0, 0);
+        }
+        if (!_query.possibleNitrogenV5(atom))
+            return none;
+    }
+
+    if (open_bond)
+    {
+        if (exact)
+            return none;
+        if (!extended && double_bonds > 0)
+            return PiValue(1, 1);
+        return PiValue(0, 2);
+    }
+
+    int number = _query.getAtomNumber(atom);
+    if (number == -1)
+        return PiValue(0, 2);
+    if (!Element::canBeAromatic(number))
+        return none;
+
+    QueryMolecule::Atom& tree = _query.getAtom(atom);
+    int radical = _query.getAtomRadical(atom);
+    if (radical == -1)
+    {
+        if (tree.hasConstraint(QueryMolecule::ATOM_RADICAL))
+            return PiValue(0, 2);
+        radical = 0;
+    }
+    int charge = _query.getAtomCharge(atom);
+    if (charge == -100)
+    {
+        if (tree.hasConstraint(QueryMolecule::ATOM_CHARGE))
+            return PiValue(0, 2);
+        charge = 0;
+    }
+
+    if (radical > 0)
+        return PiValue(1, 1);
+
+    int valence = 0;
+    int hydrogens = 0;
+    if (!Element::calcValence(number, charge, radical, conn, valence, hydrogens, false))
+    {
+        if (!_query.possibleNitrogenV5(atom))
+            return none;
+        hydrogens = 0;
+    }
+
+    if (_query.possibleAtomNumber(atom, 6) && _query.getExplicitValence(atom) == 5)
+        return none;
+
+    if (double_bonds > 0)
+    {
+        if (!extended)
+            return PiValue(1, 1);
+        for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
+        {
+            int bond = vertex.neiEdge(i);
+            if (_query.possibleBondOrder(bond, 2) && _acceptOutgoingDoubleBond(atom, bond))
+                return _query.possibleAtomNumber(atom, 16) ? PiValue(1, 2) : PiValue(0, 1);
+        }
+        return PiValue(1, 1);
+    }
+
+    int lonepairs = 0;
+    int vacant = BaseMolecule::getVacantPiOrbitals(Element::group(number), charge, radical, conn + hydrogens, &lonepairs);
+    if (vacant > 0)
+        return PiValue(0, 0);
+    if (vacant == 0 && lonepairs > 0)
+        return PiValue(2, 2);
+    return none;
+}
+
+bool QueryMoleculeAromatizer::_checkVertex(int atom)
+{
+    return _pi_ranges[atom].canBeAromatic();
+}
+
+bool QueryMoleculeAromatizer::_isCycleAromatic(const int* cycle, int size)
+{
+    bool all_open = true;
+    for (int i = 0; i < size && all_open; i++)
+    {
+        int bond = _query.findEdgeIndex(cycle[i], cycle[(i + 1) % size]);
+        if (!_query.possibleBondOrder(bond, 4))
+            all_open = false;
+    }
+    if (all_open)
+        return false;
+
+    int low = 0;
+    int high = 0;
+    for (int i = 0; i < size; i++)
+    {
+        const PiValue& range = _pi_ranges[cycle[i]];
+        if (!range.canBeAromatic())
+            throw Error("interal error in _isCycleAromatic");
+        low += range.low;
+        high += range.high;
+    }
+
+    if (_pass_mode == MODE_EXACT)
+        return low == high && low % 4 == 2;
+
+    // Some value of the form 4n + 2 lies in [low, high].
+    return high - low >= 4 || (low + 2) % 4 == 0 || (low + 2) % 4 > (high + 2) % 4;
+}
+
+void QueryMoleculeAromatizer::_handleAromaticCycle(const int* cycle, int size)
+{
+    if (_collect_found_cycles)
+    {
+        CycleDef& def = _found_cycles.push();
+        def.cycle_id = _found_cycles.size() - 1;
+        def.handled = false;
+        def.size = size;
+        for (int i = 0; i < size; i++)
+            def.atoms[i] = cycle[i];
+    }
+    AromatizerBase::_handleAromaticCycle(cycle, size);
+}
+
+bool QueryMoleculeAromatizer::_acceptOutgoingDoubleBond(int atom, int bond)
+{
+    if (_pass_mode == MODE_EXACT)
+        return false;
+    if (_arom_options.method == AromaticityOptions::EXTENDED)
+    {
+        int other = _query.getEdge(bond).findOtherEnd(atom);
+        if (_query.possibleAtomNumber(atom, 6) &&
+            (_query.possibleAtomNumber(other, 7) || _query.possibleAtomNumber(other, 8) || _query.possibleAtomNumber(other, 16)))
+            return true;
+        if (_query.possibleAtomNumber(atom, 16) && _query.possibleAtomNumber(other, 8))
+            return true;
+    }
+    return _query.possibleNitrogenV5(atom);
+}
+
+bool QueryMoleculeAromatizer::aromatizeBonds(QueryMolecule& query, const AromaticityOptions& options)
+{
+    return _aromatizeBonds(query, -1, options);
+}
+
+bool QueryMoleculeAromatizer::_aromatizeBondsFuzzy(QueryMolecule& query, const AromaticityOptions& options)
+{
+    QueryMoleculeAromatizer aromatizer(query, options);
+    aromatizer.setMode(MODE_FUZZY);
+    aromatizer.precalculatePiLabels();
+    aromatizer.aromatize();
+
+    query.aromaticity.clear();
+    bool changed = false;
+    for (int i = query.edgeBegin(); i != query.edgeEnd(); i = query.edgeNext(i))
+    {
+        if (query.getBond(i).possibleValue(QueryMolecule::BOND_ORDER, 4) || aromatizer.isBondAromatic(i))
+        {
+            query.aromaticity.setCanBeAromatic(i, true);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+bool QueryMoleculeAromatizer::_aromatizeBondsExact(QueryMolecule& query, const AromaticityOptions& options)
+{
+    QueryMoleculeAromatizer aromatizer(query, options);
+    aromatizer.setMode(MODE_EXACT);
+    aromatizer.precalculatePiLabels();
+    aromatizer.aromatize();
+
+    bool changed = false;
+    for (int i = query.edgeBegin(); i != query.edgeEnd(); i = query.edgeNext(i))
+    {
+        if (!aromatizer.isBondAromatic(i))
+            continue;
+        AutoPtr<QueryMolecule::Bond> bond(query.releaseBond(i));
+        bond->removeConstraints(QueryMolecule::BOND_ORDER);
+        AutoPtr<QueryMolecule::Bond> aromatic(new QueryMolecule::Bond(QueryMolecule::BOND_ORDER, 4));
+        query.resetBond(i, QueryMolecule::Bond::und(bond.release(), aromatic.release()));
+        changed = true;
+    }
+    return changed;
+}
+
+bool QueryMoleculeAromatizer::_aromatizeBonds(QueryMolecule& query, int /*additional_atom*/, const AromaticityOptions& options)
+{
+    bool changed = _aromatizeBondsFuzzy(query, options);
+    if (_aromatizeBondsExact(query, options))
+        changed = true;
     return changed;
 }
 

@@ -1,6 +1,7 @@
 // Aromaticity options taken by every aromatizer, dearomatizer and
 // aromaticity matcher; the can-be-aromatic flags of query bonds; the
-// cycle-driven aromatizer and its variant for concrete molecules.
+// cycle-driven aromatizer and its variants for concrete molecules and
+// queries.
 #pragma once
 
 #include "base/array.h"
@@ -13,6 +14,7 @@ namespace tarvic
 class BaseMolecule;
 class Graph;
 class Molecule;
+class QueryMolecule;
 
 struct AromaticityOptions
 {
@@ -157,6 +159,70 @@ protected:
     Molecule& _mol;
     AromaticityOptions _arom_options;
     Array<int>& _pi_electrons;
+
+private:
+    static _LocalVariablesPool& _getLocalPool(_LocalVariablesPoolAutoRelease& guard);
+};
+
+// Aromatizer of a query: each atom gets a range of pi electrons, since its
+// element, charge, radical or bond orders may be open. The fuzzy pass flags
+// every bond that could be aromatic in some target; the exact pass rewrites
+// to aromatic order the bonds of cycles aromatic whatever the open
+// constraints turn out to be.
+class QueryMoleculeAromatizer : public AromatizerBase
+{
+public:
+    enum
+    {
+        MODE_EXACT = 0,
+        MODE_FUZZY = 1
+    };
+
+    struct PiValue
+    {
+        PiValue() : low(-1), high(-1)
+        {
+        }
+        PiValue(int low_, int high_) : low(low_), high(high_)
+        {
+        }
+        bool canBeAromatic() const
+        {
+            return low != -1;
+        }
+
+        int low;  // -1 when the atom cannot lie on an aromatic ring
+        int high; // -1 together with low
+    };
+
+    QueryMoleculeAromatizer(QueryMolecule& query, const AromaticityOptions& options);
+
+    // Call before precalculatePiLabels(): the ranges depend on the mode.
+    void setMode(int mode);
+    void precalculatePiLabels();
+
+    static bool aromatizeBonds(QueryMolecule& query, const AromaticityOptions& options);
+
+    // Both passes; additional_atom is a fragment's temporary R-site (-1 at
+    // the top level).
+    static bool _aromatizeBonds(QueryMolecule& query, int additional_atom, const AromaticityOptions& options);
+    static bool _aromatizeBondsFuzzy(QueryMolecule& query, const AromaticityOptions& options);
+    static bool _aromatizeBondsExact(QueryMolecule& query, const AromaticityOptions& options);
+
+protected:
+    bool _checkVertex(int atom) override;
+    bool _isCycleAromatic(const int* cycle, int size) override;
+    void _handleAromaticCycle(const int* cycle, int size) override;
+    bool _acceptOutgoingDoubleBond(int atom, int bond) override;
+
+    PiValue _getPiLabel(int atom);
+
+    QueryMolecule& _query;
+    Array<PiValue>& _pi_ranges;
+    Array<CycleDef>& _found_cycles;
+    int _pass_mode;
+    bool _collect_found_cycles;
+    AromaticityOptions _arom_options;
 
 private:
     static _LocalVariablesPool& _getLocalPool(_LocalVariablesPoolAutoRelease& guard);

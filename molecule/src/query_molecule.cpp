@@ -581,11 +581,10 @@ bool QueryMolecule::bondStereoCare(int idx)
 
 // ---- aromaticity ----
 
-bool QueryMolecule::aromatize(const AromaticityOptions& /*options*/)
+bool QueryMolecule::aromatize(const AromaticityOptions& options)
 {
-    // The query aromatizer replaces this body; until then nothing changes.
     updateEditRevision();
-    return false;
+    return QueryMoleculeAromatizer::aromatizeBonds(*this, options);
 }
 
 bool QueryMolecule::dearomatize(const AromaticityOptions& /*options*/)
