@@ -3,6 +3,7 @@
 // the updates the molecule runs around its structural edits.
 #include "molecule/src/molecule_stereocenters.h"
 
+#include <cmath>
 #include <utility>
 
 #include "base/reusable_variables_pool.h"
@@ -826,6 +827,469 @@ void MoleculeStereocenters::buildOnSubmolecule(MoleculeStereocenters& super, con
                 mol.setBondDirection(edge, direction);
         }
     }
+}
+
+
+// ---- perception from wedges ----
+
+namespace
+{
+
+const int RANK_POSSIBLE_HYDROGEN = 10000;
+const int TOPOLOGY_CHAIN = 2;
+
+int otherWedge(int direction)
+{
+    if (direction == BOND_UP)
+        return BOND_DOWN;
+    if (direction == BOND_DOWN)
+        return BOND_UP;
+    return direction;
+}
+
+float crossZ(const Vec3f& a, const Vec3f& b)
+{
+    return a.x * b.y - a.y * b.x;
+}
+
+float dotXY(const Vec3f& a, const Vec3f& b)
+{
+    return a.x * b.x + a.y * b.y;
+}
+
+float lengthXY(const Vec3f& a)
+{
+    return sqrtf(a.x * a.x + a.y * a.y);
+}
+
+bool isPlainHydrogen(BaseMolecule& mol, int idx)
+{
+    return mol.getAtomNumber(idx) == 1 && mol.getAtomIsotope(idx) == 0;
+}
+
+} // namespace
+
+int MoleculeStereocenters::_getDirection(BaseMolecule& mol, int atom_from, int atom_to, bool bidirectional_mode)
+{
+    int dir = mol.getBondDirection2(atom_from, atom_to);
+    if (bidirectional_mode && dir == 0)
+        dir = otherWedge(mol.getBondDirection2(atom_to, atom_from));
+    return dir;
+}
+
+int MoleculeStereocenters::_xyzzy(const Vec3f& p, const Vec3f& q, const Vec3f& u)
+{
+    const float eps = 0.001f;
+    float t1 = crossZ(p, q);
+    float d1 = dotXY(p, q);
+    float t2 = crossZ(p, u);
+    float d2 = dotXY(p, u);
+
+    if (fabsf(t1) < eps)
+    {
+        if (fabsf(t2) < eps)
+            throw Error("degenerate case -- bonds overlap");
+        return t2 > 0 ? 4 : 8;
+    }
+    if (t1 * t2 < -(eps * eps))
+        return 2;
+    if (d1 > d2)
+        return 2;
+    return 1;
+}
+
+int MoleculeStereocenters::_sign(const Vec3f& p, const Vec3f& q, const Vec3f& r)
+{
+    const Vec3f* pairs[3][2] = {{&p, &q}, {&p, &r}, {&q, &r}};
+    for (const auto& pair : pairs)
+        if (dotXY(*pair[0], *pair[1]) > 0.997f * lengthXY(*pair[0]) * lengthXY(*pair[1]))
+            throw Error("angle between bonds is too small");
+
+    float det = (p.x - r.x) * (q.y - r.y) - (p.y - r.y) * (q.x - r.x);
+    if (det > 0.001f)
+        return 1;
+    if (det < -0.001f)
+        return -1;
+    throw Error("degenerate triangle");
+}
+
+void MoleculeStereocenters::buildFromBonds(const StereocentersOptions& options, int* sensible_bonds_out)
+{
+    BaseMolecule& mol = _getMolecule();
+
+    // Bonds of recognised projections are left to their own rules; none is
+    // recognised here, so nothing is ignored.
+    Array<bool> bond_ignore;
+    bond_ignore.clear_resize(mol.edgeEnd());
+    bond_ignore.fill(false);
+
+    for (int atom = mol.vertexBegin(); atom != mol.vertexEnd(); atom = mol.vertexNext(atom))
+    {
+        bool stored = false;
+        try
+        {
+            stored = _buildOneCenter(atom, sensible_bonds_out, false, options.bidirectional_mode, bond_ignore);
+        }
+        catch (Error&)
+        {
+            if (!options.ignore_errors)
+                throw;
+        }
+
+        if (options.bidirectional_mode && !stored)
+        {
+            try
+            {
+                _buildOneCenter(atom, sensible_bonds_out, true, options.bidirectional_mode, bond_ignore);
+            }
+            catch (Error&)
+            {
+                // The reversed reading is a guess: its failures cost nothing.
+            }
+        }
+    }
+}
+
+bool MoleculeStereocenters::_buildOneCenter(int atom_idx, int* sensible_bonds_out, bool bidirectional_mode,
+                                            bool bidirectional_either_mode, const Array<bool>& bond_ignore)
+{
+    BaseMolecule& mol = _getMolecule();
+    const Vertex& vertex = mol.getVertex(atom_idx);
+    int degree = vertex.degree();
+    if (degree != 3 && degree != 4)
+        return false;
+
+    _EdgeIndVec edge_ids[4];
+    int n_pure_hydrogens = 0;
+    bool zero_bond_length = false;
+    bool is_either = false;
+    int count = 0;
+
+    for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
+    {
+        _EdgeIndVec& rec = edge_ids[count++];
+        int nei = vertex.neiVertex(i);
+        rec.edge = vertex.neiEdge(i);
+        rec.neighbour = nei;
+        rec.rank = mol.possibleAtomNumberAndIsotope(nei, 1, 0) ? RANK_POSSIBLE_HYDROGEN : nei;
+        rec.vec.diff(mol.getAtomXyz(nei), mol.getAtomXyz(atom_idx));
+        if (!rec.vec.normalize())
+            zero_bond_length = true;
+        if (isPlainHydrogen(mol, nei))
+            n_pure_hydrogens++;
+
+        int order = mol.getBondOrder(rec.edge);
+        if (order == 3 || order == 4)
+            return false;
+        if (_getDirection(mol, atom_idx, nei, bidirectional_either_mode) == BOND_EITHER)
+            is_either = true;
+    }
+
+    bool possible_implicit_h = false;
+    bool possible_lone_pair = false;
+    if (!isPossibleStereocenter(atom_idx, &possible_implicit_h, &possible_lone_pair))
+        return false;
+
+    auto direction_of = [&](const _EdgeIndVec& rec) {
+        if (bond_ignore[rec.edge])
+            return 0;
+        return _getDirection(mol, atom_idx, rec.neighbour, bidirectional_mode);
+    };
+
+    _Atom center;
+    center.group = 1;
+    for (int i = 0; i < 4; i++)
+        center.pyramid[i] = -1;
+
+    if (is_either)
+    {
+        center.type = STEREO_ANY;
+        for (int i = 0; i < count; i++)
+            center.pyramid[i] = edge_ids[i].neighbour;
+    }
+    else
+    {
+        center.type = STEREO_ABS;
+
+        // Heavy atoms first by index, possible hydrogens last in adjacency
+        // order; the network exchanges only on a strictly greater rank.
+        static const int pairs4[6] = {0, 1, 2, 1, 0, 1};
+        static const int pairs3[3] = {0, 1, 0};
+        const int* pairs = count == 4 ? pairs4 : pairs3;
+        int n_pairs = count == 4 ? 6 : 3;
+        for (int k = 0; k < n_pairs; k++)
+        {
+            int left = pairs[k];
+            if (edge_ids[left].rank > edge_ids[left + 1].rank)
+                std::swap(edge_ids[left], edge_ids[left + 1]);
+        }
+
+        int dirs[4] = {0, 0, 0, 0};
+        for (int i = 0; i < count; i++)
+            dirs[i] = direction_of(edge_ids[i]);
+        const Vec3f& w0 = edge_ids[0].vec;
+        const Vec3f& w1 = edge_ids[1].vec;
+        const Vec3f& w2 = edge_ids[2].vec;
+
+        if (count == 4)
+        {
+            int main_bond = -1;
+            for (int i = 0; i < 4 && main_bond == -1; i++)
+                if (dirs[i] == BOND_UP || dirs[i] == BOND_DOWN)
+                    main_bond = i;
+            if (main_bond == -1)
+                return false;
+            int main_dir = dirs[main_bond];
+
+            if (zero_bond_length)
+                throw Error("zero bond length near atom %d", atom_idx);
+            if (n_pure_hydrogens > 1)
+                throw Error("%d hydrogens near stereocenter %d", n_pure_hydrogens, atom_idx);
+
+            int opposite = -1;
+            int side[2] = {-1, -1};
+            for (int shift = 1; shift <= 3 && opposite == -1; shift++)
+            {
+                int k = (main_bond + shift) % 4;
+                int others[2];
+                int n_others = 0;
+                for (int i = 0; i < 4; i++)
+                    if (i != main_bond && i != k)
+                        others[n_others++] = i;
+                const Vec3f& wm = edge_ids[main_bond].vec;
+                int classes = _xyzzy(wm, edge_ids[k].vec, edge_ids[others[0]].vec) +
+                              _xyzzy(wm, edge_ids[k].vec, edge_ids[others[1]].vec);
+                if (classes == 3 || classes == 12)
+                {
+                    opposite = k;
+                    side[0] = others[0];
+                    side[1] = others[1];
+                }
+            }
+            if (opposite == -1)
+                throw Error("internal error: can not find opposite bond near atom %d", atom_idx);
+
+            if (dirs[opposite] == otherWedge(main_dir))
+                throw Error("stereo types of the opposite bonds mismatch near atom %d", atom_idx);
+            if (dirs[side[0]] == main_dir || dirs[side[1]] == main_dir)
+                throw Error("stereo types of non-opposite bonds match near atom %d", atom_idx);
+
+            int parity = (main_bond == 3 || opposite == 3) ? main_dir : otherWedge(main_dir);
+            int sign = _sign(w0, w1, w2);
+            bool straight = (parity == BOND_UP && sign > 0) || (parity == BOND_DOWN && sign < 0);
+            center.pyramid[0] = edge_ids[0].neighbour;
+            center.pyramid[1] = edge_ids[straight ? 1 : 2].neighbour;
+            center.pyramid[2] = edge_ids[straight ? 2 : 1].neighbour;
+            center.pyramid[3] = edge_ids[3].neighbour;
+        }
+        else
+        {
+            int n_up = 0;
+            int n_down = 0;
+            for (int i = 0; i < 3; i++)
+            {
+                if (dirs[i] == BOND_UP)
+                    n_up++;
+                else if (dirs[i] == BOND_DOWN)
+                    n_down++;
+            }
+            if (n_up == 0 && n_down == 0)
+                return false;
+
+            int pivot = -1;
+            bool degenerate = true;
+            for (int i = 0; i < 3; i++)
+            {
+                int r = _xyzzy(edge_ids[(i + 1) % 3].vec, edge_ids[(i + 2) % 3].vec, edge_ids[i].vec);
+                if (r == 1)
+                    pivot = i;
+                else if (r == 2)
+                    degenerate = false;
+            }
+
+            int base_sign = 1;
+            if (pivot != -1)
+            {
+                int d_pivot = dirs[pivot];
+                int d_a = dirs[(pivot + 1) % 3];
+                int d_b = dirs[(pivot + 2) % 3];
+                if (d_pivot != 0)
+                {
+                    if (d_a == d_pivot || d_b == d_pivot)
+                        throw Error("directions of neighbor stereo bonds match near atom %d", atom_idx);
+                    if (d_pivot == BOND_UP)
+                        base_sign = -1;
+                }
+                else
+                {
+                    if (d_a != 0 && d_b != 0 && d_a != d_b)
+                        throw Error("directions of opposite stereo bonds do not match near atom %d", atom_idx);
+                    int decisive = d_a != 0 ? d_a : d_b;
+                    if (decisive == BOND_DOWN)
+                        base_sign = -1;
+                }
+            }
+            else
+            {
+                if (degenerate)
+                    throw Error("degenerate case for 3 bonds near stereoatom %d", atom_idx);
+                if (n_up > 0 && n_down > 0)
+                    throw Error("one bond up, one bond down -- indefinite case near atom %d", atom_idx);
+                if (!possible_lone_pair)
+                {
+                    if (n_up == 3)
+                        throw Error("all 3 bonds up near stereoatom %d", atom_idx);
+                    if (n_down == 3)
+                        throw Error("all 3 bonds down near stereoatom %d", atom_idx);
+                }
+                if (n_down > 0)
+                    base_sign = -1;
+            }
+
+            if (zero_bond_length)
+                throw Error("zero bond length near atom %d", atom_idx);
+            if (n_pure_hydrogens > 0 && !possible_lone_pair)
+                throw Error("have hydrogen(s) besides implicit hydrogen near stereocenter %d", atom_idx);
+
+            int sign = _sign(w0, w1, w2);
+            bool swapped = sign == base_sign;
+            center.pyramid[0] = edge_ids[0].neighbour;
+            center.pyramid[1] = edge_ids[swapped ? 2 : 1].neighbour;
+            center.pyramid[2] = edge_ids[swapped ? 1 : 2].neighbour;
+        }
+    }
+
+    // Written only now that every check of the atom has passed.
+    if (sensible_bonds_out != nullptr)
+        for (int i = 0; i < count; i++)
+            if (direction_of(edge_ids[i]) != 0)
+                sensible_bonds_out[edge_ids[i].edge] = 1;
+
+    _stereocenters.insert(atom_idx, center);
+    return true;
+}
+
+// ---- wedge marking ----
+
+void MoleculeStereocenters::markBond(int atom_idx)
+{
+    if (!exists(atom_idx))
+        return;
+
+    BaseMolecule& mol = _getMolecule();
+    const Vertex& vertex = mol.getVertex(atom_idx);
+    const _Atom& center = _stereocenters.at(atom_idx);
+
+    int subst[4] = {-1, -1, -1, -1};
+    int n = 0;
+    if (center.type == STEREO_ANY)
+    {
+        for (int i = vertex.neiBegin(); i != vertex.neiEnd() && n < 4; i = vertex.neiNext(i))
+            subst[n++] = vertex.neiVertex(i);
+    }
+    else
+    {
+        for (int i = 0; i < 4; i++)
+            subst[i] = center.pyramid[i];
+        n = subst[3] == -1 ? 3 : 4;
+    }
+    if (n == 0)
+        throw Error("no bond can be marked");
+
+    for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
+        if (mol.getBondDirection2(atom_idx, vertex.neiVertex(i)) != 0)
+            mol.setBondDirection(vertex.neiEdge(i), 0);
+
+    // Rotating a four-substituent list is an odd permutation: G keeps track.
+    int parity = 1;
+    auto rotate = [&]() {
+        int first = subst[0];
+        for (int i = 0; i + 1 < n; i++)
+            subst[i] = subst[i + 1];
+        subst[n - 1] = first;
+        if (n == 4)
+            parity = -parity;
+    };
+    auto accepted = [&](int pass, int edge, int y) {
+        if (mol.getBondDirection(edge) != 0)
+            return false;
+        switch (pass)
+        {
+        case 0:
+            return mol.getVertex(y).degree() == 1;
+        case 1:
+            return mol.getBondTopology(edge) == TOPOLOGY_CHAIN && !exists(y);
+        case 2:
+            return !exists(y);
+        case 3:
+            return mol.getBondTopology(edge) == TOPOLOGY_CHAIN;
+        default:
+            return true;
+        }
+    };
+
+    int edge = -1;
+    for (int pass = 0; pass < 5 && edge == -1; pass++)
+    {
+        for (int k = 0; k < n; k++)
+        {
+            int candidate = mol.findEdgeIndex(atom_idx, subst[n - 1]);
+            if (accepted(pass, candidate, subst[n - 1]))
+            {
+                edge = candidate;
+                break;
+            }
+            rotate();
+        }
+    }
+    if (edge == -1)
+        throw Error("no bond can be marked");
+
+    if (mol.getEdge(edge).beg != atom_idx)
+        mol.swapEdgeEnds(edge);
+
+    if (center.type == STEREO_ANY)
+    {
+        mol.setBondDirection(edge, BOND_EITHER);
+        return;
+    }
+
+    Vec3f u[4];
+    for (int i = 0; i < n; i++)
+    {
+        u[i].diff(mol.getAtomXyz(subst[i]), mol.getAtomXyz(atom_idx));
+        if (!u[i].normalize())
+            throw Error("zero bond length");
+    }
+    int sign = _sign(u[0], u[1], u[2]);
+
+    int direction;
+    if (n == 4)
+        direction = sign * parity == 1 ? BOND_UP : BOND_DOWN;
+    else
+    {
+        // Three bonds within a half-plane read the other way round.
+        bool half_plane = false;
+        if (_xyzzy(u[1], u[0], u[2]) == 1)
+        {
+            half_plane = true;
+            parity = -1;
+        }
+        else if (_xyzzy(u[2], u[1], u[0]) == 1 || _xyzzy(u[0], u[2], u[1]) == 1)
+            half_plane = true;
+
+        if (half_plane)
+            direction = sign * parity == 1 ? BOND_DOWN : BOND_UP;
+        else
+            direction = sign == 1 ? BOND_DOWN : BOND_UP;
+    }
+    mol.setBondDirection(edge, direction);
+}
+
+void MoleculeStereocenters::markBonds()
+{
+    for (int pos = begin(); pos != end(); pos = next(pos))
+        markBond(getAtomIndex(pos));
 }
 
 } // namespace tarvic

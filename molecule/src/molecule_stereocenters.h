@@ -7,6 +7,7 @@
 #include "base/exception.h"
 #include "base/non_copyable.h"
 #include "base/red_black_tree.h"
+#include "math/vec3f.h"
 
 namespace tarvic
 {
@@ -92,6 +93,20 @@ public:
     // degree or bonds rule it out at once.
     bool isPossibleStereocenter(int atom_idx, bool* possible_implicit_h = nullptr, bool* possible_lone_pair = nullptr);
 
+    // Reads wedge, hash and wavy bonds of a 2D drawing and adds a record for
+    // every atom whose drawing defines a configuration. sensible has one entry
+    // per bond; entries of the bonds whose direction was used are set to 1.
+    void buildFromBonds(const StereocentersOptions& options, int* sensible_bonds_out);
+    // Replaces the records of a non-query molecule with z coordinates by the
+    // centres its 3D geometry defines.
+    void buildFrom3dCoordinates(const StereocentersOptions& options);
+
+    // Sets the direction of one bond at the centre so that the drawing
+    // expresses its configuration; the bond may have its ends swapped.
+    void markBond(int atom_idx);
+    // markBond for every centre in ascending atom index.
+    void markBonds();
+
     // Updates the molecule runs around its structural edits.
     void registerUnfoldedHydrogen(int atom_idx, int added_hydrogen);
     void flipBond(int atom_parent, int atom_from, int atom_to);
@@ -127,6 +142,28 @@ protected:
         int group;      // stereo group of and/or centres
         int pyramid[4]; // substituents; slot 3 may be -1 (implicit H or lone pair)
     };
+
+    // One neighbour of a centre during wedge perception.
+    struct _EdgeIndVec
+    {
+        int edge;
+        int neighbour;
+        int rank;
+        Vec3f vec;
+    };
+
+    bool _buildOneCenter(int atom_idx, int* sensible_bonds_out, bool bidirectional_mode, bool bidirectional_either_mode,
+                         const Array<bool>& bond_ignore);
+    void _buildOneFrom3dCoordinates(int atom_idx);
+    int _getDirection(BaseMolecule& mol, int atom_from, int atom_to, bool bidirectional_mode);
+    // Where u lies relative to p and q: 1 inside their angle, 2 outside, 4 or
+    // 8 when q lies on the line of p.
+    static int _xyzzy(const Vec3f& p, const Vec3f& q, const Vec3f& u);
+    // Orientation (+1 or -1) of the triangle p, q, r in the xy plane.
+    static int _sign(const Vec3f& p, const Vec3f& q, const Vec3f& r);
+    // 0 when u lies in the plane of p, q, r within their triangle, else the
+    // side (+1 or -1).
+    static int _onPlane(const Vec3f& p, const Vec3f& q, const Vec3f& r, const Vec3f& u);
 
     void _restorePyramid(int idx, int pyramid[4], bool invert);
     void _removeBondDir(int atom_from, int atom_idx);

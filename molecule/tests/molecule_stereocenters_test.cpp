@@ -2,11 +2,13 @@
 // candidate test, the chiral flag, the embedding check and the updates.
 #include "molecule/src/molecule_stereocenters.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "base/red_black_tree.h"
 #include "graph/filter.h"
 #include "molecule/tests/molecule_builder.h"
 #include "molecule/tests/stereo_test_molecule.h"
@@ -524,6 +526,262 @@ TEST(StereocentersOptionsTest, ResetClearsAllSwitches)
     options.ignore_errors = options.bidirectional_mode = options.detect_haworth_projection = true;
     options.reset();
     EXPECT_FALSE(options.ignore_errors || options.bidirectional_mode || options.detect_haworth_projection);
+}
+
+// ---- perception from wedges and wedge marking ----
+
+struct DrawnNeighbour
+{
+    const char* symbol;
+    float angle_deg; // direction from the centre; length 1
+    int direction;   // wedge at the centre's end, negative: at the neighbour's
+};
+
+// Centre 0 (element centre_symbol at the origin) with the listed neighbours
+// 1, 2, ...; bond i-1 joins 0 and i.
+void buildDrawnCentre(StereoTestMolecule& mol, const char* centre_symbol, std::initializer_list<DrawnNeighbour> neighbours)
+{
+    mol.clear();
+    mol.addAtom(Element::fromString(centre_symbol));
+    mol.setAtomXyz(0, 0, 0, 0);
+    for (const DrawnNeighbour& n : neighbours)
+    {
+        int idx = mol.addAtom(Element::fromString(n.symbol));
+        float rad = n.angle_deg * 3.14159265f / 180.0f;
+        mol.setAtomXyz(idx, cosf(rad), sinf(rad), 0);
+        int edge = n.direction < 0 ? mol.addBond(idx, 0, 1) : mol.addBond(0, idx, 1);
+        if (n.direction != 0)
+            mol.setBondDirection(edge, n.direction < 0 ? -n.direction : n.direction);
+    }
+    mol.has_xyz = true;
+}
+
+std::vector<int> perceive(StereoTestMolecule& mol, const StereocentersOptions& options)
+{
+    std::vector<int> sensible(mol.edgeEnd(), 0);
+    mol.stereocenters.buildFromBonds(options, sensible.data());
+    return sensible;
+}
+
+TEST(MoleculeStereocentersPerceptionTest, WedgeAtThreeNeighbourCarbon)
+{
+    StereoTestMolecule mol;
+    StereocentersOptions options;
+    buildDrawnCentre(mol, "C", {{"C", 0, BOND_UP}, {"C", 120, 0}, {"C", 240, 0}});
+    EXPECT_EQ(perceive(mol, options), (std::vector<int>{1, 0, 0}));
+    ASSERT_TRUE(mol.stereocenters.exists(0));
+    EXPECT_EQ(mol.stereocenters.getType(0), MoleculeStereocenters::STEREO_ABS);
+    EXPECT_EQ(mol.stereocenters.getGroup(0), 1);
+    std::vector<int> up = pyramidOf(mol.stereocenters, 0);
+    EXPECT_EQ(up[3], -1);
+    {
+        // In space the wedged neighbour rises towards the viewer and the
+        // hydrogen points away: the stored pyramid turns the negative way.
+        Vec3f x[4];
+        for (int i = 0; i < 3; i++)
+        {
+            x[i] = mol.getAtomXyz(up[i]);
+            if (up[i] == 1)
+                x[i].z = 1;
+        }
+        x[3].set(0, 0, -1);
+        Vec3f a, b, c, cross;
+        a.diff(x[0], x[3]);
+        b.diff(x[1], x[3]);
+        c.diff(x[2], x[3]);
+        cross.cross(b, c);
+        EXPECT_LT(Vec3f::dot(a, cross), 0);
+    }
+
+    // The hash gives the mirror image.
+    buildDrawnCentre(mol, "C", {{"C", 0, BOND_DOWN}, {"C", 120, 0}, {"C", 240, 0}});
+    perceive(mol, options);
+    std::vector<int> down = pyramidOf(mol.stereocenters, 0);
+    EXPECT_EQ(down, (std::vector<int>{up[0], up[2], up[1], -1}));
+
+    // Begun at the neighbour the wedge says nothing about atom 0 ...
+    buildDrawnCentre(mol, "C", {{"C", 0, -BOND_DOWN}, {"C", 120, 0}, {"C", 240, 0}});
+    EXPECT_EQ(perceive(mol, options), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(mol.stereocenters.size(), 0);
+
+    // ... unless read both ways, with up and down exchanged.
+    options.bidirectional_mode = true;
+    EXPECT_EQ(perceive(mol, options), (std::vector<int>{1, 0, 0}));
+    EXPECT_EQ(pyramidOf(mol.stereocenters, 0), up);
+}
+
+TEST(MoleculeStereocentersPerceptionTest, WavyBondGivesAnyCentreInAdjacencyOrder)
+{
+    StereoTestMolecule mol;
+    buildDrawnCentre(mol, "C", {{"O", 0, 0}, {"C", 90, BOND_EITHER}, {"N", 180, 0}, {"C", 270, BOND_UP}});
+    std::vector<int> sensible = perceive(mol, StereocentersOptions());
+    EXPECT_EQ(sensible, (std::vector<int>{0, 1, 0, 1}));
+    EXPECT_EQ(mol.stereocenters.getType(0), MoleculeStereocenters::STEREO_ANY);
+    EXPECT_EQ(mol.stereocenters.getGroup(0), 1);
+    EXPECT_EQ(pyramidOf(mol.stereocenters, 0), (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST(MoleculeStereocentersPerceptionTest, NonCandidatesGiveNothing)
+{
+    StereoTestMolecule mol;
+    StereocentersOptions options;
+
+    buildDrawnCentre(mol, "C", {{"C", 0, BOND_UP}, {"C", 180, 0}});
+    perceive(mol, options);
+    EXPECT_EQ(mol.stereocenters.size(), 0);
+
+    buildDrawnCentre(mol, "C", {{"C", 0, BOND_UP}, {"C", 72, 0}, {"C", 144, 0}, {"C", 216, 0}, {"C", 288, 0}});
+    perceive(mol, options);
+    EXPECT_EQ(mol.stereocenters.size(), 0);
+
+    buildMolecule(mol, {atom("C").at(0, 0), atom("C").at(1, 0), atom("C").at(-0.5f, 0.87f), atom("C").at(-0.5f, -0.87f)},
+                  {{0, 1, 1, BOND_UP}, {0, 2, 4}, {0, 3, 1}});
+    EXPECT_EQ(perceive(mol, options), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(mol.stereocenters.size(), 0);
+}
+
+TEST(MoleculeStereocentersPerceptionTest, DrawingErrors)
+{
+    struct Case
+    {
+        const char* name;
+        const char* centre;
+        std::vector<DrawnNeighbour> neighbours;
+        bool centre_on_neighbour;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"up and down without pivot", "C", {{"C", 0, BOND_UP}, {"C", 120, BOND_DOWN}, {"C", 240, 0}}, false,
+         "stereocenters: one bond up, one bond down -- indefinite case near atom 0"},
+        {"three up at carbon", "C", {{"C", 0, BOND_UP}, {"C", 120, BOND_UP}, {"C", 240, BOND_UP}}, false,
+         "stereocenters: all 3 bonds up near stereoatom 0"},
+        {"three up at nitrogen", "N", {{"C", 0, BOND_UP}, {"C", 120, BOND_UP}, {"C", 240, BOND_UP}}, false, "no error"},
+        {"two hydrogens", "C", {{"C", 0, BOND_UP}, {"H", 90, 0}, {"C", 180, 0}, {"H", 270, 0}}, false,
+         "stereocenters: 2 hydrogens near stereocenter 0"},
+        {"zero bond length", "C", {{"C", 0, BOND_UP}, {"C", 90, 0}, {"C", 180, 0}, {"C", 270, 0}}, true,
+         "stereocenters: zero bond length near atom 0"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (bool ignore : {false, true})
+        {
+            StereoTestMolecule mol;
+            buildDrawnCentre(mol, c.centre, {});
+            for (const DrawnNeighbour& n : c.neighbours)
+            {
+                int idx = mol.addAtom(Element::fromString(n.symbol));
+                float rad = n.angle_deg * 3.14159265f / 180.0f;
+                mol.setAtomXyz(idx, cosf(rad), sinf(rad), 0);
+                mol.setBondDirection(mol.addBond(0, idx, 1), n.direction);
+            }
+            if (c.centre_on_neighbour)
+                mol.setAtomXyz(4, 0, 0, 0);
+
+            StereocentersOptions options;
+            options.ignore_errors = ignore;
+            std::vector<int> sensible(mol.edgeEnd(), 0);
+            std::string error = errorOf([&] { mol.stereocenters.buildFromBonds(options, sensible.data()); });
+            if (c.error == "no error")
+            {
+                EXPECT_EQ(error, "no error");
+                EXPECT_TRUE(mol.stereocenters.exists(0));
+                continue;
+            }
+            EXPECT_EQ(error, ignore ? "no error" : c.error);
+            EXPECT_FALSE(mol.stereocenters.exists(0));
+            EXPECT_EQ(sensible, std::vector<int>(mol.edgeEnd(), 0));
+        }
+    }
+}
+
+TEST(MoleculeStereocentersPerceptionTest, ExistingRecordIsNoPerceptionError)
+{
+    StereoTestMolecule mol;
+    buildDrawnCentre(mol, "C", {{"C", 0, BOND_UP}, {"C", 120, 0}, {"C", 240, 0}});
+    int pyramid[4] = {1, 2, 3, -1};
+    mol.stereocenters.add(0, MoleculeStereocenters::STEREO_ABS, 1, pyramid);
+    StereocentersOptions options;
+    options.ignore_errors = true;
+    EXPECT_THROW(perceive(mol, options), RedBlackTreeError);
+}
+
+TEST(MoleculeStereocentersPerceptionTest, MarkedWedgesReadBackToTheSameCentre)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<DrawnNeighbour> neighbours;
+    };
+    const Case cases[] = {
+        {"three spread", {{"C", 10, 0}, {"O", 130, 0}, {"N", 250, 0}}},
+        {"three in a half-plane", {{"C", 0, 0}, {"O", 60, 0}, {"N", 150, 0}}},
+        {"four cross", {{"C", 0, 0}, {"O", 90, 0}, {"N", 180, 0}, {"S", 270, 0}}},
+        {"four with hydrogen", {{"C", 30, 0}, {"H", 100, 0}, {"N", 160, 0}, {"O", 260, 0}}},
+        {"four skewed", {{"C", 0, 0}, {"O", 45, 0}, {"N", 160, 0}, {"S", 250, 0}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (bool inverse : {false, true})
+        {
+            SCOPED_TRACE(inverse ? "inverted" : "straight");
+            StereoTestMolecule mol;
+            buildDrawnCentre(mol, "C", {});
+            for (const DrawnNeighbour& n : c.neighbours)
+            {
+                int idx = mol.addAtom(Element::fromString(n.symbol));
+                float rad = n.angle_deg * 3.14159265f / 180.0f;
+                mol.setAtomXyz(idx, cosf(rad), sinf(rad), 0);
+                mol.addBond(idx, 0, 1); // marking must turn the bond round
+            }
+            mol.stereocenters.add(0, MoleculeStereocenters::STEREO_ABS, 1, inverse);
+            std::vector<int> expected = pyramidOf(mol.stereocenters, 0);
+
+            mol.stereocenters.markBonds();
+            mol.stereocenters.clear();
+            perceive(mol, StereocentersOptions());
+            ASSERT_TRUE(mol.stereocenters.exists(0));
+            std::vector<int> got = pyramidOf(mol.stereocenters, 0);
+            if (expected[3] == -1)
+            {
+                // Three substituents: compare as rotations of a triangle.
+                bool same = false;
+                for (int r = 0; r < 3; r++)
+                    same = same || (got[0] == expected[r] && got[1] == expected[(r + 1) % 3] && got[2] == expected[(r + 2) % 3]);
+                EXPECT_TRUE(same);
+            }
+            else
+                EXPECT_TRUE(sameConfiguration(expected.data(), got.data()));
+        }
+    }
+}
+
+TEST(MoleculeStereocentersPerceptionTest, MarkingPrefersTerminalBondAndFailsWhenAllAreTaken)
+{
+    // Centre 0 with neighbours 1 (chain towards 4), 2 (terminal), 3 (chain
+    // towards 5).
+    StereoTestMolecule mol;
+    buildMolecule(mol, {atom("C").at(0, 0), atom("C").at(1, 0), atom("O").at(-0.5f, 0.87f), atom("N").at(-0.5f, -0.87f),
+                        atom("C").at(2, 0), atom("C").at(-1, -1.7f)},
+                  {{0, 1, 1}, {0, 2, 1}, {0, 3, 1}, {1, 4, 1}, {3, 5, 1}});
+    mol.stereocenters.add(0, MoleculeStereocenters::STEREO_ABS, 1, false);
+    mol.stereocenters.markBond(0);
+    EXPECT_NE(mol.getBondDirection(1), 0);
+    EXPECT_EQ(mol.getBondDirection(0), 0);
+    EXPECT_EQ(mol.getBondDirection(2), 0);
+
+    // The mark changes no record.
+    EXPECT_EQ(pyramidOf(mol.stereocenters, 0), (std::vector<int>{1, 2, 3, -1}));
+
+    // Every bond carries a wedge drawn at its other end.
+    for (int edge = 0; edge < 3; edge++)
+    {
+        if (mol.getEdge(edge).beg == 0)
+            mol.swapEdgeEnds(edge);
+        mol.setBondDirection(edge, BOND_UP);
+    }
+    EXPECT_EQ(errorOf([&] { mol.stereocenters.markBond(0); }), "stereocenters: no bond can be marked");
 }
 
 } // namespace
