@@ -8,6 +8,7 @@
 
 #include "base/reusable_variables_pool.h"
 #include "graph/filter.h"
+#include "molecule/src/haworth_projection_finder.h"
 #include "molecule/src/base_molecule.h"
 
 namespace tarvic
@@ -917,14 +918,22 @@ void MoleculeStereocenters::buildFromBonds(const StereocentersOptions& options, 
 {
     BaseMolecule& mol = _getMolecule();
 
-    // Bonds of recognised projections are left to their own rules; none is
-    // recognised here, so nothing is ignored.
-    Array<bool> bond_ignore;
-    bond_ignore.clear_resize(mol.edgeEnd());
-    bond_ignore.fill(false);
+    // Rings drawn as Haworth projections carry their own configuration: their
+    // atoms are left out and their directed bonds count as used.
+    HaworthProjectionFinder haworth_finder(mol);
+    if (options.detect_haworth_projection)
+        haworth_finder.findAndAddStereocenters();
+    const Array<bool>& bond_ignore = haworth_finder.getBondsMask();
+    const Array<bool>& atom_ignore = haworth_finder.getAtomsMask();
+    if (sensible_bonds_out != nullptr)
+        for (int bond = 0; bond < bond_ignore.size(); bond++)
+            if (bond_ignore[bond] && mol.getBondDirection(bond) != 0)
+                sensible_bonds_out[bond] = 1;
 
     for (int atom = mol.vertexBegin(); atom != mol.vertexEnd(); atom = mol.vertexNext(atom))
     {
+        if (atom_ignore[atom])
+            continue;
         bool stored = false;
         try
         {
