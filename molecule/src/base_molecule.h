@@ -9,6 +9,7 @@
 #include "base/exception.h"
 #include "base/obj_array.h"
 #include "base/pool.h"
+#include "base/red_black_tree.h"
 #include "base/string_pool.h"
 #include "graph/graph.h"
 #include "math/vec2f.h"
@@ -34,6 +35,23 @@ enum
     BOND_UP = 1,     // solid wedge
     BOND_DOWN = 2,   // hashed wedge
     BOND_EITHER = 3  // wavy
+};
+
+// Skip flags of the copy and merge operations: a set flag leaves that kind of
+// data behind. The query-only flags reach the subclass hooks unchanged.
+enum
+{
+    MERGE_NO_CIS_TRANS = 1,
+    MERGE_NO_STEREOCENTERS = 2,
+    MERGE_NO_XYZ = 4,
+    MERGE_NO_ATTACHMENT_POINTS = 16,
+    MERGE_NO_TGROUPS = 32,
+    MERGE_NO_TEMPLATE_ATT_POINTS = 64,
+    MERGE_NO_3D_CONSTRAINTS = 256,
+    MERGE_NO_FIXED_ATOMS = 512,
+    MERGE_NO_RGROUPS = 1024,
+    MERGE_NO_AROMATICITY = 2048,
+    MERGE_NO_COMPONENTS = 4096
 };
 
 class BaseMolecule : public Graph
@@ -207,6 +225,58 @@ public:
     int getTemplateAtomAttachmentPointById(int atom_idx, const Array<char>& att_id) const;
     void _flipTemplateAtomAttachmentPoint(int idx, int atom_from, const Array<char>& att_id, int atom_to);
 
+    // ---- copying and merging ----
+    // Mappings are indexed by source atom (or bond) index over the source's
+    // index range and hold the target index or -1. Nothing is rolled back
+    // when a step fails.
+
+    // Appends the listed source atoms and either every source bond between
+    // two of them (edges null) or exactly the listed bonds.
+    void mergeWithSubmolecule(BaseMolecule& mol, const Array<int>& vertices, const Array<int>* edges, Array<int>* mapping_out,
+                              int skip_flags);
+    void makeSubmolecule(BaseMolecule& mol, const Array<int>& vertices, Array<int>* mapping_out, int skip_flags);
+    void makeSubmolecule(BaseMolecule& mol, const Filter& filter, Array<int>* vertices_out, Array<int>* mapping_out,
+                         int skip_flags);
+    void makeEdgeSubmolecule(BaseMolecule& mol, const Array<int>& vertices, const Array<int>& edges, Array<int>* mapping_out,
+                             int skip_flags);
+    // Target atom i is source atom vertices_out[i]; atoms renumber without
+    // holes.
+    void clone(BaseMolecule& mol, Array<int>* vertices_out, Array<int>* mapping_out, int skip_flags);
+    // Keeps every index, holes included; the target must be empty.
+    void clone_KeepIndices(BaseMolecule& mol, int skip_flags);
+    void mergeWithMolecule(BaseMolecule& mol, Array<int>* mapping_out, int skip_flags);
+
+    // Carries every S-group of mol over through the atom mapping (and a bond
+    // mapping built from it, or the one given).
+    void mergeSGroupsWithSubmolecule(BaseMolecule& mol, Array<int>& mapping);
+    void mergeSGroupsWithSubmolecule(BaseMolecule& mol, Array<int>& mapping, Array<int>& edge_mapping);
+
+    // ---- removal ----
+
+    void removeAtoms(const Array<int>& indices);
+    void removeAtom(int idx);
+    void removeAtoms(const Filter& filter);
+    void removeBonds(const Array<int>& indices);
+    void removeBond(int idx);
+    // Hands the group's children to its parent, then removes it.
+    void removeSGroup(int idx);
+    // As removeSGroup, and removes the group's atoms too.
+    void removeSGroupWithBasis(int idx);
+
+    // ---- bond moves and atom fusion ----
+
+    // Replaces the bond parent-from by parent-to carrying the same data.
+    void flipBond(int atom_parent, int atom_from, int atom_to);
+
+    // ---- multiple groups ----
+
+    // Contracts the repeated copies of every multiple group onto its first.
+    static void collapse(BaseMolecule& bm);
+    static void collapse(BaseMolecule& bm, int id);
+    // atom_map: every group atom to its first-copy atom; bond_map_inv: each
+    // new bond to the bond it replaces.
+    static void collapse(BaseMolecule& bm, int id, RedBlackMap<int, int>& atom_map, RedBlackMap<int, int>& bond_map_inv);
+
     MoleculeStereocenters stereocenters;
     MoleculeCisTrans cis_trans;
     MoleculeAlleneStereo allene_stereo;
@@ -252,6 +322,15 @@ protected:
     int _addBaseBond(int beg, int end);
 
     bool _getQueryAtomSymbol(int idx, Array<char>& output);
+    // The merge steps after the graph copy, shared with clone_KeepIndices.
+    void _mergeWithSubmolecule_Sub(BaseMolecule& mol, const Array<int>& vertices, const Array<int>* edges, Array<int>& mapping,
+                                   Array<int>& edge_mapping, int skip_flags);
+    void _mergeSGroupFields(SGroup& source, SGroup& target, const Array<int>& mapping, const Array<int>& edge_mapping);
+    // Prunes the S-groups of removed atoms, and the attachment points,
+    // R-site orders and template records naming them.
+    void _removeAtomsFromSGroups(const int* mapping);
+    void _removeAtomsFromAttachments(const Array<int>& indices, const int* mapping);
+    void _removeBondsFromSGroups(const int* mapping);
 
     int _countTemplateRecords(int atom_idx) const;
     // The pool slot of the k-th record of a template atom, or -1.

@@ -262,8 +262,30 @@ public:
     }
 
 protected:
-    void _mergeWithSubmolecule(BaseMolecule&, const Array<int>&, const Array<int>*, const Array<int>&, int) override
+    // Copies the atom records and bond orders of the merged part.
+    void _mergeWithSubmolecule(BaseMolecule& mol, const Array<int>&, const Array<int>*, const Array<int>& mapping,
+                               int) override
     {
+        TestMolecule& source = static_cast<TestMolecule&>(mol);
+        _atoms.resize(vertexEnd());
+        _orders.resize(edgeEnd());
+        for (int i = source.vertexBegin(); i != source.vertexEnd(); i = source.vertexNext(i))
+            if (i < mapping.size() && mapping[i] >= 0)
+                _atoms[mapping[i]] = source._atoms[i];
+        for (int i = source.edgeBegin(); i != source.edgeEnd(); i = source.edgeNext(i))
+        {
+            const Edge& edge = source.getEdge(i);
+            if (mapping[edge.beg] < 0 || mapping[edge.end] < 0)
+                continue;
+            int idx = findEdgeIndex(mapping[edge.beg], mapping[edge.end]);
+            if (idx != -1)
+                _orders[idx] = source._orders[i];
+        }
+    }
+
+    void _flipBond(int atom_parent, int atom_from, int atom_to) override
+    {
+        addBond(atom_parent, atom_to, _orders[findEdgeIndex(atom_parent, atom_from)]);
     }
 
 private:
