@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "molecule/src/molecule.h"
 #include "molecule/tests/molecule_builder.h"
 #include "molecule/tests/test_base_molecule.h"
 
@@ -348,6 +349,32 @@ TEST(BaseMoleculeRemoval, FreedAtomIsListedNowhere)
     mol.removeAtom(0);
     EXPECT_EQ(0, mol.addAtom(6));
     EXPECT_EQ(-1, mol.getRSiteAttachmentPointByOrder(0, 1));
+}
+
+TEST(BaseMoleculeRemoval, ReusedIndexOfAnAttachmentAtomGetsItsOwnHydrogens)
+{
+    Molecule mol;
+    buildMolecule(mol, {atom("C"), atom("O")}, {});
+    mol.addAttachmentPoint(1, 1);
+    mol.removeAtom(1);
+
+    int reused = mol.addAtom(6);
+    ASSERT_EQ(1, reused);
+    Array<int> orders;
+    mol.getAttachmentIndicesForAtom(reused, orders);
+    EXPECT_EQ(0, orders.size());
+    EXPECT_EQ(4, mol.getImplicitH(reused));
+}
+
+TEST(BaseMoleculeCopy, MoleculeCloneKeepsOrders)
+{
+    Molecule source;
+    buildMolecule(source, {atom("C"), atom("C"), atom("O")}, {{0, 1, 2}, {1, 2, 1}});
+    Molecule copy;
+    copy.clone(source, nullptr, nullptr, 0);
+    EXPECT_EQ(2, copy.getBondOrder(copy.findEdgeIndex(0, 1)));
+    EXPECT_EQ(8, copy.getAtomNumber(2));
+    EXPECT_EQ(1, copy.getImplicitH(2));
 }
 
 // a-c1-c2-c3-b with a multiple group of three CH2 copies (c1, c2, c3).
