@@ -147,19 +147,17 @@ TEST(MoleculeSGroups, TreeHoldsTheHierarchy)
     EXPECT_EQ(root, tree.children[2].label);
 }
 
-TEST(MoleculeSGroups, DeepTreeIsBuiltAndDestroyedWithoutRecursion)
+TEST(MoleculeSGroups, DeepTreeIsSearchedAndDestroyedWithoutRecursion)
 {
     Tree tree(-1);
-    for (int i = 0; i < 200000; i++)
-        tree.insert(i, i - 1);
-    const Tree* node = &tree;
-    int depth = 0;
-    while (node->children.size() > 0)
-    {
-        node = &node->children[0];
-        depth++;
-    }
-    EXPECT_EQ(200000, depth);
+    Tree* node = &tree;
+    for (int i = 0; i < 1000000; i++)
+        node = &node->children.push(i);
+
+    // The deepest node is found, and a new child goes under it.
+    Tree& added = tree.insert(1000000, 999999);
+    EXPECT_EQ(1000000, added.label);
+    EXPECT_EQ(&added, &node->children[0]);
 }
 
 TEST(MoleculeSGroups, RegisterUnfoldedHydrogenExtendsTheHoldingGroups)
