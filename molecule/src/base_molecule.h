@@ -267,6 +267,9 @@ public:
 
     // Replaces the bond parent-from by parent-to carrying the same data.
     void flipBond(int atom_parent, int atom_from, int atom_to);
+    // Fuses two unbonded atoms; the survivor, or -1 when its stereo leaves
+    // no room for the other atom's bond.
+    int mergeAtoms(int atom1, int atom2);
 
     // ---- multiple groups ----
 
@@ -331,6 +334,13 @@ protected:
     void _removeAtomsFromSGroups(const int* mapping);
     void _removeAtomsFromAttachments(const Array<int>& indices, const int* mapping);
     void _removeBondsFromSGroups(const int* mapping);
+    // Parities of removed bonds go; a parity that named a removed bond's far
+    // atom as substituent is re-sorted without it.
+    void _updateCisTransOnBondRemoval(const Array<int>& indices);
+    // The stereo an atom carries for mergeAtoms: a stereocentre, or a
+    // geometric cis-trans bond at it (the first one in cis_trans_bond, else -1).
+    bool _atomHasStereo(int atom, int& cis_trans_bond);
+    void _dropAtomStereo(int atom, int cis_trans_bond);
 
     int _countTemplateRecords(int atom_idx) const;
     // The pool slot of the k-th record of a template atom, or -1.

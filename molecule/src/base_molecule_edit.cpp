@@ -596,6 +596,7 @@ void BaseMolecule::removeBonds(const Array<int>& indices)
 
     stereocenters.removeBonds(indices);
     allene_stereo.removeBonds(indices);
+    _updateCisTransOnBondRemoval(indices);
 
     for (int i = 0; i < indices.size(); i++)
     {
@@ -607,6 +608,56 @@ void BaseMolecule::removeBonds(const Array<int>& indices)
     }
 
     updateEditRevision();
+}
+
+void BaseMolecule::_updateCisTransOnBondRemoval(const Array<int>& indices)
+{
+    for (int i = 0; i < indices.size(); i++)
+        if (cis_trans.getParity(indices[i]) != 0)
+            cis_trans.setParity(indices[i], 0);
+
+    for (int b = edgeBegin(); b != edgeEnd(); b = edgeNext(b))
+    {
+        if (cis_trans.getParity(b) == 0 || indices.find(b) != -1)
+            continue;
+
+        const Edge& bond = getEdge(b);
+        int subst[4];
+        const int* stored = cis_trans.getSubstituents(b);
+        for (int k = 0; k < 4; k++)
+            subst[k] = stored[k];
+
+        bool changed = false;
+        for (int i = 0; i < indices.size(); i++)
+        {
+            const Edge& removed = getEdge(indices[i]);
+            for (int side = 0; side < 2; side++)
+            {
+                int far = removed.findOtherEnd(side == 0 ? bond.beg : bond.end);
+                if (far == -1)
+                    continue;
+                for (int k = 2 * side; k < 2 * side + 2; k++)
+                    if (subst[k] == far)
+                    {
+                        subst[k] = -1;
+                        changed = true;
+                    }
+            }
+        }
+        if (!changed)
+            continue;
+
+        int parity = cis_trans.getParity(b);
+        bool ignored = cis_trans.isIgnored(b);
+        bool swapped = false;
+        if (!MoleculeCisTrans::sortSubstituents(*this, subst, &swapped))
+            parity = 0;
+        else if (swapped)
+            parity = 3 - parity;
+        cis_trans.add(b, subst, parity);
+        if (ignored)
+            cis_trans.ignore(b);
+    }
 }
 
 void BaseMolecule::removeBond(int idx)
@@ -713,6 +764,78 @@ void BaseMolecule::flipBond(int atom_parent, int atom_from, int atom_to)
     }
 
     updateEditRevision();
+}
+
+// ---- atom fusion ----
+
+bool BaseMolecule::_atomHasStereo(int atom, int& cis_trans_bond)
+{
+    cis_trans_bond = -1;
+    const Vertex& vertex = getVertex(atom);
+    for (int j = vertex.neiBegin(); j != vertex.neiEnd(); j = vertex.neiNext(j))
+        if (MoleculeCisTrans::isGeomStereoBond(*this, vertex.neiEdge(j), nullptr, false))
+        {
+            cis_trans_bond = vertex.neiEdge(j);
+            break;
+        }
+    return stereocenters.exists(atom) || cis_trans_bond != -1;
+}
+
+void BaseMolecule::_dropAtomStereo(int atom, int cis_trans_bond)
+{
+    if (stereocenters.exists(atom))
+        stereocenters.remove(atom);
+    if (cis_trans_bond != -1 && cis_trans.getParity(cis_trans_bond) != 0)
+        cis_trans.setParity(cis_trans_bond, 0);
+}
+
+int BaseMolecule::mergeAtoms(int atom1, int atom2)
+{
+    updateEditRevision();
+
+    int bond1 = -1;
+    int bond2 = -1;
+    bool stereo1 = _atomHasStereo(atom1, bond1);
+    bool stereo2 = _atomHasStereo(atom2, bond2);
+
+    if (stereo1 == stereo2)
+    {
+        _dropAtomStereo(atom1, bond1);
+        _dropAtomStereo(atom2, bond2);
+
+        POOLED_LOCAL(Array<int>, neighbors);
+        const Vertex& vertex = getVertex(atom2);
+        for (int j = vertex.neiBegin(); j != vertex.neiEnd(); j = vertex.neiNext(j))
+            neighbors.push(vertex.neiVertex(j));
+        // A neighbour already bonded to atom1 keeps only that bond.
+        for (int i = 0; i < neighbors.size(); i++)
+            if (findEdgeIndex(neighbors[i], atom1) == -1)
+                flipBond(neighbors[i], atom2, atom1);
+        removeAtom(atom2);
+        return atom1;
+    }
+
+    int kept = stereo1 ? atom1 : atom2;
+    int gone = stereo1 ? atom2 : atom1;
+    int kept_bond = stereo1 ? bond1 : bond2;
+
+    const Vertex& gone_vertex = getVertex(gone);
+    if (gone_vertex.degree() > 1)
+        return -1;
+    if (stereocenters.exists(kept) && stereocenters.getPyramid(kept)[3] != -1)
+        return -1;
+    if (kept_bond != -1 && getVertex(kept).degree() != 2)
+        return -1;
+
+    // An atom without neighbours just goes away.
+    if (gone_vertex.degree() == 1)
+    {
+        int neighbor = gone_vertex.neiVertex(gone_vertex.neiBegin());
+        if (findEdgeIndex(neighbor, kept) == -1)
+            flipBond(neighbor, gone, kept);
+    }
+    removeAtom(gone);
+    return kept;
 }
 
 // ---- multiple groups ----

@@ -377,6 +377,81 @@ TEST(BaseMoleculeCopy, MoleculeCloneKeepsOrders)
     EXPECT_EQ(1, copy.getImplicitH(2));
 }
 
+// F0-C1(Cl2)=C3-Br4 drawn flat: F and Br above the double bond, Cl below.
+TEST(BaseMoleculeRemoval, RemovedSubstituentBondResortsTheParity)
+{
+    Molecule mol;
+    buildMolecule(mol, {atom("F").at(-0.5f, 0.8f), atom("C").at(0, 0), atom("Cl").at(-0.5f, -0.8f), atom("C").at(1, 0),
+                        atom("Br").at(1.5f, 0.8f)},
+                  {{0, 1, 1}, {1, 2, 1}, {1, 3, 2}, {3, 4, 1}});
+    mol.cis_trans.build(nullptr);
+    int double_bond = mol.findEdgeIndex(1, 3);
+    ASSERT_EQ(MoleculeCisTrans::CIS, mol.cis_trans.getParity(double_bond));
+
+    mol.removeBond(mol.findEdgeIndex(0, 1));
+    int kept = mol.cis_trans.getParity(double_bond);
+
+    Molecule rebuilt;
+    rebuilt.clone_KeepIndices(mol, 0);
+    rebuilt.cis_trans.build(nullptr);
+    EXPECT_EQ(rebuilt.cis_trans.getParity(double_bond), kept);
+    EXPECT_EQ(MoleculeCisTrans::TRANS, kept);
+
+    // Without any substituent left on one end the parity goes.
+    mol.removeBond(mol.findEdgeIndex(1, 2));
+    EXPECT_EQ(0, mol.cis_trans.getParity(double_bond));
+    mol.removeBond(double_bond);
+    EXPECT_EQ(0, mol.cis_trans.getParity(double_bond));
+}
+
+TEST(BaseMoleculeFusion, PlainAtomsJoinTheirNeighbours)
+{
+    // N0-C1 and C2(-O3)-S4: fusing 1 and 2 gives N-C(-O)-S.
+    Molecule mol;
+    buildMolecule(mol, {atom("N"), atom("C"), atom("C"), atom("O"), atom("S")}, {{0, 1, 1}, {2, 3, 2}, {2, 4, 1}});
+    EXPECT_EQ(1, mol.mergeAtoms(1, 2));
+    EXPECT_FALSE(mol.hasVertex(2));
+    EXPECT_EQ(3, mol.getVertex(1).degree());
+    EXPECT_EQ(2, mol.getBondOrder(mol.findEdgeIndex(1, 3)));
+
+    // A lone atom just goes.
+    int lone = mol.addAtom(7);
+    EXPECT_EQ(1, mol.mergeAtoms(1, lone));
+    EXPECT_FALSE(mol.hasVertex(lone));
+}
+
+TEST(BaseMoleculeFusion, StereocentreNeedsAFreePyramidPosition)
+{
+    // C0 with F1, Cl2, Br3 (and I4 when full); O5-N6 brings one bond.
+    for (bool full : {false, true})
+    {
+        SCOPED_TRACE(full ? "full pyramid" : "free position");
+        Molecule mol;
+        buildMolecule(mol, {atom("C"), atom("F"), atom("Cl"), atom("Br"), atom("I"), atom("O"), atom("N")},
+                      {{0, 1, 1}, {0, 2, 1}, {0, 3, 1}, {5, 6, 1}});
+        if (full)
+            mol.addBond(0, 4, 1);
+        const int pyramid[4] = {1, 2, 3, full ? 4 : -1};
+        mol.stereocenters.add(0, MoleculeStereocenters::STEREO_ABS, 0, pyramid);
+        int revision = mol.getEditRevision();
+
+        int result = mol.mergeAtoms(0, 5);
+        if (full)
+        {
+            EXPECT_EQ(-1, result);
+            EXPECT_TRUE(mol.hasVertex(5));
+            EXPECT_TRUE(mol.stereocenters.exists(0));
+            EXPECT_EQ(revision + 1, mol.getEditRevision());
+        }
+        else
+        {
+            EXPECT_EQ(0, result);
+            EXPECT_FALSE(mol.hasVertex(5));
+            EXPECT_NE(-1, mol.findEdgeIndex(0, 6));
+        }
+    }
+}
+
 // a-c1-c2-c3-b with a multiple group of three CH2 copies (c1, c2, c3).
 class CollapseFixture : public ::testing::Test
 {
