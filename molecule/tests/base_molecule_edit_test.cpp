@@ -20,19 +20,7 @@ namespace
 using test::atom;
 using test::buildMolecule;
 
-template <typename Call> std::string errorOf(Call call)
-{
-    try
-    {
-        call();
-    }
-    catch (Exception& e)
-    {
-        return e.message();
-    }
-    return "no error";
-}
-
+using test::errorOf;
 std::vector<int> toVector(const Array<int>& arr)
 {
     return std::vector<int>(arr.ptr(), arr.ptr() + arr.size());

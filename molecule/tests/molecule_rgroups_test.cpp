@@ -14,18 +14,7 @@ namespace tarvic
 namespace
 {
 
-template <typename Call> std::string errorOf(Call call)
-{
-    try
-    {
-        call();
-    }
-    catch (Exception& e)
-    {
-        return e.message();
-    }
-    return "no error";
-}
+using test::errorOf;
 
 TEST(RGroup, OccurrenceRanges)
 {

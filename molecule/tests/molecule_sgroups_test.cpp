@@ -7,23 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include "molecule/tests/molecule_builder.h"
+
 namespace tarvic
 {
 namespace
 {
 
-template <typename Call> std::string errorOf(Call call)
-{
-    try
-    {
-        call();
-    }
-    catch (Exception& e)
-    {
-        return e.message();
-    }
-    return "no error";
-}
+using test::errorOf;
 
 void setText(Array<char>& field, const char* value)
 {
