@@ -38,7 +38,8 @@ enum
 };
 
 // Skip flags of the copy and merge operations: a set flag leaves that kind of
-// data behind. The query-only flags reach the subclass hooks unchanged.
+// data behind. The query molecule's own flags (query_molecule.h) reach the
+// subclass hooks unchanged.
 enum
 {
     MERGE_NO_CIS_TRANS = 1,
@@ -47,11 +48,7 @@ enum
     MERGE_NO_ATTACHMENT_POINTS = 16,
     MERGE_NO_TGROUPS = 32,
     MERGE_NO_TEMPLATE_ATT_POINTS = 64,
-    MERGE_NO_3D_CONSTRAINTS = 256,
-    MERGE_NO_FIXED_ATOMS = 512,
-    MERGE_NO_RGROUPS = 1024,
-    MERGE_NO_AROMATICITY = 2048,
-    MERGE_NO_COMPONENTS = 4096
+    MERGE_NO_RGROUPS = 1024
 };
 
 class BaseMolecule : public Graph
