@@ -5,6 +5,8 @@
 
 #include "base/reusable_variables_pool.h"
 #include "graph/filter.h"
+#include "molecule/src/molecule.h"
+#include "molecule/src/query_molecule.h"
 
 namespace tarvic
 {
@@ -909,10 +911,21 @@ void BaseMolecule::collapse(BaseMolecule& bm, int id, RedBlackMap<int, int>& ato
         if (image == inner)
             continue;
 
-        // The subclass adds outer-image with the data of outer-inner; the
-        // old bond goes with its atom below.
-        bm._flipBond(outer, inner, image);
-        int new_bond = bm.findEdgeIndex(outer, image);
+        // The old bond goes with its atom below.
+        int new_bond;
+        if (bm.isQueryMolecule())
+        {
+            QueryMolecule& query = bm.asQueryMolecule();
+            new_bond = query.addBond(image, outer, query.getBond(i).clone());
+        }
+        else if (Molecule* mol = dynamic_cast<Molecule*>(&bm))
+            new_bond = mol->addBond(image, outer, mol->getBondOrder(i));
+        else
+        {
+            // Any other molecule class adds the bond through its flip hook.
+            bm._flipBond(outer, inner, image);
+            new_bond = bm.findEdgeIndex(outer, image);
+        }
         if (concrete && i < topologies.size())
             bm.setEdgeTopology(new_bond, topologies[i]);
         if (!bond_map_inv.find(new_bond))

@@ -480,6 +480,25 @@ TEST_F(CollapseFixture, ContractsOntoTheFirstCopy)
     EXPECT_EQ("molecule: The group is already collapsed or invalid", errorOf([&] { BaseMolecule::collapse(mol, group); }));
 }
 
+TEST(BaseMoleculeCollapse, ConcreteMoleculeGetsTheOldBondsOrderAndTopology)
+{
+    Molecule mol;
+    buildMolecule(mol, {atom("N"), atom("C"), atom("C"), atom("C"), atom("O")}, {{0, 1, 1}, {1, 2, 1}, {2, 3, 1}, {3, 4, 2}});
+    MultipleGroup& mul = static_cast<MultipleGroup&>(mol.sgroups.getSGroup(mol.sgroups.addSGroup(SGroup::SG_TYPE_MUL)));
+    for (int a : {1, 2, 3})
+        mul.atoms.push(a);
+    mul.parent_atoms.push(1);
+    mul.multiplier = 3;
+
+    BaseMolecule::collapse(mol);
+    int new_bond = mol.findEdgeIndex(1, 4);
+    ASSERT_NE(-1, new_bond);
+    EXPECT_EQ(1, mol.getEdge(new_bond).beg);
+    EXPECT_EQ(2, mol.getBondOrder(new_bond));
+    EXPECT_EQ(2, mol.getEdgeTopology(new_bond));
+    EXPECT_EQ(0, mol.getImplicitH(4));
+}
+
 TEST_F(CollapseFixture, Errors)
 {
     int other = mol.sgroups.addSGroup(SGroup::SG_TYPE_GEN);
