@@ -9,6 +9,8 @@
 #include "base/reusable_variables_pool.h"
 #include "graph/filter.h"
 #include "molecule/src/haworth_projection_finder.h"
+#include "molecule/src/molecule.h"
+#include "molecule/src/molecule_automorphism_search.h"
 #include "molecule/src/base_molecule.h"
 
 namespace tarvic
@@ -1176,6 +1178,116 @@ bool MoleculeStereocenters::_buildOneCenter(int atom_idx, int* sensible_bonds_ou
 
     _stereocenters.insert(atom_idx, center);
     return true;
+}
+
+// ---- perception from 3D coordinates ----
+
+int MoleculeStereocenters::_onPlane(const Vec3f& p, const Vec3f& q, const Vec3f& r, const Vec3f& u)
+{
+    const float eps = 0.1f;
+    const float full_turn = 6.2831855f;
+    Vec3f a, b, c;
+    a.diff(p, u);
+    b.diff(q, u);
+    c.diff(r, u);
+    a.normalize();
+    b.normalize();
+    c.normalize();
+
+    float ab = 0;
+    float bc = 0;
+    float ac = 0;
+    Vec3f::angle(a, b, ab);
+    Vec3f::angle(b, c, bc);
+    Vec3f::angle(a, c, ac);
+    if (fabsf(ab + bc + ac - full_turn) < eps)
+        return 0;
+
+    Vec3f bxc;
+    bxc.cross(b, c);
+    return Vec3f::dot(a, bxc) > 0 ? 1 : -1;
+}
+
+void MoleculeStereocenters::buildFrom3dCoordinates(const StereocentersOptions& options)
+{
+    BaseMolecule& mol = _getMolecule();
+    if (mol.isQueryMolecule())
+        return;
+    if (!BaseMolecule::hasZCoord(mol))
+        return;
+
+    clear();
+    for (int atom = mol.vertexBegin(); atom != mol.vertexEnd(); atom = mol.vertexNext(atom))
+    {
+        try
+        {
+            _buildOneFrom3dCoordinates(atom);
+        }
+        catch (Error&)
+        {
+            if (!options.ignore_errors)
+                throw;
+        }
+    }
+
+    // Centres that the molecule's symmetry makes meaningless go.
+    MoleculeAutomorphismSearch search;
+    search.find_invalid_stereocenters = true;
+    search.unique_unknown_aromatic_h = true;
+    search.process(mol.asMolecule());
+
+    Array<int> invalid;
+    for (int pos = begin(); pos != end(); pos = next(pos))
+        if (search.invalidStereocenter(getAtomIndex(pos)))
+            invalid.push(getAtomIndex(pos));
+    for (int i = 0; i < invalid.size(); i++)
+        remove(invalid[i]);
+}
+
+void MoleculeStereocenters::_buildOneFrom3dCoordinates(int atom_idx)
+{
+    BaseMolecule& mol = _getMolecule();
+    if (!isPossibleStereocenter(atom_idx))
+        return;
+
+    int pyramid[4];
+    try
+    {
+        _restorePyramid(atom_idx, pyramid, false);
+    }
+    catch (Exception&)
+    {
+        return;
+    }
+
+    const Vec3f& centre = mol.getAtomXyz(atom_idx);
+    Vec3f x[4];
+    for (int i = 0; i < 3; i++)
+        x[i] = mol.getAtomXyz(pyramid[i]);
+
+    if (pyramid[3] == -1)
+    {
+        if (_onPlane(x[0], x[1], x[2], centre) == 0)
+            return;
+        // The implicit hydrogen or lone pair points away from the other three.
+        Vec3f away;
+        for (int i = 0; i < 3; i++)
+        {
+            Vec3f u;
+            u.diff(x[i], centre);
+            u.normalize();
+            away.sub(u);
+        }
+        away.normalize();
+        x[3].sum(centre, away);
+    }
+    else
+        x[3] = mol.getAtomXyz(pyramid[3]);
+
+    int side = _onPlane(x[0], x[1], x[2], x[3]);
+    if (side == 0)
+        return;
+    add(atom_idx, STEREO_ABS, 0, side > 0);
 }
 
 // ---- wedge marking ----

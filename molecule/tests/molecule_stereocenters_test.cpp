@@ -10,6 +10,7 @@
 
 #include "base/red_black_tree.h"
 #include "graph/filter.h"
+#include "molecule/src/molecule.h"
 #include "molecule/tests/molecule_builder.h"
 #include "molecule/tests/stereo_test_molecule.h"
 
@@ -782,6 +783,103 @@ TEST(MoleculeStereocentersPerceptionTest, MarkingPrefersTerminalBondAndFailsWhen
         mol.setBondDirection(edge, BOND_UP);
     }
     EXPECT_EQ(errorOf([&] { mol.stereocenters.markBond(0); }), "stereocenters: no bond can be marked");
+}
+
+// ---- perception from 3D coordinates ----
+
+// (x0 - x3) . ((x1 - x3) x (x2 - x3)), with the virtual fourth position
+// opposite the three substituents when slot 3 is empty.
+float pyramidVolume(BaseMolecule& mol, int centre, const int* pyramid)
+{
+    Vec3f x[4];
+    const Vec3f& c = mol.getAtomXyz(centre);
+    for (int i = 0; i < 3; i++)
+        x[i] = mol.getAtomXyz(pyramid[i]);
+    if (pyramid[3] != -1)
+        x[3] = mol.getAtomXyz(pyramid[3]);
+    else
+    {
+        Vec3f away;
+        for (int i = 0; i < 3; i++)
+        {
+            Vec3f u;
+            u.diff(x[i], c);
+            u.normalize();
+            away.sub(u);
+        }
+        away.normalize();
+        x[3].sum(c, away);
+    }
+    Vec3f a, b, d, cross;
+    a.diff(x[0], x[3]);
+    b.diff(x[1], x[3]);
+    d.diff(x[2], x[3]);
+    cross.cross(b, d);
+    return Vec3f::dot(a, cross);
+}
+
+TEST(MoleculeStereocentersPerceptionTest, CentresFrom3dCoordinates)
+{
+    using test::BondSpec;
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> neighbours; // at the corners of a tetrahedron
+        bool flat;                           // the first three in the centre's plane
+        bool expect_centre;
+    };
+    const Case cases[] = {
+        {"four different", {"F", "Cl", "Br", "I"}, false, true},
+        {"four different, mirrored order", {"I", "Br", "Cl", "F"}, false, true},
+        {"explicit hydrogen", {"F", "Cl", "Br", "H"}, false, true},
+        {"implicit hydrogen", {"F", "Cl", "Br"}, false, true},
+        {"two equivalent substituents", {"F", "F", "Cl", "Br"}, false, false},
+        {"flat among three neighbours", {"F", "Cl", "Br"}, true, false},
+    };
+    const float corners[4][3] = {{1, 1, 1}, {1, -1, -1}, {-1, 1, -1}, {-1, -1, 1}};
+    const float flat[3][3] = {{1, 0, 0}, {-0.5f, 0.87f, 0}, {-0.5f, -0.87f, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Molecule mol;
+        mol.addAtom(6);
+        mol.setAtomXyz(0, 0, 0, c.flat ? 1.0f : 0.0f);
+        for (size_t i = 0; i < c.neighbours.size(); i++)
+        {
+            int idx = mol.addAtom(Element::fromString(c.neighbours[i]));
+            const float* p = c.flat ? flat[i] : corners[i];
+            mol.setAtomXyz(idx, p[0], p[1], p[2] + (c.flat ? 1.0f : 0.0f));
+            mol.addBond(0, idx, 1);
+        }
+        mol.stereocenters.buildFrom3dCoordinates(StereocentersOptions());
+        ASSERT_EQ(mol.stereocenters.exists(0), c.expect_centre);
+        if (!c.expect_centre)
+            continue;
+        EXPECT_EQ(mol.stereocenters.getType(0), MoleculeStereocenters::STEREO_ABS);
+        EXPECT_EQ(mol.stereocenters.getGroup(0), 0);
+        EXPECT_LT(pyramidVolume(mol, 0, mol.stereocenters.getPyramid(0)), 0);
+    }
+}
+
+TEST(MoleculeStereocentersPerceptionTest, FlatOrQueryMoleculeKeepsItsRecords)
+{
+    StereoTestMolecule mol;
+    buildMolecule(mol, {atom("C").at(0, 0), atom("F").at(1, 1, 1), atom("Cl").at(1, -1, -1), atom("Br").at(-1, 1, -1)},
+                  {{0, 1, 1}, {0, 2, 1}, {0, 3, 1}});
+    int pyramid[4] = {3, 2, 1, -1};
+    mol.stereocenters.add(0, MoleculeStereocenters::STEREO_AND, 2, pyramid);
+
+    mol.query = true;
+    mol.stereocenters.buildFrom3dCoordinates(StereocentersOptions());
+    EXPECT_EQ(pyramidOf(mol.stereocenters, 0), (std::vector<int>{3, 2, 1, -1}));
+    EXPECT_EQ(mol.stereocenters.getType(0), MoleculeStereocenters::STEREO_AND);
+
+    mol.query = false;
+    for (int i = 0; i < 4; i++)
+        mol.getAtomXyz(i).z = 0;
+    mol.stereocenters.buildFrom3dCoordinates(StereocentersOptions());
+    EXPECT_EQ(pyramidOf(mol.stereocenters, 0), (std::vector<int>{3, 2, 1, -1}));
+    EXPECT_EQ(mol.stereocenters.getType(0), MoleculeStereocenters::STEREO_AND);
 }
 
 } // namespace
