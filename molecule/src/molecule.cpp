@@ -12,6 +12,7 @@
 #include "math/vec3f.h"
 #include "molecule/src/element.h"
 #include "molecule/src/molecule_arom.h"
+#include "molecule/src/molecule_dearomatizer.h"
 
 namespace tarvic
 {
@@ -364,20 +365,15 @@ bool Molecule::aromatize(const AromaticityOptions& options)
     return result;
 }
 
-// The dearomatizer is wired in by its own class; until then a molecule stays
-// as drawn.
-
 bool Molecule::dearomatize(const AromaticityOptions& options)
 {
-    (void)options;
     updateEditRevision();
-    return false;
+    return MoleculeDearomatizer::dearomatizeMolecule(*this, options);
 }
 
 bool Molecule::restoreAromaticHydrogens(bool unambiguous_only)
 {
-    (void)unambiguous_only;
-    return false;
+    return MoleculeDearomatizer::restoreHydrogens(*this, unambiguous_only);
 }
 
 bool Molecule::isAromatized() const

@@ -1,0 +1,42 @@
+// MoleculeDearomatizer: rewrites a molecule's aromatic groups with their best
+// Kekule form, or uses the best forms only to restore the implicit hydrogen
+// counts that aromatic atoms lack.
+#pragma once
+
+#include "base/array.h"
+
+namespace tarvic
+{
+
+class Molecule;
+class DearomatizationsStorage;
+struct AromaticityOptions;
+
+class MoleculeDearomatizer
+{
+public:
+    // True when every aromatic group got a form.
+    static bool dearomatizeMolecule(Molecule& molecule, const AromaticityOptions& options);
+    // True when hydrogens were computed and every group had a form; false
+    // when no aromatic atom lacked its count.
+    static bool restoreHydrogens(Molecule& molecule, const AromaticityOptions& options);
+    // The extended method with the re-aromatization check; unique makes more
+    // than one form per group an error.
+    static bool restoreHydrogens(Molecule& molecule, bool unique);
+
+    MoleculeDearomatizer(Molecule& molecule, DearomatizationsStorage& storage);
+
+    void dearomatizeGroup(int group, int form);
+    void restoreHydrogens(int group, int form);
+
+private:
+    static void _dearomatizeOne(Molecule& molecule, const AromaticityOptions& options, bool& result);
+    int _getBestDearomatization(int group);
+    int _countDoubleBonds(int group, int form);
+
+    DearomatizationsStorage& _storage;
+    Molecule& _molecule;
+    Array<int> _connectivity;
+};
+
+} // namespace tarvic
