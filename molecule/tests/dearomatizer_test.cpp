@@ -1,0 +1,407 @@
+// Tests of the dearomatization family over molecules with aromatic bonds set
+// directly: group detection, the enumeration of Kekule forms by heteroatom
+// state, the molecule dearomatizer, the restoration of aromatic hydrogens
+// and the dearomatization matcher.
+#include "molecule/src/dearomatizer.h"
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/bit_array.h"
+#include "molecule/src/dearomatization_matcher.h"
+#include "molecule/src/molecule.h"
+#include "molecule/src/molecule_arom.h"
+#include "molecule/src/molecule_dearomatizer.h"
+#include "molecule/tests/molecule_builder.h"
+
+namespace tarvic
+{
+namespace
+{
+
+using test::errorOf;
+
+// A ring of the given symbols joined by aromatic bonds: bond i runs from
+// atom i to atom i + 1 (the last one closes the ring).
+void addRing(Molecule& mol, const std::vector<const char*>& symbols)
+{
+    int first = mol.vertexEnd();
+    int n = static_cast<int>(symbols.size());
+    for (const char* symbol : symbols)
+        mol.addAtom(Element::fromString(symbol));
+    for (int i = 0; i < n; i++)
+        mol.addBond(first + i, first + (i + 1) % n, 4);
+}
+
+AromaticityOptions noCheck(bool require_unique = false)
+{
+    AromaticityOptions options(AromaticityOptions::PLAIN);
+    options.rearomatize_check = false;
+    options.require_unique = require_unique;
+    return options;
+}
+
+std::vector<int> bondOrders(Molecule& mol)
+{
+    std::vector<int> orders;
+    for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+        orders.push_back(mol.getBondOrder(e));
+    return orders;
+}
+
+// The forms of a group as strings of bond orders in group order.
+std::vector<std::string> forms(DearomatizationsStorage& storage, int group)
+{
+    std::vector<std::string> result;
+    for (int k = 0; k < storage.getGroupDearomatizationsCount(group); k++)
+    {
+        std::string text;
+        const unsigned char* bits = storage.getGroupDearomatization(group, k);
+        for (int i = 0; i < storage.getGroupBondsCount(group); i++)
+            text += bitGetBit(bits, i) ? '2' : '1';
+        result.push_back(text);
+    }
+    return result;
+}
+
+std::vector<std::string> enumerate(Molecule& mol, int mode = DEAROMATIZATIONS_ONE_PER_STATE)
+{
+    AromaticityOptions options = noCheck();
+    DearomatizationsStorage storage;
+    Dearomatizer dearomatizer(mol, nullptr, options);
+    Dearomatizer::setDearomatizationParams(mode);
+    dearomatizer.enumerateDearomatizations(storage);
+    Dearomatizer::setDearomatizationParams(DEAROMATIZATIONS_ONE_PER_STATE);
+    if (storage.getGroupsCount() == 0)
+        return {};
+    return forms(storage, 0);
+}
+
+TEST(DearomatizerTest, EnumeratesOneFormPerHeteroatomState)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> ring;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"benzene", {"C", "C", "C", "C", "C", "C"}, {"212121"}},
+        // Pyrrole: only the state without the N double bond matches.
+        {"pyrrole", {"N", "C", "C", "C", "C"}, {"12121"}},
+        // Pyridine: only the state with it.
+        {"pyridine", {"N", "C", "C", "C", "C", "C"}, {"212121"}},
+        // Imidazole: states none, N0, both, N2; the first form has N0 double.
+        {"imidazole", {"N", "C", "N", "C", "C"}, {"21121", "12121"}},
+        // Five carbons cannot all take a double bond.
+        {"five carbons", {"C", "C", "C", "C", "C"}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Molecule mol;
+        addRing(mol, c.ring);
+        EXPECT_EQ(enumerate(mol), c.expected);
+    }
+}
+
+TEST(DearomatizerTest, AllFormsMode)
+{
+    Molecule mol;
+    addRing(mol, {"C", "C", "C", "C", "C", "C"});
+    EXPECT_EQ(enumerate(mol, DEAROMATIZATIONS_ALL), (std::vector<std::string>{"212121", "121212"}));
+
+    // Naphthalene has three Kekule forms.
+    Molecule naphthalene;
+    addRing(naphthalene, {"C", "C", "C", "C", "C", "C"});
+    for (int i = 0; i < 4; i++)
+        naphthalene.addAtom(6);
+    naphthalene.addBond(0, 6, 4);
+    naphthalene.addBond(6, 7, 4);
+    naphthalene.addBond(7, 8, 4);
+    naphthalene.addBond(8, 9, 4);
+    naphthalene.addBond(9, 1, 4);
+    EXPECT_EQ(enumerate(naphthalene, DEAROMATIZATIONS_ALL).size(), 3u);
+}
+
+TEST(DearomatizerTest, HeteroatomStatesMode)
+{
+    Molecule mol;
+    addRing(mol, {"N", "C", "N", "C", "C"});
+    AromaticityOptions options = noCheck();
+    DearomatizationsStorage storage;
+    Dearomatizer dearomatizer(mol, nullptr, options);
+    Dearomatizer::setDearomatizationParams(DEAROMATIZATIONS_HETEROATOM_STATES);
+    dearomatizer.enumerateDearomatizations(storage);
+    Dearomatizer::setDearomatizationParams(DEAROMATIZATIONS_ONE_PER_STATE);
+    ASSERT_EQ(storage.getGroupHeteroAtomsCount(0), 2);
+    EXPECT_EQ(storage.getGroupHeteroAtoms(0)[0], 0);
+    EXPECT_EQ(storage.getGroupHeteroAtoms(0)[1], 2);
+    ASSERT_EQ(storage.getGroupHeterAtomsStateCount(0), 2);
+    EXPECT_EQ(storage.getGroupHeterAtomsState(0, 0)[0], 1);
+    EXPECT_EQ(storage.getGroupHeterAtomsState(0, 1)[0], 2);
+    EXPECT_EQ(storage.getGroupDearomatizationsCount(0), 0);
+}
+
+TEST(DearomatizerTest, NoAromaticBondsNoGroups)
+{
+    Molecule mol;
+    test::buildMolecule(mol, {test::atom("C"), test::atom("C")}, {{0, 1, 2}});
+    AromaticityOptions options = noCheck();
+    DearomatizationsStorage storage;
+    Dearomatizer dearomatizer(mol, nullptr, options);
+    dearomatizer.enumerateDearomatizations(storage);
+    EXPECT_EQ(storage.getGroupsCount(), 0);
+    EXPECT_EQ(storage.getDearomatizationParams(), DEAROMATIZATIONS_NONE);
+}
+
+TEST(DearomatizerTest, ExocyclicDoubleBondJoinsTheGroupUnmatched)
+{
+    // 2-pyridone drawn aromatic: N0, C1(=O6), C2..C5.
+    Molecule mol;
+    addRing(mol, {"N", "C", "C", "C", "C", "C"});
+    int oxygen = mol.addAtom(8);
+    mol.addBond(1, oxygen, 2);
+
+    DearomatizationsGroups groups(mol);
+    ASSERT_EQ(groups.detectAromaticGroups(nullptr), 1);
+    DearomatizationsGroups::GROUP_DATA data;
+    groups.getGroupData(0, DearomatizationsGroups::GROUP_DATA_HETERO_ATOMS, data);
+    EXPECT_EQ(std::vector<int>(data.atoms.ptr(), data.atoms.ptr() + data.atoms.size()), (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_FALSE(groups.isAcceptDoubleBond(oxygen));
+    EXPECT_FALSE(groups.isAcceptDoubleBond(1));
+
+    AromaticityOptions options = noCheck();
+    EXPECT_TRUE(MoleculeDearomatizer::dearomatizeMolecule(mol, options));
+    EXPECT_EQ(bondOrders(mol), (std::vector<int>{1, 1, 2, 1, 2, 1, 2}));
+}
+
+TEST(DearomatizerTest, SpecialConnectivities)
+{
+    // Thiophene with a sulfur at connectivity 3 (one methyl) must take a
+    // double bond; so must a nitrogen at connectivity 4.
+    for (const char* symbol : {"S", "N"})
+    {
+        SCOPED_TRACE(symbol);
+        Molecule mol;
+        addRing(mol, {symbol, "C", "C", "C", "C"});
+        int methyl = mol.addAtom(6);
+        mol.addBond(0, methyl, 1);
+        if (std::string(symbol) == "N")
+        {
+            int second = mol.addAtom(6);
+            mol.addBond(0, second, 1);
+        }
+        else
+            mol.setImplicitH(0, 0);
+        DearomatizationsGroups groups(mol);
+        groups.detectAromaticGroups(nullptr);
+        EXPECT_TRUE(groups.isAcceptDoubleBond(0));
+    }
+}
+
+TEST(DearomatizerTest, ImpossibleConnectivityIsAnError)
+{
+    Molecule mol;
+    addRing(mol, {"C", "C", "C", "C", "C", "C"});
+    for (int i = 0; i < 3; i++)
+        mol.addBond(0, mol.addAtom(6), 1);
+    AromaticityOptions options = noCheck();
+    EXPECT_EQ(errorOf([&] { Dearomatizer dearomatizer(mol, nullptr, options); }),
+              "Dearomatization groups: atom_aromatic_connectivity < 0 on C having 5 drawn bonds, charge 0, and 0 radical electrons");
+    std::vector<int> before = bondOrders(mol);
+    EXPECT_NE(errorOf([&] { MoleculeDearomatizer::dearomatizeMolecule(mol, options); }), "no error");
+    EXPECT_EQ(bondOrders(mol), before);
+}
+
+TEST(DearomatizerTest, LongChainsNeedNoDeepRecursion)
+{
+    // The group walk goes one level deeper per atom of a large ring.
+    Molecule mol;
+    std::vector<const char*> ring(3000, "C");
+    addRing(mol, ring);
+    AromaticityOptions options = noCheck();
+    EXPECT_TRUE(MoleculeDearomatizer::dearomatizeMolecule(mol, options));
+    for (int e = 0; e < 3000; e++)
+        ASSERT_EQ(mol.getBondOrder(e) + mol.getBondOrder((e + 1) % 3000), 3) << e;
+}
+
+TEST(MoleculeDearomatizerTest, Dearomatizes)
+{
+    Molecule benzene;
+    addRing(benzene, {"C", "C", "C", "C", "C", "C"});
+    int revision = benzene.getEditRevision();
+    EXPECT_TRUE(benzene.dearomatize(noCheck(true)));
+    EXPECT_EQ(bondOrders(benzene), (std::vector<int>{2, 1, 2, 1, 2, 1}));
+    EXPECT_NE(benzene.getEditRevision(), revision);
+
+    Molecule imidazole;
+    addRing(imidazole, {"N", "C", "N", "C", "C"});
+    EXPECT_EQ(errorOf([&] { imidazole.dearomatize(noCheck(true)); }), "non-unique dearomatization: Dearomatization is not unique");
+    EXPECT_TRUE(imidazole.dearomatize(noCheck(false)));
+    EXPECT_EQ(bondOrders(imidazole), (std::vector<int>{2, 1, 1, 2, 1}));
+}
+
+TEST(MoleculeDearomatizerTest, GroupWithoutFormStaysAromatic)
+{
+    Molecule mol;
+    addRing(mol, {"C", "C", "C", "C", "C"});
+    addRing(mol, {"C", "C", "C", "C", "C", "C"});
+    EXPECT_FALSE(MoleculeDearomatizer::dearomatizeMolecule(mol, noCheck()));
+    EXPECT_EQ(bondOrders(mol), (std::vector<int>{4, 4, 4, 4, 4, 2, 1, 2, 1, 2, 1}));
+}
+
+TEST(MoleculeDearomatizerTest, RestoresHydrogens)
+{
+    // Pyrrole and pyridine in one molecule, both nitrogens without counts.
+    Molecule mol;
+    addRing(mol, {"N", "C", "C", "C", "C"});
+    addRing(mol, {"N", "C", "C", "C", "C", "C"});
+    EXPECT_EQ(mol.getImplicitH_NoThrow(0, -1), -1);
+    EXPECT_EQ(mol.getImplicitH_NoThrow(5, -1), -1);
+    std::vector<int> before = bondOrders(mol);
+    EXPECT_TRUE(MoleculeDearomatizer::restoreHydrogens(mol, noCheck()));
+    EXPECT_EQ(mol.getImplicitH(0), 1);
+    EXPECT_EQ(mol.getImplicitH(5), 0);
+    EXPECT_EQ(bondOrders(mol), before);
+    EXPECT_EQ(errorOf([&] { Molecule::checkForConsistency(mol); }), "no error");
+}
+
+TEST(MoleculeDearomatizerTest, NothingToRestore)
+{
+    Molecule mol;
+    addRing(mol, {"C", "C", "C", "C", "C", "C"});
+    EXPECT_FALSE(MoleculeDearomatizer::restoreHydrogens(mol, noCheck()));
+    EXPECT_FALSE(mol.restoreAromaticHydrogens(true));
+    EXPECT_EQ(bondOrders(mol), (std::vector<int>{4, 4, 4, 4, 4, 4}));
+}
+
+TEST(MoleculeDearomatizerTest, AmbiguousHydrogens)
+{
+    Molecule mol;
+    addRing(mol, {"N", "C", "N", "C", "C"});
+    EXPECT_EQ(errorOf([&] { MoleculeDearomatizer::restoreHydrogens(mol, noCheck(true)); }),
+              "non-unique dearomatization: Dearomatization is not unique. Cannot restore hydrogens.");
+    EXPECT_EQ(mol.getImplicitH_NoThrow(0, -1), -1);
+    EXPECT_EQ(mol.getImplicitH_NoThrow(2, -1), -1);
+
+    EXPECT_TRUE(MoleculeDearomatizer::restoreHydrogens(mol, noCheck(false)));
+    EXPECT_EQ(mol.getImplicitH(0), 0);
+    EXPECT_EQ(mol.getImplicitH(2), 1);
+}
+
+TEST(MoleculeDearomatizerTest, SameResultsOnManyThreads)
+{
+    auto run = [](std::vector<int>& out) {
+        for (int round = 0; round < 20; round++)
+        {
+            Molecule mol;
+            addRing(mol, {"N", "C", "N", "C", "C"});
+            addRing(mol, {"N", "C", "C", "C", "C"});
+            addRing(mol, {"C", "C", "C", "C", "C", "C"});
+            MoleculeDearomatizer::restoreHydrogens(mol, noCheck());
+            MoleculeDearomatizer::dearomatizeMolecule(mol, noCheck());
+            out = bondOrders(mol);
+            for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
+                out.push_back(mol.getImplicitH(v));
+        }
+    };
+    std::vector<int> expected;
+    run(expected);
+    std::vector<std::vector<int>> results(8);
+    std::vector<std::thread> threads;
+    for (auto& result : results)
+        threads.emplace_back(run, std::ref(result));
+    for (auto& thread : threads)
+        thread.join();
+    for (const auto& result : results)
+        EXPECT_EQ(result, expected);
+}
+
+class DearomatizationMatcherTest : public ::testing::Test
+{
+protected:
+    // Benzene (bonds 0..5 around the ring) with a methyl on atom 0 (bond 6).
+    void SetUp() override
+    {
+        addRing(mol, {"C", "C", "C", "C", "C", "C"});
+        mol.addBond(0, mol.addAtom(6), 1);
+        Dearomatizer dearomatizer(mol, nullptr, options);
+        dearomatizer.enumerateDearomatizations(storage);
+    }
+
+    Molecule mol;
+    AromaticityOptions options = noCheck();
+    DearomatizationsStorage storage;
+};
+
+TEST_F(DearomatizationMatcherTest, FixedBondsExcludeNeighbours)
+{
+    for (int fixed = 0; fixed < 2; fixed++)
+    {
+        SCOPED_TRACE(fixed);
+        DearomatizationMatcher matcher(storage, mol, nullptr);
+        ASSERT_TRUE(matcher.isAbleToFixBond(fixed, 2));
+        ASSERT_TRUE(matcher.fixBond(fixed, 2));
+        struct Case
+        {
+            int step;
+            bool expected;
+        } cases[] = {{1, false}, {5, false}, {3, false}, {2, true}, {4, true}};
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.step);
+            EXPECT_EQ(matcher.isAbleToFixBond((fixed + c.step) % 6, 2), c.expected);
+            EXPECT_EQ(matcher.isAbleToFixBond((fixed + c.step) % 6, 1), !c.expected);
+        }
+        matcher.unfixBond(fixed);
+        EXPECT_TRUE(matcher.isAbleToFixBond((fixed + 1) % 6, 2));
+    }
+}
+
+TEST_F(DearomatizationMatcherTest, ConflictingFixesAdaptOtherForms)
+{
+    DearomatizationMatcher matcher(storage, mol, nullptr);
+    EXPECT_TRUE(matcher.fixBond(0, 1));
+    EXPECT_TRUE(matcher.fixBond(2, 1));
+    EXPECT_FALSE(matcher.fixBond(4, 2));
+    EXPECT_TRUE(matcher.fixBond(1, 2));
+    EXPECT_TRUE(matcher.isAbleToFixBond(3, 2));
+}
+
+TEST_F(DearomatizationMatcherTest, OutsideBondsAndTripleOrder)
+{
+    DearomatizationMatcher matcher(storage, mol, nullptr);
+    EXPECT_FALSE(matcher.isAbleToFixBond(6, 1));
+    EXPECT_FALSE(matcher.fixBond(6, 1));
+    EXPECT_FALSE(matcher.isAbleToFixBond(0, 3));
+}
+
+TEST(DearomatizationMatcherModesTest, HeteroatomStatesAndAllForms)
+{
+    for (int mode : {DEAROMATIZATIONS_ALL, DEAROMATIZATIONS_HETEROATOM_STATES})
+    {
+        SCOPED_TRACE(mode);
+        Molecule mol;
+        addRing(mol, {"N", "C", "N", "C", "C"});
+        AromaticityOptions options = noCheck();
+        DearomatizationsStorage storage;
+        Dearomatizer dearomatizer(mol, nullptr, options);
+        Dearomatizer::setDearomatizationParams(mode);
+        dearomatizer.enumerateDearomatizations(storage);
+        Dearomatizer::setDearomatizationParams(DEAROMATIZATIONS_ONE_PER_STATE);
+
+        DearomatizationMatcher matcher(storage, mol, nullptr);
+        // Bond 1 (C1-N2) is double only in the second form.
+        EXPECT_TRUE(matcher.fixBond(1, 2));
+        EXPECT_FALSE(matcher.isAbleToFixBond(0, 2));
+        EXPECT_TRUE(matcher.isAbleToFixBond(3, 2));
+        matcher.unfixBond(1);
+        EXPECT_TRUE(matcher.isAbleToFixBond(0, 2));
+    }
+}
+
+} // namespace
+} // namespace tarvic
