@@ -7,6 +7,7 @@
 #include "molecule/src/element.h"
 #include "molecule/src/molecule.h"
 #include "molecule/src/molecule_arom.h"
+#include "molecule/src/query_molecule.h"
 
 namespace tarvic
 {
@@ -50,6 +51,16 @@ int DearomatizationsGroups::detectAromaticGroups(const int* external_conn)
             continue;
         if (_molecule.getAtomNumber(v) == -1)
             continue;
+        if (_molecule.isQueryMolecule())
+        {
+            // A query atom constrained on a charge or radical it does not
+            // surely have cannot be given a connectivity.
+            QueryMolecule::Atom& query_atom = _molecule.asQueryMolecule().getAtom(v);
+            if (query_atom.hasConstraint(QueryMolecule::ATOM_CHARGE) && _molecule.getAtomCharge(v) == CHARGE_UNKNOWN)
+                continue;
+            if (query_atom.hasConstraint(QueryMolecule::ATOM_RADICAL) && _molecule.getAtomRadical(v) == -1)
+                continue;
+        }
         _group_of_atom[v] = groups;
         _detectAromaticGroups(v, external_conn);
         groups++;
