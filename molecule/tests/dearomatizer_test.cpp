@@ -292,6 +292,48 @@ TEST(MoleculeDearomatizerTest, AmbiguousHydrogens)
     EXPECT_EQ(mol.getImplicitH(2), 1);
 }
 
+TEST(MoleculeDearomatizerTest, RestoresWithTheRearomatizationCheck)
+{
+    // The molecule's own entry point: extended method, re-aromatization check.
+    Molecule pyrrole;
+    addRing(pyrrole, {"N", "C", "C", "C", "C"});
+    EXPECT_TRUE(pyrrole.restoreAromaticHydrogens(true));
+    EXPECT_EQ(pyrrole.getImplicitH(0), 1);
+
+    Molecule imidazole;
+    addRing(imidazole, {"N", "C", "N", "C", "C"});
+    EXPECT_EQ(errorOf([&] { imidazole.restoreAromaticHydrogens(true); }),
+              "non-unique dearomatization: Dearomatization is not unique. Cannot restore hydrogens.");
+    EXPECT_EQ(imidazole.getImplicitH_NoThrow(0, -1), -1);
+    EXPECT_TRUE(imidazole.restoreAromaticHydrogens(false));
+    EXPECT_EQ(imidazole.getImplicitH(0), 0);
+    EXPECT_EQ(imidazole.getImplicitH(2), 1);
+}
+
+TEST(MoleculeDearomatizerTest, AromatizedThenDearomatized)
+{
+    // Kekule naphthalene, aromatized by the aromatizer and back.
+    Molecule mol;
+    for (int i = 0; i < 10; i++)
+        mol.addAtom(6);
+    int bonds[11][3] = {{0, 1, 2}, {1, 2, 1}, {2, 3, 2}, {3, 4, 1}, {4, 5, 2}, {5, 0, 1},
+                        {0, 6, 1}, {6, 7, 2}, {7, 8, 1}, {8, 9, 2}, {9, 1, 1}};
+    for (auto& bond : bonds)
+        mol.addBond(bond[0], bond[1], bond[2]);
+    AromaticityOptions options(AromaticityOptions::PLAIN);
+    ASSERT_TRUE(mol.aromatize(options));
+    ASSERT_EQ(mol.getBondOrder(0), 4);
+    EXPECT_TRUE(mol.dearomatize(options));
+    for (int v = 0; v < 10; v++)
+    {
+        int doubles = 0;
+        const Vertex& vertex = mol.getVertex(v);
+        for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
+            doubles += mol.getBondOrder(vertex.neiEdge(i)) == 2 ? 1 : 0;
+        EXPECT_EQ(doubles, 1) << v;
+    }
+}
+
 TEST(MoleculeDearomatizerTest, SameResultsOnManyThreads)
 {
     auto run = [](std::vector<int>& out) {

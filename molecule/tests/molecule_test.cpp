@@ -595,7 +595,15 @@ TEST(MoleculeConsistency, CheckForConsistency)
     mol.setPseudoAtom(6, "X");
     EXPECT_EQ("no error", errorOf([&] { Molecule::checkForConsistency(mol); }));
 
+    // The pyridine nitrogen's count is restored from the Kekule form first.
     buildAromaticRing(mol, "N");
+    EXPECT_EQ("no error", errorOf([&] { Molecule::checkForConsistency(mol); }));
+    EXPECT_EQ(0, mol.getImplicitH(0));
+
+    // An azepine ring has no aromatic Kekule form, so its nitrogen stays
+    // without a count.
+    buildMolecule(mol, {atom("N"), atom("C"), atom("C"), atom("C"), atom("C"), atom("C"), atom("C")},
+                  {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 4, 4}, {4, 5, 4}, {5, 6, 4}, {6, 0, 4}});
     EXPECT_EQ("element: can not calculate implicit hydrogens on aromatic N, charge 0, degree 2, 0 radical electrons",
               errorOf([&] { Molecule::checkForConsistency(mol); }));
 
