@@ -4,10 +4,12 @@
 #include "molecule/src/molecule_arom.h"
 
 #include "base/auto_ptr.h"
+#include "base/reusable_variables_pool.h"
 #include "graph/cycle_enumerator.h"
 #include "molecule/src/base_molecule.h"
 #include "molecule/src/element.h"
 #include "molecule/src/molecule.h"
+#include "molecule/src/molecule_stereocenters.h"
 #include "molecule/src/query_molecule.h"
 
 namespace tarvic
@@ -412,7 +414,52 @@ bool MoleculeAromatizer::aromatizeBonds(Molecule& molecule, const AromaticityOpt
             }
         }
     }
+
+    MoleculeRGroups& rgroups = molecule.rgroups;
+    int count = rgroups.getRGroupCount();
+    for (int n = 1; n <= count; n++)
+    {
+        PtrPool<BaseMolecule>& fragments = rgroups.getRGroup(n).fragments;
+        for (int j = fragments.begin(); j != fragments.end(); j = fragments.next(j))
+            if (aromatizeBonds(fragments.at(j)->asMolecule(), options))
+                changed = true;
+    }
     return changed;
+}
+
+void MoleculeAromatizer::findAromaticAtoms(BaseMolecule& molecule, Array<int>* atoms, Array<int>* bonds, const AromaticityOptions& options)
+{
+    if (atoms != nullptr)
+    {
+        atoms->clear_resize(molecule.vertexEnd());
+        atoms->zerofill();
+    }
+    if (bonds != nullptr)
+    {
+        bonds->clear_resize(molecule.edgeEnd());
+        bonds->zerofill();
+    }
+
+    AutoPtr<BaseMolecule> copy(molecule.neu());
+    POOLED_LOCAL(Array<int>, source_atoms);
+    copy->clone(molecule, &source_atoms, nullptr, 0);
+    copy->aromatize(options);
+
+    for (int i = copy->edgeBegin(); i != copy->edgeEnd(); i = copy->edgeNext(i))
+    {
+        if (copy->getBondOrder(i) != 4)
+            continue;
+        const Edge& edge = copy->getEdge(i);
+        int beg = source_atoms[edge.beg];
+        int end = source_atoms[edge.end];
+        if (atoms != nullptr)
+        {
+            (*atoms)[beg] = 1;
+            (*atoms)[end] = 1;
+        }
+        if (bonds != nullptr)
+            (*bonds)[molecule.findEdgeIndex(beg, end)] = 1;
+    }
 }
 
 // ---- QueryMoleculeAromatizer ----
@@ -658,12 +705,162 @@ bool QueryMoleculeAromatizer::_aromatizeBondsExact(QueryMolecule& query, const A
     return changed;
 }
 
-bool QueryMoleculeAromatizer::_aromatizeBonds(QueryMolecule& query, int /*additional_atom*/, const AromaticityOptions& options)
+bool QueryMoleculeAromatizer::_aromatizeBonds(QueryMolecule& query, int additional_atom, const AromaticityOptions& options)
 {
     bool changed = _aromatizeBondsFuzzy(query, options);
     if (_aromatizeBondsExact(query, options))
         changed = true;
+
+    // Per R-group number (position n - 1): 1 when every bond to its sites is
+    // definitely single.
+    POOLED_LOCAL(Array<int>, single_bonds_only);
+    POOLED_LOCAL(Array<int>, allowed);
+    for (int i = query.vertexBegin(); i != query.vertexEnd(); i = query.vertexNext(i))
+    {
+        if (i == additional_atom || !query.isRSite(i))
+            continue;
+        const Vertex& vertex = query.getVertex(i);
+        for (int j = vertex.neiBegin(); j != vertex.neiEnd(); j = vertex.neiNext(j))
+        {
+            QueryMolecule::Bond& bond = query.getBond(vertex.neiEdge(j));
+            if (!bond.possibleValue(QueryMolecule::BOND_ORDER, 2) && !bond.possibleValue(QueryMolecule::BOND_ORDER, 3) &&
+                !bond.possibleValue(QueryMolecule::BOND_ORDER, 4))
+                continue;
+            query.getAllowedRGroups(i, allowed);
+            for (int k = 0; k < allowed.size(); k++)
+            {
+                int rgroup = allowed[k];
+                if (rgroup < 1)
+                    continue;
+                single_bonds_only.expandFill(rgroup, 1);
+                single_bonds_only[rgroup - 1] = 0;
+            }
+        }
+    }
+
+    MoleculeRGroups& rgroups = query.rgroups;
+    int count = rgroups.getRGroupCount();
+    single_bonds_only.expandFill(count, 1);
+    for (int n = 1; n <= count; n++)
+    {
+        PtrPool<BaseMolecule>& fragments = rgroups.getRGroup(n).fragments;
+        for (int j = fragments.begin(); j != fragments.end(); j = fragments.next(j))
+            if (_aromatizeRGroupFragment(fragments.at(j)->asQueryMolecule(), single_bonds_only[n - 1] != 0, options))
+                changed = true;
+    }
     return changed;
+}
+
+namespace
+{
+    struct SavedStereocenter
+    {
+        int atom;
+        int type;
+        int group;
+        int pyramid[4];
+    };
+
+    // The temporary R-site of a fragment and the stereocentres of the
+    // attachment atoms, kept aside while it exists: the R-site is in no
+    // pyramid, so its removal must neither drop nor disturb them. finish()
+    // removes the atom and puts the records back; the destructor does the
+    // same on an error exit.
+    class FragmentSite
+    {
+    public:
+        FragmentSite(QueryMolecule& fragment, Array<SavedStereocenter>& saved) : _fragment(fragment), _saved(saved), _atom(-1), _done(false)
+        {
+        }
+        ~FragmentSite()
+        {
+            if (_done)
+                return;
+            try
+            {
+                finish();
+            }
+            catch (...)
+            {
+            }
+        }
+        FragmentSite(const FragmentSite&) = delete;
+        FragmentSite& operator=(const FragmentSite&) = delete;
+
+        void putAside(const Array<int>& atoms)
+        {
+            MoleculeStereocenters& stereocenters = _fragment.stereocenters;
+            for (int i = 0; i < atoms.size(); i++)
+            {
+                if (!stereocenters.exists(atoms[i]))
+                    continue;
+                SavedStereocenter& record = _saved.push();
+                record.atom = atoms[i];
+                stereocenters.get(atoms[i], record.type, record.group, record.pyramid);
+                stereocenters.remove(atoms[i]);
+            }
+        }
+
+        void setAtom(int atom)
+        {
+            _atom = atom;
+        }
+
+        void finish()
+        {
+            _done = true;
+            if (_atom >= 0)
+            {
+                int atom = _atom;
+                _atom = -1;
+                _fragment.removeAtom(atom);
+            }
+            while (_saved.size() > 0)
+            {
+                SavedStereocenter record = _saved.pop();
+                _fragment.stereocenters.add(record.atom, record.type, record.group, record.pyramid);
+            }
+        }
+
+    private:
+        QueryMolecule& _fragment;
+        Array<SavedStereocenter>& _saved;
+        int _atom;
+        bool _done;
+    };
+} // namespace
+
+bool QueryMoleculeAromatizer::_aromatizeRGroupFragment(QueryMolecule& fragment, bool add_single_bonds, const AromaticityOptions& options)
+{
+    POOLED_LOCAL(Array<int>, attachment_atoms);
+    for (int order = 1; order <= fragment.attachmentPointCount(); order++)
+    {
+        int atom;
+        for (int j = 0; (atom = fragment.getAttachmentPoint(order, j)) != -1; j++)
+            if (attachment_atoms.find(atom) < 0)
+                attachment_atoms.push(atom);
+    }
+
+    POOLED_LOCAL(Array<SavedStereocenter>, saved);
+    FragmentSite site(fragment, saved);
+    site.putAside(attachment_atoms);
+
+    AutoPtr<QueryMolecule::Atom> rsite(new QueryMolecule::Atom(QueryMolecule::ATOM_RSITE, 1));
+    int new_atom = fragment.addAtom(rsite.release());
+    site.setAtom(new_atom);
+
+    for (int i = 0; i < attachment_atoms.size(); i++)
+    {
+        int atom = attachment_atoms[i];
+        if (fragment.findEdgeIndex(atom, new_atom) >= 0)
+            continue;
+        AutoPtr<QueryMolecule::Bond> bond(add_single_bonds ? new QueryMolecule::Bond(QueryMolecule::BOND_ORDER, 1) : new QueryMolecule::Bond());
+        fragment.addBond(atom, new_atom, bond.release());
+    }
+
+    bool result = _aromatizeBonds(fragment, new_atom, options);
+    site.finish();
+    return result;
 }
 
 } // namespace tarvic

@@ -144,9 +144,14 @@ public:
     // Must run before aromatize().
     void precalculatePiLabels();
 
-    // Sets every aromatic bond of the molecule to order 4, keeping the
-    // hydrogen counts of the ring atoms; true when some bond was set.
+    // Sets every aromatic bond of the molecule and of its R-group fragments
+    // to order 4, keeping the hydrogen counts of the ring atoms; true when
+    // some bond was set.
     static bool aromatizeBonds(Molecule& molecule, const AromaticityOptions& options);
+
+    // Marks with 1 the atoms and bonds of molecule that an aromatized copy
+    // of it has on aromatic bonds; the molecule itself is left unchanged.
+    static void findAromaticAtoms(BaseMolecule& molecule, Array<int>* atoms, Array<int>* bonds, const AromaticityOptions& options);
 
 protected:
     bool _checkVertex(int atom) override;
@@ -168,7 +173,8 @@ private:
 // element, charge, radical or bond orders may be open. The fuzzy pass flags
 // every bond that could be aromatic in some target; the exact pass rewrites
 // to aromatic order the bonds of cycles aromatic whatever the open
-// constraints turn out to be.
+// constraints turn out to be. R-group fragments are aromatized recursively,
+// each with a temporary R-site standing for the rest of the query.
 class QueryMoleculeAromatizer : public AromatizerBase
 {
 public:
@@ -203,11 +209,14 @@ public:
 
     static bool aromatizeBonds(QueryMolecule& query, const AromaticityOptions& options);
 
-    // Both passes; additional_atom is a fragment's temporary R-site (-1 at
-    // the top level).
+    // Both passes and the R-group fragments; additional_atom is a fragment's
+    // temporary R-site (-1 at the top level).
     static bool _aromatizeBonds(QueryMolecule& query, int additional_atom, const AromaticityOptions& options);
     static bool _aromatizeBondsFuzzy(QueryMolecule& query, const AromaticityOptions& options);
     static bool _aromatizeBondsExact(QueryMolecule& query, const AromaticityOptions& options);
+    // With a temporary R-site bonded to the attachment atoms; the fragment's
+    // atoms, bonds and stereocentres are as before afterwards, also on error.
+    static bool _aromatizeRGroupFragment(QueryMolecule& fragment, bool add_single_bonds, const AromaticityOptions& options);
 
 protected:
     bool _checkVertex(int atom) override;

@@ -362,3 +362,47 @@ namespace
 
 } // namespace
 } // namespace tarvic
+
+namespace tarvic
+{
+namespace
+{
+    TEST(MoleculeAromatizer, RGroupFragmentsAreAromatized)
+    {
+        Molecule mol;
+        test::buildMolecule(mol, {test::atom("C"), test::rsite(1)}, {{0, 1, 1}});
+        Molecule* fragment = new Molecule();
+        mol.rgroups.getRGroup(1).fragments.add(fragment);
+        buildAnnulene(*fragment, 6);
+
+        EXPECT_TRUE(mol.aromatize(AromaticityOptions(AromaticityOptions::PLAIN)));
+        EXPECT_EQ(6, countAromaticBonds(*fragment));
+        EXPECT_EQ(1, mol.getBondOrder(0));
+    }
+
+    TEST(MoleculeAromatizer, FindAromaticAtomsLeavesTheMoleculeAlone)
+    {
+        Molecule mol;
+        buildRing(mol, {"N", "C", "C", "C", "C"}, {1, 2, 1, 2, 1});
+        int methyl = mol.addAtom(6);
+        mol.addBond(2, methyl, 1);
+        int hole = mol.addAtom(6);
+        int ethyl = mol.addAtom(6);
+        mol.addBond(methyl, ethyl, 1);
+        mol.removeAtom(hole);
+
+        Array<int> atoms, bonds;
+        MoleculeAromatizer::findAromaticAtoms(mol, &atoms, &bonds, AromaticityOptions(AromaticityOptions::PLAIN));
+
+        EXPECT_EQ(0, countAromaticBonds(mol));
+        ASSERT_EQ(mol.vertexEnd(), atoms.size());
+        ASSERT_EQ(mol.edgeEnd(), bonds.size());
+        const int expected_atoms[] = {1, 1, 1, 1, 1, 0, 0, 0};
+        for (int i = 0; i < atoms.size(); i++)
+            EXPECT_EQ(expected_atoms[i], atoms[i]) << i;
+        for (int i = mol.edgeBegin(); i != mol.edgeEnd(); i = mol.edgeNext(i))
+            EXPECT_EQ(i < 5 ? 1 : 0, bonds[i]) << i;
+    }
+
+} // namespace
+} // namespace tarvic

@@ -260,3 +260,94 @@ namespace
 
 } // namespace
 } // namespace tarvic
+
+namespace tarvic
+{
+namespace
+{
+    using namespace query_test;
+
+    // A Markush query: a carbon bonded by a single bond to an R-site of
+    // R-group 1, whose one fragment is a Kekule benzene (atoms 1, 5..9) with
+    // a stereocentre at its attachment atom 0.
+    struct MarkushCase
+    {
+        const char* name;
+        bool full_pyramid; // a fourth neighbour, else slot 3 is -1
+    };
+
+    TEST(QueryMoleculeAromatizer, RGroupFragmentKeepsItsStereo)
+    {
+        const MarkushCase cases[] = {{"implicit hydrogen in slot 3", false}, {"full pyramid", true}};
+        for (const MarkushCase& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            QueryMolecule q;
+            int carbon = q.addAtom(num(6));
+            int site = q.addAtom(new QAtom(QM::ATOM_RSITE, 1));
+            q.addBond(carbon, site, order(1));
+
+            QueryMolecule* fragment = new QueryMolecule();
+            q.rgroups.getRGroup(1).fragments.add(fragment);
+            fragment->addAtom(num(6));
+            fragment->addAtom(num(6));
+            fragment->addAtom(num(8));
+            fragment->addAtom(num(7));
+            fragment->addAtom(num(c.full_pyramid ? 17 : 1));
+            for (int i = 0; i < 5; i++)
+                fragment->addAtom(num(6));
+            for (int i = 1; i <= 4; i++)
+                if (i < 4 || c.full_pyramid)
+                    fragment->addBond(0, i, order(1));
+            const int ring[] = {1, 5, 6, 7, 8, 9};
+            for (int k = 0; k < 6; k++)
+                fragment->addBond(ring[k], ring[(k + 1) % 6], order(k % 2 == 0 ? 2 : 1));
+            fragment->addAttachmentPoint(1, 0);
+            const int pyramid[4] = {1, 2, 3, c.full_pyramid ? 4 : -1};
+            fragment->stereocenters.add(0, 4, 0, pyramid);
+            int atoms = fragment->vertexCount();
+            int bonds = fragment->edgeCount();
+
+            EXPECT_TRUE(q.aromatize(AromaticityOptions(AromaticityOptions::PLAIN)));
+
+            EXPECT_EQ(atoms, fragment->vertexCount());
+            EXPECT_EQ(bonds, fragment->edgeCount());
+            for (int k = 0; k < 6; k++)
+                EXPECT_EQ(4, fragment->getBondOrder(fragment->findEdgeIndex(ring[k], ring[(k + 1) % 6])));
+            ASSERT_TRUE(fragment->stereocenters.exists(0));
+            int type, group, after[4];
+            fragment->stereocenters.get(0, type, group, after);
+            EXPECT_EQ(4, type);
+            for (int i = 0; i < 4; i++)
+                EXPECT_EQ(pyramid[i], after[i]);
+        }
+    }
+
+    // The temporary R-site closes a ring through two attachment atoms of a
+    // chain; the ring it closes qualifies only in the fuzzy pass.
+    TEST(QueryMoleculeAromatizer, TemporaryRSiteClosesARing)
+    {
+        QueryMolecule q;
+        q.addAtom(new QAtom(QM::ATOM_RSITE, 1));
+        QueryMolecule* fragment = new QueryMolecule();
+        q.rgroups.getRGroup(1).fragments.add(fragment);
+        for (int i = 0; i < 4; i++)
+            fragment->addAtom(num(6));
+        fragment->addBond(0, 1, order(2));
+        fragment->addBond(1, 2, order(1));
+        fragment->addBond(2, 3, order(2));
+        fragment->addAttachmentPoint(1, 0);
+        fragment->addAttachmentPoint(2, 3);
+
+        EXPECT_TRUE(q.aromatize(AromaticityOptions(AromaticityOptions::PLAIN)));
+        EXPECT_EQ(4, fragment->vertexCount());
+        EXPECT_EQ(3, fragment->edgeCount());
+        for (int i = 0; i < 3; i++)
+        {
+            EXPECT_TRUE(fragment->aromaticity.canBeAromatic(i));
+            EXPECT_NE(4, fragment->getBondOrder(i));
+        }
+    }
+
+} // namespace
+} // namespace tarvic
