@@ -213,6 +213,23 @@ void buildQuery(QueryMolecule& query, const Skeleton& s, const std::vector<int>&
         query.addBond(s.bonds[b].first, s.bonds[b].second, new QueryMolecule::Bond(QueryMolecule::BOND_ORDER, orders[b]));
 }
 
+// A Kekule benzene query with an R-site on one ring atom; R-group 1 holds
+// three fused-ring fragments, each attached at its atom 0.
+void buildMarkush(QueryMolecule& query, const Skeleton& s, const std::vector<int>& orders)
+{
+    buildQuery(query, s, orders);
+    int site = query.addAtom(new QueryMolecule::Atom(QueryMolecule::ATOM_RSITE, 1));
+    query.addBond(0, site, new QueryMolecule::Bond(QueryMolecule::BOND_ORDER, 1));
+    Skeleton fragments[] = {acene(1), acene(2), acene(3)};
+    for (const Skeleton& f : fragments)
+    {
+        QueryMolecule* fragment = new QueryMolecule();
+        buildQuery(*fragment, f, kekuleOrders(f));
+        fragment->addAttachmentPoint(1, 0);
+        query.rgroups.getRGroup(1).fragments.add(fragment);
+    }
+}
+
 // M is Molecule or QueryMolecule, filled by fill.
 template <typename M> void run(const char* name, const Skeleton& s, void (*fill)(M&, const Skeleton&, const std::vector<int>&))
 {
@@ -246,5 +263,6 @@ int main()
     run<Molecule>("C60 cage (Kekule)", fullerene(), build);
     run<Molecule>("saturated steroid-like polycycle", steroid(), build);
     run<QueryMolecule>("Kekule query of two fused rings", acene(2), buildQuery);
+    run<QueryMolecule>("Markush query, aromatic fragments", acene(1), buildMarkush);
     return 0;
 }
