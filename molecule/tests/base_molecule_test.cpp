@@ -314,7 +314,7 @@ TEST(BaseMoleculeLabels, AtomCodeAndSymbol)
 {
     struct Case
     {
-        test::AtomSpec spec;
+        test::AtomSpec desc;
         int code;
         const char* symbol;
     };
@@ -332,7 +332,7 @@ TEST(BaseMoleculeLabels, AtomCodeAndSymbol)
     {
         SCOPED_TRACE(c.symbol);
         TestMolecule mol;
-        buildMolecule(mol, {c.spec}, {});
+        buildMolecule(mol, {c.desc}, {});
         EXPECT_EQ(c.code, mol.atomCode(0));
 
         Array<char> out;

@@ -51,11 +51,11 @@ struct MolSpec
     std::vector<CisTransSpec> cis_trans;
 };
 
-// Builds the molecule with atom i of the spec at index perm[i] (identity when
-// perm is empty); bond k of the spec gets index k.
-void build(Molecule& mol, const MolSpec& spec, std::vector<int> perm = {})
+// Builds the molecule with atom i of the description at index perm[i] (identity when
+// perm is empty); bond k of the description gets index k.
+void build(Molecule& mol, const MolSpec& desc, std::vector<int> perm = {})
 {
-    int n = (int)spec.atoms.size();
+    int n = (int)desc.atoms.size();
     if (perm.empty())
         for (int i = 0; i < n; i++)
             perm.push_back(i);
@@ -65,19 +65,19 @@ void build(Molecule& mol, const MolSpec& spec, std::vector<int> perm = {})
 
     mol.clear();
     for (int i = 0; i < n; i++)
-        mol.addAtom(Element::fromString(spec.atoms[inverse[i]]));
-    for (const std::vector<int>& b : spec.bonds)
+        mol.addAtom(Element::fromString(desc.atoms[inverse[i]]));
+    for (const std::vector<int>& b : desc.bonds)
         mol.addBond(perm[b[0]], perm[b[1]], b[2]);
 
     auto mapped = [&](int atom) { return atom < 0 ? -1 : perm[atom]; };
-    for (const CentreSpec& c : spec.centres)
+    for (const CentreSpec& c : desc.centres)
     {
         int pyramid[4];
         for (int k = 0; k < 4; k++)
             pyramid[k] = mapped(c.pyramid[k]);
         mol.stereocenters.add(perm[c.atom], c.type, c.group, pyramid);
     }
-    for (const CisTransSpec& c : spec.cis_trans)
+    for (const CisTransSpec& c : desc.cis_trans)
     {
         int subst[4];
         for (int k = 0; k < 4; k++)
@@ -147,32 +147,32 @@ Description describe(Molecule& mol, const Array<int>& numbering)
 // the two halves keeps them and inverts C3; with opposite ones it does not.
 MolSpec difluoropentanol(bool same_configurations, int type = ABS, int group = 0)
 {
-    MolSpec spec;
-    spec.atoms = {"C", "C", "F", "C", "O", "C", "F", "C"};
-    spec.bonds = {{0, 1, 1}, {1, 2, 1}, {1, 3, 1}, {3, 4, 1}, {3, 5, 1}, {5, 6, 1}, {5, 7, 1}};
-    spec.centres = {{1, type, group, {0, 2, 3, -1}},
+    MolSpec desc;
+    desc.atoms = {"C", "C", "F", "C", "O", "C", "F", "C"};
+    desc.bonds = {{0, 1, 1}, {1, 2, 1}, {1, 3, 1}, {3, 4, 1}, {3, 5, 1}, {5, 6, 1}, {5, 7, 1}};
+    desc.centres = {{1, type, group, {0, 2, 3, -1}},
                     {3, type, group, {4, 1, 5, -1}},
                     {5, type, group, same_configurations ? std::vector<int>{7, 6, 3, -1} : std::vector<int>{7, 3, 6, -1}}};
-    return spec;
+    return desc;
 }
 
-// Two copies of a spec as one molecule of two components.
+// Two copies of a description as one molecule of two components.
 MolSpec twice(const MolSpec& one)
 {
-    MolSpec spec = one;
+    MolSpec desc = one;
     int n = (int)one.atoms.size();
     int m = (int)one.bonds.size();
     for (const char* a : one.atoms)
-        spec.atoms.push_back(a);
+        desc.atoms.push_back(a);
     for (const std::vector<int>& b : one.bonds)
-        spec.bonds.push_back({b[0] + n, b[1] + n, b[2]});
+        desc.bonds.push_back({b[0] + n, b[1] + n, b[2]});
     for (CentreSpec c : one.centres)
     {
         c.atom += n;
         for (int& p : c.pyramid)
             if (p >= 0)
                 p += n;
-        spec.centres.push_back(c);
+        desc.centres.push_back(c);
     }
     for (CisTransSpec c : one.cis_trans)
     {
@@ -180,14 +180,14 @@ MolSpec twice(const MolSpec& one)
         for (int& s : c.substituents)
             if (s >= 0)
                 s += n;
-        spec.cis_trans.push_back(c);
+        desc.cis_trans.push_back(c);
     }
-    return spec;
+    return desc;
 }
 
 TEST(MoleculeAutomorphismSearchCanonical, TwoAtomOrdersGiveTheSameLabelledStructure)
 {
-    // Each spec has two constitutionally equal halves that only their
+    // Each description has two constitutionally equal halves that only their
     // configurations tell apart, so the stereo decides the labelling.
     MolSpec meso = difluoropentanol(false);
     meso.atoms[4] = "C";
@@ -200,13 +200,13 @@ TEST(MoleculeAutomorphismSearchCanonical, TwoAtomOrdersGiveTheSameLabelledStruct
     struct Case
     {
         const char* name;
-        MolSpec spec;
+        MolSpec desc;
     } cases[] = {{"opposite centres", meso}, {"cis and trans bonds", heptadiene}, {"three centres", difluoropentanol(false)}};
 
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        int n = (int)c.spec.atoms.size();
+        int n = (int)c.desc.atoms.size();
         std::vector<int> reversed;
         for (int i = 0; i < n; i++)
             reversed.push_back(n - 1 - i);
@@ -218,7 +218,7 @@ TEST(MoleculeAutomorphismSearchCanonical, TwoAtomOrdersGiveTheSameLabelledStruct
         for (const std::vector<int>& perm : {std::vector<int>{}, reversed, rotated})
         {
             Molecule mol;
-            build(mol, c.spec, perm);
+            build(mol, c.desc, perm);
             MoleculeAutomorphismSearch search;
             search.canonical_final_search = true;
             search.process(mol);
@@ -253,7 +253,7 @@ TEST(MoleculeAutomorphismSearchValidity, StereoMadeMeaninglessBySymmetry)
     struct Case
     {
         const char* name;
-        MolSpec spec;
+        MolSpec desc;
         std::vector<int> invalid_atoms;
         std::vector<int> invalid_bonds;
     } cases[] = {
@@ -274,7 +274,7 @@ TEST(MoleculeAutomorphismSearchValidity, StereoMadeMeaninglessBySymmetry)
     {
         SCOPED_TRACE(c.name);
         Molecule mol;
-        build(mol, c.spec);
+        build(mol, c.desc);
         Array<int> callers_mask;
         callers_mask.clear_resize(mol.vertexEnd());
         callers_mask.zerofill();
@@ -296,7 +296,7 @@ TEST(MoleculeAutomorphismSearchValidity, StereoMadeMeaninglessBySymmetry)
             EXPECT_EQ(expected, search.invalidCisTransBond(e)) << "bond " << e;
         }
         // The probes leave the stereo as it was given.
-        for (const CentreSpec& centre : c.spec.centres)
+        for (const CentreSpec& centre : c.desc.centres)
         {
             EXPECT_EQ(centre.type, mol.stereocenters.getType(centre.atom));
             EXPECT_EQ(centre.group, mol.stereocenters.getGroup(centre.atom));
@@ -306,12 +306,12 @@ TEST(MoleculeAutomorphismSearchValidity, StereoMadeMeaninglessBySymmetry)
 
 TEST(MoleculeAutomorphismSearchValidity, DetectionOffLeavesEverythingValid)
 {
-    MolSpec spec{{"C", "C", "C", "C", "C", "F"},
+    MolSpec desc{{"C", "C", "C", "C", "C", "F"},
                  {{0, 1, 1}, {0, 2, 1}, {0, 3, 1}, {3, 4, 2}, {4, 5, 1}},
                  {{0, ABS, 0, {1, 2, 3, -1}}},
                  {{3, {0, -1, 5, -1}, MoleculeCisTrans::CIS}}};
     Molecule mol;
-    build(mol, spec);
+    build(mol, desc);
     MoleculeAutomorphismSearch search;
     search.process(mol);
     EXPECT_FALSE(search.invalidStereocenter(0));
@@ -419,7 +419,7 @@ TEST(MoleculeAutomorphismSearchCandidates, KeepsBondsThatCanCarryCisTrans)
     struct Case
     {
         const char* name;
-        MolSpec spec;
+        MolSpec desc;
         std::vector<int> candidates;
         std::vector<int> kept;
     } cases[] = {
@@ -432,7 +432,7 @@ TEST(MoleculeAutomorphismSearchCandidates, KeepsBondsThatCanCarryCisTrans)
     {
         SCOPED_TRACE(c.name);
         Molecule mol;
-        build(mol, c.spec);
+        build(mol, c.desc);
         MoleculeAutomorphismSearch search;
         for (int b : c.candidates)
             search.cis_trans_candidates.push(b);
@@ -447,9 +447,9 @@ TEST(MoleculeAutomorphismSearchCandidates, KeepsBondsThatCanCarryCisTrans)
 TEST(MoleculeAutomorphismSearchCandidates, CandidateWithParityIsAnError)
 {
     Molecule mol;
-    MolSpec spec = butene();
-    spec.cis_trans.push_back({1, {0, -1, 3, -1}, MoleculeCisTrans::TRANS});
-    build(mol, spec);
+    MolSpec desc = butene();
+    desc.cis_trans.push_back({1, {0, -1, 3, -1}, MoleculeCisTrans::TRANS});
+    build(mol, desc);
     MoleculeAutomorphismSearch search;
     search.cis_trans_candidates.push(1);
     EXPECT_EQ("Molecule automorphism search: Possible cis-trans check allowed only for non cis-trans bonds",

@@ -84,28 +84,28 @@ namespace test
     {
         mol.clear();
         bool any_xyz = false;
-        for (const AtomSpec& spec : atoms)
+        for (const AtomSpec& desc : atoms)
         {
-            int idx = mol.addAtom(spec.number);
-            if (spec.number == 120)
-                mol.setPseudoAtom(idx, spec.text);
-            else if (spec.number == 122)
-                mol.setTemplateAtom(idx, spec.text);
-            else if (spec.number == 121)
-                mol.setRSiteBits(idx, spec.rsite_bits);
-            if (spec.charge != 0)
-                mol.setAtomCharge(idx, spec.charge);
-            if (spec.has_xyz)
+            int idx = mol.addAtom(desc.number);
+            if (desc.number == 120)
+                mol.setPseudoAtom(idx, desc.text);
+            else if (desc.number == 122)
+                mol.setTemplateAtom(idx, desc.text);
+            else if (desc.number == 121)
+                mol.setRSiteBits(idx, desc.rsite_bits);
+            if (desc.charge != 0)
+                mol.setAtomCharge(idx, desc.charge);
+            if (desc.has_xyz)
             {
-                mol.setAtomXyz(idx, spec.x, spec.y, spec.z);
+                mol.setAtomXyz(idx, desc.x, desc.y, desc.z);
                 any_xyz = true;
             }
         }
-        for (const BondSpec& spec : bonds)
+        for (const BondSpec& desc : bonds)
         {
-            int idx = mol.addBond(spec.beg, spec.end, spec.order);
-            if (spec.direction != 0)
-                mol.setBondDirection(idx, spec.direction);
+            int idx = mol.addBond(desc.beg, desc.end, desc.order);
+            if (desc.direction != 0)
+                mol.setBondDirection(idx, desc.direction);
         }
         mol.has_xyz = any_xyz;
     }
