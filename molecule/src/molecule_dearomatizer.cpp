@@ -1,6 +1,7 @@
 #include "molecule/src/molecule_dearomatizer.h"
 
 #include "base/bit_array.h"
+#include "base/pool.h"
 #include "molecule/src/dearomatizer.h"
 #include "molecule/src/molecule.h"
 #include "molecule/src/molecule_arom.h"
@@ -57,8 +58,17 @@ bool MoleculeDearomatizer::dearomatizeMolecule(Molecule& molecule, const Aromati
 {
     bool result = true;
     _dearomatizeOne(molecule, options, result);
-    // R-group fragments are dearomatized the same way once the molecule
-    // exposes them; their outcome would not change the result.
+    // The R-group fragments are dearomatized the same way; their outcome does
+    // not change the result.
+    for (int n = 1; n <= molecule.rgroups.getRGroupCount(); n++)
+    {
+        PtrPool<BaseMolecule>& fragments = molecule.rgroups.getRGroup(n).fragments;
+        for (int i = fragments.begin(); i != fragments.end(); i = fragments.next(i))
+        {
+            bool fragment_result = true;
+            _dearomatizeOne(fragments[i]->asMolecule(), options, fragment_result);
+        }
+    }
     return result;
 }
 

@@ -244,6 +244,18 @@ TEST(MoleculeDearomatizerTest, Dearomatizes)
     EXPECT_EQ(bondOrders(imidazole), (std::vector<int>{2, 1, 1, 2, 1}));
 }
 
+TEST(MoleculeDearomatizerTest, RGroupFragmentsToo)
+{
+    Molecule mol;
+    addRing(mol, {"C", "C", "C", "C", "C"});
+    Molecule* fragment = new Molecule();
+    addRing(*fragment, {"C", "C", "C", "C", "C", "C"});
+    mol.rgroups.getRGroup(1).fragments.add(fragment);
+    // The fragment's outcome leaves the result alone.
+    EXPECT_FALSE(MoleculeDearomatizer::dearomatizeMolecule(mol, noCheck()));
+    EXPECT_EQ(bondOrders(*fragment), (std::vector<int>{2, 1, 2, 1, 2, 1}));
+}
+
 TEST(MoleculeDearomatizerTest, GroupWithoutFormStaysAromatic)
 {
     Molecule mol;
