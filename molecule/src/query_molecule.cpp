@@ -19,9 +19,6 @@ const int kMinCharge = -5;
 const int kMaxCharge = 8;
 const int kMaxRadical = 2;
 
-// The base merge flag that keeps cis-trans data out of a merge.
-const int kMergeNoCisTrans = 1;
-
 void appendText(Array<char>& output, const char* text)
 {
     output.appendString(text, false);
@@ -618,7 +615,7 @@ void QueryMolecule::_mergeWithSubmolecule(BaseMolecule& mol, const Array<int>& v
         _bond_trees[idx] = source.getBond(e).clone();
         if ((skip_flags & MERGE_NO_AROMATICITY) == 0)
             aromaticity.setCanBeAromatic(idx, source.aromaticity.canBeAromatic(e));
-        if ((skip_flags & kMergeNoCisTrans) == 0 && source.cis_trans.getParity(e) != 0)
+        if ((skip_flags & MERGE_NO_CIS_TRANS) == 0 && source.cis_trans.getParity(e) != 0)
             setBondStereoCare(idx, source.bondStereoCare(e));
     };
 
