@@ -8,41 +8,15 @@
 #include "base/ptr_array.h"
 #include "graph/embedding_enumerator.h"
 #include "graph/graph.h"
+#include "bench/seeded_graph.h"
 
 using namespace tarvic;
 
 namespace
 {
 
-// A small seeded linear congruential generator, so every run builds the
-// same targets.
-class Lcg
-{
-public:
-    explicit Lcg(unsigned int seed) : _state(seed)
-    {
-    }
-    int below(int n)
-    {
-        _state = _state * 1103515245u + 12345u;
-        return (int)((_state >> 8) % (unsigned int)n);
-    }
-
-private:
-    unsigned int _state;
-};
-
-struct LabelledGraph
-{
-    Graph graph;
-    std::vector<int> labels;
-
-    int addVertex(int label)
-    {
-        labels.push_back(label);
-        return graph.addVertex();
-    }
-};
+using bench::LabelledGraph;
+using bench::Lcg;
 
 // Mostly 6, sometimes 7 or 8.
 int randomLabel(Lcg& rng)

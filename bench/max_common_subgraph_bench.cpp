@@ -9,39 +9,15 @@
 
 #include "graph/graph.h"
 #include "graph/max_common_subgraph.h"
+#include "bench/seeded_graph.h"
 
 using namespace tarvic;
 
 namespace
 {
 
-class Lcg
-{
-public:
-    explicit Lcg(unsigned int seed) : _state(seed)
-    {
-    }
-    int below(int n)
-    {
-        _state = _state * 1103515245u + 12345u;
-        return (int)((_state >> 8) % (unsigned int)n);
-    }
-
-private:
-    unsigned int _state;
-};
-
-struct LabelledGraph
-{
-    Graph graph;
-    std::vector<int> labels;
-
-    int addVertex(int label)
-    {
-        labels.push_back(label);
-        return graph.addVertex();
-    }
-};
+using bench::LabelledGraph;
+using bench::Lcg;
 
 // The conditions see both graphs through this pair.
 struct Pair
