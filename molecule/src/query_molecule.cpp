@@ -680,6 +680,9 @@ void QueryMolecule::_flipBond(int atom_parent, int atom_from, int atom_to)
 
     aromaticity.setCanBeAromatic(new_idx, can_be_aromatic);
     setBondStereoCare(new_idx, stereo_care);
+    // addBond refreshed the new ends; atom_from loses a neighbour, which may
+    // have been a hydrogen its cached minimum counted.
+    invalidateAtom(atom_from, 2);
     updateEditRevision();
 }
 

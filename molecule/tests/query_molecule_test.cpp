@@ -1,5 +1,6 @@
 // Tests of QueryMolecule: getters answered from the trees, hydrogen limits,
-// R-sites, stereo care, descriptions and the merge hook.
+// R-sites, stereo care, descriptions, the merge and removal hooks, and the
+// base copy, removal and bond flip on a query.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -304,4 +305,147 @@ TEST(QueryMoleculeRemoval, HookDropsTreesPointsAndFeatures)
     EXPECT_EQ(4, q.constraints_3d.end());
     EXPECT_EQ(3, static_cast<const Molecule3dConstraints::PointByAtom&>(q.constraints_3d.at(2)).atom);
     EXPECT_EQ(6, q.getAtomNumber(3));
+}
+
+// The same checks run through the base operations callers use, which wrap
+// the hooks in the graph copy, the attachment cleanup and the vertex removal.
+namespace
+{
+
+using M3C = Molecule3dConstraints;
+
+// A chain of five carbons 0-1-2-3-4.
+class QueryEditTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (int i = 0; i < 5; i++)
+            q.addAtom(num(6));
+        for (int i = 0; i < 4; i++)
+            q.addBond(i, i + 1, order(1));
+    }
+
+    M3C::DistanceByPoints* distance(int p1, int p2)
+    {
+        M3C::DistanceByPoints* d = new M3C::DistanceByPoints();
+        d->point1_id = p1;
+        d->point2_id = p2;
+        return d;
+    }
+
+    QueryMolecule q;
+};
+
+} // namespace
+
+TEST_F(QueryEditTest, EdgeSubmoleculeCopiesOnlyListedBonds)
+{
+    q.resetBond(2, order(2));
+    q.aromaticity.setCanBeAromatic(2, true);
+    q.constraints_3d.init();
+    q.constraints_3d.add(distance(1, 3));
+
+    Array<int> vertices, edges, mapping;
+    for (int v : {1, 2, 3})
+        vertices.push(v);
+    edges.push(2);
+
+    QueryMolecule target;
+    target.makeEdgeSubmolecule(q, vertices, edges, &mapping, 0);
+    ASSERT_EQ(3, target.vertexCount());
+    ASSERT_EQ(1, target.edgeCount());
+    int bond = target.findEdgeIndex(mapping[2], mapping[3]);
+    ASSERT_NE(-1, bond);
+    EXPECT_EQ(2, target.getBondOrder(bond));
+    EXPECT_TRUE(target.aromaticity.canBeAromatic(bond));
+    EXPECT_EQ(-1, target.findEdgeIndex(mapping[1], mapping[2]));
+
+    // The points of atoms 1..3, then the distance between the first and last.
+    ASSERT_EQ(4, target.constraints_3d.end());
+    const M3C::DistanceByPoints& d = static_cast<const M3C::DistanceByPoints&>(target.constraints_3d.at(3));
+    EXPECT_EQ(0, d.point1_id);
+    EXPECT_EQ(2, d.point2_id);
+
+    // Bond 3 joins atoms 3 and 4, and atom 4 is not listed: the graph copy
+    // refuses it before the query's own merge step sees it.
+    edges.push(3);
+    EXPECT_EQ("graph: _mergeWithSubgraph: edge 3 maps to (2, -1)",
+              errorOf([&] { target.makeEdgeSubmolecule(q, vertices, edges, &mapping, 0); }));
+}
+
+TEST_F(QueryEditTest, RemoveAtomsDropsPointsAndFeatures)
+{
+    q.addAttachmentPoint(1, 2);
+    M3C& c = q.constraints_3d;
+    c.init();
+    c.add(distance(2, 4)); // 5: names the removed atom's point
+    c.add(distance(1, 4)); // 6: survives as feature 5, between points 1 and 3
+    M3C::ExclusionSphere* sphere = new M3C::ExclusionSphere();
+    sphere->center_id = 0;
+    for (int a : {1, 2, 4})
+        sphere->allowed_atoms.push(a);
+    c.add(sphere); // 7: survives as feature 6 without atom 2
+
+    q.removeAtom(2);
+
+    // The only attachment point sat on atom 2.
+    EXPECT_EQ(0, q.attachmentPointCount());
+    EXPECT_EQ(4, q.vertexCount());
+    EXPECT_EQ(2, q.edgeCount());
+    EXPECT_EQ(6, q.getAtomNumber(3));
+    EXPECT_EQ(1, q.getBondOrder(q.findEdgeIndex(3, 4)));
+
+    // Atoms keep their indices; the features renumber without the dropped ones.
+    ASSERT_EQ(6, c.end());
+    const int point_atoms[] = {0, 1, 3, 4};
+    for (int i = 0; i < 4; i++)
+    {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(M3C::POINT_ATOM, c.at(i).type);
+        EXPECT_EQ(point_atoms[i], static_cast<const M3C::PointByAtom&>(c.at(i)).atom);
+    }
+    ASSERT_EQ(M3C::DISTANCE_2POINTS, c.at(4).type);
+    const M3C::DistanceByPoints& d = static_cast<const M3C::DistanceByPoints&>(c.at(4));
+    EXPECT_EQ(1, d.point1_id);
+    EXPECT_EQ(3, d.point2_id);
+    ASSERT_EQ(M3C::EXCLUSION_SPHERE, c.at(5).type);
+    const M3C::ExclusionSphere& s = static_cast<const M3C::ExclusionSphere&>(c.at(5));
+    ASSERT_EQ(2, s.allowed_atoms.size());
+    EXPECT_EQ(1, s.allowed_atoms[0]);
+    EXPECT_EQ(4, s.allowed_atoms[1]);
+}
+
+TEST_F(QueryEditTest, RemoveAtomsKeepsPointsOnOtherAtoms)
+{
+    q.addAttachmentPoint(1, 2);
+    q.addAttachmentPoint(1, 4);
+    q.removeAtom(2);
+    ASSERT_EQ(1, q.attachmentPointCount());
+    EXPECT_EQ(4, q.getAttachmentPoint(1, 0));
+    EXPECT_EQ(-1, q.getAttachmentPoint(1, 1));
+}
+
+TEST_F(QueryEditTest, FlipBondCarriesTreeAndFlags)
+{
+    int h = q.addAtom(num(1));
+    q.addBond(h, 0, order(1));
+    q.resetBond(1, order(2));
+    q.aromaticity.setCanBeAromatic(1, true);
+    EXPECT_EQ(1, q.getAtomMinH(0));
+
+    // Bond 1-2 moves to 1-4: the same tree and flag, the old bond gone.
+    q.flipBond(1, 2, 4);
+    EXPECT_EQ(-1, q.findEdgeIndex(1, 2));
+    int flipped = q.findEdgeIndex(1, 4);
+    ASSERT_NE(-1, flipped);
+    EXPECT_EQ(2, q.getBondOrder(flipped));
+    EXPECT_TRUE(q.aromaticity.canBeAromatic(flipped));
+
+    // The hydrogen moves from atom 0 to atom 4: both atoms' counts follow.
+    q.flipBond(h, 0, 4);
+    EXPECT_EQ(-1, q.findEdgeIndex(h, 0));
+    EXPECT_NE(-1, q.findEdgeIndex(h, 4));
+    EXPECT_EQ(0, q.getAtomMinH(0));
+    EXPECT_EQ(1, q.getAtomMinH(4));
 }
