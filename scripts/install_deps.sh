@@ -9,6 +9,7 @@ packages=(
   postgresql-15 postgresql-server-dev-15
   zlib1g-dev libtinyxml-dev libinchi-dev
   locales
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs every test: the unit tests, the
 # SQL tests against a real PostgreSQL 15 server, and the unit tests again
-# under the address and undefined-behaviour sanitizers.
+# under the address and undefined-behaviour sanitizers, then the fuzz programs
+# for a bounded time each.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -22,3 +23,6 @@ echo "== unit tests under sanitizers"
 BUILD_DIR=$root/build-sanitize bash scripts/build.sh -DSANITIZE=address,undefined
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)"
+
+echo "== fuzz programs"
+bash scripts/fuzz.sh
