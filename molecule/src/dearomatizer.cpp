@@ -151,8 +151,16 @@ void DearomatizationsGroups::_evaluateAtom(int atom, int connectivity, int aroma
     }
 
     int elem = _molecule.getAtomNumber(atom);
+    // A query atom whose tree says nothing of its charge or radical reports
+    // them unknown; it is taken as neutral and without radical, as the
+    // heteroatom classification does. (Atoms that constrain them without
+    // fixing them never reach this point.)
     int charge = _molecule.getAtomCharge(atom);
+    if (charge == CHARGE_UNKNOWN)
+        charge = 0;
     int radical = _molecule.getAtomRadical_NoThrow(atom, 0);
+    if (radical == -1)
+        radical = 0;
 
     int target = -1;
     if (plain)

@@ -15,6 +15,7 @@
 #include "molecule/src/molecule.h"
 #include "molecule/src/molecule_arom.h"
 #include "molecule/src/molecule_dearomatizer.h"
+#include "molecule/src/query_molecule.h"
 #include "molecule/tests/molecule_builder.h"
 
 namespace tarvic
@@ -104,6 +105,42 @@ TEST(DearomatizerTest, EnumeratesOneFormPerHeteroatomState)
         Molecule mol;
         addRing(mol, c.ring);
         EXPECT_EQ(enumerate(mol), c.expected);
+    }
+}
+
+// A query atom that says nothing of its charge or radical is taken as
+// neutral and without radical, as in a plain molecule; only an atom whose
+// tree constrains them without fixing them stays out of every group.
+TEST(DearomatizerTest, QueryAtomsWithoutChargeOrRadical)
+{
+    using QM = QueryMolecule;
+    struct Case
+    {
+        const char* name;
+        std::vector<int> ring;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"benzene", {6, 6, 6, 6, 6, 6}, {"212121"}},
+        {"pyridine", {7, 6, 6, 6, 6, 6}, {"212121"}},
+        {"five carbons", {6, 6, 6, 6, 6}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QueryMolecule q;
+        int n = static_cast<int>(c.ring.size());
+        for (int number : c.ring)
+            q.addAtom(new QM::Atom(QM::ATOM_NUMBER, number));
+        for (int i = 0; i < n; i++)
+            q.addBond(i, (i + 1) % n, new QM::Bond(QM::BOND_ORDER, 4));
+        AromaticityOptions options = noCheck();
+        DearomatizationsStorage storage;
+        Dearomatizer dearomatizer(q, nullptr, options);
+        dearomatizer.enumerateDearomatizations(storage);
+        std::vector<std::string> result;
+        if (storage.getGroupsCount() > 0)
+            result = forms(storage, 0);
+        EXPECT_EQ(result, c.expected);
     }
 }
 
