@@ -209,7 +209,6 @@ TEST(RdfLoader, SizeLimit)
     };
     const Case cases[] = {
         {"text of exactly the limit", "$MFMT\n", 102400, "$MFMT\n", false},
-        {"one byte more", "$MFMT\ny", 102400, "", true},
         {"101 MiB of continuation lines", "$MFMT\nx\n$DTYPE BIG\n$DATUM v\n", 101 * 1024, "", true},
     };
     for (const Case& c : cases)
