@@ -1,6 +1,7 @@
 // Rate of the SD-file record reader: splits an SD file into records and data
-// items, as the import does, plain and gzip-compressed. Reads the SD file
-// named on the command line, or a built-in record repeated 100,000 times.
+// items, as the import does, plain and gzip-compressed, then splits it again
+// and loads every record with the molfile reader. Reads the SD file named on
+// the command line, or a built-in record repeated 100,000 times.
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -12,6 +13,8 @@
 #include "io/gzip_output.h"
 #include "io/output.h"
 #include "io/scanner.h"
+#include "molecule/src/molecule.h"
+#include "molecule/src/molfile_loader.h"
 #include "molecule/src/sdf_loader.h"
 
 using namespace tarvic;
@@ -90,6 +93,46 @@ void split(const char* what, const std::string& input, size_t text_size)
            what, records, items, seconds, records / seconds, text_size / seconds / 1e6);
 }
 
+// One fresh molfile reader per record over its text, as the format detector
+// reads a record.
+void splitAndLoad(const std::string& input)
+{
+    Clock::time_point start = Clock::now();
+    int records = 0;
+    int molecules = 0;
+    long long atoms = 0;
+    try
+    {
+        BufferScanner scanner(input.data(), (int)input.size());
+        SdfLoader loader(scanner);
+        Molecule mol;
+        while (!loader.isEOF())
+        {
+            loader.readNext();
+            records++;
+            BufferScanner record(loader.data);
+            MolfileLoader molfile(record);
+            try
+            {
+                molfile.loadMolecule(mol);
+                molecules++;
+                atoms += mol.vertexCount();
+            }
+            catch (Exception&)
+            {
+            }
+        }
+    }
+    catch (Exception& e)
+    {
+        fprintf(stderr, "split and load: %s after %d records\n", e.message(), records);
+    }
+    double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    printf("SD split and load: %d records, %d molecules (%lld atoms) in %.3f s, %.0f records per second, %.0f "
+           "molecules per second\n",
+           records, molecules, atoms, seconds, records / seconds, molecules / seconds);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -111,5 +154,6 @@ int main(int argc, char** argv)
 
     split("plain", text, text.size());
     split("gzip", gzip(text), text.size());
+    splitAndLoad(text);
     return 0;
 }
