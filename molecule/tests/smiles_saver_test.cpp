@@ -705,3 +705,26 @@ TEST(SmilesSaverCisTrans, QueueAndPassRaiseTheSameConflict)
     EXPECT_EQ(err_pass, err_queue);
     EXPECT_EQ(std::string(buf_pass.ptr(), buf_pass.size()), std::string(buf_queue.ptr(), buf_queue.size()));
 }
+
+TEST(SmilesSaverText, RepeatingUnitMarks)
+{
+    Molecule mol;
+    load("CCCC", mol);
+    int unit = mol.sgroups.addSGroup(SGroup::SG_TYPE_SRU);
+    mol.sgroups.getSGroup(unit).atoms.push(1);
+    mol.sgroups.getSGroup(unit).atoms.push(2);
+    EXPECT_EQ("CC{-}C{+n}C", save(mol));
+
+    // The same unit with only one bond to the outside.
+    Molecule open;
+    load("CCC", open);
+    unit = open.sgroups.addSGroup(SGroup::SG_TYPE_SRU);
+    open.sgroups.getSGroup(unit).atoms.push(1);
+    open.sgroups.getSGroup(unit).atoms.push(2);
+    EXPECT_EQ("SMILES saver: repeating units must have exactly two outgoing bonds, has 1", errorOf([&] { save(open); }));
+
+    // Two units sharing an atom.
+    int second = mol.sgroups.addSGroup(SGroup::SG_TYPE_SRU);
+    mol.sgroups.getSGroup(second).atoms.push(2);
+    EXPECT_EQ("SMILES saver: overlapping (nested?) repeating units can not be saved", errorOf([&] { save(mol); }));
+}
