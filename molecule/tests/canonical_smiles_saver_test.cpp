@@ -204,3 +204,32 @@ TEST(CanonicalSmilesSaver, ExplicitHydrogensThatCanBeImplicitGoAway)
     EXPECT_EQ(canonicalOf("CC"), canonicalOf("[H]C([H])([H])C"));
     EXPECT_EQ(canonicalOf("[2H]C"), canonicalOf("[2H]C([H])([H])[H]"));
 }
+
+TEST(CanonicalSmilesSaver, WithoutSymmetryDetectionNoStereoIsDropped)
+{
+    Molecule mol;
+    load("C[C@H](C)O", mol);
+    Array<char> buf;
+    ArrayOutput out(buf);
+    CanonicalSmilesSaver saver(out);
+    saver.find_invalid_stereo = false;
+    saver.saveMolecule(mol);
+    std::string text(buf.ptr(), buf.size());
+    EXPECT_NE(std::string::npos, text.find('@')) << text;
+    EXPECT_EQ(std::string::npos, canonical(mol).find('@'));
+}
+
+TEST(CanonicalSmilesSaver, StereoisomersStayApart)
+{
+    const char* pairs[][2] = {
+        {"N[C@@H](C)C(=O)O", "N[C@H](C)C(=O)O"},
+        {"F/C=C/Cl", "F/C=C\\Cl"},
+        {"C[C@H]1CC[C@@H](C)CC1", "C[C@H]1CC[C@H](C)CC1"},
+        {"C1CCCC/C=C/CC1", "C1CCCC/C=C\\CC1"},
+    };
+    for (const auto& pair : pairs)
+    {
+        SCOPED_TRACE(pair[0]);
+        EXPECT_NE(canonicalOf(pair[0]), canonicalOf(pair[1]));
+    }
+}
