@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "base/exception.h"
+#include "io/output.h"
 #include "io/scanner.h"
+#include "molecule/src/canonical_smiles_saver.h"
 #include "molecule/src/molecule.h"
 #include "molecule/src/smiles_loader.h"
+#include "molecule/src/smiles_saver.h"
 
 using namespace tarvic;
 
@@ -32,6 +35,66 @@ const char* const BUILT_IN[] = {
     "CC1=C(C(=O)c2ccccc2C1=O)C/C=C(\\C)CCC",
     "OC[C@H]1OC(O)[C@H](O)[C@@H](O)[C@@H]1O |r|",
 };
+
+// Rates of the SMILES and canonical SMILES writers: the structures are read
+// once, then each is written with a fresh writer per molecule, as the
+// search core's conversion functions do.
+void benchWriters(const std::vector<std::string>& lines)
+{
+    std::vector<Molecule*> molecules;
+    for (const std::string& line : lines)
+    {
+        BufferScanner scanner(line.c_str(), (int)line.size());
+        SmilesLoader loader(scanner);
+        Molecule* mol = new Molecule();
+        try
+        {
+            loader.loadMolecule(*mol);
+            molecules.push_back(mol);
+        }
+        catch (Exception&)
+        {
+            delete mol;
+        }
+    }
+
+    Array<char> text;
+    for (int canonical = 0; canonical < 2; canonical++)
+    {
+        int failed = 0;
+        long long bytes = 0;
+        Clock::time_point start = Clock::now();
+        for (Molecule* mol : molecules)
+        {
+            ArrayOutput out(text);
+            try
+            {
+                if (canonical)
+                {
+                    CanonicalSmilesSaver saver(out);
+                    saver.saveMolecule(*mol);
+                }
+                else
+                {
+                    SmilesSaver saver(out);
+                    saver.saveMolecule(*mol);
+                }
+                bytes += text.size();
+            }
+            catch (Exception&)
+            {
+                failed++;
+            }
+        }
+        double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        printf("%s writes: %zu in %.3f s, %.0f per second (%lld bytes, %d failed)\n",
+               canonical ? "canonical SMILES" : "SMILES", molecules.size(), seconds, molecules.size() / seconds, bytes,
+               failed);
+    }
+
+    for (Molecule* mol : molecules)
+        delete mol;
+}
 
 } // namespace
 
@@ -77,5 +140,7 @@ int main(int argc, char** argv)
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     printf("SMILES molecules: %zu in %.3f s, %.0f per second (%lld atoms, %d failed)\n", lines.size(), seconds,
            lines.size() / seconds, atoms, failed);
+
+    benchWriters(lines);
     return 0;
 }
