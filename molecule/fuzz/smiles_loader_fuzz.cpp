@@ -9,6 +9,7 @@
 #include "io/scanner.h"
 #include "molecule/src/molecule.h"
 #include "molecule/src/smiles_loader.h"
+#include "molecule/fuzz/smiles_saver_round_trip.h"
 
 using namespace tarvic;
 
@@ -47,5 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         scanner.seek(0, SEEK_SET);
         loadPlain(loader, mol);
     }
+    smiles_saver_round_trip::run(data, size);
     return 0;
 }

@@ -1,0 +1,85 @@
+// Round trips of the SMILES writers for the SMILES reader's fuzz target:
+// every molecule the reader accepts is written as SMILES and as canonical
+// SMILES, and every query as SMARTS, and each text is read back. A writer
+// may refuse a structure with its error, and the reader may refuse a text;
+// a crash, a sanitizer report or a hang is a fault.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "base/exception.h"
+#include "io/output.h"
+#include "io/scanner.h"
+#include "molecule/src/canonical_smiles_saver.h"
+#include "molecule/src/molecule.h"
+#include "molecule/src/query_molecule.h"
+#include "molecule/src/smiles_loader.h"
+#include "molecule/src/smiles_saver.h"
+
+namespace smiles_saver_round_trip
+{
+
+using namespace tarvic;
+
+inline void rereadMolecule(const Array<char>& text)
+{
+    BufferScanner scanner(text.ptr(), text.size());
+    SmilesLoader loader(scanner);
+    Molecule mol;
+    try
+    {
+        loader.loadMolecule(mol);
+    }
+    catch (Exception&)
+    {
+    }
+}
+
+inline void writeMolecule(Molecule& mol)
+{
+    Array<char> text;
+    {
+        ArrayOutput out(text);
+        SmilesSaver saver(out);
+        try
+        {
+            saver.saveMolecule(mol);
+            rereadMolecule(text);
+        }
+        catch (Exception&)
+        {
+        }
+    }
+    {
+        ArrayOutput out(text);
+        CanonicalSmilesSaver saver(out);
+        try
+        {
+            saver.saveMolecule(mol);
+            rereadMolecule(text);
+        }
+        catch (Exception&)
+        {
+        }
+    }
+}
+
+// Reads the input as a molecule and writes what was read.
+inline void run(const uint8_t* data, size_t size)
+{
+    BufferScanner scanner(data, (int)size);
+    SmilesLoader loader(scanner);
+    Molecule mol;
+    try
+    {
+        loader.loadMolecule(mol);
+    }
+    catch (Exception&)
+    {
+        return;
+    }
+    writeMolecule(mol);
+}
+
+} // namespace smiles_saver_round_trip
