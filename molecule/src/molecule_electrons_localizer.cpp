@@ -28,8 +28,11 @@ MoleculeElectronsLocalizer::MoleculeElectronsLocalizer(Molecule& skeleton)
     _construct();
 }
 
+// The finder goes first: it refers to the working graph, which returns to
+// the pool with this object's block.
 MoleculeElectronsLocalizer::~MoleculeElectronsLocalizer()
 {
+    _finder.free();
 }
 
 void MoleculeElectronsLocalizer::_construct()
