@@ -527,7 +527,11 @@ int MolfileLoader::_addBond2000(int beg, int end, int type, int topology)
     if (topology != 0)
         bond.reset(QBond::und(bond.release(), new QBond(QueryMolecule::BOND_TOPOLOGY,
                                                         topology == 1 ? TOPOLOGY_RING : TOPOLOGY_CHAIN)));
-    return _target_query->addBond(beg, end, bond.release());
+    // The query owns the tree only once the bond exists: a bond the graph
+    // refuses (a loop, a second bond between two atoms) leaves it here.
+    int idx = _target_query->addBond(beg, end, bond.get());
+    bond.release();
+    return idx;
 }
 
 // ---- shared routines ----

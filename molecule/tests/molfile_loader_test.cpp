@@ -891,3 +891,18 @@ TEST(MolfileLoaderTest, ReusedReaderReadsAPlainMolfileAfterAnRGroupFile)
     EXPECT_EQ(3, second.vertexCount());
     EXPECT_EQ(0, second.rgroups.getRGroupCount());
 }
+
+// A bond the graph refuses must not leak its constraint tree (the sanitizer
+// run checks that).
+TEST(MolfileLoaderTest, RefusedQueryBondsFailCleanly)
+{
+    Molfile file;
+    file.atoms = {atom("C"), atom("C", 1)};
+    for (const std::vector<std::string>& bonds :
+         {std::vector<std::string>{bond(1, 1, 1)}, std::vector<std::string>{bond(1, 2, 1), bond(2, 1, 2)}})
+    {
+        file.bonds = bonds;
+        EXPECT_NE("", loadError<QueryMolecule>(file.text()));
+        EXPECT_NE("", loadError<Molecule>(file.text()));
+    }
+}
