@@ -8,9 +8,13 @@
 #include "molecule/src/molecule_allene_stereo.h"
 #include "molecule/src/molecule_cis_trans.h"
 #include "molecule/src/molecule.h"
+#include "molecule/src/query_molecule.h"
 
 namespace tarvic
 {
+
+typedef QueryMolecule::Atom QAtom;
+typedef QueryMolecule::Bond QBond;
 
 namespace
 {
@@ -50,10 +54,25 @@ bool nextIn(const Array<char>& text, int pos, const char* set)
 // The highest element number of the table; "#" n must name one of them.
 const int MAX_ELEMENT = 118;
 
+// Bond topology value of a ring bond in query constraints.
+const int TOPOLOGY_RING = 1;
+
+// Atoms that the copies of multiple-group units may add to one molecule.
+const int MAX_POLYMER_ADDED_ATOMS = 100000;
+
+// An unsigned number of an atom text, refused when no int can hold it.
+int readNumber(Scanner& scanner)
+{
+    unsigned int value = scanner.readUnsigned();
+    if (value > 0x7fffffffu)
+        throw SmilesLoader::Error("number %u is too large", value);
+    return (int)value;
+}
+
 } // namespace
 
-SmilesLoader::_AtomDesc::_AtomDesc()
-    : parent(-1), label(0), isotope(0), charge(0), hydrogens(-1), chirality(0), aromatic(0), aam(0),
+SmilesLoader::_AtomDesc::_AtomDesc(Pool<List<int>::Elem>& neighbor_pool)
+    : neighbors(neighbor_pool), parent(-1), label(0), isotope(0), charge(0), hydrogens(-1), chirality(0), aromatic(0), aam(0),
       aam_ignorable(false), brackets(false), star_atom(false), starts_polymer(false), ends_polymer(false),
       polymer_index(-1), rsite_num(0)
 {
@@ -63,28 +82,42 @@ void SmilesLoader::_AtomDesc::pending(int n)
 {
     if (n < 1)
         throw Error("cycle number %d is not allowed", n);
-    neighbors.push(-n);
+    neighbors.add(-n);
 }
 
 void SmilesLoader::_AtomDesc::closure(int n, int atom)
 {
     if (n < 1)
         throw Error("cycle number %d is not allowed", n);
-    int pos = neighbors.find(-n);
-    if (pos >= 0)
-        neighbors[pos] = atom;
+    for (int node = neighbors.begin(); node != neighbors.end(); node = neighbors.next(node))
+        if (neighbors[node] == -n)
+        {
+            neighbors[node] = atom;
+            return;
+        }
 }
+
+LOCAL_POOL_DEFINE(SmilesLoader)
 
 SmilesLoader::SmilesLoader(Scanner& scanner)
     : ignorable_aam(nullptr), inside_reaction_smiles(false), smarts_mode(false),
       ignore_closing_bond_direction_mismatch(false), ignore_cistrans_errors(false), ignore_bad_valence(false),
-      _scanner(scanner), _paren_depth(0), _component_count(0), _inside_component(false), _bmol(nullptr),
-      _qmol(nullptr), _mol(nullptr)
+      _scanner(scanner), LOCAL_POOL_INIT(), LOCAL_POOL_BIND(_atom_stack), LOCAL_POOL_BIND(_cycles),
+      LOCAL_POOL_BIND(_pending_bond_texts), LOCAL_POOL_BIND(_neighbor_pool), LOCAL_POOL_BIND(_atoms),
+      LOCAL_POOL_BIND(_bonds), LOCAL_POOL_BIND(_polymer_repetitions), _paren_depth(0), _component_count(0),
+      _inside_component(false), _bmol(nullptr), _qmol(nullptr), _mol(nullptr), _recursion_depth(0),
+      _polymer_added_atoms(0)
 {
+    // A borrowed block keeps what its last holder left in it.
+    _atoms.clear();
+    _bonds.clear();
+    _polymer_repetitions.clear();
 }
 
 SmilesLoader::~SmilesLoader()
 {
+    // The records' neighbour lists give their nodes back to the list pool,
+    // which must still exist then.
     _atoms.clear();
 }
 
@@ -98,11 +131,27 @@ void SmilesLoader::loadMolecule(Molecule& mol)
     mol.setIgnoreBadValenceFlag(ignore_bad_valence);
 }
 
+void SmilesLoader::loadQueryMolecule(QueryMolecule& mol)
+{
+    mol.clear();
+    _bmol = &mol;
+    _qmol = &mol;
+    _mol = nullptr;
+    _loadMolecule();
+}
+
+void SmilesLoader::loadSMARTS(QueryMolecule& mol)
+{
+    smarts_mode = true;
+    loadQueryMolecule(mol);
+}
+
 void SmilesLoader::_loadMolecule()
 {
     _atoms.clear();
     _bonds.clear();
     _polymer_repetitions.clear();
+    _polymer_added_atoms = 0;
     // A failed or unbalanced earlier text must not leave its parentheses or
     // its component group open for this one.
     _paren_depth = 0;
@@ -200,16 +249,20 @@ void SmilesLoader::_parseMolecule()
         while (!_scanner.isEOF() && isBondChar(_scanner.lookNext()))
             bond_text.push(_scanner.readChar());
 
+        AutoPtr<QBond> qbond;
+        if (_qmol != nullptr)
+            qbond.reset(new QBond());
+
         if (bond_text.size() > 0)
         {
             if (bond_idx >= 0)
-                _readBond(bond_text, _bonds[bond_idx]);
+                _readBond(bond_text, _bonds[bond_idx], qbond);
             else
             {
                 // A bond written before the first atom of a component has
                 // nothing to start from; it is checked and dropped.
                 _BondDesc scratch = {-1, -1, -1, 0, -1};
-                _readBond(bond_text, scratch);
+                _readBond(bond_text, scratch, qbond);
             }
         }
         // Ring-closure texts are compared without their directions: a
@@ -231,11 +284,11 @@ void SmilesLoader::_parseMolecule()
         {
             int number;
             _readRingNumber(number);
-            _ringBondWithText(number, bond_text);
+            _ringBondWithText(number, bond_text, qbond);
             continue;
         }
 
-        _atoms.push();
+        _atoms.push(_neighbor_pool);
         int atom_idx = _atoms.size() - 1;
         if (bond_idx >= 0)
             _bonds[bond_idx].end = atom_idx;
@@ -273,14 +326,24 @@ void SmilesLoader::_parseMolecule()
                 atom_text.push(_scanner.readChar());
         }
 
-        _readAtom(atom_text, brackets, _atoms[atom_idx]);
+        AutoPtr<QAtom> qatom;
+        if (_qmol != nullptr)
+            qatom.reset(new QAtom());
+        _readAtom(atom_text, brackets, _atoms[atom_idx], qatom);
         _atoms[atom_idx].brackets = brackets;
+
+        if (_qmol != nullptr)
+        {
+            _qmol->addAtom(qatom.release());
+            if (bond_idx >= 0)
+                _bonds[bond_idx].index = _qmol->addBond(_bonds[bond_idx].beg, atom_idx, qbond.release());
+        }
 
         if (bond_idx >= 0)
         {
             int beg = _bonds[bond_idx].beg;
-            _atoms[beg].neighbors.push(atom_idx);
-            _atoms[atom_idx].neighbors.push(beg);
+            _atoms[beg].neighbors.add(atom_idx);
+            _atoms[atom_idx].neighbors.add(beg);
             _atoms[atom_idx].parent = beg;
 
             // Unit membership passes along the bond, except past the unit's
@@ -292,6 +355,14 @@ void SmilesLoader::_parseMolecule()
                 if (!from.ends_polymer || branch_start)
                     _atoms[atom_idx].polymer_index = from.polymer_index;
             }
+        }
+
+        if (_inside_component && _qmol != nullptr)
+        {
+            Array<int>& components = _qmol->atom_components;
+            while (components.size() < _atoms.size())
+                components.push(0);
+            components[atom_idx] = _component_count;
         }
 
         if (!first_atom)
@@ -307,12 +378,46 @@ void SmilesLoader::_parseMolecule()
         }
     }
 
+    if (smarts_mode && _qmol != nullptr)
+        _setUnwrittenSmartsBonds();
+
     for (int i = 0; i < _cycles.size(); i++)
         if (_cycles[i].beg >= 0)
             throw Error("cycle %d not closed", i);
 
     if (inside_unit)
         throw Error("polymer not closed");
+
+    // A ring opened with a bond text and never closed has no query bond; it
+    // is refused as the molecule builder refuses it for plain molecules.
+    if (_qmol != nullptr)
+        for (int i = 0; i < _bonds.size(); i++)
+            if (_bonds[i].end == -1)
+                throw Error("probably pending bond %d not closed", i);
+}
+
+bool SmilesLoader::_canBeAromatic(int atom)
+{
+    if (!_qmol->getAtom(atom).possibleValue(QueryMolecule::ATOM_AROMATICITY, 1))
+        return false;
+    int number = _qmol->getAtomNumber(atom);
+    return number == -1 || Element::canBeAromatic(number);
+}
+
+// A SMARTS bond written without a symbol is single, or single or aromatic
+// between two atoms that may both be aromatic; "~" stays any bond.
+void SmilesLoader::_setUnwrittenSmartsBonds()
+{
+    for (int i = 0; i < _bonds.size(); i++)
+    {
+        const _BondDesc& record = _bonds[i];
+        if (record.index < 0 || record.type == -2 || _qmol->getBond(record.index).type != QueryMolecule::OP_NONE)
+            continue;
+        QBond* bond = new QBond(QueryMolecule::BOND_ORDER, 1);
+        if (_canBeAromatic(record.beg) && _canBeAromatic(record.end))
+            bond = QBond::oder(bond, new QBond(QueryMolecule::BOND_ORDER, 4));
+        _qmol->resetBond(record.index, bond);
+    }
 }
 
 void SmilesLoader::_readRingNumber(int& number)
@@ -339,22 +444,41 @@ void SmilesLoader::_closeWithoutText(int number)
 
     if (cycle.beg >= 0)
     {
+        int opening = cycle.beg;
         _BondDesc& bond = _bonds.push();
         bond.beg = current;
-        bond.end = cycle.beg;
+        bond.end = opening;
         bond.type = -1;
         bond.dir = 0;
         bond.index = -1;
-        _atoms[current].neighbors.push(cycle.beg);
-        _atoms[cycle.beg].closure(number, current);
+        if (_qmol != nullptr)
+            _bonds.top().index = _qmol->addBond(current, opening, new QBond());
+        _atoms[current].neighbors.add(opening);
+        _atoms[opening].closure(number, current);
         cycle.clear();
     }
     else if (cycle.pending_bond >= 0)
     {
-        _BondDesc& bond = _bonds[cycle.pending_bond];
-        bond.end = current;
-        _atoms[current].neighbors.push(bond.beg);
-        _atoms[bond.beg].closure(number, current);
+        int pending_idx = cycle.pending_bond;
+        _bonds[pending_idx].end = current;
+        int beg = _bonds[pending_idx].beg;
+        if (_qmol != nullptr)
+        {
+            // The opening's text is read again for the bond's constraint. A
+            // "?" (a lone direction mark after an aromatic atom) wrote no
+            // order: the bond is left to the unwritten-order steps.
+            Array<char> text;
+            const char* stored = _pending_bond_texts.at(cycle.pending_bond_str);
+            for (const char* p = stored; *p != 0; p++)
+                if (*p != '?')
+                    text.push(*p);
+            AutoPtr<QBond> qbond(new QBond());
+            _readBond(text, _bonds[pending_idx], qbond);
+            _bonds[pending_idx].index = _qmol->addBond(beg, current, qbond.release());
+        }
+        _atoms[current].neighbors.add(beg);
+        _atoms[beg].closure(number, current);
+        _pending_bond_texts.remove(cycle.pending_bond_str);
         cycle.clear();
     }
     else
@@ -365,7 +489,7 @@ void SmilesLoader::_closeWithoutText(int number)
     }
 }
 
-void SmilesLoader::_ringBondWithText(int number, const Array<char>& bond_text)
+void SmilesLoader::_ringBondWithText(int number, const Array<char>& bond_text, AutoPtr<QBond>& qbond)
 {
     int current = _atom_stack.top();
     int last = _bonds.size() - 1;
@@ -373,9 +497,12 @@ void SmilesLoader::_ringBondWithText(int number, const Array<char>& bond_text)
 
     if (cycle.beg >= 0)
     {
-        _bonds[last].end = cycle.beg;
-        _atoms[cycle.beg].closure(number, current);
-        _atoms[current].neighbors.push(cycle.beg);
+        int opening = cycle.beg;
+        _bonds[last].end = opening;
+        if (_qmol != nullptr)
+            _bonds[last].index = _qmol->addBond(current, opening, qbond.release());
+        _atoms[opening].closure(number, current);
+        _atoms[current].neighbors.add(opening);
         cycle.clear();
     }
     else if (cycle.pending_bond >= 0)
@@ -404,8 +531,10 @@ void SmilesLoader::_ringBondWithText(int number, const Array<char>& bond_text)
                             bond_text.size(), bond_text.ptr(), opening_text);
         }
 
+        if (_qmol != nullptr)
+            pending.index = _qmol->addBond(pending.beg, current, qbond.release());
         pending.end = current;
-        _atoms[current].neighbors.push(pending.beg);
+        _atoms[current].neighbors.add(pending.beg);
         _atoms[pending.beg].closure(number, current);
 
         // The ring bond's record moves to where the closing was written.
@@ -422,7 +551,6 @@ void SmilesLoader::_ringBondWithText(int number, const Array<char>& bond_text)
     {
         Array<char> stored;
         stored.copy(bond_text);
-        stored.push(0);
         cycle.pending_bond = last;
         cycle.pending_bond_str = _pending_bond_texts.add(stored);
         cycle.beg = -1;
@@ -498,7 +626,27 @@ int SmilesLoader::_parseCurly(const Array<char>& text, int& repetitions)
 
 // ---- atom and bond texts ----
 
-void SmilesLoader::_readAtomLogic(const Array<char>& text)
+namespace
+{
+
+// The pieces of text between the separators of the masked copy.
+void splitAt(const Array<char>& text, const Array<char>& masked, char separator, ObjArray<Array<char>>& pieces)
+{
+    pieces.clear();
+    pieces.push();
+    for (int i = 0; i < text.size(); i++)
+    {
+        if (masked[i] == separator)
+            pieces.push();
+        else
+            pieces.top().push(text[i]);
+    }
+}
+
+} // namespace
+
+bool SmilesLoader::_readAtomLogic(const Array<char>& text, bool element_position, _AtomDesc& record,
+                                  AutoPtr<QAtom>& qatom)
 {
     if (text.size() == 0)
         throw Error("empty atom?");
@@ -526,22 +674,85 @@ void SmilesLoader::_readAtomLogic(const Array<char>& text)
         i = j;
     }
 
-    // The target here is always a plain molecule: every logic operator is a
-    // query form.
-    if (masked.find(';') >= 0)
-        throw Error("';' is allowed only for query molecules");
-    if (masked.find(',') >= 0)
-        throw Error("',' is allowed only for query molecules");
-    if (masked.find('&') >= 0)
-        throw Error("'&' is allowed only for query molecules");
+    // ";" binds loosest, then ",", then "&"; each piece is read again, so the
+    // tighter operators split it further.
+    static const char separators[] = {';', ',', '&'};
+    for (char separator : separators)
+    {
+        if (masked.find(separator) < 0)
+            continue;
+        if (_qmol == nullptr)
+            throw Error("'%c' is allowed only for query molecules", separator);
+
+        ObjArray<Array<char>> pieces;
+        splitAt(text, masked, separator, pieces);
+        for (int k = 0; k < pieces.size(); k++)
+        {
+            AutoPtr<QAtom> sub(new QAtom());
+            _readAtom(pieces[k], element_position && k == 0, record, sub);
+            if (separator == ',')
+                qatom.reset(QAtom::oder(qatom.release(), sub.release()));
+            else
+                qatom.reset(QAtom::und(qatom.release(), sub.release()));
+        }
+        return false;
+    }
+    return true;
 }
 
-void SmilesLoader::_readAtom(const Array<char>& text, bool element_position, _AtomDesc& record)
+// Reads the "$(" sub-text starting at text[pos] with an inner loader and
+// returns its fragment constraint; pos moves past the closing ")".
+QAtom* SmilesLoader::_readRecursiveSmarts(const Array<char>& text, int& pos)
 {
-    _readAtomLogic(text);
+    if (pos + 1 >= text.size() || text[pos + 1] != '(')
+        throw Error("'$' must be followed by '('");
+    if (_qmol == nullptr)
+        throw Error("recursive SMARTS is allowed only for queries");
+    if (_recursion_depth >= MAX_RECURSION_DEPTH)
+        throw Error("recursive SMARTS nested too deeply");
 
+    Array<char> subexp;
+    int depth = 1;
+    int i = pos + 2;
+    for (;; i++)
+    {
+        if (i >= text.size())
+            throw Error("recursive SMARTS without a closing ')'");
+        char c = text[i];
+        if (c == '(')
+            depth++;
+        else if (c == ')' && --depth == 0)
+            break;
+        subexp.push(c);
+    }
+    pos = i + 1;
+
+    AutoPtr<QueryMolecule> fragment(new QueryMolecule());
+    {
+        BufferScanner scanner(subexp.ptr(), subexp.size());
+        SmilesLoader inner(scanner);
+        inner._recursion_depth = _recursion_depth + 1;
+        inner.loadSMARTS(fragment.ref());
+    }
+    fragment->fragment_smarts.copy(subexp);
+    fragment->fragment_smarts.push(0);
+    return new QAtom(QueryMolecule::ATOM_FRAGMENT, fragment.release());
+}
+
+void SmilesLoader::_readAtom(const Array<char>& text, bool element_position, _AtomDesc& record, AutoPtr<QAtom>& qatom)
+{
+    if (!_readAtomLogic(text, element_position, record, qatom))
+        return;
+
+    const bool query = _qmol != nullptr;
     BufferScanner scanner(text.ptr(), text.size());
     bool element_given = false;
+    bool negation = false;
+
+    auto queryOnly = [query](const char* message) {
+        if (!query)
+            throw Error("%s", message);
+    };
 
     while (!scanner.isEOF())
     {
@@ -550,18 +761,27 @@ void SmilesLoader::_readAtom(const Array<char>& text, bool element_position, _At
         int element = -1;
         int aromaticity = 0;
         bool isotope_read = false;
+        AutoPtr<QAtom> constraint;
 
         if (c == '!')
-            throw Error("'!' is allowed only within queries");
+        {
+            queryOnly("'!' is allowed only within queries");
+            scanner.skip(1);
+            negation = !negation;
+        }
         else if (c == '$')
         {
-            if (!nextIn(text, pos + 1, "("))
-                throw Error("'$' must be followed by '('");
-            throw Error("recursive SMARTS is allowed only for queries");
+            int end = pos;
+            constraint.reset(_readRecursiveSmarts(text, end));
+            scanner.seek(end, SEEK_SET);
         }
         else if (isAsciiDigit(c))
         {
-            record.isotope = (int)scanner.readUnsigned();
+            int isotope = readNumber(scanner);
+            if (query)
+                constraint.reset(new QAtom(QueryMolecule::ATOM_ISOTOPE, isotope));
+            else
+                record.isotope = isotope;
             isotope_read = true;
         }
         else if (c == 'H')
@@ -575,25 +795,54 @@ void SmilesLoader::_readAtom(const Array<char>& text, bool element_position, _At
             {
                 int count = 1;
                 if (nextIn(text, pos + 1, "0123456789"))
-                    count = (int)scanner.readUnsigned();
+                    count = readNumber(scanner);
                 record.hydrogens = count;
+                if (query)
+                    constraint.reset(new QAtom(QueryMolecule::ATOM_TOTAL_H, count));
             }
         }
         else if (c == 'A' && !nextIn(text, pos + 1, "lrsgutcm"))
-            throw Error("'A' specifier is allowed only for query molecules");
+        {
+            queryOnly("'A' specifier is allowed only for query molecules");
+            scanner.skip(1);
+            aromaticity = 2;
+        }
         else if (c == 'R' && !nextIn(text, pos + 1, "buhenafg"))
         {
             scanner.skip(1);
             if (nextIn(text, pos + 1, "0123456789"))
             {
-                record.label = Molecule::ELEM_RSITE;
-                record.rsite_num = (int)scanner.readUnsigned();
+                int n = readNumber(scanner);
+                if (query)
+                {
+                    if (n == 0)
+                        constraint.reset(new QAtom(QueryMolecule::ATOM_RING_BONDS, 0));
+                    else
+                        constraint.reset(new QAtom(QueryMolecule::ATOM_SSSR_RINGS, n));
+                }
+                else
+                {
+                    record.label = Molecule::ELEM_RSITE;
+                    record.rsite_num = n;
+                }
             }
+            else if (query)
+                constraint.reset(new QAtom(QueryMolecule::ATOM_RING_BONDS, 1, 100));
         }
         else if (c == 'D' && !nextIn(text, pos + 1, "bsy"))
-            throw Error("'D' specifier is allowed only for query molecules");
+        {
+            queryOnly("'D' specifier is allowed only for query molecules");
+            scanner.skip(1);
+            int n = nextIn(text, pos + 1, "0123456789") ? readNumber(scanner) : 1;
+            constraint.reset(new QAtom(QueryMolecule::ATOM_SUBSTITUENTS, n));
+        }
         else if (c == 'X' && !nextIn(text, pos + 1, "e"))
-            throw Error("'X' specifier is allowed only for query molecules");
+        {
+            queryOnly("'X' specifier is allowed only for query molecules");
+            scanner.skip(1);
+            int n = nextIn(text, pos + 1, "0123456789") ? readNumber(scanner) : 1;
+            constraint.reset(new QAtom(QueryMolecule::ATOM_CONNECTIVITY, n));
+        }
         else if (c == '*')
         {
             scanner.skip(1);
@@ -602,6 +851,8 @@ void SmilesLoader::_readAtom(const Array<char>& text, bool element_position, _At
             bool mapped = nextIn(text, pos + 1, ":") && !inside_reaction_smiles;
             if (element_position && (alone || mapped))
                 record.label = Molecule::ELEM_RSITE;
+            else if (query)
+                constraint.reset(QAtom::nicht(new QAtom(QueryMolecule::ATOM_NUMBER, 1)));
             else
                 record.label = Molecule::ELEM_PSEUDO;
         }
@@ -621,10 +872,14 @@ void SmilesLoader::_readAtom(const Array<char>& text, bool element_position, _At
         }
         else if (c == 'a')
         {
-            if (!nextIn(text, pos + 1, "s"))
-                throw Error("'a' specifier is allowed only for query molecules");
-            scanner.skip(2);
-            element = Element::fromString("As");
+            scanner.skip(1);
+            if (nextIn(text, pos + 1, "s"))
+            {
+                scanner.skip(1);
+                element = Element::fromString("As");
+            }
+            else
+                queryOnly("'a' specifier is allowed only for query molecules");
             aromaticity = 1;
         }
         else if (c == 's')
@@ -655,11 +910,30 @@ void SmilesLoader::_readAtom(const Array<char>& text, bool element_position, _At
         else if (c == 'h')
             throw Error("'h' specifier is not supported");
         else if (c == 'r')
-            throw Error("'r' specifier is allowed only for query molecules");
+        {
+            queryOnly("'r' specifier is allowed only for query molecules");
+            scanner.skip(1);
+            if (nextIn(text, pos + 1, "0123456789"))
+                constraint.reset(new QAtom(QueryMolecule::ATOM_SMALLEST_RING_SIZE, readNumber(scanner)));
+            else
+                constraint.reset(new QAtom(QueryMolecule::ATOM_RING_BONDS, 1, 100));
+        }
         else if (c == 'v')
-            throw Error("'v' specifier is allowed only for query molecules");
+        {
+            queryOnly("'v' specifier is allowed only for query molecules");
+            scanner.skip(1);
+            int n = nextIn(text, pos + 1, "0123456789") ? readNumber(scanner) : 1;
+            constraint.reset(new QAtom(QueryMolecule::ATOM_BOND_ORDER_SUM, n));
+        }
         else if (c == 'x')
-            throw Error("'x' specifier is allowed only for query molecules");
+        {
+            queryOnly("'x' specifier is allowed only for query molecules");
+            scanner.skip(1);
+            if (nextIn(text, pos + 1, "0123456789"))
+                constraint.reset(new QAtom(QueryMolecule::ATOM_RING_BONDS, readNumber(scanner)));
+            else
+                constraint.reset(new QAtom(QueryMolecule::ATOM_RING_BONDS, 1, 100));
+        }
         else if (isAsciiLower(c))
             throw Error("unrecognized lowercase symbol: %c", c);
         else if (isAsciiUpper(c))
@@ -700,12 +974,13 @@ void SmilesLoader::_readAtom(const Array<char>& text, bool element_position, _At
         {
             scanner.skip(1);
             int sign = c == '+' ? 1 : -1;
+            int charge;
             if (nextIn(text, pos + 1, "0123456789"))
             {
                 // Kept in range so that no sign change can overflow.
                 unsigned int value = scanner.readUnsigned();
                 int magnitude = value > 1000000u ? 1000000 : (int)value;
-                record.charge = sign * magnitude;
+                charge = sign * magnitude;
             }
             else
             {
@@ -713,75 +988,149 @@ void SmilesLoader::_readAtom(const Array<char>& text, bool element_position, _At
                 while (!scanner.isEOF() && scanner.lookNext() == c)
                 {
                     scanner.skip(1);
-                    count++;
+                    if (count < 1000000)
+                        count++;
                 }
-                record.charge = sign * count;
+                charge = sign * count;
             }
+            record.charge = charge;
+            if (query)
+                constraint.reset(new QAtom(QueryMolecule::ATOM_CHARGE, charge));
         }
         else if (c == ':')
         {
             scanner.skip(1);
             if (nextIn(text, pos + 1, "?"))
-                throw Error("ignorable AAM numbers are allowed only for queries");
-            record.aam = (int)scanner.readUnsigned();
+            {
+                if (!query)
+                    throw Error("ignorable AAM numbers are allowed only for queries");
+                scanner.skip(1);
+                record.aam_ignorable = true;
+            }
+            record.aam = readNumber(scanner);
         }
         else
             throw Error("invalid character within atom description: '%c'", c);
 
         if (element != -1)
         {
-            if (element_given)
-                throw Error("two element labels for one atom");
-            element_given = true;
-            record.label = element;
+            if (query)
+                constraint.reset(new QAtom(QueryMolecule::ATOM_NUMBER, element));
+            else
+            {
+                if (element_given)
+                    throw Error("two element labels for one atom");
+                element_given = true;
+                record.label = element;
+            }
         }
         if (aromaticity == 1)
             record.aromatic = 1;
+        if (aromaticity != 0 && query)
+        {
+            QAtom* arom = new QAtom(QueryMolecule::ATOM_AROMATICITY, aromaticity);
+            if (constraint.get() == nullptr)
+                constraint.reset(arom);
+            else
+                constraint.reset(QAtom::und(constraint.release(), arom));
+        }
+        if (constraint.get() != nullptr)
+        {
+            if (negation)
+            {
+                constraint.reset(QAtom::nicht(constraint.release()));
+                negation = false;
+            }
+            qatom.reset(QAtom::und(qatom.release(), constraint.release()));
+        }
         if (!isotope_read)
             element_position = false;
     }
 }
 
-void SmilesLoader::_readBond(const Array<char>& text, _BondDesc& record)
+void SmilesLoader::_readBond(const Array<char>& text, _BondDesc& record, AutoPtr<QBond>& qbond)
 {
-    if (text.find(';') >= 0)
-        throw Error("';' is allowed only within queries");
-    if (text.find(',') >= 0)
-        throw Error("',' is allowed only within queries");
-    if (text.find('&') >= 0)
-        throw Error("'&' is allowed only within queries");
-    _readBondSub(text, record);
+    static const char separators[] = {';', ',', '&'};
+    for (char separator : separators)
+    {
+        if (text.find(separator) < 0)
+            continue;
+        if (_qmol == nullptr)
+            throw Error("'%c' is allowed only within queries", separator);
+
+        ObjArray<Array<char>> pieces;
+        splitAt(text, text, separator, pieces);
+        for (int k = 0; k < pieces.size(); k++)
+        {
+            AutoPtr<QBond> sub(new QBond());
+            _readBond(pieces[k], record, sub);
+            if (separator == ',')
+                qbond.reset(QBond::oder(qbond.release(), sub.release()));
+            else
+                qbond.reset(QBond::und(qbond.release(), sub.release()));
+        }
+        return;
+    }
+    _readBondSub(text, record, qbond);
 }
 
-void SmilesLoader::_readBondSub(const Array<char>& text, _BondDesc& record)
+void SmilesLoader::_readBondSub(const Array<char>& text, _BondDesc& record, AutoPtr<QBond>& qbond)
 {
+    const bool query = _qmol != nullptr;
+    bool negation = false;
     for (int i = 0; i < text.size(); i++)
     {
         char c = text[i];
+        int order = 0;
+        bool ring = false;
         if (c == '-')
-            record.type = 1;
+            order = record.type = 1;
         else if (c == '=')
-            record.type = 2;
+            order = record.type = 2;
         else if (c == '#')
-            record.type = 3;
+            order = record.type = 3;
         else if (c == ':')
-            record.type = 4;
+            order = record.type = 4;
         else if (c == '/' || c == '\\')
         {
             int dir = c == '/' ? 1 : 2;
             if (record.dir == 3 - dir)
                 throw Error("Specificiation of both cis- and trans- bond restriction is not supported yet.");
-            record.type = 1;
+            order = record.type = 1;
             record.dir = dir;
         }
         else if (c == '~')
-            throw Error("'~' any bond is allowed only for queries");
+        {
+            if (!query)
+                throw Error("'~' any bond is allowed only for queries");
+            record.type = -2;
+        }
         else if (c == '@')
-            throw Error("'@' ring bond is allowed only for queries");
+        {
+            if (!query)
+                throw Error("'@' ring bond is allowed only for queries");
+            ring = true;
+        }
         else if (c == '!')
-            throw Error("'!' is allowed only within queries");
+        {
+            if (!query)
+                throw Error("'!' is allowed only within queries");
+            negation = !negation;
+        }
         else
             throw Error("Character #%d is unexpected during bond parsing", (int)(unsigned char)c);
+
+        if (query && (order != 0 || ring))
+        {
+            QBond* constraint = ring ? new QBond(QueryMolecule::BOND_TOPOLOGY, TOPOLOGY_RING)
+                                     : new QBond(QueryMolecule::BOND_ORDER, order);
+            if (negation)
+            {
+                constraint = QBond::nicht(constraint);
+                negation = false;
+            }
+            qbond.reset(QBond::und(qbond.release(), constraint));
+        }
     }
 }
 
@@ -789,44 +1138,60 @@ void SmilesLoader::_readBondSub(const Array<char>& text, _BondDesc& record)
 
 void SmilesLoader::_loadParsedMolecule()
 {
-    Molecule& mol = *_mol;
-
-    for (int i = 0; i < _atoms.size(); i++)
+    if (_mol != nullptr)
     {
-        const _AtomDesc& atom = _atoms[i];
-        if (atom.label == 0)
-            throw Error("atom without a label");
-        int idx = mol.addAtom(atom.label);
-        mol.setAtomCharge(idx, atom.charge);
-        mol.setAtomIsotope(idx, atom.isotope);
-    }
-    for (int i = 0; i < _bonds.size(); i++)
-    {
-        _BondDesc& bond = _bonds[i];
-        if (bond.end == -1)
-            throw Error("probably pending bond %d not closed", i);
-        bond.index = mol.addBond_Silent(bond.beg, bond.end, bond.type);
+        Molecule& mol = *_mol;
+        for (int i = 0; i < _atoms.size(); i++)
+        {
+            const _AtomDesc& atom = _atoms[i];
+            if (atom.label == 0)
+                throw Error("atom without a label");
+            int idx = mol.addAtom(atom.label);
+            mol.setAtomCharge(idx, atom.charge);
+            mol.setAtomIsotope(idx, atom.isotope);
+        }
+        for (int i = 0; i < _bonds.size(); i++)
+        {
+            _BondDesc& bond = _bonds[i];
+            if (bond.end == -1)
+                throw Error("probably pending bond %d not closed", i);
+            bond.index = mol.addBond_Silent(bond.beg, bond.end, bond.type);
+        }
     }
 
     if (!smarts_mode)
         _markAromaticBonds();
 
-    _addExplicitHForStereo();
-    _setRadicalsAndHCounts();
+    if (_mol != nullptr)
+    {
+        _addExplicitHForStereo();
+        _setRadicalsAndHCounts();
+    }
+
+    if (smarts_mode && _qmol != nullptr)
+        _forbidHydrogens();
 
     if (!inside_reaction_smiles)
         for (int i = 0; i < _atoms.size(); i++)
         {
             const _AtomDesc& atom = _atoms[i];
             if (atom.star_atom && atom.aam != 0)
-                mol.allowRGroupOnRSite(i, atom.aam);
+            {
+                if (_qmol != nullptr)
+                    _qmol->resetAtom(i, new QAtom(QueryMolecule::ATOM_RSITE, 0));
+                _bmol->allowRGroupOnRSite(i, atom.aam);
+            }
             else if (atom.label == Molecule::ELEM_RSITE && atom.rsite_num != 0)
-                mol.allowRGroupOnRSite(i, atom.rsite_num);
+                _bmol->allowRGroupOnRSite(i, atom.rsite_num);
         }
 
-    for (int i = 0; i < _atoms.size(); i++)
-        if (_atoms[i].star_atom && _atoms[i].label == Molecule::ELEM_PSEUDO)
-            mol.setPseudoAtom(i, "A");
+    if (_mol != nullptr)
+        for (int i = 0; i < _atoms.size(); i++)
+            if (_atoms[i].star_atom && _atoms[i].label == Molecule::ELEM_PSEUDO)
+                _mol->setPseudoAtom(i, "A");
+
+    if (_qmol != nullptr)
+        _addLigandsForStereo();
 
     _calcStereocenters();
     _calcCisTrans();
@@ -838,6 +1203,7 @@ void SmilesLoader::_loadParsedMolecule()
         _readOtherStuff();
     }
 
+    BaseMolecule& mol = *_bmol;
     for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
         if (mol.isRSite(i))
         {
@@ -850,39 +1216,79 @@ void SmilesLoader::_loadParsedMolecule()
     if (!inside_reaction_smiles)
         _readName();
 
-    mol.aam_numbers.clear_resize(mol.vertexCount() + 1);
+    // The arrays are indexed by atom and bond index; placeholders removed by
+    // the extended block leave holes, so they cover the whole index range.
+    int atom_range = mol.vertexEnd();
+    mol.aam_numbers.clear_resize(atom_range + 1);
     mol.aam_numbers.zerofill();
     if (inside_reaction_smiles)
-        for (int i = 0; i < _atoms.size(); i++)
+        for (int i = 0; i < _atoms.size() && i < atom_range; i++)
             mol.aam_numbers[i] = _atoms[i].aam;
-    mol.inversion.clear_resize(mol.vertexCount() + 1);
+    mol.inversion.clear_resize(atom_range + 1);
     mol.inversion.zerofill();
-    mol.exact_change.clear_resize(mol.vertexCount() + 1);
+    mol.exact_change.clear_resize(atom_range + 1);
     mol.exact_change.zerofill();
-    mol.reacting_center.clear_resize(mol.edgeCount() + 1);
+    mol.reacting_center.clear_resize(mol.edgeEnd() + 1);
     mol.reacting_center.zerofill();
 
     if (ignorable_aam != nullptr)
     {
-        ignorable_aam->clear_resize(mol.vertexCount());
-        for (int i = 0; i < _atoms.size() && i < ignorable_aam->size(); i++)
+        ignorable_aam->clear_resize(atom_range);
+        ignorable_aam->zerofill();
+        for (int i = 0; i < _atoms.size() && i < atom_range; i++)
             (*ignorable_aam)[i] = _atoms[i].aam_ignorable ? 1 : 0;
     }
+
+    for (int unit = 0; unit < _polymer_repetitions.size(); unit++)
+        _handlePolymerRepetition(unit);
+
+    // Atoms and bonds of polymer copies get zero entries too.
+    while (mol.aam_numbers.size() < mol.vertexEnd() + 1)
+    {
+        mol.aam_numbers.push(0);
+        mol.inversion.push(0);
+        mol.exact_change.push(0);
+    }
+    while (mol.reacting_center.size() < mol.edgeEnd() + 1)
+        mol.reacting_center.push(0);
+}
+
+// Makes the bond of the record aromatic (4) or single (1).
+void SmilesLoader::_setBondOrder(_BondDesc& record, int order)
+{
+    if (order == 4)
+        record.type = 4;
+    if (_mol != nullptr)
+        _mol->setBondOrder_Silent(record.index, order);
+    else
+        _qmol->resetBond(record.index,
+                         QBond::und(_qmol->releaseBond(record.index), new QBond(QueryMolecule::BOND_ORDER, order)));
 }
 
 void SmilesLoader::_markAromaticBonds()
 {
-    Molecule& mol = *_mol;
+    BaseMolecule& mol = *_bmol;
     CycleBasis basis;
     basis.create(mol);
 
-    auto makeAromatic = [&](int edge) {
-        _bonds[edge].type = 4;
-        mol.setBondOrder_Silent(edge, 4);
-    };
+    // The record of each bond (for a query, ring closures can put the two
+    // orders apart).
+    Array<int> record_of;
+    record_of.clear_resize(mol.edgeEnd());
+    record_of.fill(-1);
+    for (int i = 0; i < _bonds.size(); i++)
+        if (_bonds[i].index >= 0)
+            record_of[_bonds[i].index] = i;
+
     auto aromaticEnds = [&](int edge) {
-        return _atoms[_bonds[edge].beg].aromatic == 1 && _atoms[_bonds[edge].end].aromatic == 1;
+        const Edge& e = mol.getEdge(edge);
+        return _atoms[e.beg].aromatic == 1 && _atoms[e.end].aromatic == 1;
     };
+    auto writtenOrder = [&](int edge) {
+        int type = _bonds[record_of[edge]].type;
+        return type >= 1 && type <= 3;
+    };
+    auto refusesAromatic = [&](int edge) { return _qmol != nullptr && !_qmol->possibleBondOrder(edge, 4); };
 
     // Rings written wholly in lower case with no written order.
     for (int c = 0; c < basis.getCyclesCount(); c++)
@@ -892,16 +1298,16 @@ void SmilesLoader::_markAromaticBonds()
         bool unwritten = false;
         for (int k = 0; k < cycle.size() && ok; k++)
         {
-            const _BondDesc& bond = _bonds[cycle[k]];
-            if (!aromaticEnds(cycle[k]) || (bond.type >= 1 && bond.type <= 3))
+            int edge = cycle[k];
+            if (!aromaticEnds(edge) || writtenOrder(edge) || refusesAromatic(edge))
                 ok = false;
-            else if (bond.type == -1)
+            else if (_bonds[record_of[edge]].type == -1)
                 unwritten = true;
         }
         if (ok && unwritten)
             for (int k = 0; k < cycle.size(); k++)
-                if (_bonds[cycle[k]].type == -1)
-                    makeAromatic(cycle[k]);
+                if (_bonds[record_of[cycle[k]]].type == -1)
+                    _setBondOrder(_bonds[record_of[cycle[k]]], 4);
     }
 
     // Lower-case rings in which some bonds carry a written order.
@@ -912,21 +1318,23 @@ void SmilesLoader::_markAromaticBonds()
         bool marked = false;
         for (int k = 0; k < cycle.size() && !failed; k++)
         {
-            const _BondDesc& bond = _bonds[cycle[k]];
-            if (!aromaticEnds(cycle[k]))
+            int edge = cycle[k];
+            if (!aromaticEnds(edge))
                 failed = true;
-            else if (bond.type == -1)
+            else if (writtenOrder(edge) || refusesAromatic(edge))
+                continue;
+            else if (_bonds[record_of[edge]].type == -1)
                 marked = true;
         }
         if (marked && !failed)
             for (int k = 0; k < cycle.size(); k++)
-                if (_bonds[cycle[k]].type == -1 && aromaticEnds(cycle[k]))
-                    makeAromatic(cycle[k]);
+                if (_bonds[record_of[cycle[k]]].type == -1 && aromaticEnds(cycle[k]))
+                    _setBondOrder(_bonds[record_of[cycle[k]]], 4);
     }
 
     for (int i = 0; i < _bonds.size(); i++)
-        if (_bonds[i].type == -1)
-            mol.setBondOrder_Silent(_bonds[i].index, 1);
+        if (_bonds[i].type == -1 && _bonds[i].index >= 0)
+            _setBondOrder(_bonds[i], 1);
 }
 
 void SmilesLoader::_addExplicitHForStereo()
@@ -937,7 +1345,7 @@ void SmilesLoader::_addExplicitHForStereo()
     {
         if (_atoms[i].chirality == 0 || _atoms[i].hydrogens != 1 || mol.getVertex(i).degree() != 2)
             continue;
-        _AtomDesc& h = _atoms.push();
+        _AtomDesc& h = _atoms.push(_neighbor_pool);
         int h_idx = _atoms.size() - 1;
         h.label = 1;
         mol.addAtom(1);
@@ -947,10 +1355,88 @@ void SmilesLoader::_addExplicitHForStereo()
         bond.type = 1;
         bond.dir = 0;
         bond.index = mol.addBond_Silent(i, h_idx, 1);
-        _atoms[i].neighbors.push(h_idx);
-        h.neighbors.push(i);
-        h.parent = i;
+        _atoms[i].neighbors.add(h_idx);
+        _atoms[h_idx].neighbors.add(i);
+        _atoms[h_idx].parent = i;
         _atoms[i].hydrogens = 0;
+    }
+}
+
+// SMARTS atoms that do not ask for hydrogen never match one.
+void SmilesLoader::_forbidHydrogens()
+{
+    for (int i = 0; i < _atoms.size(); i++)
+    {
+        if (_qmol->getAtomNumber(i) != -1 || !_qmol->possibleAtomNumber(i, 1) ||
+            _qmol->getAtom(i).hasConstraintWithValue(QueryMolecule::ATOM_NUMBER, 1))
+            continue;
+        QAtom* not_h = QAtom::nicht(new QAtom(QueryMolecule::ATOM_NUMBER, 1));
+        _qmol->resetAtom(i, QAtom::und(not_h, _qmol->releaseAtom(i)));
+    }
+}
+
+bool SmilesLoader::_isAlleneLike(int atom)
+{
+    if (_bmol->getVertex(atom).degree() != 2)
+        return false;
+    int left, right;
+    int subst[4];
+    bool pure_h[4];
+    return MoleculeAlleneStereo::possibleCenter(*_bmol, atom, left, right, subst, pure_h);
+}
+
+// Adds an atom record and query atom bonded to atom by a single bond, as the
+// stereo steps need; returns its index.
+int SmilesLoader::_addStereoNeighbor(int atom, QAtom* qatom, int label, bool star)
+{
+    int idx = _qmol->addAtom(qatom);
+    _AtomDesc& record = _atoms.push(_neighbor_pool);
+    record.label = label;
+    record.star_atom = star;
+    _BondDesc& bond = _bonds.push();
+    bond.beg = atom;
+    bond.end = idx;
+    bond.type = 1;
+    bond.dir = 0;
+    bond.index = -1;
+    _bonds.top().index = _qmol->addBond(atom, idx, new QBond(QueryMolecule::BOND_ORDER, 1));
+    _atoms[atom].neighbors.add(idx);
+    _atoms[idx].neighbors.add(atom);
+    _atoms[idx].parent = atom;
+    return idx;
+}
+
+// A chiral query atom with fewer than three neighbours gets placeholders
+// (and its written hydrogen as an atom), so that its pyramid is complete.
+void SmilesLoader::_addLigandsForStereo()
+{
+    int count = _atoms.size();
+    for (int i = 0; i < count; i++)
+    {
+        if (_atoms[i].chirality == 0)
+            continue;
+        int degree = _qmol->getVertex(i).degree();
+        if (degree >= 3 || _isAlleneLike(i))
+            continue;
+
+        bool one_h = _atoms[i].hydrogens == 1;
+        int placeholders = (one_h ? 2 : 3) - degree;
+        for (int k = 0; k < placeholders; k++)
+        {
+            QAtom* any;
+            if (one_h)
+                any = QAtom::nicht(new QAtom(QueryMolecule::ATOM_NUMBER, 1));
+            else
+                any = QAtom::oder(QAtom::nicht(new QAtom(QueryMolecule::ATOM_NUMBER, 1)),
+                                  new QAtom(QueryMolecule::ATOM_NUMBER, 1));
+            _addStereoNeighbor(i, any, 0, true);
+        }
+        if (one_h)
+        {
+            _addStereoNeighbor(i, new QAtom(QueryMolecule::ATOM_NUMBER, 1), 1, false);
+            _atoms[i].hydrogens = 0;
+            _qmol->getAtom(i).removeConstraints(QueryMolecule::ATOM_TOTAL_H);
+        }
     }
 }
 
@@ -1017,7 +1503,7 @@ void SmilesLoader::_calcStereocenters()
             pyramid[n++] = -1;
         }
         bool failed = false;
-        for (int k = 0; k < atom.neighbors.size(); k++)
+        for (int k = atom.neighbors.begin(); k != atom.neighbors.end(); k = atom.neighbors.next(k))
         {
             int nei = atom.neighbors[k];
             if (nei == atom.parent)
@@ -1099,6 +1585,10 @@ void SmilesLoader::_calcCisTrans()
         if (_bonds[i].index >= 0)
             dirs[_bonds[i].index] = _bonds[i].dir;
     _bmol->cis_trans.buildFromSmiles(dirs.ptr());
+    if (_qmol != nullptr)
+        for (int i = _qmol->edgeBegin(); i != _qmol->edgeEnd(); i = _qmol->edgeNext(i))
+            if (_qmol->cis_trans.getParity(i) != 0)
+                _qmol->setBondStereoCare(i, true);
 }
 
 void SmilesLoader::_setRadicalsAndHCounts()
@@ -1115,6 +1605,165 @@ void SmilesLoader::_setRadicalsAndHCounts()
             mol.setImplicitH(i, 0);
         else if (atom.aromatic == 1 && atom.label == 6 && mol.getAtomAromaticity(i) == 1)
             mol.setImplicitH(i, mol.getVertex(i).degree() < 3 ? 1 : 0);
+    }
+}
+
+// ---- polymer units ----
+
+// A single bond between two atoms of the target.
+int SmilesLoader::_addPolymerBond(int beg, int end)
+{
+    if (_mol != nullptr)
+        return _mol->addBond(beg, end, 1);
+    return _qmol->addBond(beg, end, new QBond(QueryMolecule::BOND_ORDER, 1));
+}
+
+void SmilesLoader::_handlePolymerRepetition(int unit)
+{
+    BaseMolecule& mol = *_bmol;
+    int count = _polymer_repetitions[unit];
+
+    int sg_idx;
+    if (count == 0)
+    {
+        sg_idx = mol.sgroups.addSGroup(SGroup::SG_TYPE_SRU);
+        static_cast<RepeatingUnit&>(mol.sgroups.getSGroup(sg_idx)).connectivity = 2; // head-to-tail
+    }
+    else
+    {
+        sg_idx = mol.sgroups.addSGroup(SGroup::SG_TYPE_MUL);
+        static_cast<MultipleGroup&>(mol.sgroups.getSGroup(sg_idx)).multiplier = count;
+    }
+    SGroup& sgroup = mol.sgroups.getSGroup(sg_idx);
+
+    int start = -1;
+    int end = -1;
+    for (int i = 0; i < _atoms.size(); i++)
+    {
+        // An "_AP" placeholder of the block may be gone.
+        if (_atoms[i].polymer_index != unit || !mol.hasVertex(i))
+            continue;
+        sgroup.atoms.push(i);
+        if (count > 0)
+            static_cast<MultipleGroup&>(sgroup).parent_atoms.push(i);
+        if (_atoms[i].starts_polymer)
+            start = i;
+        if (_atoms[i].ends_polymer)
+            end = i;
+    }
+    if (start == -1)
+        throw Error("internal: polymer start not found");
+    if (end == -1)
+        throw Error("internal: polymer end not found");
+
+    Array<char> in_unit;
+    in_unit.clear_resize(mol.vertexEnd());
+    in_unit.zerofill();
+    for (int i = 0; i < sgroup.atoms.size(); i++)
+        in_unit[sgroup.atoms[i]] = 1;
+
+    int start_bond = -1;
+    int end_bond = -1;
+    for (int e = mol.edgeBegin(); e != mol.edgeEnd() && e < _bonds.size(); e = mol.edgeNext(e))
+    {
+        const Edge& edge = mol.getEdge(e);
+        bool beg_in = in_unit[edge.beg] != 0;
+        bool end_in = in_unit[edge.end] != 0;
+        if (beg_in && end_in)
+            sgroup.bonds.push(e);
+        else if (beg_in || end_in)
+        {
+            int inside = beg_in ? edge.beg : edge.end;
+            if (start_bond == -1 && inside == start)
+                start_bond = e;
+            else if (end_bond == -1 && inside == end)
+                end_bond = e;
+            else
+                throw Error("internal: unknown bond going from sgroup");
+        }
+    }
+
+    if (start_bond != -1 && end_bond == -1)
+    {
+        int tmp = start;
+        start = end;
+        end = tmp;
+        end_bond = start_bond;
+        start_bond = -1;
+    }
+
+    for (int k = 0; k < 2; k++)
+    {
+        std::array<Vec2f, 2>& bracket = sgroup.brackets.push();
+        bracket[0].set(0, 0);
+        bracket[1].set(0, 0);
+    }
+
+    if (count == 0)
+    {
+        // Open ends of a repeating unit get star atoms outside the unit.
+        int ends[2] = {start_bond == -1 ? start : -1, end_bond == -1 ? end : -1};
+        for (int k = 0; k < 2; k++)
+        {
+            if (ends[k] == -1)
+                continue;
+            int star;
+            if (_mol != nullptr)
+            {
+                star = _mol->addAtom(Molecule::ELEM_PSEUDO);
+                _mol->setPseudoAtom(star, "*");
+            }
+            else
+                star = _qmol->addAtom(new QAtom());
+            _addPolymerBond(ends[k], star);
+        }
+        return;
+    }
+    if (count == 1)
+        return;
+
+    // The copies add the unit's atoms count - 1 times.
+    int unit_size = sgroup.atoms.size();
+    if ((long long)unit_size * (count - 1) > MAX_POLYMER_ADDED_ATOMS - _polymer_added_atoms)
+        throw Error("invalid polymer repeat count: %d", count);
+    _polymer_added_atoms += unit_size * (count - 1);
+
+    AutoPtr<BaseMolecule> copy(mol.neu());
+    Array<int> mapping;
+    Array<int> unit_atoms;
+    unit_atoms.copy(sgroup.atoms);
+    copy->makeSubmolecule(mol, unit_atoms, &mapping, 0);
+    copy->sgroups.clear(SGroup::SG_TYPE_SRU);
+    copy->sgroups.clear(SGroup::SG_TYPE_MUL);
+
+    // Each copy hangs between the current end and the far side of the end
+    // bond; copy atoms are found through the unit's own start and end.
+    const int unit_start = start;
+    const int unit_end = end;
+    Array<int> merged;
+    for (int r = 0; r < count - 1; r++)
+    {
+        mol.mergeWithMolecule(copy.ref(), &merged, 0);
+        // The target's S-group storage may have moved with the merge.
+        SGroup& group = mol.sgroups.getSGroup(sg_idx);
+        for (int v = copy->vertexBegin(); v != copy->vertexEnd(); v = copy->vertexNext(v))
+            group.atoms.push(merged[v]);
+        for (int e = copy->edgeBegin(); e != copy->edgeEnd(); e = copy->edgeNext(e))
+        {
+            const Edge& edge = copy->getEdge(e);
+            group.bonds.push(mol.findEdgeIndex(merged[edge.beg], merged[edge.end]));
+        }
+
+        if (end_bond != -1)
+        {
+            const Edge& outside = mol.getEdge(end_bond);
+            int far = outside.beg == end ? outside.end : outside.beg;
+            mol.removeBond(end_bond);
+            _addPolymerBond(end, merged[mapping[unit_start]]);
+            int copy_end = merged[mapping[unit_end]];
+            end_bond = _addPolymerBond(copy_end, far);
+            end = copy_end;
+        }
     }
 }
 
@@ -1152,11 +1801,17 @@ void SmilesLoader::_expectColon(const char* message)
 
 void SmilesLoader::_readOtherStuff()
 {
+    // "_AP" placeholders go only at the end, so every section counts them.
+    Array<int> to_remove;
     while (true)
     {
         char c = _scanner.readChar();
         if (c == '|')
+        {
+            if (to_remove.size() > 0)
+                _bmol->removeAtoms(to_remove);
             break;
+        }
 
         if (c == 'w')
         {
@@ -1220,12 +1875,16 @@ void SmilesLoader::_readOtherStuff()
             while (_listGoesOn())
             {
                 int atom = _readBlockNumber(true);
-                _mol->setAtomRadical(atom, radical);
+                if (_mol != nullptr)
+                    _mol->setAtomRadical(atom, radical);
+                else
+                    _qmol->resetAtom(atom, QAtom::und(_qmol->releaseAtom(atom),
+                                                      new QAtom(QueryMolecule::ATOM_RADICAL, radical)));
                 _skipListComma();
             }
         }
         else if (c == '$')
-            _readAtomLabels();
+            _readAtomLabels(to_remove);
         else if (c == 'c' || c == 't')
         {
             if (_scanner.readChar() != ':')
@@ -1314,7 +1973,7 @@ void SmilesLoader::_markRingCisTrans(int bond, int parity)
     _bmol->cis_trans.setParity(bond, parity);
 }
 
-void SmilesLoader::_readAtomLabels()
+void SmilesLoader::_readAtomLabels(Array<int>& to_remove)
 {
     int count = _bmol->vertexCount();
     Array<char> label;
@@ -1336,7 +1995,7 @@ void SmilesLoader::_readAtomLabels()
         if (end == ';' && i == count - 1)
             throw Error("extra ';' in pseudo-atoms $...$ block");
         label.push(0);
-        _applyAtomLabel(i, label);
+        _applyAtomLabel(i, label, to_remove);
     }
 }
 
@@ -1360,7 +2019,7 @@ bool readLabelNumber(const Array<char>& text, int& pos, int& value)
 
 } // namespace
 
-void SmilesLoader::_applyAtomLabel(int atom, Array<char>& label)
+void SmilesLoader::_applyAtomLabel(int atom, Array<char>& label, Array<int>& to_remove)
 {
     int length = label.size() - 1;
     if (length == 0)
@@ -1370,6 +2029,8 @@ void SmilesLoader::_applyAtomLabel(int atom, Array<char>& label)
     int number;
     if (length >= 3 && strncmp(label.ptr(), "_R", 2) == 0 && readLabelNumber(label, pos, number))
     {
+        if (_qmol != nullptr)
+            _qmol->resetAtom(atom, new QAtom(QueryMolecule::ATOM_RSITE, 0));
         while (true)
         {
             _bmol->allowRGroupOnRSite(atom, number);
@@ -1391,6 +2052,8 @@ void SmilesLoader::_applyAtomLabel(int atom, Array<char>& label)
         const Vertex& vertex = _bmol->getVertex(atom);
         for (int j = vertex.neiBegin(); j != vertex.neiEnd(); j = vertex.neiNext(j))
             _bmol->addAttachmentPoint(number, vertex.neiVertex(j));
+        if (to_remove.find(atom) < 0)
+            to_remove.push(atom);
         return;
     }
 
@@ -1399,7 +2062,82 @@ void SmilesLoader::_applyAtomLabel(int atom, Array<char>& label)
         length -= 2;
         label[length] = 0;
     }
-    _mol->setPseudoAtom(atom, label.ptr());
+    if (_mol != nullptr)
+        _mol->setPseudoAtom(atom, label.ptr());
+    else
+        _setQueryLabel(atom, label.ptr());
+}
+
+namespace
+{
+
+const char* const HALOGENS[] = {"F", "Cl", "Br", "I", "At"};
+const char* const NON_METALS[] = {"C", "N", "O", "F", "P", "S", "Cl", "Se", "Br", "I", "At", "He", "Ne", "Ar", "Kr", "Xe", "Rn"};
+
+QAtom* elementLeaf(const char* symbol)
+{
+    return new QAtom(QueryMolecule::ATOM_NUMBER, Element::fromString(symbol));
+}
+
+// One of the elements (an OR node), optionally with hydrogen.
+QAtom* oneOf(const char* const* symbols, int count, bool hydrogen)
+{
+    QAtom* result = new QAtom();
+    result->type = QueryMolecule::OP_OR;
+    for (int i = 0; i < count; i++)
+        result->children.add(elementLeaf(symbols[i]));
+    if (hydrogen)
+        result->children.add(elementLeaf("H"));
+    return result;
+}
+
+// None of the elements (an AND node of negated leaves), optionally nor hydrogen.
+QAtom* noneOf(const char* const* symbols, int count, bool hydrogen)
+{
+    QAtom* result = new QAtom();
+    result->type = QueryMolecule::OP_AND;
+    for (int i = 0; i < count; i++)
+        result->children.add(QAtom::nicht(elementLeaf(symbols[i])));
+    if (hydrogen)
+        result->children.add(QAtom::nicht(elementLeaf("H")));
+    return result;
+}
+
+} // namespace
+
+// A block label of a query atom: the atom classes replace the whole tree,
+// any other text replaces only the element constraints.
+void SmilesLoader::_setQueryLabel(int atom, const char* label)
+{
+    const int halogens = (int)(sizeof(HALOGENS) / sizeof(HALOGENS[0]));
+    const int non_metals = (int)(sizeof(NON_METALS) / sizeof(NON_METALS[0]));
+    QAtom* replacement = nullptr;
+    if (strcmp(label, "Q") == 0)
+    {
+        const char* const carbon_h[] = {"H", "C"};
+        replacement = noneOf(carbon_h, 2, false);
+    }
+    else if (strcmp(label, "QH") == 0)
+        replacement = QAtom::nicht(elementLeaf("C"));
+    else if (strcmp(label, "AH") == 0)
+        replacement = new QAtom();
+    else if (strcmp(label, "X") == 0)
+        replacement = oneOf(HALOGENS, halogens, false);
+    else if (strcmp(label, "XH") == 0)
+        replacement = oneOf(HALOGENS, halogens, true);
+    else if (strcmp(label, "M") == 0)
+        replacement = noneOf(NON_METALS, non_metals, true);
+    else if (strcmp(label, "MH") == 0)
+        replacement = noneOf(NON_METALS, non_metals, false);
+
+    if (replacement != nullptr)
+    {
+        _qmol->resetAtom(atom, replacement);
+        return;
+    }
+    QAtom* old = _qmol->releaseAtom(atom);
+    old->removeConstraints(QueryMolecule::ATOM_NUMBER);
+    _qmol->resetAtom(atom, QAtom::und(old, new QAtom(QueryMolecule::ATOM_PSEUDO, label)));
 }
 
 void SmilesLoader::_readCoordinates()
@@ -1429,6 +2167,10 @@ void SmilesLoader::_readCoordinates()
     }
     if (_scanner.readChar() != ')')
         throw Error("expected ')' after coordinates");
+
+    // Wedges that express the stereo from the new coordinates.
+    _bmol->stereocenters.markBonds();
+    _bmol->allene_stereo.markBonds();
 }
 
 void SmilesLoader::_readName()

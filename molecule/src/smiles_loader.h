@@ -1,25 +1,31 @@
-// SmilesLoader: reads one SMILES text from a scanner into a Molecule. The
-// text runs from the scanner's position to the first ASCII white space or the
-// end of the input; a name may follow it on the same line.
+// SmilesLoader: reads one SMILES or SMARTS text from a scanner into a
+// Molecule or a QueryMolecule. The text runs from the scanner's position to
+// the first ASCII white space or the end of the input; an extended block
+// between '|' characters and a name may follow it on the same line.
 //
 // The parse keeps one record per atom and bond in written order: atom record
 // i is atom i of the molecule and bond record i is bond i. Branches and ring
 // closures are handled with explicit stacks, so no input nesting grows the
-// call stack.
+// call stack; only a recursive SMARTS "$(...)" runs an inner loader, and that
+// nesting is limited to MAX_RECURSION_DEPTH levels.
 #pragma once
 
 #include "base/array.h"
+#include "base/auto_ptr.h"
 #include "base/exception.h"
+#include "base/list.h"
+#include "base/local_variables_pool.h"
 #include "base/obj_array.h"
+#include "base/pool.h"
 #include "base/string_pool.h"
 #include "molecule/src/molecule_stereocenters.h"
+#include "molecule/src/query_molecule.h"
 
 namespace tarvic
 {
 
 class BaseMolecule;
 class Molecule;
-class QueryMolecule;
 class Scanner;
 
 class SmilesLoader
@@ -34,6 +40,12 @@ public:
     SmilesLoader& operator=(const SmilesLoader&) = delete;
 
     void loadMolecule(Molecule& mol);
+    void loadQueryMolecule(QueryMolecule& mol);
+    // As loadQueryMolecule with smarts_mode turned on (it stays on).
+    void loadSMARTS(QueryMolecule& mol);
+
+    // How many recursive SMARTS "$(" may nest inside one another.
+    static const int MAX_RECURSION_DEPTH = 64;
 
     // Options, set by the caller before a load.
     Array<int>* ignorable_aam;
@@ -47,14 +59,18 @@ public:
     // Parse record of one atom.
     struct _AtomDesc
     {
-        _AtomDesc();
+        explicit _AtomDesc(Pool<List<int>::Elem>& neighbor_pool);
+        _AtomDesc(const _AtomDesc&) = delete;
+        _AtomDesc& operator=(const _AtomDesc&) = delete;
 
         // Appends -n where an open ring-closure number was written.
         void pending(int n);
         // Replaces the entry -n by the atom that closed the ring.
         void closure(int n, int atom);
 
-        Array<int> neighbors;
+        // Neighbour atoms in written order; the nodes live in the loader's
+        // shared list pool.
+        List<int> neighbors;
         int parent;
         int label;
         int isotope;
@@ -111,12 +127,14 @@ public:
 protected:
     Scanner& _scanner;
 
-    Array<int> _atom_stack;
-    Array<_CycleDesc> _cycles;
-    StringPool _pending_bond_texts;
-    ObjArray<_AtomDesc> _atoms;
-    Array<_BondDesc> _bonds;
-    Array<int> _polymer_repetitions;
+    LOCAL_POOL_DECLARE();
+    Array<int>& _atom_stack;
+    Array<_CycleDesc>& _cycles;
+    StringPool& _pending_bond_texts;
+    Pool<List<int>::Elem>& _neighbor_pool;
+    ObjArray<_AtomDesc>& _atoms;
+    Array<_BondDesc>& _bonds;
+    Array<int>& _polymer_repetitions;
 
     int _paren_depth;
     int _component_count;
@@ -126,33 +144,52 @@ protected:
     QueryMolecule* _qmol;
     Molecule* _mol;
 
+    // Recursive SMARTS levels around this loader (0 for an outer one); set by
+    // the loader that runs this one on a "$(" sub-text.
+    int _recursion_depth;
+    // Atoms added by the copies of multiple-group polymer units in this load.
+    int _polymer_added_atoms;
+
     void _loadMolecule();
     void _parseMolecule();
     void _loadParsedMolecule();
 
     void _readRingNumber(int& number);
     void _closeWithoutText(int number);
-    void _ringBondWithText(int number, const Array<char>& bond_text);
+    void _ringBondWithText(int number, const Array<char>& bond_text, AutoPtr<QueryMolecule::Bond>& qbond);
     void _handleCurlyBrace(_AtomDesc& atom, bool& inside_unit);
     int _parseCurly(const Array<char>& text, int& repetitions);
+    void _setUnwrittenSmartsBonds();
+    bool _canBeAromatic(int atom);
 
-    void _readAtom(const Array<char>& text, bool element_position, _AtomDesc& record);
-    void _readAtomLogic(const Array<char>& text);
-    void _readBond(const Array<char>& text, _BondDesc& record);
-    void _readBondSub(const Array<char>& text, _BondDesc& record);
+    void _readAtom(const Array<char>& text, bool element_position, _AtomDesc& record,
+                   AutoPtr<QueryMolecule::Atom>& qatom);
+    bool _readAtomLogic(const Array<char>& text, bool element_position, _AtomDesc& record,
+                        AutoPtr<QueryMolecule::Atom>& qatom);
+    QueryMolecule::Atom* _readRecursiveSmarts(const Array<char>& text, int& pos);
+    void _readBond(const Array<char>& text, _BondDesc& record, AutoPtr<QueryMolecule::Bond>& qbond);
+    void _readBondSub(const Array<char>& text, _BondDesc& record, AutoPtr<QueryMolecule::Bond>& qbond);
 
     void _markAromaticBonds();
+    void _setBondOrder(_BondDesc& record, int order);
     void _setRadicalsAndHCounts();
     void _addExplicitHForStereo();
+    void _forbidHydrogens();
+    void _addLigandsForStereo();
+    bool _isAlleneLike(int atom);
+    int _addStereoNeighbor(int atom, QueryMolecule::Atom* qatom, int label, bool star);
     void _calcStereocenters();
     void _calcCisTrans();
     void _readName();
+    void _handlePolymerRepetition(int unit);
+    int _addPolymerBond(int beg, int end);
 
     void _readOtherStuff();
-    void _readAtomLabels();
+    void _readAtomLabels(Array<int>& to_remove);
     void _markUnspecifiedStereo(int atom);
     void _markRingCisTrans(int bond, int parity);
-    void _applyAtomLabel(int atom, Array<char>& label);
+    void _applyAtomLabel(int atom, Array<char>& label, Array<int>& to_remove);
+    void _setQueryLabel(int atom, const char* label);
     void _readCoordinates();
     int _readBlockNumber(bool atom);
     bool _listGoesOn();

@@ -7,6 +7,7 @@
 
 #include "io/scanner.h"
 #include "molecule/src/molecule.h"
+#include "molecule/src/molecule_sgroups.h"
 
 using namespace tarvic;
 
@@ -39,8 +40,11 @@ std::string loadError(const char* text, bool ignore_mismatch = false)
 
 std::vector<int> neighbors(const SmilesLoader& loader, int atom)
 {
-    const Array<int>& list = loader.atomRecords()[atom].neighbors;
-    return std::vector<int>(list.ptr(), list.ptr() + list.size());
+    const List<int>& list = loader.atomRecords()[atom].neighbors;
+    std::vector<int> result;
+    for (int node = list.begin(); node != list.end(); node = list.next(node))
+        result.push_back(list[node]);
+    return result;
 }
 
 } // namespace
@@ -668,4 +672,77 @@ TEST(SmilesLoaderTest, MutatedTextsFailCleanly)
         }
     }
     EXPECT_GT(failures, 0);
+}
+
+TEST(SmilesLoaderTest, PolymerUnitsBecomeSGroups)
+{
+    Molecule mol;
+    load("*CC{-}CC{+n}C*", mol);
+    ASSERT_EQ(1, mol.sgroups.getSGroupCount(SGroup::SG_TYPE_SRU));
+    RepeatingUnit& unit = static_cast<RepeatingUnit&>(mol.sgroups.getSGroup(0, SGroup::SG_TYPE_SRU));
+    EXPECT_EQ(2, unit.connectivity);
+    EXPECT_EQ((std::vector<int>{2, 3, 4}), std::vector<int>(unit.atoms.ptr(), unit.atoms.ptr() + unit.atoms.size()));
+    EXPECT_EQ(2, unit.bonds.size());
+    EXPECT_EQ(2, unit.brackets.size());
+    EXPECT_EQ(7, mol.vertexCount());
+
+    // Open ends get a star atom each, outside the unit.
+    load("C{-}C{+n}", mol);
+    ASSERT_EQ(4, mol.vertexCount());
+    for (int star : {2, 3})
+    {
+        ASSERT_TRUE(mol.isPseudoAtom(star));
+        EXPECT_STREQ("*", mol.getPseudoAtom(star));
+    }
+    EXPECT_NE(-1, mol.findEdgeIndex(0, 2));
+    EXPECT_NE(-1, mol.findEdgeIndex(1, 3));
+    EXPECT_EQ(2, mol.sgroups.getSGroup(0).atoms.size());
+
+    // A repeat count makes a multiple group whose copies are chained end to
+    // start, the last one bonded to what followed the unit.
+    load("CC{-}CC{+nn=3}O", mol);
+    ASSERT_EQ(11, mol.vertexCount());
+    EXPECT_EQ(10, mol.edgeCount());
+    ASSERT_EQ(1, mol.sgroups.getSGroupCount(SGroup::SG_TYPE_MUL));
+    MultipleGroup& group = static_cast<MultipleGroup&>(mol.sgroups.getSGroup(0, SGroup::SG_TYPE_MUL));
+    EXPECT_EQ(3, group.multiplier);
+    EXPECT_EQ(9, group.atoms.size());
+    EXPECT_EQ((std::vector<int>{1, 2, 3}),
+              std::vector<int>(group.parent_atoms.ptr(), group.parent_atoms.ptr() + group.parent_atoms.size()));
+    EXPECT_EQ(-1, mol.findEdgeIndex(3, 4));
+    EXPECT_EQ(1, mol.getVertex(4).degree());
+    int chain_ends = 0;
+    for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
+        if (mol.getVertex(v).degree() == 1)
+            chain_ends++;
+    EXPECT_EQ(2, chain_ends);
+
+    // Copies may add at most 100,000 atoms.
+    std::string big = "C{-}" + std::string(200, 'C') + "{+nn=1000}";
+    EXPECT_EQ("SMILES loader: invalid polymer repeat count: 1000", loadError(big.c_str()));
+    EXPECT_EQ("SMILES loader: internal: unknown bond going from sgroup", loadError("CC{-}C1CC{+n}C1"));
+}
+
+TEST(SmilesLoaderTest, AttachmentPlaceholdersAreRemovedAtTheBlockEnd)
+{
+    Molecule mol;
+    // The highlight section still counts the placeholder (atom 4).
+    load("CCCC* |$;;;;_AP1$,ha:4,3|", mol);
+    EXPECT_EQ(4, mol.vertexCount());
+    EXPECT_EQ(3, mol.getAttachmentPoint(1, 0));
+    EXPECT_TRUE(mol.isAtomHighlighted(3));
+    EXPECT_EQ(3, mol.edgeCount());
+    EXPECT_EQ("SMILES loader: invalid attachment point order: 256", loadError("CC* |$;;_AP256$|"));
+}
+
+TEST(SmilesLoaderTest, CoordinatesMarkWedges)
+{
+    Molecule mol;
+    load("N[C@@H](F)Cl |(0,1,;0,0,;-0.87,-0.5,;0.87,-0.5,)|", mol);
+    ASSERT_TRUE(mol.stereocenters.exists(1));
+    int wedges = 0;
+    for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+        if (mol.getBondDirection(e) != 0)
+            wedges++;
+    EXPECT_EQ(1, wedges);
 }
