@@ -1,7 +1,9 @@
 // Rate of the SMILES reader: one fresh loader and molecule per line, as the
 // search core loads each stored row. Reads the SMILES file named on the
 // command line (one structure per line, a name may follow), or a built-in set
-// of drug-like structures repeated 20,000 times.
+// of drug-like structures repeated 20,000 times. Then the rate of SMARTS
+// queries, one fresh loader and query per text, from the file named second
+// or a built-in query list.
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include "io/scanner.h"
 #include "molecule/src/canonical_smiles_saver.h"
 #include "molecule/src/molecule.h"
+#include "molecule/src/query_molecule.h"
 #include "molecule/src/smiles_loader.h"
 #include "molecule/src/smiles_saver.h"
 
@@ -96,6 +99,34 @@ void benchWriters(const std::vector<std::string>& lines)
         delete mol;
 }
 
+const char* const BUILT_IN_SMARTS[] = {
+    "[CX3](=O)[OX2H1]",
+    "[#6][CX3](=O)[#6]",
+    "[NX3;H2,H1;!$(NC=O)]",
+    "[$([NX3](=O)=O),$([NX3+](=O)[O-])][!#8]",
+    "c1ccc2c(c1)cccc2",
+    "[#7]~[#6]~[#8]",
+    "[C@H](F)(Cl)Br",
+    "[!#1;R2;r6]@[a]",
+    "[$([CX4][F,Cl,Br,I]),$([cX3][F,Cl,Br,I])]",
+    "[OX2H][CX4][CX4][OX2H]",
+};
+
+bool readLines(const char* path, std::vector<std::string>& lines)
+{
+    std::ifstream in(path);
+    if (!in)
+    {
+        fprintf(stderr, "cannot open %s\n", path);
+        return false;
+    }
+    std::string line;
+    while (std::getline(in, line))
+        if (!line.empty())
+            lines.push_back(line);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -103,16 +134,8 @@ int main(int argc, char** argv)
     std::vector<std::string> lines;
     if (argc > 1)
     {
-        std::ifstream in(argv[1]);
-        if (!in)
-        {
-            fprintf(stderr, "cannot open %s\n", argv[1]);
+        if (!readLines(argv[1], lines))
             return 1;
-        }
-        std::string line;
-        while (std::getline(in, line))
-            if (!line.empty())
-                lines.push_back(line);
     }
     else
         for (int r = 0; r < 20000; r++)
@@ -142,5 +165,38 @@ int main(int argc, char** argv)
            lines.size() / seconds, atoms, failed);
 
     benchWriters(lines);
+
+    std::vector<std::string> queries;
+    if (argc > 2)
+    {
+        if (!readLines(argv[2], queries))
+            return 1;
+    }
+    else
+        for (int r = 0; r < 20000; r++)
+            for (const char* text : BUILT_IN_SMARTS)
+                queries.push_back(text);
+
+    failed = 0;
+    atoms = 0;
+    start = Clock::now();
+    for (const std::string& text : queries)
+    {
+        BufferScanner scanner(text.c_str(), (int)text.size());
+        SmilesLoader loader(scanner);
+        QueryMolecule query;
+        try
+        {
+            loader.loadSMARTS(query);
+            atoms += query.vertexCount();
+        }
+        catch (Exception&)
+        {
+            failed++;
+        }
+    }
+    seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    printf("SMARTS queries: %zu in %.3f s, %.0f per second (%lld atoms, %d failed)\n", queries.size(), seconds,
+           queries.size() / seconds, atoms, failed);
     return 0;
 }

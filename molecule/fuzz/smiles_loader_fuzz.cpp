@@ -1,6 +1,6 @@
-// Feeds arbitrary bytes to the SMILES reader. A text may be refused with the
-// reader's error; anything else (a crash, a sanitizer report, another
-// exception type, a hang) is a fault.
+// Feeds arbitrary bytes to the SMILES reader, as a molecule, as a query and
+// as SMARTS. A text may be refused with the reader's error; anything else (a
+// crash, a sanitizer report, another exception type, a hang) is a fault.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -8,6 +8,7 @@
 #include "base/exception.h"
 #include "io/scanner.h"
 #include "molecule/src/molecule.h"
+#include "molecule/src/query_molecule.h"
 #include "molecule/src/smiles_loader.h"
 #include "molecule/fuzz/smiles_saver_round_trip.h"
 
@@ -16,11 +17,23 @@ using namespace tarvic;
 namespace
 {
 
-void loadPlain(SmilesLoader& loader, Molecule& mol)
+enum Kind
+{
+    PLAIN,
+    QUERY,
+    SMARTS
+};
+
+void load(SmilesLoader& loader, Kind kind, Molecule& mol, QueryMolecule& query)
 {
     try
     {
-        loader.loadMolecule(mol);
+        if (kind == PLAIN)
+            loader.loadMolecule(mol);
+        else if (kind == QUERY)
+            loader.loadQueryMolecule(query);
+        else
+            loader.loadSMARTS(query);
     }
     catch (Exception&)
     {
@@ -35,19 +48,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     BufferScanner scanner(data, (int)size);
     Molecule mol;
-    {
-        SmilesLoader loader(scanner);
-        loadPlain(loader, mol);
-    }
-    // A reused loader must not carry state from one load to the next: the
-    // same loader reads the text twice.
+    QueryMolecule query;
+    const Kind kinds[] = {PLAIN, QUERY, SMARTS};
+
+    // A fresh loader for each kind of load.
+    for (Kind kind : kinds)
     {
         scanner.seek(0, SEEK_SET);
         SmilesLoader loader(scanner);
-        loadPlain(loader, mol);
-        scanner.seek(0, SEEK_SET);
-        loadPlain(loader, mol);
+        load(loader, kind, mol, query);
     }
+
+    // One loader for all of them in turn: nothing of a load (failed or not)
+    // may disturb the next.
+    SmilesLoader reused(scanner);
+    for (Kind kind : kinds)
+    {
+        scanner.seek(0, SEEK_SET);
+        load(reused, kind, mol, query);
+    }
+    scanner.seek(0, SEEK_SET);
+    load(reused, PLAIN, mol, query);
+
     smiles_saver_round_trip::run(data, size);
     return 0;
 }

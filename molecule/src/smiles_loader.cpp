@@ -60,6 +60,25 @@ const int TOPOLOGY_RING = 1;
 // Atoms that the copies of multiple-group units may add to one molecule.
 const int MAX_POLYMER_ADDED_ATOMS = 100000;
 
+// The query takes the tree only when the atom or bond is added; a refused
+// bond (a ring closed on its own atom, a second bond between two atoms)
+// leaves the tree to be freed here.
+int addQueryAtom(QueryMolecule& query, QueryMolecule::Atom* atom)
+{
+    AutoPtr<QueryMolecule::Atom> guard(atom);
+    int idx = query.addAtom(atom);
+    guard.release();
+    return idx;
+}
+
+int addQueryBond(QueryMolecule& query, int beg, int end, QueryMolecule::Bond* bond)
+{
+    AutoPtr<QueryMolecule::Bond> guard(bond);
+    int idx = query.addBond(beg, end, bond);
+    guard.release();
+    return idx;
+}
+
 // An unsigned number of an atom text, refused when no int can hold it.
 int readNumber(Scanner& scanner)
 {
@@ -334,9 +353,9 @@ void SmilesLoader::_parseMolecule()
 
         if (_qmol != nullptr)
         {
-            _qmol->addAtom(qatom.release());
+            addQueryAtom(*_qmol, qatom.release());
             if (bond_idx >= 0)
-                _bonds[bond_idx].index = _qmol->addBond(_bonds[bond_idx].beg, atom_idx, qbond.release());
+                _bonds[bond_idx].index = addQueryBond(*_qmol, _bonds[bond_idx].beg, atom_idx, qbond.release());
         }
 
         if (bond_idx >= 0)
@@ -452,7 +471,7 @@ void SmilesLoader::_closeWithoutText(int number)
         bond.dir = 0;
         bond.index = -1;
         if (_qmol != nullptr)
-            _bonds.top().index = _qmol->addBond(current, opening, new QBond());
+            _bonds.top().index = addQueryBond(*_qmol, current, opening, new QBond());
         _atoms[current].neighbors.add(opening);
         _atoms[opening].closure(number, current);
         cycle.clear();
@@ -474,7 +493,7 @@ void SmilesLoader::_closeWithoutText(int number)
                     text.push(*p);
             AutoPtr<QBond> qbond(new QBond());
             _readBond(text, _bonds[pending_idx], qbond);
-            _bonds[pending_idx].index = _qmol->addBond(beg, current, qbond.release());
+            _bonds[pending_idx].index = addQueryBond(*_qmol, beg, current, qbond.release());
         }
         _atoms[current].neighbors.add(beg);
         _atoms[beg].closure(number, current);
@@ -500,7 +519,7 @@ void SmilesLoader::_ringBondWithText(int number, const Array<char>& bond_text, A
         int opening = cycle.beg;
         _bonds[last].end = opening;
         if (_qmol != nullptr)
-            _bonds[last].index = _qmol->addBond(current, opening, qbond.release());
+            _bonds[last].index = addQueryBond(*_qmol, current, opening, qbond.release());
         _atoms[opening].closure(number, current);
         _atoms[current].neighbors.add(opening);
         cycle.clear();
@@ -532,7 +551,7 @@ void SmilesLoader::_ringBondWithText(int number, const Array<char>& bond_text, A
         }
 
         if (_qmol != nullptr)
-            pending.index = _qmol->addBond(pending.beg, current, qbond.release());
+            pending.index = addQueryBond(*_qmol, pending.beg, current, qbond.release());
         pending.end = current;
         _atoms[current].neighbors.add(pending.beg);
         _atoms[pending.beg].closure(number, current);
@@ -711,8 +730,13 @@ QAtom* SmilesLoader::_readRecursiveSmarts(const Array<char>& text, int& pos)
     if (_recursion_depth >= MAX_RECURSION_DEPTH)
         throw Error("recursive SMARTS nested too deeply");
 
+    // The sub-text, and how deeply "$(" nests inside it, so that a text
+    // nested too deeply fails here rather than after many inner loads.
     Array<char> subexp;
+    Array<char> recursive_paren;
     int depth = 1;
+    int open_recursive = 0;
+    int max_recursive = 0;
     int i = pos + 2;
     for (;; i++)
     {
@@ -720,11 +744,25 @@ QAtom* SmilesLoader::_readRecursiveSmarts(const Array<char>& text, int& pos)
             throw Error("recursive SMARTS without a closing ')'");
         char c = text[i];
         if (c == '(')
+        {
             depth++;
-        else if (c == ')' && --depth == 0)
-            break;
+            bool recursive = text[i - 1] == '$';
+            recursive_paren.push(recursive ? 1 : 0);
+            if (recursive && ++open_recursive > max_recursive)
+                max_recursive = open_recursive;
+        }
+        else if (c == ')')
+        {
+            if (--depth == 0)
+                break;
+            if (recursive_paren.top() != 0)
+                open_recursive--;
+            recursive_paren.pop();
+        }
         subexp.push(c);
     }
+    if (_recursion_depth + 1 + max_recursive > MAX_RECURSION_DEPTH)
+        throw Error("recursive SMARTS nested too deeply");
     pos = i + 1;
 
     AutoPtr<QueryMolecule> fragment(new QueryMolecule());
@@ -1389,7 +1427,7 @@ bool SmilesLoader::_isAlleneLike(int atom)
 // stereo steps need; returns its index.
 int SmilesLoader::_addStereoNeighbor(int atom, QAtom* qatom, int label, bool star)
 {
-    int idx = _qmol->addAtom(qatom);
+    int idx = addQueryAtom(*_qmol, qatom);
     _AtomDesc& record = _atoms.push(_neighbor_pool);
     record.label = label;
     record.star_atom = star;
@@ -1399,7 +1437,7 @@ int SmilesLoader::_addStereoNeighbor(int atom, QAtom* qatom, int label, bool sta
     bond.type = 1;
     bond.dir = 0;
     bond.index = -1;
-    _bonds.top().index = _qmol->addBond(atom, idx, new QBond(QueryMolecule::BOND_ORDER, 1));
+    _bonds.top().index = addQueryBond(*_qmol, atom, idx, new QBond(QueryMolecule::BOND_ORDER, 1));
     _atoms[atom].neighbors.add(idx);
     _atoms[idx].neighbors.add(atom);
     _atoms[idx].parent = atom;
@@ -1615,7 +1653,7 @@ int SmilesLoader::_addPolymerBond(int beg, int end)
 {
     if (_mol != nullptr)
         return _mol->addBond(beg, end, 1);
-    return _qmol->addBond(beg, end, new QBond(QueryMolecule::BOND_ORDER, 1));
+    return addQueryBond(*_qmol, beg, end, new QBond(QueryMolecule::BOND_ORDER, 1));
 }
 
 void SmilesLoader::_handlePolymerRepetition(int unit)
@@ -1714,7 +1752,7 @@ void SmilesLoader::_handlePolymerRepetition(int unit)
                 _mol->setPseudoAtom(star, "*");
             }
             else
-                star = _qmol->addAtom(new QAtom());
+                star = addQueryAtom(*_qmol, new QAtom());
             _addPolymerBond(ends[k], star);
         }
         return;

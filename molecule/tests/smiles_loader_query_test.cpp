@@ -330,6 +330,14 @@ TEST(SmilesLoaderQueryTest, QueryOnlyFormsAndErrors)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(std::string("SMILES loader: ") + c.message, smartsError(c.text));
     }
+    // The graph refuses a ring closed on its own atom and a second bond
+    // between two atoms; the refused bond's tree is freed (the sanitizer
+    // build checks it).
+    for (const char* text : {"C11", "C12CC12", "C-1-1", "C=1C=1", "C1C-1"})
+    {
+        SCOPED_TRACE(text);
+        EXPECT_NE("", smartsError(text));
+    }
 
     // An ignorable mapping number is a query form.
     Array<int> ignorable;
