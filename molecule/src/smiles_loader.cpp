@@ -1774,34 +1774,70 @@ void SmilesLoader::_handlePolymerRepetition(int unit)
     copy->sgroups.clear(SGroup::SG_TYPE_SRU);
     copy->sgroups.clear(SGroup::SG_TYPE_MUL);
 
-    // Each copy hangs between the current end and the far side of the end
-    // bond; copy atoms are found through the unit's own start and end.
-    const int unit_start = start;
-    const int unit_end = end;
-    Array<int> merged;
-    for (int r = 0; r < count - 1; r++)
+    // The count - 1 copies are gathered in one molecule by doubling, so that
+    // no merge or bond removal runs once per copy over a growing molecule.
+    int wanted = count - 1;
+    AutoPtr<BaseMolecule> copies(mol.neu());
+    Array<int> copy_starts, copy_ends; // in copies
+    AutoPtr<BaseMolecule> power;
+    power.reset(copy.release());
+    Array<int> power_starts, power_ends; // in power
+    power_starts.push(mapping[start]);
+    power_ends.push(mapping[end]);
+    Array<int> merged, merged2;
+    while (true)
     {
-        mol.mergeWithMolecule(copy.ref(), &merged, 0);
-        // The target's S-group storage may have moved with the merge.
-        SGroup& group = mol.sgroups.getSGroup(sg_idx);
-        for (int v = copy->vertexBegin(); v != copy->vertexEnd(); v = copy->vertexNext(v))
-            group.atoms.push(merged[v]);
-        for (int e = copy->edgeBegin(); e != copy->edgeEnd(); e = copy->edgeNext(e))
+        if (wanted & 1)
         {
-            const Edge& edge = copy->getEdge(e);
-            group.bonds.push(mol.findEdgeIndex(merged[edge.beg], merged[edge.end]));
+            copies->mergeWithMolecule(power.ref(), &merged, 0);
+            for (int k = 0; k < power_starts.size(); k++)
+            {
+                copy_starts.push(merged[power_starts[k]]);
+                copy_ends.push(merged[power_ends[k]]);
+            }
         }
+        wanted >>= 1;
+        if (wanted == 0)
+            break;
+        AutoPtr<BaseMolecule> doubled(mol.neu());
+        doubled->mergeWithMolecule(power.ref(), &merged, 0);
+        doubled->mergeWithMolecule(power.ref(), &merged2, 0);
+        int half = power_starts.size();
+        for (int k = 0; k < half; k++)
+        {
+            power_starts.push(merged2[power_starts[k]]);
+            power_ends.push(merged2[power_ends[k]]);
+            power_starts[k] = merged[power_starts[k]];
+            power_ends[k] = merged[power_ends[k]];
+        }
+        power.reset(doubled.release());
+    }
 
-        if (end_bond != -1)
+    mol.mergeWithMolecule(copies.ref(), &merged, 0);
+    // The target's S-group storage may have moved with the merge.
+    SGroup& group = mol.sgroups.getSGroup(sg_idx);
+    for (int v = copies->vertexBegin(); v != copies->vertexEnd(); v = copies->vertexNext(v))
+        group.atoms.push(merged[v]);
+    for (int e = copies->edgeBegin(); e != copies->edgeEnd(); e = copies->edgeNext(e))
+    {
+        const Edge& edge = copies->getEdge(e);
+        group.bonds.push(mol.findEdgeIndex(merged[edge.beg], merged[edge.end]));
+    }
+
+    // With an end bond the copies are chained end to start between the unit
+    // and the atom on the far side of that bond; without one they stay apart.
+    if (end_bond != -1)
+    {
+        const Edge& outside = mol.getEdge(end_bond);
+        int far = outside.beg == end ? outside.end : outside.beg;
+        mol.removeBond(end_bond);
+        int current_end = end;
+        for (int k = 0; k < copy_starts.size(); k++)
         {
-            const Edge& outside = mol.getEdge(end_bond);
-            int far = outside.beg == end ? outside.end : outside.beg;
-            mol.removeBond(end_bond);
-            _addPolymerBond(end, merged[mapping[unit_start]]);
-            int copy_end = merged[mapping[unit_end]];
-            end_bond = _addPolymerBond(copy_end, far);
-            end = copy_end;
+            _addPolymerBond(current_end, merged[copy_starts[k]]);
+            current_end = merged[copy_ends[k]];
         }
+        _addPolymerBond(current_end, far);
     }
 }
 

@@ -717,6 +717,26 @@ TEST(SmilesLoaderTest, PolymerUnitsBecomeSGroups)
             chain_ends++;
     EXPECT_EQ(2, chain_ends);
 
+    // Four units in a row: the oxygen is reached from the first carbon.
+    load("CC{-}CC{+nn=4}O", mol);
+    ASSERT_EQ(14, mol.vertexCount());
+    EXPECT_EQ(13, mol.edgeCount());
+    int previous = -1, current = 0, steps = 0;
+    while (current != 4 && steps < 20)
+    {
+        const Vertex& vertex = mol.getVertex(current);
+        int next = -1;
+        for (int j = vertex.neiBegin(); j != vertex.neiEnd(); j = vertex.neiNext(j))
+            if (vertex.neiVertex(j) != previous)
+                next = vertex.neiVertex(j);
+        ASSERT_NE(-1, next);
+        ASSERT_LE(vertex.degree(), 2);
+        previous = current;
+        current = next;
+        steps++;
+    }
+    EXPECT_EQ(13, steps);
+
     // Copies may add at most 100,000 atoms.
     std::string big = "C{-}" + std::string(200, 'C') + "{+nn=1000}";
     EXPECT_EQ("SMILES loader: invalid polymer repeat count: 1000", loadError(big.c_str()));
