@@ -54,6 +54,13 @@ bool nextIn(const Array<char>& text, int pos, const char* set)
 // The highest element number of the table; "#" n must name one of them.
 const int MAX_ELEMENT = 118;
 
+// Element numbers the atom reader names directly.
+const int ELEMENT_SI = 14;
+const int ELEMENT_S = 16;
+const int ELEMENT_AS = 33;
+const int ELEMENT_SE = 34;
+const int ELEMENT_TE = 52;
+
 // Bond topology value of a ring bond in query constraints.
 const int TOPOLOGY_RING = 1;
 
@@ -914,7 +921,7 @@ void SmilesLoader::_readAtom(const Array<char>& text, bool element_position, _At
             if (nextIn(text, pos + 1, "s"))
             {
                 scanner.skip(1);
-                element = Element::fromString("As");
+                element = ELEMENT_AS;
             }
             else
                 queryOnly("'a' specifier is allowed only for query molecules");
@@ -926,15 +933,15 @@ void SmilesLoader::_readAtom(const Array<char>& text, bool element_position, _At
             if (nextIn(text, pos + 1, "e"))
             {
                 scanner.skip(1);
-                element = Element::fromString("Se");
+                element = ELEMENT_SE;
             }
             else if (nextIn(text, pos + 1, "i"))
             {
                 scanner.skip(1);
-                element = Element::fromString("Si");
+                element = ELEMENT_SI;
             }
             else
-                element = Element::fromString("S");
+                element = ELEMENT_S;
             aromaticity = 1;
         }
         else if (c == 't')
@@ -942,7 +949,7 @@ void SmilesLoader::_readAtom(const Array<char>& text, bool element_position, _At
             if (!nextIn(text, pos + 1, "e"))
                 throw Error("invalid character within atom description: '%c'", c);
             scanner.skip(2);
-            element = Element::fromString("Te");
+            element = ELEMENT_TE;
             aromaticity = 1;
         }
         else if (c == 'h')
@@ -988,7 +995,7 @@ void SmilesLoader::_readAtom(const Array<char>& text, bool element_position, _At
             {
                 scanner.skip(1);
                 element = two;
-                if (smarts_mode && (two == Element::fromString("As") || two == Element::fromString("Se")))
+                if (smarts_mode && (two == ELEMENT_AS || two == ELEMENT_SE))
                     aromaticity = 2;
             }
             else
