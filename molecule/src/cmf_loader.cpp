@@ -45,16 +45,16 @@ LOCAL_POOL_DEFINE(CmfLoader);
 CmfLoader::CmfLoader(LzwDict& dict, Scanner& scanner) : CMF_LOADER_BIND_MEMBERS
 {
     _init();
-    _decoder_obj.reset(new LzwDecoder(dict, scanner));
-    _lzw_scanner.reset(new LzwScanner(_decoder_obj.ref()));
-    _scanner = _lzw_scanner.get();
+    _decoder_obj.emplace(dict, scanner);
+    _lzw_scanner.emplace(*_decoder_obj);
+    _scanner = &*_lzw_scanner;
 }
 
 CmfLoader::CmfLoader(LzwDecoder& decoder) : CMF_LOADER_BIND_MEMBERS
 {
     _init();
-    _lzw_scanner.reset(new LzwScanner(decoder));
-    _scanner = _lzw_scanner.get();
+    _lzw_scanner.emplace(decoder);
+    _scanner = &*_lzw_scanner;
 }
 
 CmfLoader::CmfLoader(Scanner& scanner) : CMF_LOADER_BIND_MEMBERS

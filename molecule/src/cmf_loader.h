@@ -4,19 +4,18 @@
 // and text length read is checked against what the record holds.
 #pragma once
 
+#include <optional>
+
 #include "base/array.h"
-#include "base/auto_ptr.h"
 #include "base/exception.h"
 #include "base/local_variables_pool.h"
 #include "base/string_pool.h"
+#include "io/lzw_decoder.h"
 #include "molecule/src/cmf_saver.h"
 
 namespace tarvic
 {
 
-class LzwDecoder;
-class LzwDict;
-class LzwScanner;
 class Molecule;
 class Scanner;
 class SGroup;
@@ -133,8 +132,9 @@ protected:
     void _readSGroupXYZ(Scanner& scanner, Molecule& mol, const CmfSaver::VecRange& range);
 
     Scanner* _scanner;
-    AutoPtr<LzwDecoder> _decoder_obj;
-    AutoPtr<LzwScanner> _lzw_scanner;
+    // Held in place: a loader per record costs no allocation here.
+    std::optional<LzwDecoder> _decoder_obj;
+    std::optional<LzwScanner> _lzw_scanner;
     Molecule* _mol;
 
     Array<_AtomDesc>& _atoms;

@@ -23,9 +23,9 @@ CmfSaver::CmfSaver(LzwDict& dict, Output& output)
     _init();
     if (!dict.isInitialized())
         dict.init(256, 16);
-    _encoder_obj.reset(new LzwEncoder(dict, output));
-    _encoder_output_obj.reset(new LzwOutput(_encoder_obj.ref()));
-    _output = _encoder_output_obj.get();
+    _encoder_obj.emplace(dict, output);
+    _encoder_output_obj.emplace(*_encoder_obj);
+    _output = &*_encoder_output_obj;
 }
 
 CmfSaver::CmfSaver(LzwEncoder& encoder)
@@ -34,8 +34,8 @@ CmfSaver::CmfSaver(LzwEncoder& encoder)
 {
     _init();
     _ext_encoder = &encoder;
-    _encoder_output_obj.reset(new LzwOutput(encoder));
-    _output = _encoder_output_obj.get();
+    _encoder_output_obj.emplace(encoder);
+    _output = &*_encoder_output_obj;
 }
 
 CmfSaver::CmfSaver(Output& output)
@@ -73,14 +73,14 @@ void CmfSaver::saveMolecule(Molecule& mol)
 {
     if (_ext_encoder != nullptr)
         _ext_encoder->start();
-    if (_encoder_obj.get() != nullptr)
+    if (_encoder_obj)
         _encoder_obj->start();
 
     // A failed save leaves no molecule for saveXyz.
     _mol = nullptr;
     _writeRecord(mol);
 
-    if (_encoder_obj.get() != nullptr)
+    if (_encoder_obj)
         _encoder_obj->finish();
     _mol = &mol;
 }

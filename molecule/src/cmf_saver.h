@@ -3,19 +3,18 @@
 // LZW dictionary, and the quantised coordinate block that goes apart from it.
 #pragma once
 
+#include <optional>
+
 #include "base/array.h"
-#include "base/auto_ptr.h"
 #include "base/exception.h"
 #include "base/local_variables_pool.h"
+#include "io/lzw_encoder.h"
 #include "math/vec2f.h"
 #include "math/vec3f.h"
 
 namespace tarvic
 {
 
-class LzwDict;
-class LzwEncoder;
-class LzwOutput;
 class Molecule;
 class Output;
 class SGroup;
@@ -89,8 +88,9 @@ protected:
     void _updateBaseSGroupXyzMinMax(SGroup& sgroup, Vec3f& min, Vec3f& max);
 
     Output* _output;
-    AutoPtr<LzwEncoder> _encoder_obj;
-    AutoPtr<LzwOutput> _encoder_output_obj;
+    // Held in place: a writer per record costs no allocation here.
+    std::optional<LzwEncoder> _encoder_obj;
+    std::optional<LzwOutput> _encoder_output_obj;
     LzwEncoder* _ext_encoder;
     Molecule* _mol;
 
