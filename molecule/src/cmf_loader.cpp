@@ -493,7 +493,8 @@ void CmfLoader::_buildMolecule(Molecule& mol)
         int idx = mol.addAtom(desc.label);
         if (desc.pseudo_atom_idx >= 0)
             mol.setPseudoAtom(idx, _pseudo_labels.at(desc.pseudo_atom_idx));
-        if (desc.rsite_bits > 0)
+        // Bit 31 (R-group 32) makes the int negative: any bit counts.
+        if (desc.rsite_bits != 0)
             mol.setRSiteBits(idx, desc.rsite_bits);
         mol.setAtomCharge(idx, desc.charge);
         mol.setAtomIsotope(idx, desc.isotope);

@@ -426,7 +426,7 @@ void withIgnoredDoubleBond(Molecule& mol)
 
 void withRSiteBits(Molecule& mol)
 {
-    test::buildMolecule(mol, {test::rsite(256 | 1), test::atom("C")}, {{0, 1, 1}});
+    test::buildMolecule(mol, {test::rsite(256 | 1), test::atom("C"), test::rsite((int)0x80000000u)}, {{0, 1, 1}, {1, 2, 1}});
 }
 
 void withValenceAndCharge(Molecule& mol)
@@ -549,6 +549,8 @@ TEST(CmfTest, CodeTable)
          {26, 170, 103, 224}},
         {"R-site bits 256", [](Molecule& m) { test::buildMolecule(m, {test::rsite(256)}, {}); }, {234, 0x80, 0x02, 224}},
         {"R-site bits 5", [](Molecule& m) { test::buildMolecule(m, {test::rsite(5)}, {}); }, {120, 5, 224}},
+        {"R-group 32", [](Molecule& m) { test::buildMolecule(m, {test::rsite((int)0x80000000u)}, {}); },
+         {234, 0x80, 0x80, 0x80, 0x80, 0x08, 224}},
         {"no atoms", [](Molecule& m) { m.clear(); }, {224}},
         {"three branches",
          [](Molecule& m) {
