@@ -1300,3 +1300,39 @@ TEST(ZcmTest, WithoutCoordinatesNoXyzAndNoWedges)
     refusing.save_xyz = true;
     EXPECT_TARVIC_ERROR(refusing.saveMolecule(mol), CmfSaver::Error, "CMF saver: saveXyz(): molecule has no XYZ");
 }
+
+// The compact reaction form: several records through the caller's encoder,
+// finished once by its owner, read back through one decoder.
+TEST(CmfTest, RecordsThroughTheCallersCoder)
+{
+    Molecule a, b;
+    loadSmiles("C[C@H](N)C(=O)O", a);
+    loadSmiles("F/C=C/Cl.[Na+]", b);
+    LzwDict dict(256, 16);
+    Array<char> stream;
+    ArrayOutput out(stream);
+    LzwEncoder encoder(dict, out);
+    std::vector<std::vector<int>> sequences;
+    for (Molecule* mol : {&a, &b})
+    {
+        CmfSaver saver(encoder);
+        saver.saveMolecule(*mol);
+        const Array<int>& seq = saver.getAtomSequence();
+        sequences.push_back(std::vector<int>(seq.ptr(), seq.ptr() + seq.size()));
+    }
+    encoder.finish();
+
+    BufferScanner scanner(stream);
+    LzwDecoder decoder(dict, scanner);
+    int k = 0;
+    for (Molecule* mol : {&a, &b})
+    {
+        CmfLoader loader(decoder);
+        Molecule got;
+        loader.loadMolecule(got);
+        Array<int> seq;
+        for (int v : sequences[k++])
+            seq.push(v);
+        expectSameMolecule(*mol, got, seq, false, false);
+    }
+}
