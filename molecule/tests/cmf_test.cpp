@@ -1336,3 +1336,38 @@ TEST(CmfTest, RecordsThroughTheCallersCoder)
         expectSameMolecule(*mol, got, seq, false, false);
     }
 }
+
+// The box starts at (10000, 10000, 10000) to (-10000, -10000, -10000), and
+// an axis without extent stores 0 words and reads back its minimum.
+TEST(CmfTest, CoordinateBoxEdges)
+{
+    struct Case
+    {
+        const char* name;
+        float x0, y0, x1, y1;
+        float min_x, range_x;
+    };
+    const Case cases[] = {
+        {"beyond 10000", 20000, 0, 20001, 1, 10000, 10001},
+        {"below -10000", -20001, 0, -20000, 1, -20001, 10001},
+        {"no x extent", 3, 0, 3, 1, 3, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Molecule mol;
+        test::buildMolecule(mol, {test::atom("C").at(c.x0, c.y0), test::atom("C").at(c.x1, c.y1)}, {{0, 1, 1}});
+        Bytes b = saveXyzOf(mol);
+        EXPECT_EQ(c.min_x, floatAt(b, 0));
+        EXPECT_EQ(c.range_x, floatAt(b, 12));
+        if (c.range_x == 0)
+        {
+            EXPECT_EQ(0, wordAt(b, 25));
+            EXPECT_EQ(0, wordAt(b, 29));
+            Molecule got;
+            roundTripXyz(mol, got, false);
+            EXPECT_EQ(3.0f, got.getAtomXyz(0).x);
+            EXPECT_EQ(3.0f, got.getAtomXyz(1).x);
+        }
+    }
+}
