@@ -177,6 +177,11 @@ TEST(SmilesSaverText, AtomAndBondForms)
         {"C*C", "C*C"},
         {"[*+]C", "[*+]"},
         {"CC.O", "CC.O"},
+        // An aromatic bond outside a ring is written.
+        {"c:c", "c:c"},
+        // Ten bonds at R-sites move the high range down to 89.
+        {"C([*:1])C([*:1])C([*:1])C([*:1])C([*:1])C([*:1])C([*:1])C([*:1])C([*:1])C[*:1]",
+         "C%89C%90C%91C%92C%93C%94C%95C%96C%97C%98.[*:1]%89.[*:1]%90"},
     };
     for (const Case& c : cases)
     {
