@@ -1543,7 +1543,11 @@ void SmilesSaver::_writeStereogroups()
         }
     }
 
-    if (!_bmol->isChrial())
+    // "r" turns every absolute centre into a member of AND group 1 when the
+    // text is read back, so it is written only where no centre is absolute:
+    // otherwise an absolute centre would come back relative and join the
+    // first AND group.
+    if (!_bmol->isChrial() && !centres.haveAbs())
     {
         _startExtension();
         _output.writeChar('r');

@@ -408,6 +408,46 @@ TEST(SmilesSaverExtendedBlock, Sections)
     }
 }
 
+TEST(SmilesSaverExtendedBlock, StereoGroupsReadBack)
+{
+    struct Case
+    {
+        const char* input;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // All absolute: no section.
+        {"C[C@H](O)C[C@H](O)C", "C[C@@H](C[C@@H](C)O)O"},
+        {"C[C@H](O)C[C@H](O)C |o1:1,o2:4|", "C[C@@H](C[C@@H](C)O)O |o1:1,o2:3,r|"},
+        // An absolute centre beside an AND group takes no "r", which would
+        // make it relative when read back.
+        {"C[C@H](O)C[C@H](O)C |a:1,&1:4|", "C[C@@H](C[C@@H](C)O)O |a:1,&1:3|"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.input);
+        Molecule mol;
+        load(c.input, mol);
+        Array<char> buf;
+        ArrayOutput out(buf);
+        SmilesSaver saver(out);
+        saver.saveMolecule(mol);
+        std::string text(buf.ptr(), buf.size());
+        EXPECT_EQ(c.expected, text);
+        Molecule back;
+        load(text, back);
+        EXPECT_EQ(canonical(mol), canonical(back));
+        const Array<int>& written = saver.writtenAtoms();
+        for (int i = 0; i < written.size(); i++)
+        {
+            if (!mol.stereocenters.exists(written[i]))
+                continue;
+            EXPECT_EQ(mol.stereocenters.getType(written[i]), back.stereocenters.getType(i));
+            EXPECT_EQ(mol.stereocenters.getGroup(written[i]), back.stereocenters.getGroup(i));
+        }
+    }
+}
+
 TEST(SmilesSaverExtendedBlock, HighlightingReadsBack)
 {
     Molecule mol;
