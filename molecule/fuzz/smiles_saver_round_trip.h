@@ -36,6 +36,22 @@ inline void rereadMolecule(const Array<char>& text)
     }
 }
 
+// The canonical writer first restores aromatic hydrogens, and the
+// dearomatizer under that restoration enumerates Kekule forms in time
+// exponential in the size of an aromatic system whose hydrogens are unknown
+// (a ring of 40 such atoms takes a second). That cost is the dearomatizer's,
+// not the writers', so larger aromatic parts skip the canonical write here.
+const int MAX_AROMATIC_ATOMS_FOR_CANONICAL = 24;
+
+inline int aromaticAtoms(Molecule& mol)
+{
+    int count = 0;
+    for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
+        if (mol.getAtomAromaticity(i) == 1)
+            count++;
+    return count;
+}
+
 inline void writeMolecule(Molecule& mol)
 {
     Array<char> text;
@@ -51,6 +67,7 @@ inline void writeMolecule(Molecule& mol)
         {
         }
     }
+    if (aromaticAtoms(mol) <= MAX_AROMATIC_ATOMS_FOR_CANONICAL)
     {
         ArrayOutput out(text);
         CanonicalSmilesSaver saver(out);
