@@ -237,6 +237,7 @@ TEST(SmilesSaverText, RSitesAndAttachmentPoints)
     EXPECT_EQ("C%91C.[*:1]%91 |$;;_AP1$|", text);
     Molecule back;
     load(text, back);
+    EXPECT_EQ(2, back.vertexCount());
     EXPECT_EQ(0, back.getAttachmentPoint(1, 0));
     EXPECT_EQ(-1, back.getAttachmentPoint(1, 1));
 }
@@ -759,6 +760,10 @@ TEST(SmilesSaverText, RepeatingUnitMarks)
     mol.sgroups.getSGroup(unit).atoms.push(1);
     mol.sgroups.getSGroup(unit).atoms.push(2);
     EXPECT_EQ("CC{-}C{+n}C", save(mol));
+    Molecule back;
+    load("CC{-}C{+n}C", back);
+    ASSERT_EQ(1, back.sgroups.getSGroupCount(SGroup::SG_TYPE_SRU));
+    EXPECT_EQ("CC{-}C{+n}C", save(back));
 
     // The same unit with only one bond to the outside.
     Molecule open;
@@ -772,4 +777,76 @@ TEST(SmilesSaverText, RepeatingUnitMarks)
     int second = mol.sgroups.addSGroup(SGroup::SG_TYPE_SRU);
     mol.sgroups.getSGroup(second).atoms.push(2);
     EXPECT_EQ("SMILES saver: overlapping (nested?) repeating units can not be saved", errorOf([&] { save(mol); }));
+}
+
+// ---- queries read by the SMILES and SMARTS reader ----
+
+namespace
+{
+
+void loadSmarts(const std::string& text, QueryMolecule& q)
+{
+    BufferScanner scanner(text.c_str());
+    SmilesLoader loader(scanner);
+    loader.loadSMARTS(q);
+}
+
+} // namespace
+
+TEST(SmilesSaverSmarts, ReadTextsWriteBack)
+{
+    struct Case
+    {
+        const char* input;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"CC", "[#6;A]-[#6;A]"},
+        {"C=C", "[#6;A]=[#6;A]"},
+        {"C#N", "[#6;A]#[#7;A]"},
+        {"C!-N", "[#6;A]!-[#7;A]"},
+        {"[#6]-,=[#7]", "[#6]-,=[#7]"},
+        {"[NH2+]", "[#7;A;H2;+]"},
+        {"[13C]", "[#6;A;13]"},
+        {"[$(CC)]O", "[$(CC)]-[#8;A]"},
+        {"[c;H1]:[n]", "[#6;a;H]:[#7;a]"},
+        {"c1ccccc1", "[#6;a]1-,:[#6;a]-,:[#6;a]-,:[#6;a]-,:[#6;a]-,:[#6;a]-,:1"},
+        {"F/C=C/F", "[#9]/[#6;A]=[#6;A]/[#9]"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.input);
+        QueryMolecule q;
+        loadSmarts(c.input, q);
+        std::string text = smartsOf(q);
+        EXPECT_EQ(c.expected, text);
+        // The written text reads back to a query that is written the same.
+        QueryMolecule back;
+        loadSmarts(text, back);
+        EXPECT_EQ(text, smartsOf(back));
+    }
+}
+
+TEST(SmilesSaverText, QueriesReadAsSmiles)
+{
+    struct Case
+    {
+        const char* input;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"C", "C"},
+        {"CC(=O)[O-]", "CC([O-])=O"},
+        {"c1ccccc1", "c1:c:c:c:c:c:1"},
+        {"[NH2+]", "[NH2+]"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.input);
+        QueryMolecule q;
+        BufferScanner scanner(c.input);
+        SmilesLoader loader(scanner);
+        loader.loadQueryMolecule(q);
+        EXPECT_EQ(c.expected, saveQuery(q));
+    }
 }
