@@ -82,21 +82,78 @@ inline void writeMolecule(Molecule& mol)
     }
 }
 
-// Reads the input as a molecule and writes what was read.
+// A query is written as SMARTS and read back as SMARTS, and written as
+// SMILES and read back as a query.
+inline void writeQuery(QueryMolecule& query)
+{
+    for (int smarts = 0; smarts < 2; smarts++)
+    {
+        Array<char> text;
+        ArrayOutput out(text);
+        SmilesSaver saver(out);
+        saver.smarts_mode = smarts != 0;
+        try
+        {
+            saver.saveQueryMolecule(query);
+        }
+        catch (Exception&)
+        {
+            continue;
+        }
+        BufferScanner scanner(text.ptr(), text.size());
+        SmilesLoader loader(scanner);
+        QueryMolecule back;
+        try
+        {
+            if (smarts)
+                loader.loadSMARTS(back);
+            else
+                loader.loadQueryMolecule(back);
+        }
+        catch (Exception&)
+        {
+        }
+    }
+}
+
+// Reads the input as a molecule, as a query and as SMARTS, and writes what
+// was read.
 inline void run(const uint8_t* data, size_t size)
 {
-    BufferScanner scanner(data, (int)size);
-    SmilesLoader loader(scanner);
-    Molecule mol;
-    try
     {
-        loader.loadMolecule(mol);
+        BufferScanner scanner(data, (int)size);
+        SmilesLoader loader(scanner);
+        Molecule mol;
+        bool loaded = true;
+        try
+        {
+            loader.loadMolecule(mol);
+        }
+        catch (Exception&)
+        {
+            loaded = false;
+        }
+        if (loaded)
+            writeMolecule(mol);
     }
-    catch (Exception&)
+    for (int smarts = 0; smarts < 2; smarts++)
     {
-        return;
+        BufferScanner scanner(data, (int)size);
+        SmilesLoader loader(scanner);
+        QueryMolecule query;
+        try
+        {
+            if (smarts)
+                loader.loadSMARTS(query);
+            else
+                loader.loadQueryMolecule(query);
+        }
+        catch (Exception&)
+        {
+            continue;
+        }
+        writeQuery(query);
     }
-    writeMolecule(mol);
 }
 
 } // namespace smiles_saver_round_trip

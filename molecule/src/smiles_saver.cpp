@@ -562,7 +562,13 @@ void SmilesSaver::_writeText(DfsWalk& walk)
         {
             if (_qmol == nullptr)
                 throw Error("SMARTS format availble for query only");
-            _writeSmartsAtom(v, &_qmol->getAtom(v), _atoms[v].chirality, 0, false);
+            // An R-site or pseudo-atom tree has no SMARTS primitive and would
+            // come out as "[]", which no reader takes: they keep their
+            // SMILES forms, and their labels go to the extended block.
+            if (mol.isRSite(v) || mol.isPseudoAtom(v))
+                _writeAtom(v, _atoms[v].aromatic, _atoms[v].lowercase, _atoms[v].chirality);
+            else
+                _writeSmartsAtom(v, &_qmol->getAtom(v), _atoms[v].chirality, 0, false);
         }
         else
             _writeAtom(v, _atoms[v].aromatic, _atoms[v].lowercase, _atoms[v].chirality);

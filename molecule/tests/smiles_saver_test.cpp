@@ -812,18 +812,23 @@ TEST(SmilesSaverSmarts, ReadTextsWriteBack)
         {"[c;H1]:[n]", "[#6;a;H]:[#7;a]"},
         {"c1ccccc1", "[#6;a]1-,:[#6;a]-,:[#6;a]-,:[#6;a]-,:[#6;a]-,:[#6;a]-,:1"},
         {"F/C=C/F", "[#9]/[#6;A]=[#6;A]/[#9]"},
+        // R-sites and pseudo atoms keep their SMILES forms.
+        {"[*:1]CC |$_R1;;$|", "[*:1]-[#6;A]-[#6;A] |$_R1;;$|"},
+        {"CC[*:2]", "[#6;A]-[#6;A]%91.[*:2]-%91 |$;;_R2$|"},
+        {"CC* |$;;Pol$|", "[#6;A]-[#6;A]-* |$;;Pol$|"},
     };
+    auto write = [](QueryMolecule& q) { return saveQuery(q, [](SmilesSaver& s) { s.smarts_mode = true; }); };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.input);
         QueryMolecule q;
         loadSmarts(c.input, q);
-        std::string text = smartsOf(q);
+        std::string text = write(q);
         EXPECT_EQ(c.expected, text);
         // The written text reads back to a query that is written the same.
         QueryMolecule back;
         loadSmarts(text, back);
-        EXPECT_EQ(text, smartsOf(back));
+        EXPECT_EQ(text, write(back));
     }
 }
 
