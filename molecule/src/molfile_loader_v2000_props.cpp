@@ -15,6 +15,7 @@
 #include "molecule/src/molecule_sgroups.h"
 #include "molecule/src/molfile_loader.h"
 #include "molecule/src/query_molecule.h"
+#include "molecule/src/smiles_loader.h"
 
 namespace tarvic
 {
@@ -481,8 +482,16 @@ void MolfileLoader::_readSmartsAtom(BufferScanner& line)
     {
         return;
     }
-    _atomIndex(number);
-    throw Error("SMARTS notation is not supported yet");
+    int atom = _atomIndex(number);
+
+    POOLED_LOCAL(QueryMolecule, smarts_query);
+    BufferScanner smarts_scanner(smarts.ptr(), smarts.size() - 1);
+    SmilesLoader smiles_loader(smarts_scanner);
+    smiles_loader.loadSMARTS(smarts_query);
+    if (smarts_query.vertexCount() != 1)
+        throw Error("expected 1 atom in SMARTS expression, got %d", smarts_query.vertexCount());
+    _target_query->resetAtom(atom, smarts_query.releaseAtom(smarts_query.vertexBegin()));
+    _target_query->invalidateAtom(atom, 0);
 }
 
 // ---- S-groups ----

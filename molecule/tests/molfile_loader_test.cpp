@@ -806,12 +806,35 @@ TEST(MolfileLoaderTest, RepeatingUnitConnectivityAtTheEndOfTheLine)
 TEST(MolfileLoaderTest, SmartsAtomLine)
 {
     Molfile file;
-    file.atoms = {atom("C")};
+    file.atoms = {atom("N"), atom("O", 1)};
+    file.bonds = {bond(1, 2, 1)};
     file.props = {"M  MRV SMA   1 [#6;R]"};
-    EXPECT_EQ("molfile loader: SMARTS notation is not supported yet", loadError<QueryMolecule>(file.text()));
-    // A short line ends quietly.
-    file.props = {"M  MRV SMA"};
-    EXPECT_EQ("", loadError<QueryMolecule>(file.text()));
+    QueryMolecule query;
+    load(file.text(), query);
+    ASSERT_EQ(2, query.vertexCount());
+    EXPECT_TRUE(query.possibleAtomNumber(0, 6));
+    EXPECT_FALSE(query.possibleAtomNumber(0, 7));
+    EXPECT_FALSE(query.getAtom(0).hasNoConstraintExcept(QueryMolecule::ATOM_NUMBER));
+    EXPECT_TRUE(query.possibleAtomNumber(1, 8));
+
+    struct Case
+    {
+        const char* line;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"M  MRV SMA   1 CC", "molfile loader: expected 1 atom in SMARTS expression, got 2"},
+        {"M  MRV SMA   3 [#6]", "molfile loader: atom number 3 is out of range"},
+        // A short line ends quietly.
+        {"M  MRV SMA", ""},
+        {"M  MRV SMA   1", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        file.props = {c.line};
+        EXPECT_EQ(c.error, loadError<QueryMolecule>(file.text()));
+    }
 }
 
 // ---- RG-files ----
