@@ -1,6 +1,7 @@
-// Feeds arbitrary bytes to the molfile reader, as a molecule and as a query.
-// A text may be refused with a toolkit error; anything else (a crash, a
-// sanitizer report, another exception type, a hang) is a fault.
+// Feeds arbitrary bytes to the molfile reader, as a molecule and as a query,
+// and to the SD-file and RD-file record readers, read to the end. A text may
+// be refused with a toolkit error; anything else (a crash, a sanitizer
+// report, another exception type, a hang) is a fault.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +11,8 @@
 #include "molecule/src/molecule.h"
 #include "molecule/src/molfile_loader.h"
 #include "molecule/src/query_molecule.h"
+#include "molecule/src/rdf_loader.h"
+#include "molecule/src/sdf_loader.h"
 
 using namespace tarvic;
 
@@ -61,6 +64,20 @@ void loadMolfiles(const uint8_t* data, size_t size)
     }
 }
 
+template <typename Loader> void readRecords(const uint8_t* data, size_t size)
+{
+    BufferScanner scanner(data, (int)size);
+    try
+    {
+        Loader loader(scanner);
+        while (!loader.isEOF())
+            loader.readNext();
+    }
+    catch (Exception&)
+    {
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -68,5 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > (1 << 16))
         return 0;
     loadMolfiles(data, size);
+    readRecords<SdfLoader>(data, size);
+    readRecords<RdfLoader>(data, size);
     return 0;
 }
