@@ -929,3 +929,26 @@ TEST(MolfileLoaderTest, RefusedQueryBondsFailCleanly)
         EXPECT_NE("", loadError<Molecule>(file.text()));
     }
 }
+
+// CR LF line ends, blank lines and the lines that are skipped (group
+// abbreviations with their text line, atom values) change nothing.
+TEST(MolfileLoaderTest, LineEndsAndSkippedLines)
+{
+    Molfile file = ethanol();
+    file.props = {"G    1", "M  CHG  1   1   1", "V    2 value", "", "M  CHG  1   3  -1", "A    2", "Et"};
+    std::string lf = file.text();
+    std::string crlf;
+    for (char c : lf)
+        crlf += (c == '\n') ? std::string("\r\n") : std::string(1, c);
+
+    for (const std::string& input : {lf, crlf})
+    {
+        Molecule mol;
+        load(input, mol);
+        EXPECT_STREQ("test", mol.name.ptr());
+        EXPECT_EQ(0, mol.getAtomCharge(0)); // its line was taken for the group's text
+        EXPECT_EQ(-1, mol.getAtomCharge(2));
+        ASSERT_EQ(1, mol.sgroups.getSGroupCount());
+        EXPECT_EQ("Et", text(static_cast<DataSGroup&>(mol.sgroups.getSGroup(0)).data));
+    }
+}
