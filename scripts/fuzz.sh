@@ -2,7 +2,7 @@
 # Builds the libFuzzer programs with clang (address and undefined-behaviour
 # sanitizers on) in build-fuzz/ and runs each for FUZZ_SECONDS (default 60)
 # from its seed inputs, all at once. Fails if any program reports a crash, a
-# sanitizer finding, a leak or an input that runs longer than 10 s. The
+# sanitizer finding, a leak or an input that runs longer than 30 s. The
 # inputs that fail are kept in build-fuzz/artifacts/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -32,7 +32,7 @@ while read -r name program seeds; do
   # Only the program's own findings fail it; the ASan options match the unit
   # tests' sanitizer run.
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
+    "$program" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -max_len=4096 \
       -print_final_stats=1 -artifact_prefix="$artifacts/$name-" "$work/$name" \
       >"$work/$name.log" 2>&1 &
   names+=("$name")

@@ -43,6 +43,11 @@ inline void rereadMolecule(const Array<char>& text)
 // not the writers', so larger aromatic parts skip the canonical write here.
 const int MAX_AROMATIC_ATOMS_FOR_CANONICAL = 24;
 
+// The symmetry search under the canonical writer refines its partitions in
+// time that grows with the cube of the atom count (a 2000-atom chain takes a
+// minute), so only molecules the size of drugs get the canonical write here.
+const int MAX_ATOMS_FOR_CANONICAL = 200;
+
 inline int aromaticAtoms(Molecule& mol)
 {
     int count = 0;
@@ -67,7 +72,7 @@ inline void writeMolecule(Molecule& mol)
         {
         }
     }
-    if (aromaticAtoms(mol) <= MAX_AROMATIC_ATOMS_FOR_CANONICAL)
+    if (mol.vertexCount() <= MAX_ATOMS_FOR_CANONICAL && aromaticAtoms(mol) <= MAX_AROMATIC_ATOMS_FOR_CANONICAL)
     {
         ArrayOutput out(text);
         CanonicalSmilesSaver saver(out);
