@@ -1137,26 +1137,33 @@ bool SmilesSaver::_updateSideBonds(int double_bond)
 
 // ---- SMARTS ----
 
-void SmilesSaver::_writeSmartsAtom(int idx, QueryMolecule::Atom* atom, int chirality, int depth, bool inside_or) const
+// Writes a constraint tree in SMARTS logic with an explicit stack: OR as
+// ',', AND as '&' inside an OR and ';' elsewhere, NOT as '!'. `whole` may
+// write a node in one piece when it is first met (it returns true then);
+// `leaf` writes a node that is no operator.
+template <typename Node, typename Whole, typename Leaf>
+void SmilesSaver::_writeSmartsLogic(Node* root, bool inside_or, Whole whole, Leaf leaf) const
 {
     struct Frame
     {
-        QueryMolecule::Atom* node;
+        Node* node;
         bool inside_or;
         int next_child;
     };
 
-    if (depth == 0)
-        _output.writeChar('[');
-
     POOLED_LOCAL(Array<Frame>, stack);
-    stack.push(Frame{atom, inside_or, 0});
+    stack.push(Frame{root, inside_or, 0});
 
     while (stack.size() > 0)
     {
         Frame& frame = stack.top();
-        QueryMolecule::Atom* node = frame.node;
+        Node* node = frame.node;
 
+        if (frame.next_child == 0 && whole(node))
+        {
+            stack.pop();
+            continue;
+        }
         if (node->type == QueryMolecule::OP_AND || node->type == QueryMolecule::OP_OR)
         {
             if (frame.next_child >= node->children.size())
@@ -1172,7 +1179,7 @@ void SmilesSaver::_writeSmartsAtom(int idx, QueryMolecule::Atom* atom, int chira
                     _output.writeChar(frame.inside_or ? '&' : ';');
             }
             bool child_or = node->type == QueryMolecule::OP_OR ? true : frame.inside_or;
-            QueryMolecule::Atom* child = node->child(frame.next_child++);
+            Node* child = node->child(frame.next_child++);
             stack.push(Frame{child, child_or, 0});
             continue;
         }
@@ -1191,6 +1198,16 @@ void SmilesSaver::_writeSmartsAtom(int idx, QueryMolecule::Atom* atom, int chira
         }
 
         stack.pop();
+        leaf(node);
+    }
+}
+
+void SmilesSaver::_writeSmartsAtom(int idx, QueryMolecule::Atom* atom, int chirality, int depth, bool inside_or) const
+{
+    if (depth == 0)
+        _output.writeChar('[');
+
+    _writeSmartsLogic(atom, inside_or, [](QueryMolecule::Atom*) { return false; }, [&](QueryMolecule::Atom* node) {
         switch (node->type)
         {
         case QueryMolecule::OP_NONE:
@@ -1255,7 +1272,7 @@ void SmilesSaver::_writeSmartsAtom(int idx, QueryMolecule::Atom* atom, int chira
         default:
             break;
         }
-    }
+    });
 
     if (depth == 0)
         _output.writeChar(']');
@@ -1263,62 +1280,15 @@ void SmilesSaver::_writeSmartsAtom(int idx, QueryMolecule::Atom* atom, int chira
 
 void SmilesSaver::_writeSmartsBond(int /*idx*/, QueryMolecule::Bond* bond, bool inside_or) const
 {
-    struct Frame
-    {
-        QueryMolecule::Bond* node;
-        bool inside_or;
-        int next_child;
+    // Single-or-double is written in its short form before its tree is
+    // opened.
+    auto whole = [&](QueryMolecule::Bond* node) {
+        if (QueryMolecule::getQueryBondType(*node) != QueryMolecule::QUERY_BOND_SINGLE_OR_DOUBLE)
+            return false;
+        _output.writeString("-,=");
+        return true;
     };
-
-    POOLED_LOCAL(Array<Frame>, stack);
-    stack.push(Frame{bond, inside_or, 0});
-
-    while (stack.size() > 0)
-    {
-        Frame& frame = stack.top();
-        QueryMolecule::Bond* node = frame.node;
-
-        if (frame.next_child == 0 && QueryMolecule::getQueryBondType(*node) == QueryMolecule::QUERY_BOND_SINGLE_OR_DOUBLE)
-        {
-            stack.pop();
-            _output.writeString("-,=");
-            continue;
-        }
-
-        if (node->type == QueryMolecule::OP_AND || node->type == QueryMolecule::OP_OR)
-        {
-            if (frame.next_child >= node->children.size())
-            {
-                stack.pop();
-                continue;
-            }
-            if (frame.next_child > 0)
-            {
-                if (node->type == QueryMolecule::OP_OR)
-                    _output.writeChar(',');
-                else
-                    _output.writeChar(frame.inside_or ? '&' : ';');
-            }
-            bool child_or = node->type == QueryMolecule::OP_OR ? true : frame.inside_or;
-            QueryMolecule::Bond* child = node->child(frame.next_child++);
-            stack.push(Frame{child, child_or, 0});
-            continue;
-        }
-        if (node->type == QueryMolecule::OP_NOT)
-        {
-            if (frame.next_child > 0 || node->children.size() == 0)
-            {
-                stack.pop();
-                continue;
-            }
-            _output.writeChar('!');
-            frame.next_child = 1;
-            bool child_or = frame.inside_or;
-            stack.push(Frame{node->child(0), child_or, 0});
-            continue;
-        }
-
-        stack.pop();
+    _writeSmartsLogic(bond, inside_or, whole, [&](QueryMolecule::Bond* node) {
         if (node->type == QueryMolecule::OP_NONE)
             _output.writeChar('~');
         else if (node->type == QueryMolecule::BOND_ORDER)
@@ -1341,7 +1311,7 @@ void SmilesSaver::_writeSmartsBond(int /*idx*/, QueryMolecule::Bond* bond, bool 
                 break;
             }
         }
-    }
+    });
 }
 
 // ---- labels and the extended block ----

@@ -118,6 +118,8 @@ protected:
     void _writeCharge(int charge);
     void _writeCycleNumber(int n) const;
 
+    template <typename Node, typename Whole, typename Leaf>
+    void _writeSmartsLogic(Node* root, bool inside_or, Whole whole, Leaf leaf) const;
     void _writeSmartsAtom(int idx, QueryMolecule::Atom* atom, int chirality, int depth, bool inside_or) const;
     void _writeSmartsBond(int idx, QueryMolecule::Bond* bond, bool inside_or) const;
 
