@@ -18,7 +18,8 @@ AutomorphismSearch::AutomorphismSearch()
       LOCAL_POOL_BIND(_fix_sets), LOCAL_POOL_BIND(_rep_sets), LOCAL_POOL_BIND(_active), LOCAL_POOL_BIND(_perm),
       LOCAL_POOL_BIND(_work), LOCAL_POOL_BIND(_split_counts), LOCAL_POOL_BIND(_vertex_counts), LOCAL_POOL_BIND(_first_leaf),
       LOCAL_POOL_BIND(_best_leaf), LOCAL_POOL_BIND(_orbits), LOCAL_POOL_BIND(_on_path), LOCAL_POOL_BIND(_cell_ranges),
-      LOCAL_POOL_BIND(_edge_rank_counts), _n(0), _source_graph(nullptr), _first_branch_level(0), _best_level(0),
+      LOCAL_POOL_BIND(_edge_rank_counts), LOCAL_POOL_BIND(_edge_sources), LOCAL_POOL_BIND(_splitter_links),
+      LOCAL_POOL_BIND(_touched), LOCAL_POOL_BIND(_rank_heads), LOCAL_POOL_BIND(_rank_next), LOCAL_POOL_BIND(_rank_values), _n(0), _source_graph(nullptr), _first_branch_level(0), _best_level(0),
       _best_branch_level(0), _branch_vertex(-1), _prune_pending(false), _orbit_count(0)
 {
     find_canonical = true;
@@ -70,6 +71,7 @@ void AutomorphismSearch::_prepareGraph(Graph& graph)
 {
     _graph.clear();
     _vertices.clear();
+    _edge_sources.clear();
     _levels.clear();
     _internal_index.clear_resize(graph.vertexEnd());
     _internal_index.fffill();
@@ -135,8 +137,12 @@ void AutomorphismSearch::_prepareGraph(Graph& graph)
     for (int e = graph.edgeBegin(); e != graph.edgeEnd(); e = graph.edgeNext(e))
     {
         const Edge& edge = graph.getEdge(e);
-        if (_searched(edge.beg) && _searched(edge.end))
-            _graph.addEdge(_internal_index[edge.beg], _internal_index[edge.end]);
+        if (!_searched(edge.beg) || !_searched(edge.end))
+            continue;
+        int internal = _graph.addEdge(_internal_index[edge.beg], _internal_index[edge.end]);
+        while (_edge_sources.size() <= internal)
+            _edge_sources.push(-1);
+        _edge_sources[internal] = e;
     }
 
     // Bucket counts become the start positions of their cells.
@@ -169,6 +175,13 @@ void AutomorphismSearch::process(Graph& graph)
     _on_path.clear_resize(_n);
     _vertex_counts.clear_resize(_n);
     _orbits.clear_resize(_n);
+    _splitter_links.clear_resize(_n);
+    _splitter_links.zerofill();
+    _rank_heads.clear_resize(_n);
+    _rank_heads.fffill();
+    _touched.clear();
+    _rank_next.clear();
+    _rank_values.clear();
     _fix_sets.clear();
     _rep_sets.clear();
     _commands.clear();
@@ -731,7 +744,9 @@ void AutomorphismSearch::_refineBySortingNeighbourhood(int level, int& cells)
 // at positions s1..s2.
 void AutomorphismSearch::_refineByCell(int s1, int s2, int level, int& cells, int& hint, int rank)
 {
-    int w = _order[s1];
+    // The splitter keeps its set of vertices while the cells split (its own
+    // cell included), so its links are counted once beforehand.
+    _countSplitterLinks(s1, s2, rank);
 
     for (int c1 = 0; c1 < _n;)
     {
@@ -739,23 +754,85 @@ void AutomorphismSearch::_refineByCell(int s1, int s2, int level, int& cells, in
         if (c2 > c1)
         {
             if (s1 == s2)
-                _splitBySingleton(w, c1, c2, level, cells, hint, rank);
+                _splitBySingleton(c1, c2, level, cells, hint, rank);
             else
-                _splitByCell(s1, s2, c1, c2, level, cells, hint, rank);
+                _splitByCell(c1, c2, level, cells, hint, rank);
         }
         c1 = c2 + 1;
     }
+
+    _clearSplitterLinks();
 }
 
-// The neighbours of w move to the front of the cell, the others to the back.
-void AutomorphismSearch::_splitBySingleton(int w, int c1, int c2, int level, int& cells, int& hint, int rank)
+// Per vertex: the number of its edges to the splitter at positions s1..s2,
+// only edges of the given rank when ranks are given and rank is not -1. With
+// rank -1 the ranks of those edges are kept per vertex for _countEdgeRanks.
+void AutomorphismSearch::_countSplitterLinks(int s1, int s2, int rank)
+{
+    for (int q = s1; q <= s2; q++)
+    {
+        const Vertex& vertex = _graph.getVertex(_order[q]);
+        for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
+        {
+            int x = vertex.neiVertex(i);
+            if (cb_edge_rank != nullptr)
+            {
+                int r = cb_edge_rank(*_source_graph, _edge_sources[vertex.neiEdge(i)], callback_context);
+                if (rank == -1)
+                {
+                    _rank_next.push(_rank_heads[x]);
+                    _rank_values.push(r);
+                    _rank_heads[x] = _rank_values.size() - 1;
+                }
+                else if (r != rank)
+                    continue;
+            }
+            if (_splitter_links[x] == 0)
+                _touched.push(x);
+            _splitter_links[x]++;
+        }
+    }
+}
+
+void AutomorphismSearch::_clearSplitterLinks()
+{
+    for (int i = 0; i < _touched.size(); i++)
+    {
+        _splitter_links[_touched[i]] = 0;
+        _rank_heads[_touched[i]] = -1;
+    }
+    _touched.clear();
+    _rank_next.clear();
+    _rank_values.clear();
+}
+
+// Adds the ranks of v's edges to the splitter to _edge_rank_counts: called
+// once for every vertex of a cell that is being split, as the splits look at
+// each of them once.
+void AutomorphismSearch::_countEdgeRanks(int v)
+{
+    for (int i = _rank_heads[v]; i != -1; i = _rank_next[i])
+    {
+        int r = _rank_values[i];
+        while (_edge_rank_counts.size() <= r)
+            _edge_rank_counts.push(0);
+        // A negative rank fails here, in the array's index check.
+        _edge_rank_counts[r]++;
+    }
+}
+
+// The neighbours of the splitter vertex move to the front of the cell, the
+// others to the back.
+void AutomorphismSearch::_splitBySingleton(int c1, int c2, int level, int& cells, int& hint, int rank)
 {
     int i = c1;
     int j = c2;
 
     while (i <= j)
     {
-        if (_hasEdgeWithRank(w, _order[i], rank))
+        if (rank == -1)
+            _countEdgeRanks(_order[i]);
+        if (_splitter_links[_order[i]] != 0)
             i++;
         else
         {
@@ -786,17 +863,16 @@ void AutomorphismSearch::_splitBySingleton(int w, int c1, int c2, int level, int
 
 // Fragments by the number of splitter neighbours, ascending (descending with
 // reverse_splits); the vertices keep their order within a fragment.
-void AutomorphismSearch::_splitByCell(int s1, int s2, int c1, int c2, int level, int& cells, int& hint, int rank)
+void AutomorphismSearch::_splitByCell(int c1, int c2, int level, int& cells, int& hint, int rank)
 {
     _split_counts.clear();
     int m = -1;
 
     for (int p = c1; p <= c2; p++)
     {
-        int k = 0;
-        for (int q = s1; q <= s2; q++)
-            if (_hasEdgeWithRank(_order[p], _order[q], rank))
-                k++;
+        if (rank == -1)
+            _countEdgeRanks(_order[p]);
+        int k = _splitter_links[_order[p]];
         while (_split_counts.size() <= k)
             _split_counts.push(0);
         _split_counts[k]++;
@@ -858,29 +934,6 @@ void AutomorphismSearch::_splitByCell(int s1, int s2, int c1, int c2, int level,
         _active[c1] = 1;
         _active[sorting_refinement ? last_start : largest_start] = 0;
     }
-}
-
-bool AutomorphismSearch::_hasEdgeWithRank(int a, int b, int rank)
-{
-    if (!_graph.haveEdge(a, b))
-        return false;
-    if (cb_edge_rank == nullptr)
-        return true;
-
-    int e = _source_graph->findEdgeIndex(_vertices[a], _vertices[b]);
-    if (e == -1)
-        throw Error("Internal error: edge must exists");
-    int r = cb_edge_rank(*_source_graph, e, callback_context);
-
-    if (rank == -1)
-    {
-        while (_edge_rank_counts.size() <= r)
-            _edge_rank_counts.push(0);
-        // A negative rank fails here, in the array's index check.
-        _edge_rank_counts[r]++;
-        return true;
-    }
-    return r == rank;
 }
 
 void AutomorphismSearch::getCanonicalNumbering(Array<int>& out) const

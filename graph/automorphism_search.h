@@ -138,6 +138,17 @@ protected:
     Array<int>& _on_path;
     Array<_CellRange>& _cell_ranges;
     Array<int>& _edge_rank_counts;
+    // Internal edge to the caller's edge.
+    Array<int>& _edge_sources;
+    // Per internal vertex: its edges (of the rank at hand) to the current
+    // splitter; nonzero only for the vertices listed in _touched.
+    Array<int>& _splitter_links;
+    Array<int>& _touched;
+    // Per internal vertex: the head of its list of edge ranks towards the
+    // splitter (-1: none); the lists live in _rank_next/_rank_values.
+    Array<int>& _rank_heads;
+    Array<int>& _rank_next;
+    Array<int>& _rank_values;
 
     int _n;
     Graph* _source_graph;
@@ -174,9 +185,11 @@ protected:
     void _refineOriginal(int level, int& cells);
     void _refineBySortingNeighbourhood(int level, int& cells);
     void _refineByCell(int s1, int s2, int level, int& cells, int& hint, int rank);
-    void _splitBySingleton(int w, int c1, int c2, int level, int& cells, int& hint, int rank);
-    void _splitByCell(int s1, int s2, int c1, int c2, int level, int& cells, int& hint, int rank);
-    bool _hasEdgeWithRank(int a, int b, int rank);
+    void _splitBySingleton(int c1, int c2, int level, int& cells, int& hint, int rank);
+    void _splitByCell(int c1, int c2, int level, int& cells, int& hint, int rank);
+    void _countSplitterLinks(int s1, int s2, int rank);
+    void _clearSplitterLinks();
+    void _countEdgeRanks(int v);
     void _fillPerVertexSlot(Array<int>& out) const;
 
     static int _cmp_vertices(int a, int b, void* context);
