@@ -50,6 +50,7 @@ void benchOne(const char* shape, const std::string& smiles)
     }
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     printf("%s, %d atoms: canonical SMILES in %.3f s (%d bytes)\n", shape, mol.vertexCount(), seconds, text.size());
+    fflush(stdout);
 }
 
 } // namespace

@@ -19,7 +19,8 @@ AutomorphismSearch::AutomorphismSearch()
       LOCAL_POOL_BIND(_work), LOCAL_POOL_BIND(_split_counts), LOCAL_POOL_BIND(_vertex_counts), LOCAL_POOL_BIND(_first_leaf),
       LOCAL_POOL_BIND(_best_leaf), LOCAL_POOL_BIND(_orbits), LOCAL_POOL_BIND(_on_path), LOCAL_POOL_BIND(_cell_ranges),
       LOCAL_POOL_BIND(_edge_rank_counts), LOCAL_POOL_BIND(_edge_sources), LOCAL_POOL_BIND(_splitter_links),
-      LOCAL_POOL_BIND(_touched), LOCAL_POOL_BIND(_rank_heads), LOCAL_POOL_BIND(_rank_next), LOCAL_POOL_BIND(_rank_values), _n(0), _source_graph(nullptr), _first_branch_level(0), _best_level(0),
+      LOCAL_POOL_BIND(_touched), LOCAL_POOL_BIND(_rank_heads), LOCAL_POOL_BIND(_rank_next), LOCAL_POOL_BIND(_rank_values),
+      LOCAL_POOL_BIND(_open_cells), LOCAL_POOL_BIND(_next_open_cells), _n(0), _source_graph(nullptr), _first_branch_level(0), _best_level(0),
       _best_branch_level(0), _branch_vertex(-1), _prune_pending(false), _orbit_count(0)
 {
     find_canonical = true;
@@ -618,8 +619,10 @@ void AutomorphismSearch::_breakout(int level, int start, int v)
 // The last position of the cell of the given level that starts at `start`.
 int AutomorphismSearch::_cellEnd(int start, int level) const
 {
+    // The last position always ends a cell, so the scan stays in the array.
+    const int* levels = _levels.ptr();
     int end = start;
-    while (_levels[end] > level)
+    while (levels[end] > level)
         end++;
     return end;
 }
@@ -667,6 +670,19 @@ int AutomorphismSearch::_targetcell(int level, Array<int>& list)
 
 void AutomorphismSearch::_refine(int level, int& cells)
 {
+    _open_cells.clear();
+    for (int c1 = 0; c1 < _n;)
+    {
+        int c2 = _cellEnd(c1, level);
+        if (c2 > c1)
+        {
+            _CellRange& range = _open_cells.push();
+            range.start = c1;
+            range.end = c2;
+        }
+        c1 = c2 + 1;
+    }
+
     if (sorting_refinement)
         _refineBySortingNeighbourhood(level, cells);
     else
@@ -687,17 +703,8 @@ void AutomorphismSearch::_refineOriginal(int level, int& cells)
             s = hint;
         else
         {
-            bool found = false;
-            for (int step = 0; step < _n; step++)
-            {
-                s = (s + 1) % _n;
-                if (_active[s] != 0)
-                {
-                    found = true;
-                    break;
-                }
-            }
-            if (!found)
+            s = _nextActive(s);
+            if (s == -1)
                 break;
         }
 
@@ -710,6 +717,21 @@ void AutomorphismSearch::_refineOriginal(int level, int& cells)
             if (_edge_rank_counts[r] != 0)
                 _refineByCell(s, e, level, cells, hint, r);
     }
+}
+
+// The first active position after s, cyclically, s itself last; -1 when
+// none is active.
+int AutomorphismSearch::_nextActive(int s) const
+{
+    const int* active = _active.ptr();
+    int start = (s + 1) % _n;
+    for (int p = start; p < _n; p++)
+        if (active[p] != 0)
+            return p;
+    for (int p = 0; p < start; p++)
+        if (active[p] != 0)
+            return p;
+    return -1;
 }
 
 void AutomorphismSearch::_refineBySortingNeighbourhood(int level, int& cells)
@@ -748,18 +770,33 @@ void AutomorphismSearch::_refineByCell(int s1, int s2, int level, int& cells, in
     // cell included), so its links are counted once beforehand.
     _countSplitterLinks(s1, s2, rank);
 
-    for (int c1 = 0; c1 < _n;)
+    // A split changes only the cell it splits, so the cells met in
+    // ascending order are those of the list, and the list of the next pass
+    // takes the non-singleton fragments of each split one.
+    _next_open_cells.clear();
+    for (int k = 0; k < _open_cells.size(); k++)
     {
-        int c2 = _cellEnd(c1, level);
-        if (c2 > c1)
+        int c1 = _open_cells[k].start;
+        int c2 = _open_cells[k].end;
+        int cells_before = cells;
+        if (s1 == s2)
+            _splitBySingleton(c1, c2, level, cells, hint, rank);
+        else
+            _splitByCell(c1, c2, level, cells, hint, rank);
+
+        for (int f1 = c1; f1 <= c2;)
         {
-            if (s1 == s2)
-                _splitBySingleton(c1, c2, level, cells, hint, rank);
-            else
-                _splitByCell(c1, c2, level, cells, hint, rank);
+            int f2 = cells == cells_before ? c2 : _cellEnd(f1, level);
+            if (f2 > f1)
+            {
+                _CellRange& range = _next_open_cells.push();
+                range.start = f1;
+                range.end = f2;
+            }
+            f1 = f2 + 1;
         }
-        c1 = c2 + 1;
     }
+    _open_cells.copy(_next_open_cells);
 
     _clearSplitterLinks();
 }
@@ -825,18 +862,24 @@ void AutomorphismSearch::_countEdgeRanks(int v)
 // others to the back.
 void AutomorphismSearch::_splitBySingleton(int c1, int c2, int level, int& cells, int& hint, int rank)
 {
+    int* order = _order.ptr();
+    const int* links = _splitter_links.ptr();
+    const int* rank_heads = _rank_heads.ptr();
     int i = c1;
     int j = c2;
 
+    // c1..c2 is a cell, so every index below stays in the arrays.
     while (i <= j)
     {
-        if (rank == -1)
-            _countEdgeRanks(_order[i]);
-        if (_splitter_links[_order[i]] != 0)
+        int v = order[i];
+        if (rank == -1 && rank_heads[v] != -1)
+            _countEdgeRanks(v);
+        if (links[v] != 0)
             i++;
         else
         {
-            _order.swap(i, j);
+            order[i] = order[j];
+            order[j] = v;
             j--;
         }
     }
@@ -870,7 +913,7 @@ void AutomorphismSearch::_splitByCell(int c1, int c2, int level, int& cells, int
 
     for (int p = c1; p <= c2; p++)
     {
-        if (rank == -1)
+        if (rank == -1 && _rank_heads[_order[p]] != -1)
             _countEdgeRanks(_order[p]);
         int k = _splitter_links[_order[p]];
         while (_split_counts.size() <= k)

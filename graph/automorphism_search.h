@@ -149,6 +149,9 @@ protected:
     Array<int>& _rank_heads;
     Array<int>& _rank_next;
     Array<int>& _rank_values;
+    // The non-singleton cells of the partition being refined, ascending.
+    Array<_CellRange>& _open_cells;
+    Array<_CellRange>& _next_open_cells;
 
     int _n;
     Graph* _source_graph;
@@ -181,6 +184,7 @@ protected:
     void _breakout(int level, int start, int v);
     int _targetcell(int level, Array<int>& list);
     int _cellEnd(int start, int level) const;
+    int _nextActive(int s) const;
     void _refine(int level, int& cells);
     void _refineOriginal(int level, int& cells);
     void _refineBySortingNeighbourhood(int level, int& cells);
