@@ -352,7 +352,7 @@ int AutomorphismSearch::_firstNode(int level, int cells)
     }
 
     Array<int>& list = _target_cells[level];
-    int start = _targetcell(level, list);
+    int start = _targetcell(list);
     _setChildrenCall(level, cells, start, list[0], _FIRST_NODE_CHILDREN);
     return -1;
 }
@@ -367,7 +367,7 @@ int AutomorphismSearch::_otherNode(int level, int cells)
         return r;
 
     Array<int>& list = _target_cells[level];
-    int start = _targetcell(level, list);
+    int start = _targetcell(list);
     if (_prune_pending)
     {
         _prune_pending = false;
@@ -589,9 +589,10 @@ int AutomorphismSearch::_longPrune(Array<int>& list, const Array<int>& on_path, 
 // steps left in it.
 void AutomorphismSearch::_recover(int level)
 {
+    int* levels = _levels.ptr();
     for (int i = 0; i < _n; i++)
-        if (_levels[i] > level)
-            _levels[i] = _NO_CELL_END;
+        if (levels[i] > level)
+            levels[i] = _NO_CELL_END;
 
     if (find_canonical)
     {
@@ -627,29 +628,28 @@ int AutomorphismSearch::_cellEnd(int start, int level) const
     return end;
 }
 
-int AutomorphismSearch::_targetcell(int level, Array<int>& list)
+int AutomorphismSearch::_targetcell(Array<int>& list)
 {
     int best_start = -1;
     int best_end = -1;
 
-    for (int start = 0; start < _n;)
+    // Called right after _refine, whose list of non-singleton cells still
+    // holds.
+    for (int k = 0; k < _open_cells.size(); k++)
     {
-        int end = _cellEnd(start, level);
-        if (end > start)
+        int start = _open_cells[k].start;
+        int end = _open_cells[k].end;
+        if (best_start == -1)
         {
-            if (best_start == -1)
-            {
-                best_start = start;
-                best_end = end;
-            }
-            else if (_degrees[_vertices[_order[best_start]]] != 0 &&
-                     (_degrees[_vertices[_order[start]]] == 0 || end - start > best_end - best_start))
-            {
-                best_start = start;
-                best_end = end;
-            }
+            best_start = start;
+            best_end = end;
         }
-        start = end + 1;
+        else if (_degrees[_vertices[_order[best_start]]] != 0 &&
+                 (_degrees[_vertices[_order[start]]] == 0 || end - start > best_end - best_start))
+        {
+            best_start = start;
+            best_end = end;
+        }
     }
 
     if (best_start == -1)

@@ -182,7 +182,7 @@ protected:
     int _longPrune(Array<int>& list, const Array<int>& on_path, int k);
     void _recover(int level);
     void _breakout(int level, int start, int v);
-    int _targetcell(int level, Array<int>& list);
+    int _targetcell(Array<int>& list);
     int _cellEnd(int start, int level) const;
     int _nextActive(int s) const;
     void _refine(int level, int& cells);
