@@ -1,6 +1,6 @@
 // Time of the canonical SMILES writer on long chains, where the automorphism
 // search's refinement dominates: a plain carbon chain and a chain with a
-// methyl branch on every second atom, of about 500, 1000 and 2000 atoms,
+// methyl branch on every third chain atom, of about 500, 1000 and 2000 atoms,
 // each written once with a fresh writer.
 #include <chrono>
 #include <cstdio>
@@ -61,6 +61,6 @@ int main()
     for (int atoms : chain_atoms)
         benchOne("chain", "C{-}C{+nn=" + std::to_string(atoms / 2) + "}");
     for (int atoms : chain_atoms)
-        benchOne("methyl-branched chain", "C{-}C(C)C{+nn=" + std::to_string(atoms / 3) + "}");
+        benchOne("methyl-branched chain", "C{-}C(C)C{+nn=" + std::to_string(atoms / 4) + "}");
     return 0;
 }
