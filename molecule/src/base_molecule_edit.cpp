@@ -352,19 +352,7 @@ void BaseMolecule::_mergeSGroupFields(SGroup& source, SGroup& target, const Arra
     {
         DataSGroup& from = static_cast<DataSGroup&>(source);
         DataSGroup& to = static_cast<DataSGroup&>(target);
-        to.description.copy(from.description);
-        to.data_name.copy(from.data_name);
-        to.data_type.copy(from.data_type);
-        to.query_code.copy(from.query_code);
-        to.query_oper.copy(from.query_oper);
-        to.data.copy(from.data);
-        to.display_pos = from.display_pos;
-        to.detached = from.detached;
-        to.relative = from.relative;
-        to.display_units = from.display_units;
-        to.num_chars = from.num_chars;
-        to.display_code = from.display_code;
-        to.tag = from.tag;
+        to.copyFields(from);
     }
     else if (source.type == SGroup::SG_TYPE_SUP)
     {

@@ -754,19 +754,7 @@ void copyRecordSGroup(SGroup& from, MoleculeSGroups& to, const Array<int>* atom_
     {
         DataSGroup& f = static_cast<DataSGroup&>(from);
         DataSGroup& t = static_cast<DataSGroup&>(sg);
-        t.description.copy(f.description);
-        t.data_name.copy(f.data_name);
-        t.data_type.copy(f.data_type);
-        t.query_code.copy(f.query_code);
-        t.query_oper.copy(f.query_oper);
-        t.data.copy(f.data);
-        t.display_pos = f.display_pos;
-        t.detached = f.detached;
-        t.relative = f.relative;
-        t.display_units = f.display_units;
-        t.num_chars = f.num_chars;
-        t.display_code = f.display_code;
-        t.tag = f.tag;
+        t.copyFields(f);
     }
     else if (from.type == SGroup::SG_TYPE_SUP)
     {

@@ -111,6 +111,23 @@ DataSGroup::~DataSGroup()
 {
 }
 
+void DataSGroup::copyFields(const DataSGroup& other)
+{
+    description.copy(other.description);
+    data_name.copy(other.data_name);
+    data_type.copy(other.data_type);
+    query_code.copy(other.query_code);
+    query_oper.copy(other.query_oper);
+    data.copy(other.data);
+    display_pos = other.display_pos;
+    detached = other.detached;
+    relative = other.relative;
+    display_units = other.display_units;
+    num_chars = other.num_chars;
+    display_code = other.display_code;
+    tag = other.tag;
+}
+
 Superatom::Superatom() : display_option(-1), seq_id(-1)
 {
     type = SG_TYPE_SUP;

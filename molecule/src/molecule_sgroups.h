@@ -62,6 +62,9 @@ public:
     DataSGroup();
     ~DataSGroup() override;
 
+    // Copies the data fields (not the atoms, bonds or brackets).
+    void copyFields(const DataSGroup& other);
+
     Array<char> description;
     Array<char> data_name;
     Array<char> data_type;
