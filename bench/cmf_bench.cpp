@@ -7,11 +7,11 @@
 // 20,000 times.
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "base/exception.h"
+#include "bench/sample_smiles.h"
 #include "base/ptr_array.h"
 #include "io/lzw_dict.h"
 #include "io/output.h"
@@ -29,19 +29,6 @@ namespace
 {
 
 typedef std::chrono::steady_clock Clock;
-
-const char* const BUILT_IN[] = {
-    "CC(=O)Oc1ccccc1C(=O)O aspirin",
-    "CN1C=NC2=C1C(=O)N(C(=O)N2C)C caffeine",
-    "CC(C)Cc1ccc(cc1)[C@@H](C)C(=O)O ibuprofen",
-    "C[C@H](N)C(=O)O alanine",
-    "O=C(O)c1ccccc1O",
-    "c1ccc2c(c1)ccc3ccccc32",
-    "CCN(CC)C(=O)[C@H]1CN([C@@H]2Cc3c[nH]c4cccc(c34)C2=C1)C",
-    "F/C=C/C(=O)[O-].[Na+]",
-    "CC1=C(C(=O)c2ccccc2C1=O)C/C=C(\\C)CCC",
-    "OC[C@H]1OC(O)[C@H](O)[C@@H](O)[C@@H]1O |r|",
-};
 
 double secondsSince(Clock::time_point start)
 {
@@ -72,23 +59,8 @@ double decodeAll(LzwDict& dict, const std::vector<Array<char>*>& records, bool s
 int main(int argc, char** argv)
 {
     std::vector<std::string> lines;
-    if (argc > 1)
-    {
-        std::ifstream in(argv[1]);
-        if (!in)
-        {
-            fprintf(stderr, "cannot open %s\n", argv[1]);
-            return 1;
-        }
-        std::string line;
-        while (std::getline(in, line))
-            if (!line.empty())
-                lines.push_back(line);
-    }
-    else
-        for (int r = 0; r < 20000; r++)
-            for (const char* text : BUILT_IN)
-                lines.push_back(text);
+    if (!bench::readLinesOr(argc > 1 ? argv[1] : nullptr, bench::SAMPLE_SMILES, 20000, lines))
+        return 1;
 
     try
     {

@@ -6,11 +6,11 @@
 // or a built-in query list.
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "base/exception.h"
+#include "bench/sample_smiles.h"
 #include "io/output.h"
 #include "io/scanner.h"
 #include "molecule/src/canonical_smiles_saver.h"
@@ -25,19 +25,6 @@ namespace
 {
 
 typedef std::chrono::steady_clock Clock;
-
-const char* const BUILT_IN[] = {
-    "CC(=O)Oc1ccccc1C(=O)O aspirin",
-    "CN1C=NC2=C1C(=O)N(C(=O)N2C)C caffeine",
-    "CC(C)Cc1ccc(cc1)[C@@H](C)C(=O)O ibuprofen",
-    "C[C@H](N)C(=O)O alanine",
-    "O=C(O)c1ccccc1O",
-    "c1ccc2c(c1)ccc3ccccc32",
-    "CCN(CC)C(=O)[C@H]1CN([C@@H]2Cc3c[nH]c4cccc(c34)C2=C1)C",
-    "F/C=C/C(=O)[O-].[Na+]",
-    "CC1=C(C(=O)c2ccccc2C1=O)C/C=C(\\C)CCC",
-    "OC[C@H]1OC(O)[C@H](O)[C@@H](O)[C@@H]1O |r|",
-};
 
 // Rates of the SMILES and canonical SMILES writers: the structures are read
 // once, then each is written with a fresh writer per molecule, as the
@@ -112,35 +99,13 @@ const char* const BUILT_IN_SMARTS[] = {
     "[OX2H][CX4][CX4][OX2H]",
 };
 
-bool readLines(const char* path, std::vector<std::string>& lines)
-{
-    std::ifstream in(path);
-    if (!in)
-    {
-        fprintf(stderr, "cannot open %s\n", path);
-        return false;
-    }
-    std::string line;
-    while (std::getline(in, line))
-        if (!line.empty())
-            lines.push_back(line);
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     std::vector<std::string> lines;
-    if (argc > 1)
-    {
-        if (!readLines(argv[1], lines))
-            return 1;
-    }
-    else
-        for (int r = 0; r < 20000; r++)
-            for (const char* text : BUILT_IN)
-                lines.push_back(text);
+    if (!bench::readLinesOr(argc > 1 ? argv[1] : nullptr, bench::SAMPLE_SMILES, 20000, lines))
+        return 1;
 
     int failed = 0;
     long long atoms = 0;
@@ -167,15 +132,8 @@ int main(int argc, char** argv)
     benchWriters(lines);
 
     std::vector<std::string> queries;
-    if (argc > 2)
-    {
-        if (!readLines(argv[2], queries))
-            return 1;
-    }
-    else
-        for (int r = 0; r < 20000; r++)
-            for (const char* text : BUILT_IN_SMARTS)
-                queries.push_back(text);
+    if (!bench::readLinesOr(argc > 2 ? argv[2] : nullptr, BUILT_IN_SMARTS, 20000, queries))
+        return 1;
 
     failed = 0;
     atoms = 0;
