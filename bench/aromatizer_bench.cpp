@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "molecule/src/molecule.h"
-#include "molecule/src/molecule_arom.h"
-#include "molecule/src/query_molecule.h"
+#include "molecule/molecule.h"
+#include "molecule/molecule_arom.h"
+#include "molecule/query_molecule.h"
 
 using namespace tarvic;
 

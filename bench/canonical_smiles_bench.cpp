@@ -9,9 +9,9 @@
 #include "base/exception.h"
 #include "io/output.h"
 #include "io/scanner.h"
-#include "molecule/src/canonical_smiles_saver.h"
-#include "molecule/src/molecule.h"
-#include "molecule/src/smiles_loader.h"
+#include "formats/canonical_smiles_saver.h"
+#include "molecule/molecule.h"
+#include "formats/smiles_loader.h"
 
 using namespace tarvic;
 

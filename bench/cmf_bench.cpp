@@ -16,12 +16,12 @@
 #include "io/lzw_dict.h"
 #include "io/output.h"
 #include "io/scanner.h"
-#include "molecule/src/cmf_loader.h"
-#include "molecule/src/cmf_saver.h"
-#include "molecule/src/molecule.h"
-#include "molecule/src/smiles_loader.h"
-#include "molecule/src/zcm_loader.h"
-#include "molecule/src/zcm_saver.h"
+#include "formats/cmf_loader.h"
+#include "formats/cmf_saver.h"
+#include "molecule/molecule.h"
+#include "formats/smiles_loader.h"
+#include "formats/zcm_loader.h"
+#include "formats/zcm_saver.h"
 
 using namespace tarvic;
 

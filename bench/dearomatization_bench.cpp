@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "molecule/src/molecule.h"
-#include "molecule/src/molecule_arom.h"
-#include "molecule/src/molecule_dearomatizer.h"
+#include "molecule/molecule.h"
+#include "molecule/molecule_arom.h"
+#include "molecule/molecule_dearomatizer.h"
 
 using namespace tarvic;
 

@@ -12,9 +12,9 @@
 
 #include "base/exception.h"
 #include "io/scanner.h"
-#include "molecule/src/molecule.h"
-#include "molecule/src/molfile_loader.h"
-#include "molecule/src/sdf_loader.h"
+#include "molecule/molecule.h"
+#include "formats/molfile_loader.h"
+#include "formats/sdf_loader.h"
 
 using namespace tarvic;
 

@@ -13,9 +13,9 @@
 #include "io/gzip_output.h"
 #include "io/output.h"
 #include "io/scanner.h"
-#include "molecule/src/molecule.h"
-#include "molecule/src/molfile_loader.h"
-#include "molecule/src/sdf_loader.h"
+#include "molecule/molecule.h"
+#include "formats/molfile_loader.h"
+#include "formats/sdf_loader.h"
 
 using namespace tarvic;
 

@@ -13,11 +13,11 @@
 #include "bench/sample_smiles.h"
 #include "io/output.h"
 #include "io/scanner.h"
-#include "molecule/src/canonical_smiles_saver.h"
-#include "molecule/src/molecule.h"
-#include "molecule/src/query_molecule.h"
-#include "molecule/src/smiles_loader.h"
-#include "molecule/src/smiles_saver.h"
+#include "formats/canonical_smiles_saver.h"
+#include "molecule/molecule.h"
+#include "molecule/query_molecule.h"
+#include "formats/smiles_loader.h"
+#include "formats/smiles_saver.h"
 
 using namespace tarvic;
 

@@ -9,6 +9,9 @@ cd "$root"
 
 bash scripts/install_deps.sh
 
+echo "== layering check"
+bash scripts/check_layering.sh
+
 echo "== build"
 BUILD_DIR=$root/build bash scripts/build.sh
 echo "== unit tests"

@@ -1,6 +1,6 @@
 // Tests of the aromaticity matcher over hand-made embeddings: the query bond
 // states, isNecessary, and match on aromatic target rings and chains.
-#include "molecule/src/aromaticity_matcher.h"
+#include "molecule/aromaticity_matcher.h"
 
 #include <string>
 #include <vector>
@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "io/scanner.h"
-#include "molecule/src/molecule.h"
-#include "molecule/src/query_molecule.h"
-#include "molecule/src/smiles_loader.h"
+#include "molecule/molecule.h"
+#include "molecule/query_molecule.h"
+#include "formats/smiles_loader.h"
 #include "molecule/tests/molecule_builder.h"
 
 namespace tarvic

@@ -1,14 +1,14 @@
 // Tests of the structural edits of BaseMolecule: numbering of copies and
 // merges, the carry-over of wedges, coordinates and S-groups, removal with
 // its pruning of groups and attachment records, bond flips and collapse.
-#include "molecule/src/base_molecule.h"
+#include "molecule/base_molecule.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "molecule/src/molecule.h"
+#include "molecule/molecule.h"
 #include "molecule/tests/molecule_builder.h"
 #include "molecule/tests/test_base_molecule.h"
 

@@ -1,7 +1,7 @@
 // Tests of BaseMolecule: lifecycle and edit revision, coordinates, wedges,
 // highlighting, atom codes and labels, vacant pi orbitals and the hydrogen
 // and error-tolerant getters, over the test subclass and builder.
-#include "molecule/src/base_molecule.h"
+#include "molecule/base_molecule.h"
 
 #include <functional>
 #include <string>

@@ -1,6 +1,6 @@
 // Tests of DearomatizationsStorage: the contiguous-block rule, the lookups and
 // the binary form.
-#include "molecule/src/dearomatizations_storage.h"
+#include "molecule/dearomatizations_storage.h"
 
 #include <string>
 #include <vector>

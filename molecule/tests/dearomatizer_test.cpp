@@ -2,7 +2,7 @@
 // directly: group detection, the enumeration of Kekule forms by heteroatom
 // state, the molecule dearomatizer, the restoration of aromatic hydrogens
 // and the dearomatization matcher.
-#include "molecule/src/dearomatizer.h"
+#include "molecule/dearomatizer.h"
 
 #include <string>
 #include <thread>
@@ -11,11 +11,11 @@
 #include <gtest/gtest.h>
 
 #include "base/bit_array.h"
-#include "molecule/src/dearomatization_matcher.h"
-#include "molecule/src/molecule.h"
-#include "molecule/src/molecule_arom.h"
-#include "molecule/src/molecule_dearomatizer.h"
-#include "molecule/src/query_molecule.h"
+#include "molecule/dearomatization_matcher.h"
+#include "molecule/molecule.h"
+#include "molecule/molecule_arom.h"
+#include "molecule/molecule_dearomatizer.h"
+#include "molecule/query_molecule.h"
 #include "molecule/tests/molecule_builder.h"
 
 namespace tarvic

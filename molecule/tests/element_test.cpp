@@ -1,6 +1,6 @@
 // Tests of the element table: symbols, periodic data, isotopes and the
 // valence, electron and orbital rules.
-#include "molecule/src/element.h"
+#include "molecule/element.h"
 
 #include <algorithm>
 #include <cstdio>

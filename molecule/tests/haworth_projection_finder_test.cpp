@@ -1,7 +1,7 @@
 // Tests of HaworthProjectionFinder: which ring drawings count as Haworth
 // projections, the masks, the stereocentres added and their use by the
 // wedge perception.
-#include "molecule/src/haworth_projection_finder.h"
+#include "molecule/haworth_projection_finder.h"
 
 #include <cmath>
 #include <string>

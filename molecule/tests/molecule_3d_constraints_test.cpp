@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "molecule/src/molecule_3d_constraints.h"
-#include "molecule/src/query_molecule.h"
+#include "molecule/molecule_3d_constraints.h"
+#include "molecule/query_molecule.h"
 
 using namespace tarvic;
 

@@ -1,6 +1,6 @@
 // Tests of MoleculeAlleneStereo: perception of penta-2,3-diene drawings, the
 // embedding check, wedge marking and the updates.
-#include "molecule/src/molecule_allene_stereo.h"
+#include "molecule/molecule_allene_stereo.h"
 
 #include <string>
 #include <vector>

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "molecule/src/molecule.h"
-#include "molecule/src/molecule_arom.h"
+#include "molecule/molecule.h"
+#include "molecule/molecule_arom.h"
 #include "molecule/tests/molecule_builder.h"
 
 namespace tarvic

@@ -1,7 +1,7 @@
 // Tests of MoleculeAutomorphismSearch: canonical numbering with stereo, the
 // validity of stereo under symmetry, hydrogen counts, highlighting, the
 // candidate test, and cancellation leaving the molecule as it was.
-#include "molecule/src/molecule_automorphism_search.h"
+#include "molecule/molecule_automorphism_search.h"
 
 #include <algorithm>
 #include <chrono>
@@ -14,8 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "base/cancellation_handler.h"
-#include "molecule/src/element.h"
-#include "molecule/src/molecule.h"
+#include "molecule/element.h"
+#include "molecule/molecule.h"
 #include "molecule/tests/molecule_builder.h"
 
 namespace tarvic

@@ -8,8 +8,8 @@
 #include <initializer_list>
 #include <string>
 
-#include "molecule/src/base_molecule.h"
-#include "molecule/src/element.h"
+#include "molecule/base_molecule.h"
+#include "molecule/element.h"
 
 namespace tarvic
 {

@@ -1,6 +1,6 @@
 // Tests of MoleculeCisTrans: eligibility and the hydrogen rules, parities from
 // SMILES directions and from coordinates, the embedding check and the updates.
-#include "molecule/src/molecule_cis_trans.h"
+#include "molecule/molecule_cis_trans.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "molecule/src/molecule_electrons_localizer.h"
+#include "molecule/molecule_electrons_localizer.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/tests/expect_error.h"
-#include "molecule/src/element.h"
-#include "molecule/src/molecule.h"
+#include "molecule/element.h"
+#include "molecule/molecule.h"
 
 using namespace tarvic;
 

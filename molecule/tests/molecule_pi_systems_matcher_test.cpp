@@ -1,4 +1,4 @@
-#include "molecule/src/molecule_pi_systems_matcher.h"
+#include "molecule/molecule_pi_systems_matcher.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 
 #include "base/tests/expect_error.h"
 #include "io/scanner.h"
-#include "molecule/src/element.h"
-#include "molecule/src/molecule.h"
-#include "molecule/src/query_molecule.h"
-#include "molecule/src/smiles_loader.h"
+#include "molecule/element.h"
+#include "molecule/molecule.h"
+#include "molecule/query_molecule.h"
+#include "formats/smiles_loader.h"
 
 using namespace tarvic;
 

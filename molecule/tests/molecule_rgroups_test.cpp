@@ -1,6 +1,6 @@
 // Tests of R-groups: the numbered list, the packed occurrence ranges and the
 // copy of fragments between molecules.
-#include "molecule/src/molecule_rgroups.h"
+#include "molecule/molecule_rgroups.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 // Tests of the S-group container: creation by code and name, slot indices,
 // typed access, parent chains, the hierarchy tree and the condition search.
-#include "molecule/src/molecule_sgroups.h"
+#include "molecule/molecule_sgroups.h"
 
 #include <string>
 #include <vector>

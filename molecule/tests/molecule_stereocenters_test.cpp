@@ -1,6 +1,6 @@
 // Tests of MoleculeStereocenters: pyramids and their normalisation, the
 // candidate test, the chiral flag, the embedding check and the updates.
-#include "molecule/src/molecule_stereocenters.h"
+#include "molecule/molecule_stereocenters.h"
 
 #include <cmath>
 #include <string>
@@ -10,7 +10,7 @@
 
 #include "base/red_black_tree.h"
 #include "graph/filter.h"
-#include "molecule/src/molecule.h"
+#include "molecule/molecule.h"
 #include "molecule/tests/molecule_builder.h"
 #include "molecule/tests/stereo_test_molecule.h"
 

@@ -1,7 +1,7 @@
 // Tests of Molecule: the valence and hydrogen derivation with its inferences
 // and errors, what each edit forgets, the special atoms, the texts and the
 // atom comparator.
-#include "molecule/src/molecule.h"
+#include "molecule/molecule.h"
 
 #include <cstring>
 #include <functional>
@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "molecule/src/element.h"
+#include "molecule/element.h"
 #include "molecule/tests/molecule_builder.h"
 
 namespace tarvic

@@ -1,6 +1,6 @@
 // Tests of template groups: lookup by name, copying between molecules and
 // the sort order of templates.
-#include "molecule/src/molecule_tgroups.h"
+#include "molecule/molecule_tgroups.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/exception.h"
-#include "molecule/src/query_molecule.h"
+#include "molecule/query_molecule.h"
 
 namespace tarvic
 {

@@ -3,8 +3,8 @@
 #include <functional>
 #include <vector>
 
-#include "molecule/src/molecule_arom.h"
-#include "molecule/src/query_molecule.h"
+#include "molecule/molecule_arom.h"
+#include "molecule/query_molecule.h"
 #include "molecule/tests/query_builder.h"
 
 namespace tarvic

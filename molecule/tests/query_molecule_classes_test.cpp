@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "molecule/src/molecule.h"
-#include "molecule/src/molecule_savers.h"
-#include "molecule/src/query_molecule.h"
+#include "molecule/molecule.h"
+#include "formats/molecule_savers.h"
+#include "molecule/query_molecule.h"
 #include "molecule/tests/query_builder.h"
 
 using namespace tarvic;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "molecule/src/query_molecule.h"
+#include "molecule/query_molecule.h"
 #include "molecule/tests/query_builder.h"
 
 using namespace tarvic;

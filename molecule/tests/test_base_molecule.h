@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "molecule/src/base_molecule.h"
+#include "molecule/base_molecule.h"
 
 namespace tarvic
 {

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""Writes molecule/src/element_isotope_data.cpp, the isotope rows of the
+"""Writes molecule/element_isotope_data.cpp, the isotope rows of the
 element table, from the element and isotope files of Debian's "bodr" package.
 
 Run by hand when the data is to be regenerated (the build never runs it):
     apt-get install bodr
-    python3 molecule/tools/gen_element_isotopes.py > molecule/src/element_isotope_data.cpp
+    python3 molecule/tools/gen_element_isotopes.py > molecule/element_isotope_data.cpp
 
 The packaged data is newer than the table the toolkit keeps, so the script
 enforces the toolkit's own values over it: element symbols, the older standard
@@ -205,7 +205,7 @@ def write(table, notes):
     out.write("// %d isotopes and %d standard atomic weights.\n" % (isotopes, weights))
     for note in notes:
         out.write("// %s\n" % note)
-    out.write('\n#include "molecule/src/element_isotope_data.h"\n\nnamespace tarvic {\n\n')
+    out.write('\n#include "molecule/element_isotope_data.h"\n\nnamespace tarvic {\n\n')
     out.write("const int ELEMENT_STANDARD_WEIGHT_KEYS[ELEMENT_ISOTOPE_DATA_ELEMENTS + 1] = {\n    0,")
     for n in range(1, 119):
         out.write("%s %d," % ("\n   " if n % 16 == 1 else "", table[n][0]))

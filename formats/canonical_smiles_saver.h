@@ -1,0 +1,45 @@
+// CanonicalSmilesSaver: writes a molecule as the one SMILES text that every
+// atom numbering of the same structure gives. Before the ordinary save it
+// ranks the atoms by a canonical numbering, drops the stereo that the text
+// cannot carry or that symmetry makes meaningless, and renumbers the
+// atom-to-atom mapping numbers in canonical order.
+#pragma once
+
+#include "base/array.h"
+#include "base/exception.h"
+#include "base/local_variables_pool.h"
+#include "base/red_black_tree.h"
+#include "formats/smiles_saver.h"
+
+namespace tarvic
+{
+
+class Molecule;
+class Output;
+
+class CanonicalSmilesSaver : public SmilesSaver
+{
+public:
+    TARVIC_DECLARE_ERROR(Error, Exception, "canonical SMILES saver");
+
+    explicit CanonicalSmilesSaver(Output& output);
+    ~CanonicalSmilesSaver();
+
+    // Restores the implicit hydrogens of the molecule's aromatic atoms; it
+    // is changed in no other way.
+    void saveMolecule(Molecule& mol);
+
+    // The automorphism search looks for stereo that symmetry makes
+    // meaningless. Without it, no stereo is dropped for symmetry.
+    bool find_invalid_stereo;
+
+protected:
+    LOCAL_POOL_DECLARE();
+
+    Array<int>& _renumbered_aam;
+    // Old mapping number to new one; kept across the saves of this writer.
+    RedBlackMap<int, int>& _aam_map;
+    int _aam_counter;
+};
+
+} // namespace tarvic

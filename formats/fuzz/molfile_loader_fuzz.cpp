@@ -1,0 +1,91 @@
+// Feeds arbitrary bytes to the molfile reader, as a molecule and as a query,
+// and to the SD-file and RD-file record readers, read to the end. A text may
+// be refused with a toolkit error; anything else (a crash, a sanitizer
+// report, another exception type, a hang) is a fault.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "base/exception.h"
+#include "io/scanner.h"
+#include "molecule/molecule.h"
+#include "formats/molfile_loader.h"
+#include "molecule/query_molecule.h"
+#include "formats/rdf_loader.h"
+#include "formats/sdf_loader.h"
+
+using namespace tarvic;
+
+namespace
+{
+
+template <typename M> void loadOnce(MolfileLoader& loader, M& mol)
+{
+    try
+    {
+        if constexpr (std::is_same<M, QueryMolecule>::value)
+            loader.loadQueryMolecule(mol);
+        else
+            loader.loadMolecule(mol);
+    }
+    catch (Exception&)
+    {
+    }
+}
+
+void loadMolfiles(const uint8_t* data, size_t size)
+{
+    BufferScanner scanner(data, (int)size);
+    {
+        Molecule mol;
+        MolfileLoader loader(scanner);
+        loadOnce(loader, mol);
+    }
+    {
+        scanner.seek(0, SEEK_SET);
+        QueryMolecule query;
+        MolfileLoader loader(scanner);
+        loadOnce(loader, query);
+    }
+    {
+        // The options that relax the checks, and one reader for several
+        // molecules in turn, as a reaction file uses it.
+        scanner.seek(0, SEEK_SET);
+        MolfileLoader loader(scanner);
+        loader.ignore_noncritical_query_features = true;
+        loader.treat_x_as_pseudoatom = true;
+        loader.stereochemistry_options.ignore_errors = true;
+        loader.ignore_bad_valence = true;
+        for (int i = 0; i < 3 && !scanner.isEOF(); i++)
+        {
+            Molecule mol;
+            loadOnce(loader, mol);
+        }
+    }
+}
+
+template <typename Loader> void readRecords(const uint8_t* data, size_t size)
+{
+    BufferScanner scanner(data, (int)size);
+    try
+    {
+        Loader loader(scanner);
+        while (!loader.isEOF())
+            loader.readNext();
+    }
+    catch (Exception&)
+    {
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > (1 << 16))
+        return 0;
+    loadMolfiles(data, size);
+    readRecords<SdfLoader>(data, size);
+    readRecords<RdfLoader>(data, size);
+    return 0;
+}

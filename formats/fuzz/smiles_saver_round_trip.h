@@ -1,0 +1,164 @@
+// Round trips of the SMILES writers for the SMILES reader's fuzz target:
+// every molecule the reader accepts is written as SMILES and as canonical
+// SMILES, and every query as SMARTS, and each text is read back. A writer
+// may refuse a structure with its error, and the reader may refuse a text;
+// a crash, a sanitizer report or a hang is a fault.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "base/exception.h"
+#include "io/output.h"
+#include "io/scanner.h"
+#include "formats/canonical_smiles_saver.h"
+#include "molecule/molecule.h"
+#include "molecule/query_molecule.h"
+#include "formats/smiles_loader.h"
+#include "formats/smiles_saver.h"
+
+namespace smiles_saver_round_trip
+{
+
+using namespace tarvic;
+
+inline void rereadMolecule(const Array<char>& text)
+{
+    BufferScanner scanner(text.ptr(), text.size());
+    SmilesLoader loader(scanner);
+    Molecule mol;
+    try
+    {
+        loader.loadMolecule(mol);
+    }
+    catch (Exception&)
+    {
+    }
+}
+
+// The canonical writer first restores aromatic hydrogens, and the
+// dearomatizer under that restoration enumerates Kekule forms in time
+// exponential in the size of an aromatic system whose hydrogens are unknown
+// (a ring of 40 such atoms takes a second). That cost is the dearomatizer's,
+// not the writers', so larger aromatic parts skip the canonical write here.
+const int MAX_AROMATIC_ATOMS_FOR_CANONICAL = 24;
+
+// The symmetry search under the canonical writer refines its partitions in
+// time that grows with the cube of the atom count (a 2000-atom chain takes a
+// minute), so only molecules the size of drugs get the canonical write here.
+const int MAX_ATOMS_FOR_CANONICAL = 200;
+
+inline int aromaticAtoms(Molecule& mol)
+{
+    int count = 0;
+    for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
+        if (mol.getAtomAromaticity(i) == 1)
+            count++;
+    return count;
+}
+
+inline void writeMolecule(Molecule& mol)
+{
+    Array<char> text;
+    {
+        ArrayOutput out(text);
+        SmilesSaver saver(out);
+        try
+        {
+            saver.saveMolecule(mol);
+            rereadMolecule(text);
+        }
+        catch (Exception&)
+        {
+        }
+    }
+    if (mol.vertexCount() <= MAX_ATOMS_FOR_CANONICAL && aromaticAtoms(mol) <= MAX_AROMATIC_ATOMS_FOR_CANONICAL)
+    {
+        ArrayOutput out(text);
+        CanonicalSmilesSaver saver(out);
+        try
+        {
+            saver.saveMolecule(mol);
+            rereadMolecule(text);
+        }
+        catch (Exception&)
+        {
+        }
+    }
+}
+
+// A query is written as SMARTS and read back as SMARTS, and written as
+// SMILES and read back as a query.
+inline void writeQuery(QueryMolecule& query)
+{
+    for (int smarts = 0; smarts < 2; smarts++)
+    {
+        Array<char> text;
+        ArrayOutput out(text);
+        SmilesSaver saver(out);
+        saver.smarts_mode = smarts != 0;
+        try
+        {
+            saver.saveQueryMolecule(query);
+        }
+        catch (Exception&)
+        {
+            continue;
+        }
+        BufferScanner scanner(text.ptr(), text.size());
+        SmilesLoader loader(scanner);
+        QueryMolecule back;
+        try
+        {
+            if (smarts)
+                loader.loadSMARTS(back);
+            else
+                loader.loadQueryMolecule(back);
+        }
+        catch (Exception&)
+        {
+        }
+    }
+}
+
+// Reads the input as a molecule, as a query and as SMARTS, and writes what
+// was read.
+inline void run(const uint8_t* data, size_t size)
+{
+    {
+        BufferScanner scanner(data, (int)size);
+        SmilesLoader loader(scanner);
+        Molecule mol;
+        bool loaded = true;
+        try
+        {
+            loader.loadMolecule(mol);
+        }
+        catch (Exception&)
+        {
+            loaded = false;
+        }
+        if (loaded)
+            writeMolecule(mol);
+    }
+    for (int smarts = 0; smarts < 2; smarts++)
+    {
+        BufferScanner scanner(data, (int)size);
+        SmilesLoader loader(scanner);
+        QueryMolecule query;
+        try
+        {
+            if (smarts)
+                loader.loadSMARTS(query);
+            else
+                loader.loadQueryMolecule(query);
+        }
+        catch (Exception&)
+        {
+            continue;
+        }
+        writeQuery(query);
+    }
+}
+
+} // namespace smiles_saver_round_trip

@@ -1,0 +1,235 @@
+// Tests of CanonicalSmilesSaver: one text for every numbering, the stereo it
+// drops, the mapping numbers it renumbers across saves, and its errors.
+#include "formats/canonical_smiles_saver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "io/output.h"
+#include "io/scanner.h"
+#include "molecule/molecule.h"
+#include "formats/smiles_loader.h"
+#include "molecule/tests/molecule_builder.h"
+
+using namespace tarvic;
+using tarvic::test::errorOf;
+
+namespace
+{
+
+void load(const std::string& text, Molecule& mol)
+{
+    BufferScanner scanner(text.c_str());
+    SmilesLoader loader(scanner);
+    loader.loadMolecule(mol);
+}
+
+std::string canonical(Molecule& mol)
+{
+    Array<char> buf;
+    ArrayOutput out(buf);
+    CanonicalSmilesSaver saver(out);
+    saver.saveMolecule(mol);
+    return std::string(buf.ptr(), buf.size());
+}
+
+std::string canonicalOf(const std::string& text)
+{
+    Molecule mol;
+    load(text, mol);
+    return canonical(mol);
+}
+
+// The molecule with its atoms in a shuffled order (stereo carried over).
+void shuffled(Molecule& mol, Molecule& out, unsigned seed)
+{
+    Array<int> vertices;
+    for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
+        vertices.push(i);
+    std::mt19937 rng(seed);
+    std::shuffle(vertices.ptr(), vertices.ptr() + vertices.size(), rng);
+    out.clear();
+    out.makeSubmolecule(mol, vertices, nullptr, 0);
+}
+
+} // namespace
+
+TEST(CanonicalSmilesSaver, OneTextForEveryNumbering)
+{
+    EXPECT_EQ(canonicalOf("CCO"), canonicalOf("OCC"));
+    EXPECT_EQ(canonicalOf("CCO"), canonicalOf("C(O)C"));
+
+    const char* fixtures[] = {
+        "N[C@@H](C)C(=O)O",
+        "C[C@H]1CC[C@@H](C)CC1",
+        "F/C=C/C=C\\Cl",
+        "C/C=C(/C)C=C",
+        "c1ccc2ccccc2c1O",
+        "O[C@H]1[C@H](O)[C@@H](O)[C@H](O)[C@@H](O)[C@@H]1O",
+        "CC[C@H](O)CC[C@@H](C)O |&1:2,6|",
+        "C[C@H](Cl)[C@@H](F)C |o1:1,3|",
+        "C1CCCC/C=C/CC1",
+        "c1cc[nH]c1.[Na+].[Cl-]",
+        "F/C=C/C(/C=C/F)=C/F",
+        "C[C@@]12CC[C@H]3[C@@H](CCc4cc(O)ccc34)[C@@H]1CC[C@@H]2O",
+    };
+    for (const char* text : fixtures)
+    {
+        SCOPED_TRACE(text);
+        Molecule mol;
+        load(text, mol);
+        std::string expected = canonical(mol);
+        for (unsigned seed = 1; seed <= 6; seed++)
+        {
+            Molecule other;
+            shuffled(mol, other, seed);
+            EXPECT_EQ(expected, canonical(other)) << "seed " << seed;
+        }
+        // The text reads back to the same canonical text.
+        EXPECT_EQ(expected, canonicalOf(expected));
+    }
+}
+
+TEST(CanonicalSmilesSaver, StereoTheTextCannotCarryIsDropped)
+{
+    // A cis bond in a ring of six atoms.
+    Molecule mol;
+    load("C1CC/C=C\\C1", mol);
+    EXPECT_EQ(canonicalOf("C1CCC=CC1"), canonical(mol));
+
+    // A centre with two equal substituents.
+    EXPECT_EQ(canonicalOf("CC(C)O"), canonicalOf("C[C@H](C)O"));
+    // A double bond whose end carries two equal substituents.
+    EXPECT_EQ(canonicalOf("CC(C)=CF"), canonicalOf("C/C(C)=C/F"));
+}
+
+TEST(CanonicalSmilesSaver, AlleneStereoIsNeverWritten)
+{
+    Molecule mol;
+    load("CC=C=CC", mol);
+    std::string plain = canonical(mol);
+    int subst[4] = {0, -1, 4, -1};
+    mol.allene_stereo.add(2, 1, 3, subst, 1);
+
+    Array<char> buf;
+    ArrayOutput out(buf);
+    SmilesSaver saver(out);
+    saver.saveMolecule(mol);
+    EXPECT_EQ("CC=[C@]=CC", std::string(buf.ptr(), buf.size()));
+    EXPECT_EQ(plain, canonical(mol));
+    // The caller's molecule keeps its allene centre.
+    EXPECT_EQ(1, mol.allene_stereo.size());
+}
+
+TEST(CanonicalSmilesSaver, FirstMemberOfAnAndGroupIsDoubleAt)
+{
+    for (const char* text : {"CC[C@H](O)CC[C@@H](C)O |&1:2,6|", "CC[C@@H](O)CC[C@H](C)O |&1:2,6|"})
+    {
+        SCOPED_TRACE(text);
+        std::string result = canonicalOf(text);
+        size_t at = result.find('@');
+        ASSERT_NE(std::string::npos, at) << result;
+        EXPECT_EQ("@@", result.substr(at, 2)) << result;
+    }
+    // Both senses of one AND group are the same structure.
+    EXPECT_EQ(canonicalOf("CC[C@H](O)CC[C@@H](C)O |&1:2,6|"), canonicalOf("CC[C@@H](O)CC[C@H](C)O |&1:2,6|"));
+}
+
+TEST(CanonicalSmilesSaver, MappingNumbersRenumberAcrossSaves)
+{
+    Array<char> buf;
+    ArrayOutput out(buf);
+    CanonicalSmilesSaver saver(out);
+    saver.write_atom_mapping = true;
+
+    // Find which atom of C-O comes first, then give it 3 and the other 7.
+    Molecule mol;
+    load("CO", mol);
+    saver.saveMolecule(mol);
+    int first = saver.writtenAtoms()[0];
+    mol.aam_numbers.expandFill(2, 0);
+    mol.aam_numbers[first] = 3;
+    mol.aam_numbers[1 - first] = 7;
+    buf.clear();
+    saver.saveMolecule(mol);
+    std::string text(buf.ptr(), buf.size());
+    EXPECT_NE(std::string::npos, text.find(":1]")) << text;
+    EXPECT_NE(std::string::npos, text.find(":2]")) << text;
+    EXPECT_EQ(first == 0 ? "[CH3:1][OH:2]" : "[OH:1][CH3:2]", text);
+
+    // 7 keeps its new number, 9 takes the next one.
+    mol.aam_numbers[first] = 7;
+    mol.aam_numbers[1 - first] = 9;
+    buf.clear();
+    saver.saveMolecule(mol);
+    EXPECT_EQ(first == 0 ? "[CH3:2][OH:3]" : "[OH:2][CH3:3]", std::string(buf.ptr(), buf.size()));
+}
+
+TEST(CanonicalSmilesSaver, EmptyAndPolymer)
+{
+    Molecule empty;
+    Array<char> buf;
+    ArrayOutput out(buf);
+    CanonicalSmilesSaver saver(out);
+    EXPECT_EQ("no error", errorOf([&] { saver.saveMolecule(empty); }));
+    EXPECT_EQ(0, buf.size());
+
+    Molecule polymer;
+    load("CCCC", polymer);
+    int unit = polymer.sgroups.addSGroup(SGroup::SG_TYPE_SRU);
+    polymer.sgroups.getSGroup(unit).atoms.push(1);
+    polymer.sgroups.getSGroup(unit).atoms.push(2);
+    EXPECT_EQ("canonical SMILES saver: can not canonicalize a polymer", errorOf([&] { saver.saveMolecule(polymer); }));
+}
+
+TEST(CanonicalSmilesSaver, CallersMoleculeGetsAromaticHydrogens)
+{
+    // An aromatic nitrogen written without a hydrogen count.
+    Molecule mol;
+    test::buildMolecule(mol,
+                        {test::atom("N"), test::atom("C"), test::atom("C"), test::atom("C"), test::atom("C")},
+                        {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 4, 4}, {4, 0, 4}});
+    std::string text = canonical(mol);
+    EXPECT_NE(std::string::npos, text.find("[nH]")) << text;
+    EXPECT_TRUE(mol.isImplicitHSet(0));
+    EXPECT_EQ(1, mol.getImplicitH(0));
+}
+
+TEST(CanonicalSmilesSaver, ExplicitHydrogensThatCanBeImplicitGoAway)
+{
+    EXPECT_EQ(canonicalOf("CC"), canonicalOf("[H]C([H])([H])C"));
+    EXPECT_EQ(canonicalOf("[2H]C"), canonicalOf("[2H]C([H])([H])[H]"));
+}
+
+TEST(CanonicalSmilesSaver, WithoutSymmetryDetectionNoStereoIsDropped)
+{
+    Molecule mol;
+    load("C[C@H](C)O", mol);
+    Array<char> buf;
+    ArrayOutput out(buf);
+    CanonicalSmilesSaver saver(out);
+    saver.find_invalid_stereo = false;
+    saver.saveMolecule(mol);
+    std::string text(buf.ptr(), buf.size());
+    EXPECT_NE(std::string::npos, text.find('@')) << text;
+    EXPECT_EQ(std::string::npos, canonical(mol).find('@'));
+}
+
+TEST(CanonicalSmilesSaver, StereoisomersStayApart)
+{
+    const char* pairs[][2] = {
+        {"N[C@@H](C)C(=O)O", "N[C@H](C)C(=O)O"},
+        {"F/C=C/Cl", "F/C=C\\Cl"},
+        {"C[C@H]1CC[C@@H](C)CC1", "C[C@H]1CC[C@H](C)CC1"},
+        {"C1CCCC/C=C/CC1", "C1CCCC/C=C\\CC1"},
+    };
+    for (const auto& pair : pairs)
+    {
+        SCOPED_TRACE(pair[0]);
+        EXPECT_NE(canonicalOf(pair[0]), canonicalOf(pair[1]));
+    }
+}

@@ -1,0 +1,866 @@
+// Aromaticity options, the can-be-aromatic flags of query bonds, the
+// cycle-driven aromatizer and the aromatizers of concrete molecules and of
+// queries.
+#include "molecule/molecule_arom.h"
+
+#include "base/auto_ptr.h"
+#include "base/reusable_variables_pool.h"
+#include "graph/cycle_enumerator.h"
+#include "molecule/base_molecule.h"
+#include "molecule/element.h"
+#include "molecule/molecule.h"
+#include "molecule/molecule_stereocenters.h"
+#include "molecule/query_molecule.h"
+
+namespace tarvic
+{
+
+namespace
+{
+    const int BOND_TOPOLOGY_RING = 1;
+}
+
+AromaticityOptions::AromaticityOptions(Method method_) : method(method_), rearomatize_check(true), require_unique(false)
+{
+}
+
+// ---- QueryMoleculeAromaticity ----
+
+void QueryMoleculeAromaticity::clear()
+{
+    can_bond_be_aromatic.clear();
+}
+
+void QueryMoleculeAromaticity::setCanBeAromatic(int bond, bool value)
+{
+    if (!value && bond >= can_bond_be_aromatic.size())
+        return;
+    can_bond_be_aromatic.expandFill(bond + 1, false);
+    can_bond_be_aromatic[bond] = value;
+}
+
+bool QueryMoleculeAromaticity::canBeAromatic(int bond) const
+{
+    if (bond < 0 || bond >= can_bond_be_aromatic.size())
+        return false;
+    return can_bond_be_aromatic[bond];
+}
+
+// ---- AromatizerBase ----
+
+AromatizerBase::AromatizerBase(BaseMolecule& molecule, PoolGetter get_pool)
+    : _molecule(molecule), _local_pool(get_pool(_local_pool_guard)), LOCAL_POOL_BIND(_aromatic_bits),
+      LOCAL_POOL_BIND(_aromatic_cover), LOCAL_POOL_BIND(_pending_cycles), LOCAL_POOL_BIND(_atom_stamp), _current_stamp(1),
+      _pending_count(0)
+{
+    _aromatic_bits.resize((molecule.edgeEnd() + 7) / 8);
+    _aromatic_cover.resize(molecule.edgeEnd());
+    _atom_stamp.resize(molecule.vertexEnd());
+    reset();
+}
+
+AromatizerBase::~AromatizerBase()
+{
+}
+
+void AromatizerBase::reset()
+{
+    _pending_cycles.clear();
+    _aromatic_bits.zerofill();
+    _aromatic_cover.zerofill();
+    _atom_stamp.zerofill();
+    _current_stamp = 1;
+    _pending_count = 0;
+}
+
+bool AromatizerBase::_cbCheckVertex(Graph& /*graph*/, int vertex, void* context)
+{
+    return static_cast<AromatizerBase*>(context)->_checkVertex(vertex);
+}
+
+bool AromatizerBase::_cbHandleCycle(Graph& /*graph*/, const Array<int>& vertices, const Array<int>& /*edges*/, void* context)
+{
+    static_cast<AromatizerBase*>(context)->_handleCycle(vertices);
+    return true;
+}
+
+void AromatizerBase::aromatize()
+{
+    CycleEnumerator enumerator(_molecule);
+    enumerator.max_length = MAX_CYCLE_LEN;
+    enumerator.context = this;
+    enumerator.cb_check_vertex = _cbCheckVertex;
+    enumerator.cb_handle_cycle = _cbHandleCycle;
+    enumerator.process();
+
+    handleUnsureCycles();
+}
+
+void AromatizerBase::_handleCycle(const Array<int>& vertices)
+{
+    if (_isCycleAromatic(vertices.ptr(), vertices.size()))
+        addAromaticCycle(-1, vertices.ptr(), vertices.size());
+}
+
+bool AromatizerBase::isBondAromatic(int bond) const
+{
+    return _aromatic_cover[bond] != 0;
+}
+
+const unsigned char* AromatizerBase::isBondAromaticArray() const
+{
+    return _aromatic_bits.ptr();
+}
+
+void AromatizerBase::_requireCycleSize(int size) const
+{
+    if (size < 3 || size > MAX_CYCLE_LEN)
+        throw Error("cycle of %d atoms is outside the range 3 to %d", size, (int)MAX_CYCLE_LEN);
+}
+
+void AromatizerBase::addAromaticCycle(int id, const int* cycle, int size)
+{
+    _requireCycleSize(size);
+    if (_checkDoubleBonds(cycle, size))
+    {
+        _aromatizeCycle(cycle, size);
+        return;
+    }
+
+    CycleDef& def = _pending_cycles.push();
+    def.cycle_id = id;
+    def.handled = false;
+    def.size = size;
+    for (int i = 0; i < size; i++)
+        def.atoms[i] = cycle[i];
+    _pending_count++;
+}
+
+void AromatizerBase::removeAromaticCycle(int id, const int* cycle, int size)
+{
+    _requireCycleSize(size);
+    for (int i = 0; i < _pending_cycles.size(); i++)
+    {
+        CycleDef& def = _pending_cycles[i];
+        if (!def.handled && def.cycle_id == id)
+        {
+            def.handled = true;
+            return;
+        }
+    }
+
+    for (int i = 0; i < size; i++)
+    {
+        int bond = _molecule.findEdgeIndex(cycle[i], cycle[(i + 1) % size]);
+        if (bond < 0 || _aromatic_cover[bond] == 0)
+            continue;
+        if (--_aromatic_cover[bond] == 0)
+            _aromatic_bits[bond / 8] &= (unsigned char)~(1u << (bond % 8));
+    }
+}
+
+bool AromatizerBase::handleUnsureCycles()
+{
+    bool all_passed = true;
+    bool changed = true;
+    while (changed)
+    {
+        changed = false;
+        for (int i = 0; i < _pending_cycles.size(); i++)
+        {
+            CycleDef& def = _pending_cycles[i];
+            if (def.handled)
+                continue;
+            if (_checkDoubleBonds(def.atoms, def.size))
+            {
+                _aromatizeCycle(def.atoms, def.size);
+                def.handled = true;
+                changed = true;
+            }
+            else
+                all_passed = false;
+        }
+    }
+    return all_passed;
+}
+
+void AromatizerBase::setBondAromaticCount(int bond, int count)
+{
+    _aromatic_cover[bond] = count;
+    if (count != 0)
+        _aromatic_bits[bond / 8] |= (unsigned char)(1u << (bond % 8));
+    else
+        _aromatic_bits[bond / 8] &= (unsigned char)~(1u << (bond % 8));
+}
+
+bool AromatizerBase::_checkDoubleBonds(const int* cycle, int size)
+{
+    for (int i = 0; i < size; i++)
+    {
+        int atom = cycle[i];
+        int prev = cycle[(i + size - 1) % size];
+        int next = cycle[(i + 1) % size];
+        int internal_double = 0;
+
+        const Vertex& vertex = _molecule.getVertex(atom);
+        for (int j = vertex.neiBegin(); j != vertex.neiEnd(); j = vertex.neiNext(j))
+        {
+            int bond = vertex.neiEdge(j);
+            if (_molecule.getBondOrder(bond) != 2 || isBondAromatic(bond))
+                continue;
+            int nei = vertex.neiVertex(j);
+            if (nei == prev || nei == next)
+                internal_double++;
+            else if (!_acceptOutgoingDoubleBond(atom, bond))
+                return false;
+        }
+        if (internal_double >= 2)
+            return false;
+    }
+    return true;
+}
+
+void AromatizerBase::_markBond(int bond)
+{
+    _aromatic_cover[bond]++;
+    _aromatic_bits[bond / 8] |= (unsigned char)(1u << (bond % 8));
+}
+
+void AromatizerBase::_aromatizeCycle(const int* cycle, int size)
+{
+    for (int i = 0; i < size; i++)
+        _markBond(_molecule.findEdgeIndex(cycle[i], cycle[(i + 1) % size]));
+
+    _current_stamp++;
+    for (int i = 0; i < size; i++)
+        _atom_stamp[cycle[i]] = _current_stamp;
+
+    // Chords: single bonds between two atoms of the cycle that no cycle has
+    // made aromatic yet.
+    for (int i = 0; i < size; i++)
+    {
+        const Vertex& vertex = _molecule.getVertex(cycle[i]);
+        for (int j = vertex.neiBegin(); j != vertex.neiEnd(); j = vertex.neiNext(j))
+        {
+            if (_atom_stamp[vertex.neiVertex(j)] != _current_stamp)
+                continue;
+            int bond = vertex.neiEdge(j);
+            if (_aromatic_cover[bond] == 0 && _molecule.getBondOrder(bond) == 1)
+                _markBond(bond);
+        }
+    }
+
+    _handleAromaticCycle(cycle, size);
+}
+
+bool AromatizerBase::_checkVertex(int /*atom*/)
+{
+    return true;
+}
+
+void AromatizerBase::_handleAromaticCycle(const int* /*cycle*/, int /*size*/)
+{
+}
+
+bool AromatizerBase::_acceptOutgoingDoubleBond(int /*atom*/, int /*bond*/)
+{
+    return false;
+}
+
+// ---- MoleculeAromatizer ----
+
+LOCAL_POOL_DEFINE(MoleculeAromatizer)
+
+MoleculeAromatizer::MoleculeAromatizer(Molecule& molecule, const AromaticityOptions& options)
+    : AromatizerBase(molecule, _getLocalPool), _mol(molecule), _arom_options(options), LOCAL_POOL_BIND(_pi_electrons)
+{
+    _pi_electrons.clear_resize(molecule.vertexEnd());
+    _pi_electrons.fffill();
+}
+
+void MoleculeAromatizer::precalculatePiLabels()
+{
+    for (int i = _mol.vertexBegin(); i != _mol.vertexEnd(); i = _mol.vertexNext(i))
+        _pi_electrons[i] = _getPiLabel(i);
+}
+
+bool MoleculeAromatizer::_checkVertex(int atom)
+{
+    return _pi_electrons[atom] != -1;
+}
+
+bool MoleculeAromatizer::_isCycleAromatic(const int* cycle, int size)
+{
+    int sum = 0;
+    for (int i = 0; i < size; i++)
+        sum += _pi_electrons[cycle[i]];
+    return (sum - 2) % 4 == 0;
+}
+
+bool MoleculeAromatizer::_acceptOutgoingDoubleBond(int atom, int bond)
+{
+    if (_arom_options.method == AromaticityOptions::EXTENDED)
+    {
+        int number = _mol.getAtomNumber(atom);
+        int other = _mol.getAtomNumber(_mol.getEdge(bond).findOtherEnd(atom));
+        if (number == 6 && (other == 7 || other == 8 || other == 16))
+            return true;
+        if (number == 16 && other == 8)
+            return true;
+    }
+    return _mol.isNitrogenV5(atom);
+}
+
+int MoleculeAromatizer::_getPiLabelByConn(int atom, int conn)
+{
+    if (_mol.getAtomRadical(atom) > 0)
+        return 1;
+
+    int lonepairs = 0;
+    int vacant = _mol.getVacantPiOrbitals(atom, conn, &lonepairs);
+    if (vacant > 0)
+        return 0;
+    if (vacant == 0 && lonepairs > 0)
+        return 2;
+    return -1;
+}
+
+int MoleculeAromatizer::_getPiLabel(int atom)
+{
+    if (!_mol.vertexInRing(atom) || _mol.isPseudoAtom(atom) || _mol.isTemplateAtom(atom) || _mol.isRSite(atom))
+        return -1;
+    if (!Element::canBeAromatic(_mol.getAtomNumber(atom)))
+        return -1;
+
+    int ring_double = 0;
+    int exo_double = 0;
+    int aromatic = 0;
+    int non_aromatic = 0;
+
+    const Vertex& vertex = _mol.getVertex(atom);
+    for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
+    {
+        int bond = vertex.neiEdge(i);
+        int order = _mol.getBondOrder(bond);
+        if (order == 2)
+        {
+            if (_mol.getBondTopology(bond) == BOND_TOPOLOGY_RING)
+                ring_double++;
+            else if (_acceptOutgoingDoubleBond(atom, bond))
+                exo_double++;
+            else
+                return -1;
+        }
+        else if (order == 3)
+            return -1;
+        else if (order == 4)
+            aromatic++;
+        else
+            non_aromatic++;
+    }
+
+    if (aromatic == 0 && _mol.getImplicitH_NoThrow(atom, -1) == -1)
+        return -1;
+    if (ring_double > 0)
+        return 1;
+    if (exo_double >= 2)
+        return -1;
+    if (exo_double == 1)
+        return _mol.getAtomNumber(atom) == 16 ? 2 : 0;
+
+    int conn = _mol.getAtomConnectivity_NoThrow(atom, -1);
+    if (conn == -1)
+        return -1;
+
+    if (aromatic == 0)
+        return _getPiLabelByConn(atom, conn);
+
+    // A partly aromatic atom: how many of its aromatic bonds are double is
+    // open, so try the connectivities a hydrogen count fits. m counts every
+    // aromatic bond as single; the label there is taken at the connectivity
+    // with the hydrogens that fit, as for any other atom.
+    int m = non_aromatic + aromatic;
+    int label_m = -1;
+    int h_m = _mol.calcImplicitHForConnectivity(atom, m);
+    if (h_m >= 0)
+        label_m = _getPiLabelByConn(atom, m + h_m);
+    bool a = h_m >= 0 && label_m != -1;
+    bool b = _mol.calcImplicitHForConnectivity(atom, m + 1) >= 0;
+    bool c = false;
+    for (int k = 2; k < aromatic && !c; k++)
+        c = _mol.calcImplicitHForConnectivity(atom, m + k) >= 0;
+
+    if (!a && b && !c)
+        return 1;
+    if (a && !b && !c)
+        return label_m;
+    return -1;
+}
+
+bool MoleculeAromatizer::aromatizeBonds(Molecule& molecule, const AromaticityOptions& options)
+{
+    bool changed = false;
+    {
+        MoleculeAromatizer aromatizer(molecule, options);
+        aromatizer.precalculatePiLabels();
+        aromatizer.aromatize();
+
+        for (int i = molecule.edgeBegin(); i != molecule.edgeEnd(); i = molecule.edgeNext(i))
+        {
+            if (aromatizer.isBondAromatic(i))
+            {
+                molecule.setBondOrder(i, 4, true);
+                changed = true;
+            }
+        }
+    }
+
+    MoleculeRGroups& rgroups = molecule.rgroups;
+    int count = rgroups.getRGroupCount();
+    for (int n = 1; n <= count; n++)
+    {
+        PtrPool<BaseMolecule>& fragments = rgroups.getRGroup(n).fragments;
+        for (int j = fragments.begin(); j != fragments.end(); j = fragments.next(j))
+            if (aromatizeBonds(fragments.at(j)->asMolecule(), options))
+                changed = true;
+    }
+    return changed;
+}
+
+void MoleculeAromatizer::findAromaticAtoms(BaseMolecule& molecule, Array<int>* atoms, Array<int>* bonds, const AromaticityOptions& options)
+{
+    if (atoms != nullptr)
+    {
+        atoms->clear_resize(molecule.vertexEnd());
+        atoms->zerofill();
+    }
+    if (bonds != nullptr)
+    {
+        bonds->clear_resize(molecule.edgeEnd());
+        bonds->zerofill();
+    }
+
+    AutoPtr<BaseMolecule> copy(molecule.neu());
+    POOLED_LOCAL(Array<int>, source_atoms);
+    copy->clone(molecule, &source_atoms, nullptr, 0);
+    copy->aromatize(options);
+
+    for (int i = copy->edgeBegin(); i != copy->edgeEnd(); i = copy->edgeNext(i))
+    {
+        if (copy->getBondOrder(i) != 4)
+            continue;
+        const Edge& edge = copy->getEdge(i);
+        int beg = source_atoms[edge.beg];
+        int end = source_atoms[edge.end];
+        if (atoms != nullptr)
+        {
+            (*atoms)[beg] = 1;
+            (*atoms)[end] = 1;
+        }
+        if (bonds != nullptr)
+            (*bonds)[molecule.findEdgeIndex(beg, end)] = 1;
+    }
+}
+
+// ---- QueryMoleculeAromatizer ----
+
+LOCAL_POOL_DEFINE(QueryMoleculeAromatizer)
+
+QueryMoleculeAromatizer::QueryMoleculeAromatizer(QueryMolecule& query, const AromaticityOptions& options)
+    : AromatizerBase(query, _getLocalPool), _query(query), LOCAL_POOL_BIND(_pi_ranges), LOCAL_POOL_BIND(_found_cycles),
+      _pass_mode(MODE_FUZZY), _collect_found_cycles(false), _arom_options(options)
+{
+    _pi_ranges.clear_resize(query.vertexEnd());
+    _pi_ranges.fill(PiValue(-1, -1));
+    _found_cycles.clear();
+    _found_cycles.reserve(100);
+}
+
+void QueryMoleculeAromatizer::setMode(int mode)
+{
+    _pass_mode = mode;
+}
+
+void QueryMoleculeAromatizer::precalculatePiLabels()
+{
+    for (int i = _query.vertexBegin(); i != _query.vertexEnd(); i = _query.vertexNext(i))
+        _pi_ranges[i] = _getPiLabel(i);
+}
+
+QueryMoleculeAromatizer::PiValue QueryMoleculeAromatizer::_getPiLabel(int atom)
+{
+    const PiValue none(-1, -1);
+    const bool extended = _arom_options.method == AromaticityOptions::EXTENDED;
+    const bool exact = _pass_mode == MODE_EXACT;
+
+    int double_bonds = 0;
+    bool open_bond = false;
+    const Vertex& vertex = _query.getVertex(atom);
+    for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
+    {
+        int order = _query.getBondOrder(vertex.neiEdge(i));
+        if (order == 3)
+            return none;
+        if (order == 2)
+            double_bonds++;
+        else if (order == 4 || order == -1)
+            open_bond = true;
+    }
+    int conn = vertex.degree() + double_bonds;
+
+    if (_query.isRSite(atom))
+        return vertex.degree() == 1 ? none : PiValue(0, 4);
+
+    if (double_bonds >= 2)
+    {
+        if (extended)
+        {
+            bool sulfur = _query.possibleAtomNumber(atom, 16);
+            if (sulfur && _query.possibleAtomNumber(atom, 6))
+                return PiValue(0, 2);
+            if (sulfur)
+                return PiValue(2, 2);
+            return PiValue(0, 0);
+        }
+        if (!_query.possibleNitrogenV5(atom))
+            return none;
+    }
+
+    if (open_bond)
+    {
+        if (exact)
+            return none;
+        if (!extended && double_bonds > 0)
+            return PiValue(1, 1);
+        return PiValue(0, 2);
+    }
+
+    int number = _query.getAtomNumber(atom);
+    if (number == -1)
+        return PiValue(0, 2);
+    if (!Element::canBeAromatic(number))
+        return none;
+
+    QueryMolecule::Atom& tree = _query.getAtom(atom);
+    int radical = _query.getAtomRadical(atom);
+    if (radical == -1)
+    {
+        if (tree.hasConstraint(QueryMolecule::ATOM_RADICAL))
+            return PiValue(0, 2);
+        radical = 0;
+    }
+    int charge = _query.getAtomCharge(atom);
+    if (charge == -100)
+    {
+        if (tree.hasConstraint(QueryMolecule::ATOM_CHARGE))
+            return PiValue(0, 2);
+        charge = 0;
+    }
+
+    if (radical > 0)
+        return PiValue(1, 1);
+
+    int valence = 0;
+    int hydrogens = 0;
+    if (!Element::calcValence(number, charge, radical, conn, valence, hydrogens, false))
+    {
+        if (!_query.possibleNitrogenV5(atom))
+            return none;
+        hydrogens = 0;
+    }
+
+    if (_query.possibleAtomNumber(atom, 6) && _query.getExplicitValence(atom) == 5)
+        return none;
+
+    if (double_bonds > 0)
+    {
+        if (!extended)
+            return PiValue(1, 1);
+        for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
+        {
+            int bond = vertex.neiEdge(i);
+            if (_query.possibleBondOrder(bond, 2) && _acceptOutgoingDoubleBond(atom, bond))
+                return _query.possibleAtomNumber(atom, 16) ? PiValue(1, 2) : PiValue(0, 1);
+        }
+        return PiValue(1, 1);
+    }
+
+    int lonepairs = 0;
+    int vacant = BaseMolecule::getVacantPiOrbitals(Element::group(number), charge, radical, conn + hydrogens, &lonepairs);
+    if (vacant > 0)
+        return PiValue(0, 0);
+    if (vacant == 0 && lonepairs > 0)
+        return PiValue(2, 2);
+    return none;
+}
+
+bool QueryMoleculeAromatizer::_checkVertex(int atom)
+{
+    return _pi_ranges[atom].canBeAromatic();
+}
+
+bool QueryMoleculeAromatizer::_isCycleAromatic(const int* cycle, int size)
+{
+    bool all_open = true;
+    for (int i = 0; i < size && all_open; i++)
+    {
+        int bond = _query.findEdgeIndex(cycle[i], cycle[(i + 1) % size]);
+        if (!_query.possibleBondOrder(bond, 4))
+            all_open = false;
+    }
+    if (all_open)
+        return false;
+
+    int low = 0;
+    int high = 0;
+    for (int i = 0; i < size; i++)
+    {
+        const PiValue& range = _pi_ranges[cycle[i]];
+        if (!range.canBeAromatic())
+            throw Error("interal error in _isCycleAromatic");
+        low += range.low;
+        high += range.high;
+    }
+
+    if (_pass_mode == MODE_EXACT)
+        return low == high && low % 4 == 2;
+
+    // Some value of the form 4n + 2 lies in [low, high].
+    return high - low >= 4 || (low + 2) % 4 == 0 || (low + 2) % 4 > (high + 2) % 4;
+}
+
+void QueryMoleculeAromatizer::_handleAromaticCycle(const int* cycle, int size)
+{
+    if (_collect_found_cycles)
+    {
+        CycleDef& def = _found_cycles.push();
+        def.cycle_id = _found_cycles.size() - 1;
+        def.handled = false;
+        def.size = size;
+        for (int i = 0; i < size; i++)
+            def.atoms[i] = cycle[i];
+    }
+    AromatizerBase::_handleAromaticCycle(cycle, size);
+}
+
+bool QueryMoleculeAromatizer::_acceptOutgoingDoubleBond(int atom, int bond)
+{
+    if (_pass_mode == MODE_EXACT)
+        return false;
+    if (_arom_options.method == AromaticityOptions::EXTENDED)
+    {
+        int other = _query.getEdge(bond).findOtherEnd(atom);
+        if (_query.possibleAtomNumber(atom, 6) &&
+            (_query.possibleAtomNumber(other, 7) || _query.possibleAtomNumber(other, 8) || _query.possibleAtomNumber(other, 16)))
+            return true;
+        if (_query.possibleAtomNumber(atom, 16) && _query.possibleAtomNumber(other, 8))
+            return true;
+    }
+    return _query.possibleNitrogenV5(atom);
+}
+
+bool QueryMoleculeAromatizer::aromatizeBonds(QueryMolecule& query, const AromaticityOptions& options)
+{
+    return _aromatizeBonds(query, -1, options);
+}
+
+bool QueryMoleculeAromatizer::_aromatizeBondsFuzzy(QueryMolecule& query, const AromaticityOptions& options)
+{
+    QueryMoleculeAromatizer aromatizer(query, options);
+    aromatizer.setMode(MODE_FUZZY);
+    aromatizer.precalculatePiLabels();
+    aromatizer.aromatize();
+
+    query.aromaticity.clear();
+    bool changed = false;
+    for (int i = query.edgeBegin(); i != query.edgeEnd(); i = query.edgeNext(i))
+    {
+        if (query.getBond(i).possibleValue(QueryMolecule::BOND_ORDER, 4) || aromatizer.isBondAromatic(i))
+        {
+            query.aromaticity.setCanBeAromatic(i, true);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+bool QueryMoleculeAromatizer::_aromatizeBondsExact(QueryMolecule& query, const AromaticityOptions& options)
+{
+    QueryMoleculeAromatizer aromatizer(query, options);
+    aromatizer.setMode(MODE_EXACT);
+    aromatizer.precalculatePiLabels();
+    aromatizer.aromatize();
+
+    bool changed = false;
+    for (int i = query.edgeBegin(); i != query.edgeEnd(); i = query.edgeNext(i))
+    {
+        if (!aromatizer.isBondAromatic(i))
+            continue;
+        AutoPtr<QueryMolecule::Bond> bond(query.releaseBond(i));
+        bond->removeConstraints(QueryMolecule::BOND_ORDER);
+        AutoPtr<QueryMolecule::Bond> aromatic(new QueryMolecule::Bond(QueryMolecule::BOND_ORDER, 4));
+        query.resetBond(i, QueryMolecule::Bond::und(bond.release(), aromatic.release()));
+        changed = true;
+    }
+    return changed;
+}
+
+bool QueryMoleculeAromatizer::_aromatizeBonds(QueryMolecule& query, int additional_atom, const AromaticityOptions& options)
+{
+    bool changed = _aromatizeBondsFuzzy(query, options);
+    if (_aromatizeBondsExact(query, options))
+        changed = true;
+
+    // Per R-group number (position n - 1): 1 when every bond to its sites is
+    // definitely single.
+    POOLED_LOCAL(Array<int>, single_bonds_only);
+    POOLED_LOCAL(Array<int>, allowed);
+    for (int i = query.vertexBegin(); i != query.vertexEnd(); i = query.vertexNext(i))
+    {
+        if (i == additional_atom || !query.isRSite(i))
+            continue;
+        const Vertex& vertex = query.getVertex(i);
+        for (int j = vertex.neiBegin(); j != vertex.neiEnd(); j = vertex.neiNext(j))
+        {
+            QueryMolecule::Bond& bond = query.getBond(vertex.neiEdge(j));
+            if (!bond.possibleValue(QueryMolecule::BOND_ORDER, 2) && !bond.possibleValue(QueryMolecule::BOND_ORDER, 3) &&
+                !bond.possibleValue(QueryMolecule::BOND_ORDER, 4))
+                continue;
+            query.getAllowedRGroups(i, allowed);
+            for (int k = 0; k < allowed.size(); k++)
+            {
+                int rgroup = allowed[k];
+                if (rgroup < 1)
+                    continue;
+                single_bonds_only.expandFill(rgroup, 1);
+                single_bonds_only[rgroup - 1] = 0;
+            }
+        }
+    }
+
+    MoleculeRGroups& rgroups = query.rgroups;
+    int count = rgroups.getRGroupCount();
+    single_bonds_only.expandFill(count, 1);
+    for (int n = 1; n <= count; n++)
+    {
+        PtrPool<BaseMolecule>& fragments = rgroups.getRGroup(n).fragments;
+        for (int j = fragments.begin(); j != fragments.end(); j = fragments.next(j))
+            if (_aromatizeRGroupFragment(fragments.at(j)->asQueryMolecule(), single_bonds_only[n - 1] != 0, options))
+                changed = true;
+    }
+    return changed;
+}
+
+namespace
+{
+    struct SavedStereocenter
+    {
+        int atom;
+        int type;
+        int group;
+        int pyramid[4];
+    };
+
+    // The temporary R-site of a fragment and the stereocentres of the
+    // attachment atoms, kept aside while it exists: the R-site is in no
+    // pyramid, so its removal must neither drop nor disturb them. finish()
+    // removes the atom and puts the records back; the destructor does the
+    // same on an error exit.
+    class FragmentSite
+    {
+    public:
+        FragmentSite(QueryMolecule& fragment, Array<SavedStereocenter>& saved) : _fragment(fragment), _saved(saved), _atom(-1), _done(false)
+        {
+        }
+        ~FragmentSite()
+        {
+            if (_done)
+                return;
+            try
+            {
+                finish();
+            }
+            catch (...)
+            {
+            }
+        }
+        FragmentSite(const FragmentSite&) = delete;
+        FragmentSite& operator=(const FragmentSite&) = delete;
+
+        void putAside(const Array<int>& atoms)
+        {
+            MoleculeStereocenters& stereocenters = _fragment.stereocenters;
+            for (int i = 0; i < atoms.size(); i++)
+            {
+                if (!stereocenters.exists(atoms[i]))
+                    continue;
+                SavedStereocenter& record = _saved.push();
+                record.atom = atoms[i];
+                stereocenters.get(atoms[i], record.type, record.group, record.pyramid);
+                stereocenters.remove(atoms[i]);
+            }
+        }
+
+        void setAtom(int atom)
+        {
+            _atom = atom;
+        }
+
+        void finish()
+        {
+            _done = true;
+            if (_atom >= 0)
+            {
+                int atom = _atom;
+                _atom = -1;
+                _fragment.removeAtom(atom);
+            }
+            while (_saved.size() > 0)
+            {
+                SavedStereocenter record = _saved.pop();
+                _fragment.stereocenters.add(record.atom, record.type, record.group, record.pyramid);
+            }
+        }
+
+    private:
+        QueryMolecule& _fragment;
+        Array<SavedStereocenter>& _saved;
+        int _atom;
+        bool _done;
+    };
+} // namespace
+
+bool QueryMoleculeAromatizer::_aromatizeRGroupFragment(QueryMolecule& fragment, bool add_single_bonds, const AromaticityOptions& options)
+{
+    POOLED_LOCAL(Array<int>, attachment_atoms);
+    for (int order = 1; order <= fragment.attachmentPointCount(); order++)
+    {
+        int atom;
+        for (int j = 0; (atom = fragment.getAttachmentPoint(order, j)) != -1; j++)
+            if (attachment_atoms.find(atom) < 0)
+                attachment_atoms.push(atom);
+    }
+
+    POOLED_LOCAL(Array<SavedStereocenter>, saved);
+    FragmentSite site(fragment, saved);
+    site.putAside(attachment_atoms);
+
+    AutoPtr<QueryMolecule::Atom> rsite(new QueryMolecule::Atom(QueryMolecule::ATOM_RSITE, 1));
+    int new_atom = fragment.addAtom(rsite.release());
+    site.setAtom(new_atom);
+
+    for (int i = 0; i < attachment_atoms.size(); i++)
+    {
+        int atom = attachment_atoms[i];
+        if (fragment.findEdgeIndex(atom, new_atom) >= 0)
+            continue;
+        AutoPtr<QueryMolecule::Bond> bond(add_single_bonds ? new QueryMolecule::Bond(QueryMolecule::BOND_ORDER, 1) : new QueryMolecule::Bond());
+        fragment.addBond(atom, new_atom, bond.release());
+    }
+
+    bool result = _aromatizeBonds(fragment, new_atom, options);
+    site.finish();
+    return result;
+}
+
+} // namespace tarvic

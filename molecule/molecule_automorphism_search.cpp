@@ -1,0 +1,994 @@
+// Molecule automorphism search: chemical callbacks over the graph search, the
+// first (constitution-only) search, the final stereo-aware search, and the
+// detection of stereo made meaningless by symmetry.
+#include "molecule/molecule_automorphism_search.h"
+
+#include <algorithm>
+
+#include "base/cancellation_handler.h"
+#include "base/profiling.h"
+#include "base/reusable_variables_pool.h"
+#include "graph/filter.h"
+#include "graph/graph_decomposer.h"
+#include "graph/spanning_tree.h"
+#include "molecule/molecule.h"
+#include "molecule/molecule_cis_trans.h"
+#include "molecule/molecule_stereocenters.h"
+
+namespace tarvic
+{
+
+namespace
+{
+    enum
+    {
+        NUMBER_H = 1,
+        NUMBER_C = 6,
+        NUMBER_O = 8,
+        AROMATIC = 1
+    };
+
+    // Gives the and/or group mates of a probed centre their type and group
+    // back, on every exit from the probe.
+    class GroupMatesRestorer
+    {
+    public:
+        GroupMatesRestorer(MoleculeStereocenters& centres, const Array<int>& mates, int type, int group)
+            : _centres(centres), _mates(mates), _type(type), _group(group)
+        {
+        }
+        ~GroupMatesRestorer()
+        {
+            for (int i = 0; i < _mates.size(); i++)
+            {
+                try
+                {
+                    _centres.setType(_mates[i], _type, _group);
+                }
+                catch (...)
+                {
+                }
+            }
+        }
+
+    private:
+        MoleculeStereocenters& _centres;
+        const Array<int>& _mates;
+        int _type;
+        int _group;
+    };
+
+    // Puts the caller's ignore mask back on every exit from the detection.
+    class IgnoreMaskRestorer
+    {
+    public:
+        IgnoreMaskRestorer(const int*& slot) : _slot(slot), _saved(slot)
+        {
+        }
+        ~IgnoreMaskRestorer()
+        {
+            _slot = _saved;
+        }
+
+    private:
+        const int*& _slot;
+        const int* _saved;
+    };
+} // namespace
+
+MoleculeAutomorphismSearch::MoleculeAutomorphismSearch()
+    : AutomorphismSearch(), _undecided_reads_as(0), _first_orbits(_local_pool.getVacant<Array<int>>()),
+      _first_orbits_copy(_local_pool.getVacant<Array<int>>()), _hydrogens(_local_pool.getVacant<Array<int>>()),
+      _centre_pair_parity(_local_pool.getVacant<Array<int>>()), _neighbour_counts(_local_pool.getVacant<Array<int>>()),
+      _component_of(_local_pool.getVacant<Array<int>>()), _centre_state(_local_pool.getVacant<Array<int>>()),
+      _bond_state(_local_pool.getVacant<Array<int>>()), _probe_centre(-1), _probe_bond(-1), _probe_centre_inverted(false),
+      _probe_bond_inverted(false), _probe_atom(-1), _cancellation(nullptr), _molecule(nullptr)
+{
+    cb_vertex_cmp = _vertex_cmp;
+    cb_edge_rank = _edge_rank;
+    cb_check_automorphism = _check_automorphism;
+    cb_compare_mapped = _compare_mapped;
+    cb_automorphism = _automorphismCallback;
+    callback_context = this;
+    automorphism_context = this;
+
+    find_invalid_stereocenters = false;
+    find_invalid_cis_trans = false;
+    canonical_final_search = false;
+    unique_unknown_aromatic_h = false;
+
+    _cancellation = getCancellationHandler();
+}
+
+MoleculeAutomorphismSearch::~MoleculeAutomorphismSearch()
+{
+}
+
+void MoleculeAutomorphismSearch::process(Molecule& mol)
+{
+    _molecule = &mol;
+    _initialize(mol);
+
+    if (find_invalid_stereocenters || find_invalid_cis_trans)
+        _findInvalidStereoByProbes(mol);
+
+    MoleculeStereocenters& centres = mol.stereocenters;
+    for (int i = centres.begin(); i != centres.end(); i = centres.next(i))
+    {
+        int atom = centres.getAtomIndex(i);
+        if (_centre_state[atom] == UNDETERMINED)
+            _centre_state[atom] = 1;
+    }
+    for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+        if (mol.cis_trans.getParity(e) != 0 && _bond_state[e] == UNDETERMINED)
+            _bond_state[e] = 1;
+
+    _probe_centre = -1;
+    _probe_bond = -1;
+    _probe_atom = -1;
+
+    _findAllPossibleCisTrans(mol);
+
+    if (canonical_final_search)
+    {
+        profilingTimerStart(final_timer, "mol_auto.final_search");
+        _runSearch(mol);
+    }
+}
+
+bool MoleculeAutomorphismSearch::invalidStereocenter(int atom) const
+{
+    if (atom < 0 || atom >= _centre_state.size())
+        return false;
+    int state = _centre_state[atom];
+    if (state == UNDETERMINED)
+        throw Error("Internal error: stereocenters state must be know here");
+    return state == 0;
+}
+
+bool MoleculeAutomorphismSearch::invalidCisTransBond(int bond) const
+{
+    if (bond < 0 || bond >= _bond_state.size())
+        return false;
+    int state = _bond_state[bond];
+    if (state == UNDETERMINED)
+        throw Error("Internal error: stereocenters state must be know here");
+    return state == 0;
+}
+
+bool MoleculeAutomorphismSearch::_hasStereo(Molecule& mol)
+{
+    if (mol.stereocenters.size() > 0)
+        return true;
+    for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+        if (mol.cis_trans.getParity(e) != 0)
+            return true;
+    return false;
+}
+
+void MoleculeAutomorphismSearch::_runSearch(Molecule& mol)
+{
+    AutomorphismSearch::process(mol);
+}
+
+// ---- preparation and the first search ----
+
+void MoleculeAutomorphismSearch::_initialize(Molecule& mol)
+{
+    _probe_atom = -1;
+    _calculateHydrogensAndDegree(mol);
+    _first_orbits.clear_resize(mol.vertexEnd());
+    _first_orbits.fffill();
+    _getFirstApproximation(mol);
+}
+
+void MoleculeAutomorphismSearch::_calculateHydrogensAndDegree(Molecule& mol)
+{
+    _hydrogens.clear_resize(mol.vertexEnd());
+    _hydrogens.zerofill();
+    _neighbour_counts.clear_resize(mol.vertexEnd());
+    _neighbour_counts.zerofill();
+
+    for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
+    {
+        int h;
+        if (mol.isRSite(v) || mol.isPseudoAtom(v) || mol.isTemplateAtom(v))
+            h = 0;
+        else
+            h = mol.getImplicitH_NoThrow(v, -1);
+
+        if (h < 0)
+        {
+            if (mol.getAtomAromaticity(v) == AROMATIC)
+            {
+                int number = mol.getAtomNumber(v);
+                int charge = mol.getAtomCharge(v);
+                if (number == NUMBER_C && charge == 0)
+                {
+                    int degree = mol.getVertex(v).degree();
+                    h = degree == 3 ? 0 : (degree == 2 ? 1 : -1);
+                }
+                else if (number == NUMBER_O && charge == 0)
+                    h = 0;
+                else if (unique_unknown_aromatic_h)
+                    h = v + 101;
+                else
+                    h = mol.getImplicitH(v);
+            }
+            else
+                h = 100;
+        }
+
+        if (_searched(v))
+        {
+            const Vertex& vertex = mol.getVertex(v);
+            for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
+            {
+                int nei = vertex.neiVertex(i);
+                if (mol.getAtomNumber(nei) == NUMBER_H && mol.getAtomIsotope(nei) == 0)
+                    h++;
+                if (_searched(nei))
+                    _neighbour_counts[v]++;
+            }
+        }
+        _hydrogens[v] = h;
+    }
+
+    _component_of.clear_resize(mol.vertexEnd());
+    _component_of.fffill();
+    if (!canonical_final_search)
+    {
+        GraphDecomposer decomposer(mol);
+        decomposer.decompose();
+        for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
+            _component_of[v] = decomposer.getComponent(v);
+    }
+}
+
+void MoleculeAutomorphismSearch::_getFirstApproximation(Molecule& mol)
+{
+    MoleculeStereocenters& centres = mol.stereocenters;
+
+    _centre_state.clear_resize(mol.vertexEnd());
+    _centre_state.fffill();
+    for (int i = centres.begin(); i != centres.end(); i = centres.next(i))
+        _centre_state[centres.getAtomIndex(i)] = UNDETERMINED;
+
+    _bond_state.clear_resize(mol.edgeEnd());
+    _bond_state.fffill();
+    for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+        if (mol.cis_trans.getParity(e) != 0)
+            _bond_state[e] = UNDETERMINED;
+
+    _centre_pair_parity.clear_resize(mol.edgeEnd());
+    _centre_pair_parity.zerofill();
+
+    _undecided_reads_as = 0;
+    _probe_centre = -1;
+    _probe_bond = -1;
+    _first_orbits.fffill();
+
+    {
+        profilingTimerStart(first_timer, "mol_auto.first_search");
+        _runSearch(mol);
+        profilingTimerStop(first_timer);
+    }
+
+    getCanonicallyOrderedOrbits(_first_orbits);
+    _findCisTransStereoBondParirties(mol);
+}
+
+// Two adjacent stereocentres of one group and type: the bond between them
+// carries their relative configuration, found with both ends set apart.
+void MoleculeAutomorphismSearch::_findCisTransStereoBondParirties(Molecule& mol)
+{
+    MoleculeStereocenters& centres = mol.stereocenters;
+    for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+    {
+        const Edge& edge = mol.getEdge(e);
+        if (!centres.exists(edge.beg) || !centres.exists(edge.end))
+            continue;
+        if (centres.getGroup(edge.beg) != centres.getGroup(edge.end))
+            continue;
+        if (centres.getType(edge.beg) != centres.getType(edge.end))
+            continue;
+
+        int saved_beg = _first_orbits[edge.beg];
+        int saved_end = _first_orbits[edge.end];
+        _first_orbits[edge.beg] = -2;
+        _first_orbits[edge.end] = -2;
+
+        int pa = 0, pb = 0;
+        if (_validStereocenterByAtom(edge.beg, _first_orbits, &pa) == 1 && _validStereocenterByAtom(edge.end, _first_orbits, &pb) == 1)
+            _centre_pair_parity[e] = -pa * pb;
+
+        _first_orbits[edge.beg] = saved_beg;
+        _first_orbits[edge.end] = saved_end;
+    }
+}
+
+// ---- callbacks ----
+
+int MoleculeAutomorphismSearch::_getStereo(int state) const
+{
+    if (state == -1)
+        return 0;
+    if (state == UNDETERMINED)
+        return _undecided_reads_as;
+    return state;
+}
+
+int MoleculeAutomorphismSearch::_compareStereo(Molecule& mol, int v1, int v2) const
+{
+    if (_probe_atom != -1)
+    {
+        int d = (v1 == _probe_atom ? 1 : 0) - (v2 == _probe_atom ? 1 : 0);
+        if (d != 0)
+            return d;
+    }
+    int s1 = _getStereo(_centre_state[v1]);
+    int s2 = _getStereo(_centre_state[v2]);
+    if (s1 != s2)
+        return s1 - s2;
+    if (s1 == 1)
+        return mol.stereocenters.getType(v1) - mol.stereocenters.getType(v2);
+    return 0;
+}
+
+int MoleculeAutomorphismSearch::_vertex_cmp(Graph& graph, int v1, int v2, const void* context)
+{
+    const MoleculeAutomorphismSearch& self = *static_cast<const MoleculeAutomorphismSearch*>(context);
+    Molecule& mol = static_cast<BaseMolecule&>(graph).asMolecule();
+
+    int d = self._first_orbits[v1] - self._first_orbits[v2];
+    if (d != 0)
+        return d;
+
+    d = Molecule::matchAtomsCmp(graph, graph, v1, v2, nullptr);
+    if (d != 0)
+        return d;
+
+    // Fewer hydrogens rank higher.
+    if (self._hydrogens[v1] < self._hydrogens[v2])
+        return 1;
+    if (self._hydrogens[v1] > self._hydrogens[v2])
+        return -1;
+
+    d = self._compareStereo(mol, v1, v2);
+    if (d != 0)
+        return -d;
+
+    d = (mol.isAtomHighlighted(v1) ? 1 : 0) - (mol.isAtomHighlighted(v2) ? 1 : 0);
+    if (d != 0)
+        return d;
+
+    return self._component_of[v1] - self._component_of[v2];
+}
+
+int MoleculeAutomorphismSearch::_edge_rank(Graph& graph, int edge_idx, const void* context)
+{
+    const MoleculeAutomorphismSearch& self = *static_cast<const MoleculeAutomorphismSearch*>(context);
+    Molecule& mol = static_cast<BaseMolecule&>(graph).asMolecule();
+    const Edge& edge = mol.getEdge(edge_idx);
+
+    int r;
+    int pair_parity = self._centre_pair_parity[edge_idx];
+    if (pair_parity != 0 && self._getStereo(self._centre_state[edge.beg]) == 1 && self._getStereo(self._centre_state[edge.end]) == 1)
+        r = pair_parity == 1 ? 5 : 6;
+    else
+        r = mol.getBondOrder(edge_idx);
+
+    return 2 * r + (mol.isBondHighlighted(edge_idx) ? 1 : 0);
+}
+
+bool MoleculeAutomorphismSearch::_isCisTransBondMappedRigid(Molecule& mol, int bond, const int* mapping) const
+{
+    int parity = mol.cis_trans.getParity(bond);
+    int mapped = MoleculeCisTrans::applyMapping(parity, mol.cis_trans.getSubstituents(bond), mapping, false);
+    int image = Graph::findMappedEdge(mol, mol, bond, mapping);
+    if (image < 0)
+        return true;
+    return mapped == mol.cis_trans.getParity(image);
+}
+
+bool MoleculeAutomorphismSearch::_check_automorphism(Graph& graph, const Array<int>& mapping, const void* context)
+{
+    const MoleculeAutomorphismSearch& self = *static_cast<const MoleculeAutomorphismSearch*>(context);
+    Molecule& mol = static_cast<BaseMolecule&>(graph).asMolecule();
+
+    if (self._cancellation != nullptr && self._cancellation->isCancelled())
+    {
+        const char* message = self._cancellation->cancelledRequestMessage();
+        throw TimeoutException("%s", message != nullptr ? message : "");
+    }
+
+    for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+    {
+        const Edge& edge = mol.getEdge(e);
+        int beg = mapping[edge.beg];
+        int end = mapping[edge.end];
+        if (beg < 0 || end < 0)
+            continue;
+        int image = mol.findEdgeIndex(beg, end);
+        if (image < 0)
+            throw Error("internal error: this should be checked in AutomorphismSearch");
+        if (mol.getBondOrder(e) != mol.getBondOrder(image))
+            return false;
+    }
+
+    for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+    {
+        if (mol.cis_trans.getParity(e) == 0 || self._getStereo(self._bond_state[e]) != 1)
+            continue;
+        const Edge& edge = mol.getEdge(e);
+        if (mapping[edge.beg] < 0 || mapping[edge.end] < 0)
+            continue;
+        if (!self._isCisTransBondMappedRigid(mol, e, mapping.ptr()))
+            return false;
+    }
+
+    return self._checkStereocentersAutomorphism(mol, mapping);
+}
+
+bool MoleculeAutomorphismSearch::_checkStereocentersAutomorphism(Molecule& mol, const Array<int>& mapping) const
+{
+    MoleculeStereocenters& centres = mol.stereocenters;
+    if (centres.size() == 0)
+        return true;
+
+    Filter filter;
+    if (_undecided_reads_as == 1)
+        filter.init(_centre_state.ptr(), Filter::NEQ, 0);
+    else
+        filter.init(_centre_state.ptr(), Filter::EQ, 1);
+
+    if (!MoleculeStereocenters::checkSub(centres, centres, mapping.ptr(), false, &filter))
+        return false;
+
+    POOLED_LOCAL(Array<int>, inverse);
+    inverse.clear_resize(mapping.size());
+    inverse.fffill();
+    for (int i = 0; i < mapping.size(); i++)
+        if (mapping[i] >= 0)
+            inverse[mapping[i]] = i;
+
+    return MoleculeStereocenters::checkSub(centres, centres, inverse.ptr(), false, &filter);
+}
+
+void MoleculeAutomorphismSearch::_getSortedNei(Graph& graph, int v, Array<EdgeInfo>& sorted, const Array<int>& inv_mapping) const
+{
+    sorted.clear();
+    const Vertex& vertex = graph.getVertex(v);
+    for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
+    {
+        int nei = vertex.neiVertex(i);
+        if (inv_mapping[nei] < 0)
+            continue;
+        EdgeInfo& info = sorted.push();
+        info.nei_rank = inv_mapping[nei];
+        info.edge = vertex.neiEdge(i);
+    }
+    std::sort(sorted.ptr(), sorted.ptr() + sorted.size(), [](const EdgeInfo& a, const EdgeInfo& b) { return a.nei_rank < b.nei_rank; });
+}
+
+int MoleculeAutomorphismSearch::_getMappedBondOrderAndParity(Molecule& mol, int edge, const Array<int>& inv_mapping) const
+{
+    int order = mol.getBondOrder(edge);
+    int parity = mol.cis_trans.getParity(edge);
+    if (parity == 0 || _getStereo(_bond_state[edge]) != 1)
+        return order;
+    return 100 * order + MoleculeCisTrans::applyMapping(parity, mol.cis_trans.getSubstituents(edge), inv_mapping.ptr(), true);
+}
+
+int MoleculeAutomorphismSearch::_compare_mapped(Graph& graph, const Array<int>& mapping1, const Array<int>& mapping2, const void* context)
+{
+    const MoleculeAutomorphismSearch& self = *static_cast<const MoleculeAutomorphismSearch*>(context);
+    Molecule& mol = static_cast<BaseMolecule&>(graph).asMolecule();
+
+    POOLED_LOCAL(Array<int>, inv1);
+    POOLED_LOCAL(Array<int>, inv2);
+    inv1.clear_resize(mol.vertexEnd());
+    inv1.fffill();
+    inv2.clear_resize(mol.vertexEnd());
+    inv2.fffill();
+    for (int i = 0; i < mapping1.size(); i++)
+        inv1[mapping1[i]] = i;
+    for (int i = 0; i < mapping2.size(); i++)
+        inv2[mapping2[i]] = i;
+
+    POOLED_LOCAL(Array<EdgeInfo>, nei1);
+    POOLED_LOCAL(Array<EdgeInfo>, nei2);
+
+    int rows = std::min(mapping1.size(), mapping2.size());
+    for (int i = 0; i < rows; i++)
+    {
+        self._getSortedNei(graph, mapping1[i], nei1, inv1);
+        self._getSortedNei(graph, mapping2[i], nei2, inv2);
+        if (nei1.size() != nei2.size())
+            return nei1.size() > nei2.size() ? 1 : -1;
+
+        for (int j = 0; j < nei1.size(); j++)
+        {
+            if (nei1[j].nei_rank != nei2[j].nei_rank)
+                return nei1[j].nei_rank > nei2[j].nei_rank ? 1 : -1;
+            int code1 = self._getMappedBondOrderAndParity(mol, nei1[j].edge, inv1);
+            int code2 = self._getMappedBondOrderAndParity(mol, nei2[j].edge, inv2);
+            if (code1 != code2)
+                return code1 > code2 ? 1 : -1;
+        }
+    }
+
+    return self._compareMappedStereocenters(mol, mapping1, mapping2, inv1, inv2);
+}
+
+int MoleculeAutomorphismSearch::_compareMappedStereocenters(Molecule& mol, const Array<int>& mapping1, const Array<int>& mapping2,
+                                                            const Array<int>& inv_mapping1, const Array<int>& inv_mapping2) const
+{
+    MoleculeStereocenters& centres = mol.stereocenters;
+    if (centres.size() == 0)
+        return 0;
+
+    int max_group = 0;
+    for (int i = centres.begin(); i != centres.end(); i = centres.next(i))
+        max_group = std::max(max_group, centres.getGroup(centres.getAtomIndex(i)));
+    int slots = 2 * max_group + 2;
+
+    POOLED_LOCAL(Array<int>, first1);
+    POOLED_LOCAL(Array<int>, first2);
+    POOLED_LOCAL(Array<int>, flip1);
+    POOLED_LOCAL(Array<int>, flip2);
+    first1.clear_resize(slots);
+    first1.fffill();
+    first2.clear_resize(slots);
+    first2.fffill();
+    flip1.clear_resize(slots);
+    flip1.fffill();
+    flip2.clear_resize(slots);
+    flip2.fffill();
+
+    // Copies the centre's pyramid as positions of the labelling; true when
+    // they keep the stored configuration.
+    auto rigid_in = [&](int atom, const Array<int>& inv, int& count) {
+        int copy[4];
+        const int* pyramid = centres.getPyramid(atom);
+        count = 0;
+        for (int k = 0; k < 4; k++)
+        {
+            copy[k] = pyramid[k];
+            if (copy[k] >= 0 && inv[copy[k]] < 0)
+                copy[k] = -1;
+            if (copy[k] >= 0)
+                count++;
+        }
+        if (count < 3)
+            return true;
+        if (count == 3)
+            MoleculeStereocenters::moveImplicitHydrogenToEnd(copy);
+        for (int k = 0; k < count; k++)
+            copy[k] = inv[copy[k]];
+        return MoleculeStereocenters::isPyramidMappingRigid(copy);
+    };
+
+    int rows = std::min(mapping1.size(), mapping2.size());
+    for (int i = 0; i < rows; i++)
+    {
+        int a = mapping1[i];
+        int b = mapping2[i];
+        int ta = _getStereo(_centre_state[a]) == 0 ? 0 : centres.getType(a);
+        int tb = _getStereo(_centre_state[b]) == 0 ? 0 : centres.getType(b);
+        if (ta != tb)
+            throw Error("internal: stereocenter types mismatch");
+        if (ta <= MoleculeStereocenters::STEREO_ANY)
+            continue;
+
+        int na, nb;
+        bool ra = rigid_in(a, inv_mapping1, na);
+        bool rb = rigid_in(b, inv_mapping2, nb);
+        if (na != nb)
+            throw Error("internal: stereocenter sizes mismatch");
+
+        bool grouped = ta == MoleculeStereocenters::STEREO_AND || ta == MoleculeStereocenters::STEREO_OR;
+        int ga = 0, gb = 0;
+        if (grouped)
+        {
+            int extra = ta == MoleculeStereocenters::STEREO_AND ? 0 : 1;
+            ga = 2 * centres.getGroup(a) + extra;
+            gb = 2 * centres.getGroup(b) + extra;
+            // The first centre of a group in labelling order reads rigid;
+            // the others read relative to it.
+            if (flip1[ga] == -1)
+                flip1[ga] = ra ? 0 : 1;
+            if (flip2[gb] == -1)
+                flip2[gb] = rb ? 0 : 1;
+            if (flip1[ga] == 1)
+                ra = !ra;
+            if (flip2[gb] == 1)
+                rb = !rb;
+        }
+
+        if (ra && !rb)
+            return 1;
+        if (rb && !ra)
+            return -1;
+
+        if (grouped)
+        {
+            if (first1[ga] == -1)
+                first1[ga] = i;
+            if (first2[gb] == -1)
+                first2[gb] = i;
+            if (first1[ga] != first2[gb])
+                return first1[ga] - first2[gb];
+        }
+    }
+    return 0;
+}
+
+bool MoleculeAutomorphismSearch::_isStereocenterMappedRigid(MoleculeStereocenters& centres, int pos, const int* mapping)
+{
+    int atom = centres.getAtomIndex(pos);
+    if (mapping[atom] < 0)
+        return true;
+    const int* pyramid = centres.getPyramid(atom);
+    int mapped = 0;
+    for (int k = 0; k < 4; k++)
+        if (pyramid[k] >= 0 && mapping[pyramid[k]] >= 0)
+            mapped++;
+    if (mapped < 3)
+        return true;
+    int type = centres.getType(atom);
+    if (type < MoleculeStereocenters::STEREO_AND)
+        return true;
+    if (centres.getType(mapping[atom]) != type)
+        throw Error("internal: stereocenter types mismatch");
+
+    int pyramid_mapping[4];
+    MoleculeStereocenters::getPyramidMapping(centres, centres, atom, mapping, pyramid_mapping, false);
+    return MoleculeStereocenters::isPyramidMappingRigid(pyramid_mapping);
+}
+
+void MoleculeAutomorphismSearch::_automorphismCallback(const int* automorphism, void* context)
+{
+    MoleculeAutomorphismSearch& self = *static_cast<MoleculeAutomorphismSearch*>(context);
+    Molecule& mol = *self._molecule;
+
+    if (self._probe_centre != -1 && !_isStereocenterMappedRigid(mol.stereocenters, self._probe_centre, automorphism))
+        self._probe_centre_inverted = true;
+    if (self._probe_bond != -1 && !self._isCisTransBondMappedRigid(mol, self._probe_bond, automorphism))
+        self._probe_bond_inverted = true;
+}
+
+// ---- orbit tests ----
+
+int MoleculeAutomorphismSearch::_validStereocenterByAtom(int atom, const Array<int>& ranks, int* parity) const
+{
+    MoleculeStereocenters& centres = _molecule->stereocenters;
+    if (!centres.exists(atom))
+        return 2;
+
+    const int* pyramid = centres.getPyramid(atom);
+    int rank[4];
+    for (int k = 0; k < 4; k++)
+        rank[k] = pyramid[k] >= 0 ? ranks[pyramid[k]] : -1;
+
+    bool undecided = false;
+    for (int k = 0; k < 4; k++)
+    {
+        if (rank[k] == -1)
+            continue;
+        bool repeated = false;
+        for (int j = 0; j < 4; j++)
+            if (j != k && rank[j] == rank[k])
+                repeated = true;
+        if (!repeated)
+            continue;
+        if (_neighbour_counts[pyramid[k]] == 1)
+            return 0;
+        undecided = true;
+    }
+    if (undecided)
+        return 2;
+
+    if (parity != nullptr)
+        *parity = MoleculeStereocenters::isPyramidMappingRigid(rank) ? 1 : -1;
+    return 1;
+}
+
+int MoleculeAutomorphismSearch::_validStereocenter(int pos, const Array<int>& ranks, int* parity) const
+{
+    return _validStereocenterByAtom(_molecule->stereocenters.getAtomIndex(pos), ranks, parity);
+}
+
+int MoleculeAutomorphismSearch::_validCisTransBond(int bond, const Array<int>& ranks) const
+{
+    MoleculeCisTrans& cis_trans = _molecule->cis_trans;
+    if (cis_trans.getParity(bond) == 0)
+        return 2;
+    const int* subst = cis_trans.getSubstituents(bond);
+    for (int side = 0; side < 4; side += 2)
+    {
+        int s0 = subst[side];
+        int s1 = subst[side + 1];
+        if (s0 >= 0 && s1 >= 0 && ranks[s0] == ranks[s1])
+            return _neighbour_counts[s0] == 1 ? 0 : 2;
+    }
+    return 1;
+}
+
+// ---- stereo validity by symmetry ----
+
+void MoleculeAutomorphismSearch::_markValidOrInvalidStereo(bool mark_valid, const Array<int>& ranks, bool* changed)
+{
+    Molecule& mol = *_molecule;
+    for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+    {
+        if (mol.cis_trans.getParity(e) == 0)
+            continue;
+        int v = _validCisTransBond(e, ranks);
+        if (v == 2 || (v == 1) != mark_valid || _bond_state[e] == v)
+            continue;
+        _bond_state[e] = v;
+        if (changed != nullptr)
+            *changed = true;
+    }
+
+    MoleculeStereocenters& centres = mol.stereocenters;
+    for (int i = centres.begin(); i != centres.end(); i = centres.next(i))
+    {
+        int atom = centres.getAtomIndex(i);
+        int v = _validStereocenter(i, ranks, nullptr);
+        if (v == 2 || (v == 1) != mark_valid || _centre_state[atom] == v)
+            continue;
+        _centre_state[atom] = v;
+        if (changed != nullptr)
+            *changed = true;
+    }
+}
+
+// Undetermined centres that share a ring system or a chain of multiple or
+// aromatic bonds with another undetermined centre are taken as valid.
+void MoleculeAutomorphismSearch::_markComplicatedStereocentersAsValid(Molecule& mol)
+{
+    POOLED_LOCAL(Array<int>, single_chain);
+    single_chain.clear_resize(mol.edgeEnd());
+    single_chain.fill(1);
+
+    SpanningTree tree(mol, nullptr, nullptr);
+    tree.markAllEdgesInCycles(single_chain.ptr(), 0);
+    for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+        if (mol.getBondOrder(e) != 1)
+            single_chain[e] = 0;
+
+    Filter edge_filter(single_chain.ptr(), Filter::NEQ, 1);
+    GraphDecomposer decomposer(mol);
+    int count = decomposer.decompose(nullptr, &edge_filter);
+
+    POOLED_LOCAL(Array<int>, undetermined);
+    undetermined.clear_resize(count);
+    undetermined.zerofill();
+    for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
+        if (_centre_state[v] == UNDETERMINED)
+            undetermined[decomposer.getComponent(v)]++;
+
+    for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
+        if (_centre_state[v] == UNDETERMINED && undetermined[decomposer.getComponent(v)] > 1)
+            _centre_state[v] = 1;
+}
+
+void MoleculeAutomorphismSearch::_findInvalidStereoByProbes(Molecule& mol)
+{
+    _markValidOrInvalidStereo(true, _first_orbits, nullptr);
+    _markValidOrInvalidStereo(false, _first_orbits, nullptr);
+    _markComplicatedStereocentersAsValid(mol);
+
+    GraphDecomposer decomposer(mol);
+    int count = decomposer.decompose();
+
+    IgnoreMaskRestorer restorer(ignore_mask);
+    const int* callers_mask = ignore_mask;
+
+    POOLED_LOCAL(Array<int>, component_mask);
+    component_mask.clear_resize(mol.vertexEnd());
+    ignore_mask = component_mask.ptr();
+
+    for (int c = 0; c < count; c++)
+    {
+        component_mask.fill(1);
+        for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
+        {
+            if (decomposer.getComponent(v) != c)
+                continue;
+            component_mask[v] = callers_mask != nullptr ? callers_mask[v] : 0;
+        }
+        while (_findInvalidStereo(mol))
+            ;
+    }
+}
+
+bool MoleculeAutomorphismSearch::_findInvalidStereo(Molecule& mol)
+{
+    MoleculeStereocenters& centres = mol.stereocenters;
+    bool changed = false;
+
+    _undecided_reads_as = 1;
+    _probe_bond = -1;
+
+    POOLED_LOCAL(Array<int>, invalid);
+    POOLED_LOCAL(Array<int>, mates);
+
+    for (int i = centres.begin(); i != centres.end(); i = centres.next(i))
+    {
+        int atom = centres.getAtomIndex(i);
+        if (!_searched(atom) || _centre_state[atom] != UNDETERMINED)
+            continue;
+
+        _centre_state[atom] = 0;
+        _probe_centre = i;
+        _probe_atom = atom;
+        _probe_centre_inverted = false;
+
+        int type = centres.getType(atom);
+        int group = centres.getGroup(atom);
+        mates.clear();
+        {
+            GroupMatesRestorer restorer(centres, mates, type, group);
+            if (type == MoleculeStereocenters::STEREO_AND || type == MoleculeStereocenters::STEREO_OR)
+            {
+                for (int j = centres.begin(); j != centres.end(); j = centres.next(j))
+                {
+                    int other = centres.getAtomIndex(j);
+                    if (other == atom || centres.getType(other) != type || centres.getGroup(other) != group)
+                        continue;
+                    mates.push(other);
+                    centres.setType(other, MoleculeStereocenters::STEREO_ABS, -1);
+                }
+            }
+            _runSearch(mol);
+        }
+
+        if (_probe_centre_inverted)
+            invalid.push(atom);
+        else
+            _centre_state[atom] = UNDETERMINED;
+    }
+
+    for (int k = 0; k < invalid.size(); k++)
+    {
+        _centre_state[invalid[k]] = 0;
+        changed = true;
+    }
+    _probe_centre = -1;
+    _probe_atom = -1;
+
+    if (_findInvalidStereoCisTrans(mol))
+        changed = true;
+    return changed;
+}
+
+bool MoleculeAutomorphismSearch::_findInvalidStereoCisTrans(Molecule& mol)
+{
+    bool changed = false;
+    _undecided_reads_as = 1;
+
+    POOLED_LOCAL(Array<int>, invalid);
+    for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+    {
+        if (_bond_state[e] != UNDETERMINED || mol.cis_trans.getParity(e) == 0)
+            continue;
+        const Edge& edge = mol.getEdge(e);
+        if (!_searched(edge.beg) || !_searched(edge.end))
+            continue;
+
+        _bond_state[e] = 0;
+        if (_checkCisTransInvalid(mol, e))
+            invalid.push(e);
+        _bond_state[e] = UNDETERMINED;
+    }
+
+    for (int k = 0; k < invalid.size(); k++)
+    {
+        _bond_state[invalid[k]] = 0;
+        changed = true;
+    }
+    return changed;
+}
+
+bool MoleculeAutomorphismSearch::_checkCisTransInvalid(Molecule& mol, int bond)
+{
+    _probe_bond = bond;
+    _probe_bond_inverted = false;
+    _probe_atom = mol.getEdge(bond).beg;
+    _runSearch(mol);
+    _probe_bond = -1;
+    _probe_atom = -1;
+    return _probe_bond_inverted;
+}
+
+void MoleculeAutomorphismSearch::_findAllPossibleCisTrans(Molecule& mol)
+{
+    if (cis_trans_candidates.size() == 0)
+        return;
+    int before;
+    do
+    {
+        before = cis_trans_candidates.size();
+        _findAllPossibleCisTransOneStep(mol);
+    } while (cis_trans_candidates.size() != before);
+}
+
+void MoleculeAutomorphismSearch::_findAllPossibleCisTransOneStep(Molecule& mol)
+{
+    // Takes the candidates' trial parities back and restores the orbits on
+    // every exit; the normal path has already done so.
+    struct StepRestorer
+    {
+        MoleculeAutomorphismSearch& self;
+        Molecule& mol;
+        Array<int>& given;
+        bool armed;
+        ~StepRestorer()
+        {
+            if (!armed)
+                return;
+            for (int k = 0; k < given.size(); k++)
+            {
+                try
+                {
+                    mol.cis_trans.setParity(given[k], 0);
+                }
+                catch (...)
+                {
+                }
+                self._bond_state[given[k]] = -1;
+            }
+            self._first_orbits.copy(self._first_orbits_copy);
+        }
+    };
+
+    _first_orbits_copy.copy(_first_orbits);
+    int next = mol.vertexEnd();
+
+    POOLED_LOCAL(Array<int>, given);
+    StepRestorer restorer{*this, mol, given, true};
+
+    Array<int>& list = cis_trans_candidates;
+    int i = 0;
+    while (i < list.size())
+    {
+        int bond = list[i];
+        int subst[4];
+        if (!MoleculeCisTrans::isGeomStereoBond(mol, bond, subst, false))
+        {
+            list.remove(i, 1);
+            continue;
+        }
+        if (mol.cis_trans.getParity(bond) != 0)
+            throw Error("Possible cis-trans check allowed only for non cis-trans bonds");
+
+        mol.cis_trans.add(bond, subst, MoleculeCisTrans::CIS);
+        given.push(bond);
+        _bond_state[bond] = _validCisTransBond(bond, _first_orbits);
+        _first_orbits[mol.getEdge(bond).beg] = next++;
+        i++;
+    }
+
+    _findInvalidStereoCisTrans(mol);
+
+    i = 0;
+    while (i < list.size())
+    {
+        int bond = list[i];
+        int state = _bond_state[bond];
+        _bond_state[bond] = -1;
+        mol.cis_trans.setParity(bond, 0);
+        if (state == 0)
+            list.remove(i, 1);
+        else
+            i++;
+    }
+
+    restorer.armed = false;
+    _first_orbits.copy(_first_orbits_copy);
+}
+
+} // namespace tarvic
