@@ -220,7 +220,12 @@ struct Vec2f
     static bool segmentsIntersectInternal(const Vec2f& a, const Vec2f& b, const Vec2f& c, const Vec2f& d);
     static float distPointSegment(Vec2f p, Vec2f q, Vec2f r);
     static float distSegmentSegment(Vec2f p, Vec2f q, Vec2f r, Vec2f s);
+    // Not a centre: the midpoint of pq moved along pq by |pq| / tan((pi -
+    // angle) / 2), so the result lies on the line through p and q. Callers
+    // that need the centre of an arc over pq turn the offset by a quarter
+    // turn themselves.
     static Vec2f get_circle_center(Vec2f p, Vec2f q, float angle);
+    // The centre of the circle through a, b and c.
     static Vec2f get_circle_center(Vec2f a, Vec2f b, Vec2f c);
 };
 
