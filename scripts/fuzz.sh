@@ -2,8 +2,9 @@
 # Builds the libFuzzer programs with clang (address and undefined-behaviour
 # sanitizers on) in build-fuzz/ and runs each for FUZZ_SECONDS (default 60)
 # from its seed inputs, all at once. Fails if any program reports a crash, a
-# sanitizer finding, a leak or an input that runs longer than 30 s. The
-# inputs that fail are kept in build-fuzz/artifacts/.
+# sanitizer finding, a leak or an input that runs longer than 30 s (or breaks
+# the limits a program brings). The inputs that fail are kept in
+# build-fuzz/artifacts/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
@@ -22,7 +23,7 @@ mkdir -p "$artifacts"
 
 names=()
 pids=()
-while read -r name program seeds; do
+while read -r name program seeds options; do
   [ -n "$name" ] || continue
   mkdir -p "$work/$name"
   if [ -d "$seeds" ]; then
@@ -30,9 +31,11 @@ while read -r name program seeds; do
   fi
   echo "== fuzz $name (${seconds} s)"
   # Only the program's own findings fail it; the ASan options match the unit
-  # tests' sanitizer run.
+  # tests' sanitizer run. A program may bring limits of its own.
+  limits=${options:--timeout=30 -rss_limit_mb=2048}
+  # shellcheck disable=SC2086
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    "$program" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -max_len=4096 \
+    "$program" -max_total_time="$seconds" $limits -max_len=4096 \
       -print_final_stats=1 -artifact_prefix="$artifacts/$name-" "$work/$name" \
       >"$work/$name.log" 2>&1 &
   names+=("$name")
