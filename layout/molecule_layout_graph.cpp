@@ -150,7 +150,7 @@ void MoleculeLayoutGraph::copyLayoutTo(MoleculeLayoutGraph& target, const Array<
 
 // ---- the standard kind ----
 
-MoleculeLayoutGraphSimple::MoleculeLayoutGraphSimple()
+MoleculeLayoutGraphSimple::MoleculeLayoutGraphSimple() : _pattern_lookup(true)
 {
 }
 
@@ -165,7 +165,9 @@ void MoleculeLayoutGraphSimple::clear()
 
 MoleculeLayoutGraph* MoleculeLayoutGraphSimple::getInstance()
 {
-    return new MoleculeLayoutGraphSimple();
+    MoleculeLayoutGraphSimple* instance = new MoleculeLayoutGraphSimple();
+    instance->_pattern_lookup = _pattern_lookup;
+    return instance;
 }
 
 void MoleculeLayoutGraphSimple::flipped()

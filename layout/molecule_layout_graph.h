@@ -305,6 +305,24 @@ public:
                              const Array<int>& mapping);
     bool _drawRegularCurve(const Array<int>& chain, int beg, int end, float length, bool ccw, int type);
 
+    // ---- drawing one biconnected component ----
+
+    // Both ends of a single-edge component: the supergraph's positions when
+    // fixed, else (0, 0) and (0, 1).
+    void _assignRelativeSingleEdge(int& fixed_component, const MoleculeLayoutGraph& supergraph);
+    // Draws each undrawn edge between two drawn vertices straight, shifting
+    // edges off vertices that lie on them first.
+    void _attachCrossingEdges();
+    // Traces the outer boundary of the drawing, crossing points included,
+    // from its lowest vertex into the outline.
+    void _buildOutline();
+    // Called on the graph a ring is attached to, with the try drawn on
+    // next_bc: every interior chain vertex lies outside this drawing.
+    bool _checkBadTryChainOutside(const Array<int>& chain_ext, const MoleculeLayoutGraph& next_bc, const Array<int>& mapping) const;
+    // No new chain edge conflicts with a border edge of this graph.
+    bool _checkBadTryBorderIntersection(const Array<int>& chain_ext, const MoleculeLayoutGraph& next_bc,
+                                        const Array<int>& mapping) const;
+
     // ---- segment tests ----
 
     bool _isVertexOnEdge(int vert, int beg, int end) const;
@@ -374,6 +392,46 @@ public:
     // the one first in the canonical border.
     void _splitBorder(int vert1, int vert2, Array<int>& border1v, Array<int>& border1e, Array<int>& border2v,
                       Array<int>& border2e) const;
+
+    // ---- drawing one biconnected component ring by ring ----
+
+    // The first ring as a regular polygon of unit sides below the x axis.
+    void _assignFirstCycle(const Cycle& cycle);
+    // Draws the undrawn part of the ring as an arc outside the drawing and
+    // updates the border; required_edges > 0 demands exactly that many drawn
+    // ring edges. True when the ring is completely drawn afterwards.
+    bool _attachCycleOutside(const Cycle& cycle, float length, int required_edges);
+    // Draws the undrawn part of the ring as an inside arc that crosses
+    // nothing drawn.
+    bool _attachCycleInside(const Cycle& cycle, float length);
+    // Draws every undrawn run of the ring as an arc, crossings allowed.
+    bool _attachCycleWithIntersections(const Cycle& cycle, float length);
+    // Splits a ring whose undrawn vertices form one run into that run with a
+    // drawn end on either side (chain_ext) and the drawn rest (chain_int).
+    bool _splitCycle(const Cycle& cycle, const Array<int>& cycle_vertex_types, bool check_boundary, Array<int>& chain_ext,
+                     Array<int>& chain_int, int& first_end, int& second_end) const;
+    // Every undrawn run of the ring with the drawn vertex before and after it.
+    void _splitCycle2(const Cycle& cycle, const Array<int>& cycle_vertex_types, ObjArray<Array<int>>& chains_ext) const;
+    // The interior vertices and the edges of a chain, each through mapping,
+    // get the type.
+    void _setChainType(const Array<int>& chain, const Array<int>& mapping, int type);
+    // Draws the missing edges of a ring whose vertices are all drawn, up to
+    // the first that conflicts with a drawn edge; true without a conflict.
+    bool _drawEdgesWithoutIntersection(const Cycle& cycle, const Array<int>& cycle_vertex_types);
+
+    // Draws this component from a compiled ring-system pattern when one
+    // matches; sets fixed_component to 1 for a fixed pattern.
+    bool _tryToFindPattern(int& fixed_component);
+
+    // Drawings that must not depend on the pattern table (tests of the ring
+    // attachment) switch the lookup off; it is on by default.
+    void setPatternLookup(bool enabled)
+    {
+        _pattern_lookup = enabled;
+    }
+
+private:
+    bool _pattern_lookup;
 };
 
 } // namespace tarvic

@@ -5,8 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <utility>
 #include <vector>
+
+#include "base/ptr_array.h"
+#include "base/tlscont.h"
+#include "graph/biconnected_decomposer.h"
+#include "graph/filter.h"
 
 #include "formats/smiles_loader.h"
 #include "io/scanner.h"
@@ -71,6 +79,104 @@ inline void loadSmiles(Molecule& mol, const char* smiles)
 inline float distance(const Vec2f& a, const Vec2f& b)
 {
     return Vec2f::dist(a, b);
+}
+
+// A molecule's layout graph cut into its biconnected components, each drawn
+// in its own frame as the absolute layout does it.
+struct ComponentDrawing
+{
+    Molecule mol;
+    MoleculeLayoutGraphSimple whole;
+    PtrArray<MoleculeLayoutGraph> components;
+
+    explicit ComponentDrawing(const char* smiles, bool patterns = false)
+    {
+        loadSmiles(mol, smiles);
+        whole.makeOnGraph(mol);
+        whole.setPatternLookup(patterns);
+        whole._calcMorganCodes();
+        BiconnectedDecomposer decomposer(whole);
+        int count = decomposer.decompose();
+        for (int i = 0; i < count; i++)
+        {
+            Filter filter;
+            decomposer.getComponent(i, filter);
+            MoleculeLayoutGraph* component = whole.getInstance();
+            components.add(component);
+            component->makeLayoutSubgraph(whole, filter);
+        }
+    }
+
+    void drawAll()
+    {
+        for (int i = 0; i < components.size(); i++)
+        {
+            int fixed = 0;
+            components[i]->_assignRelativeCoordinates(fixed, whole);
+        }
+    }
+
+    MoleculeLayoutGraphSimple& component(int i)
+    {
+        return *static_cast<MoleculeLayoutGraphSimple*>(components[i]);
+    }
+};
+
+// Every vertex of a drawing with its external index, type and exact
+// position (hexadecimal floats), one vertex per line.
+inline std::string dumpDrawing(const MoleculeLayoutGraph& graph)
+{
+    std::string text;
+    char line[128];
+    for (int v = graph.vertexBegin(); v != graph.vertexEnd(); v = graph.vertexNext(v))
+    {
+        snprintf(line, sizeof(line), "%d:%d:%a,%a\n", graph.getVertexExtIdx(v), graph.getVertexType(v),
+                 (double)graph.getPos(v).x, (double)graph.getPos(v).y);
+        text += line;
+    }
+    return text;
+}
+
+// Prints a drawing as a C++ string literal for a golden table when
+// VORZO_PRINT_GOLDEN is set, so that a deliberate change of the drawings can
+// be committed.
+inline void printGolden(const char* key, const std::string& drawing)
+{
+    if (getenv("VORZO_PRINT_GOLDEN") == nullptr)
+        return;
+    printf("    {\"%s\",\n", key);
+    size_t start = 0;
+    while (start < drawing.size())
+    {
+        size_t end = drawing.find('\n', start);
+        if (end == std::string::npos)
+            end = drawing.size() - 1;
+        printf("     \"%s\\n\"\n", drawing.substr(start, end - start).c_str());
+        start = end + 1;
+    }
+    printf("    },\n");
+}
+
+// Runs the body with the calling thread bound to a fresh session id, then
+// gives the thread its old id back.
+template <typename F> void inFreshSession(F body)
+{
+    _SIDManager& manager = _SIDManager::getInst();
+    unsigned long long old_id = manager.getSessionId();
+    unsigned long long id = manager.allocSessionId();
+    manager.setSessionId(id);
+    try
+    {
+        body();
+    }
+    catch (...)
+    {
+        manager.setSessionId(old_id);
+        manager.releaseSessionId(id);
+        throw;
+    }
+    manager.setSessionId(old_id);
+    manager.releaseSessionId(id);
 }
 
 } // namespace layout_test
