@@ -10,6 +10,7 @@ packages=(
   zlib1g-dev libtinyxml-dev libinchi-dev pkg-config
   locales
   clang libclang-rt-14-dev
+  rdkit-data   # benchmark input: the NCI structure set
 )
 
 missing=()

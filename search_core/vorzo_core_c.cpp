@@ -1,7 +1,65 @@
-// Session, configuration and frame functions of the core's C interface.
+// Session, error-text, context and version functions of the core's C
+// interface.
 #include "search_core/vorzo_core_c.h"
+
+#include "base/tlscont.h"
+#include "search_core/vorzo_core.h"
+
+using namespace tarvic;
+using vorzo_core::VorzoContext;
+using vorzo_core::VorzoCore;
+using vorzo_core::vorzoFrame;
 
 extern "C" const char* vorzoGetVersion(void)
 {
     return VORZO_RELEASE_STRING;
+}
+
+extern "C" vorzo_session_id vorzoAllocateSessionID(void)
+{
+    vorzo_session_id id = _SIDManager::getInst().allocSessionId();
+    VorzoCore::getInstanceOf(id).reset();
+    return id;
+}
+
+extern "C" void vorzoReleaseSessionID(vorzo_session_id id)
+{
+    _SIDManager::getInst().releaseSessionId(id);
+}
+
+extern "C" void vorzoSetSessionID(vorzo_session_id id)
+{
+    _SIDManager::getInst().setSessionId(id);
+}
+
+extern "C" vorzo_session_id vorzoGetSessionID(void)
+{
+    return _SIDManager::getInst().getSessionId();
+}
+
+extern "C" void vorzoSetErrorHandler(VORZO_ERROR_HANDLER handler, void* context)
+{
+    VorzoCore& self = VorzoCore::getInstance();
+    self.error_handler = handler;
+    self.error_handler_context = context;
+}
+
+extern "C" const char* vorzoGetError(void)
+{
+    // The frame empties the text by length only, so its bytes still hold
+    // the message of the last failed call.
+    return vorzoFrame<const char*>("", [](VorzoCore& self) { return (const char*)self.error.ptr(); });
+}
+
+extern "C" const char* vorzoGetWarning(void)
+{
+    return vorzoFrame<const char*>("", [](VorzoCore& self) { return (const char*)self.warning.ptr(); });
+}
+
+extern "C" int vorzoSetContext(int id)
+{
+    return vorzoFrame(0, [id](VorzoCore& self) {
+        self.vorzo_context = VorzoContext::get(id);
+        return 1;
+    });
 }

@@ -1,0 +1,89 @@
+// vorzo_core::VorzoCore: session state, its reset and the index session end.
+#include "search_core/vorzo_core.h"
+
+#include "base/tlscont.h"
+
+using namespace tarvic;
+
+namespace vorzo_core
+{
+
+namespace
+{
+// The cores of all sessions; a released session keeps its core for the life
+// of the library.
+_SessionLocalContainer<VorzoCore> session_cores;
+
+void copyText(Array<char>& target, const char* message)
+{
+    target.readString(message != nullptr ? message : "", true);
+}
+} // namespace
+
+VorzoCore::VorzoCore()
+    : error_handler(nullptr), error_handler_context(nullptr), vorzo_context(nullptr), smiles_scanner(nullptr),
+      index_record_data_id(-1), skip_calculate_fp(false), sulvo_search_type(0), kolvo_search_type(0),
+      sub_screening_max_bits(0), sim_screening_pass_mark(0), test_ptr(nullptr)
+{
+    reset();
+}
+
+VorzoCore::~VorzoCore()
+{
+}
+
+VorzoCore& VorzoCore::getInstance()
+{
+    return session_cores.getLocalCopy();
+}
+
+VorzoCore& VorzoCore::getInstanceOf(unsigned long long id)
+{
+    return session_cores.getLocalCopy(id);
+}
+
+void VorzoCore::reset()
+{
+    if (vorzo_context != nullptr)
+        vorzo_context->reset();
+    sulvo_search_type = 0;
+    vorzo_context = nullptr;
+    error_handler = nullptr;
+    error_handler_context = nullptr;
+    skip_calculate_fp = false;
+    smiles_scanner = nullptr;
+    copyText(warning, "");
+    copyText(error, "");
+}
+
+int VorzoCore::getTimeout() const
+{
+    if (vorzo_context != nullptr && vorzo_context->timeout > 0)
+        return vorzo_context->timeout;
+    return 0;
+}
+
+VorzoContext& VorzoCore::context() const
+{
+    if (vorzo_context == nullptr)
+        throw VorzoError("context not set");
+    return *vorzo_context;
+}
+
+void VorzoCore::setError(const char* message)
+{
+    copyText(error, message);
+}
+
+void VorzoCore::setWarning(const char* message)
+{
+    copyText(warning, message);
+}
+
+void VorzoCore::endIndexSession()
+{
+    index_record_data_id = -1;
+    index_record_data.free();
+}
+
+} // namespace vorzo_core

@@ -1,0 +1,123 @@
+// vorzo_core::VorzoCore: the state of one core session behind the C
+// interface, the core's error class and the call frame of the framed C
+// functions.
+#pragma once
+
+#include "base/array.h"
+#include "base/auto_ptr.h"
+#include "base/exception.h"
+#include "base/obj.h"
+#include "base/string_pool.h"
+#include "formats/rdf_loader.h"
+#include "formats/sdf_loader.h"
+#include "io/gzip_scanner.h"
+#include "io/scanner.h"
+#include "search_core/vorzo_context.h"
+#include "search_core/vorzo_core_c.h"
+
+namespace vorzo_core
+{
+
+TARVIC_DECLARE_ERROR(VorzoError, tarvic::Exception, "core");
+
+class VorzoCore
+{
+public:
+    VorzoCore();
+    ~VorzoCore();
+
+    VorzoCore(const VorzoCore&) = delete;
+    VorzoCore& operator=(const VorzoCore&) = delete;
+
+    // The core of the calling thread's session, made on first use.
+    static VorzoCore& getInstance();
+    // The core of the session id, made on first use.
+    static VorzoCore& getInstanceOf(unsigned long long id);
+
+    // Back to a session without a selected context, handler or texts; the
+    // import readers, buffers, index records and other contexts stay.
+    void reset();
+
+    // The selected context's time limit in milliseconds; 0 for none.
+    int getTimeout() const;
+
+    // The selected settings context, or "core: context not set".
+    VorzoContext& context() const;
+
+    // Copies a message into error or warning, zero-terminated.
+    void setError(const char* message);
+    void setWarning(const char* message);
+
+    // Ends the index session: drops the record buffer and forgets its id
+    // (also the first step of every vorzoIndexBegin).
+    void endIndexSession();
+
+    tarvic::Array<char> error;
+    tarvic::Array<char> warning;
+    VORZO_ERROR_HANDLER error_handler;
+    void* error_handler_context;
+    VorzoContext* vorzo_context;
+
+    tarvic::Obj<tarvic::StringPool> import_properties;
+    tarvic::Obj<tarvic::StringPool> import_columns;
+    tarvic::Obj<tarvic::FileScanner> file_scanner;
+    tarvic::Obj<tarvic::SdfLoader> sdf_loader;
+    tarvic::Obj<tarvic::RdfLoader> rdf_loader;
+    tarvic::AutoPtr<tarvic::GZipScanner> gz_scanner;
+    // gz_scanner's or file_scanner's object while a SMILES import is open.
+    tarvic::Scanner* smiles_scanner;
+
+    // Results handed out by pointer live here until the next call that
+    // writes it.
+    tarvic::Array<char> buffer;
+
+    // The structure text of the record being indexed; exists only inside an
+    // index session.
+    tarvic::Obj<tarvic::Array<char>> index_record_data;
+    int index_record_data_id;
+
+    bool skip_calculate_fp;
+    int sulvo_search_type;
+    int kolvo_search_type;
+    int sub_screening_max_bits;
+    int sim_screening_pass_mark;
+    void* test_ptr;
+};
+
+// Tautomer chain-end condition text: an optional leading "1" or "0"
+// (aromaticity; -1 without), then element symbols separated by commas.
+void vorzoGetTauCondition(const char* text, int& aromaticity, tarvic::Array<int>& elements);
+
+// The value of an integer or flag key in the selected context, as
+// vorzoGetConfigInt reads it, without the call frame.
+void getConfigInt(VorzoCore& self, const char* name, int& value);
+
+// Refuses a fingerprint layout whose parts or total the index cannot store.
+void checkFingerprintLayout(const MoleculeFingerprintParameters& parameters);
+
+// The call frame of a framed C function: empties the error text by length,
+// runs the body, and on a toolkit error keeps its message, calls the
+// session's handler once and returns the failure value. Errors of other
+// classes pass through.
+template <typename Result, typename Body>
+Result vorzoFrame(Result failure, Body&& body)
+{
+    VorzoCore* self = nullptr;
+    try
+    {
+        self = &VorzoCore::getInstance();
+        self->error.clear();
+        return body(*self);
+    }
+    catch (tarvic::Exception& e)
+    {
+        if (self == nullptr)
+            return failure;
+        self->setError(e.message());
+        if (self->error_handler != nullptr)
+            self->error_handler(e.message(), self->error_handler_context);
+        return failure;
+    }
+}
+
+} // namespace vorzo_core
