@@ -126,13 +126,12 @@ void MolfileLoader::_loadMolecule()
             _readRGroups2000();
     }
     else
+    {
         _readCtab3000();
+        _readRGroups3000();
+        _readTGroups3000();
+    }
     _postLoad();
-}
-
-void MolfileLoader::_readCtab3000()
-{
-    throw Error("V3000 molfiles are not supported yet");
 }
 
 void MolfileLoader::_readHeader()
@@ -204,7 +203,7 @@ void MolfileLoader::_readCtabHeader()
         _chiral_flag = true;
 }
 
-void MolfileLoader::_init()
+void MolfileLoader::_init(int atoms, int bonds)
 {
     _atom_kinds.clear();
     _h_count_codes.clear();
@@ -215,21 +214,22 @@ void MolfileLoader::_init()
                               &_target->aam_numbers, &_target->inversion, &_target->exact_change};
     for (Array<int>* array : per_atom)
     {
-        array->clear_resize(_atom_count);
+        array->clear_resize(atoms);
         array->zerofill();
     }
     Array<int>* per_bond[] = {&_stereo_care_bond_flags, &_sensible_bond_directions, &_either_cis_trans_bonds,
                               &_target->reacting_center};
     for (Array<int>* array : per_bond)
     {
-        array->clear_resize(_bond_count);
+        array->clear_resize(bonds);
         array->zerofill();
     }
 }
 
 void MolfileLoader::_readCtab2000()
 {
-    _init();
+    // V2000 counts have three digits, so sizing from them is cheap.
+    _init(_atom_count, _bond_count);
     _readAtoms2000();
     _readBonds2000();
     _readPropertyLines2000();

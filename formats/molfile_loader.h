@@ -1,11 +1,13 @@
-// MolfileLoader: reads one MDL molfile (a V2000 connection table, or an
-// RG-file around one) from a scanner into a Molecule or a QueryMolecule.
+// MolfileLoader: reads one MDL molfile (a V2000 or V3000 connection table,
+// or an RG-file around a V2000 one) from a scanner into a Molecule or a
+// QueryMolecule.
 //
-// molfile_loader.cpp holds the frame, the header, the counts line, the atom
-// and bond blocks and the shared routines; molfile_loader_v2000_props.cpp the
-// property lines, S-groups and RG-file blocks; molfile_loader_post_load.cpp
-// the step that completes stereo, hydrogens and R-sites after every
-// connection table.
+// molfile_loader.cpp holds the frame, the header, the counts line, the V2000
+// atom and bond blocks and the shared routines; molfile_loader_v2000_props.cpp
+// the V2000 property lines, S-groups, 3D features and RG-file blocks;
+// molfile_loader_v3000.cpp the V3000 connection table with its collection,
+// S-group, R-group and template blocks; molfile_loader_post_load.cpp the step
+// that completes stereo, hydrogens and R-sites after every connection table.
 #pragma once
 
 #include "base/array.h"
@@ -24,6 +26,7 @@ class DataSGroup;
 class Molecule;
 class QueryMolecule;
 class Scanner;
+class SGroup;
 
 class MolfileLoader
 {
@@ -38,6 +41,12 @@ public:
 
     void loadMolecule(Molecule& mol);
     void loadQueryMolecule(QueryMolecule& mol);
+
+    // One V3000 CTAB block (from "M  V30 BEGIN CTAB" through "M  V30 END
+    // CTAB") and the post-load step, as the reaction file reader needs for
+    // each of its molecules. The molecule is not cleared first.
+    void loadCtab3000(Molecule& mol);
+    void loadQueryCtab3000(QueryMolecule& mol);
 
     // Options, set by the caller before a load; all false by default.
     StereocentersOptions stereochemistry_options;
@@ -120,7 +129,9 @@ protected:
     void _readCtabHeader();
     void _readCtab2000();
     void _readCtab3000();
-    void _init();
+    // Sizes and zero-fills the per-atom and per-bond arrays (the loader's and
+    // the target's reaction arrays) for the given numbers of atoms and bonds.
+    void _init(int atoms, int bonds);
     void _readAtoms2000();
     void _readBonds2000();
     void _readAtomLineTail(int& stereo_care, int& valence, int& aam, int& inversion, int& exact_change);
@@ -139,6 +150,7 @@ protected:
     void _readAtomList2000(BufferScanner& line);
     void _read3dFeatureLine(BufferScanner& line, int& features_3d);
     void _read3dFeature2000(BufferScanner& line);
+    void _read3dFeatureData(Array<char>& line);
     void _readAttachmentOrders(BufferScanner& line);
     void _readRGroupAtoms(BufferScanner& line);
     void _readRGroupLogic(BufferScanner& line);
@@ -159,6 +171,42 @@ protected:
     void _readRepeatingUnitConnectivity(BufferScanner& line);
     void _readRGroups2000();
     void _readRGroupFragment2000(RGroup& rgroup);
+
+    // ---- V3000 ----
+    void _readMultiString(Array<char>& buf);
+    void _readCountsLine3000();
+    void _readAtomBlock3000();
+    void _readBondBlock3000();
+    void _readAtom3000(const Array<char>& record, Array<int>& attachment_orders, Array<char>& attachment_ids);
+    int _readAtomSymbol3000(BufferScanner& record, Array<char>& symbol, AutoPtr<QueryMolecule::Atom>& list);
+    int _addAtom3000(int kind, int element, Array<char>& symbol, AutoPtr<QueryMolecule::Atom>& list);
+    void _readAtomProperty3000(BufferScanner& record, const char* keyword, int atom, int& isotope, int& radical,
+                               Array<int>& attachment_orders, Array<char>& attachment_ids);
+    void _readAttachmentOrders3000(BufferScanner& record, int atom, Array<int>& attachment_orders,
+                                   Array<char>& attachment_ids);
+    void _applyAttachmentOrders3000(const Array<int>& attachment_orders, const Array<char>& attachment_ids);
+    void _readBond3000(const Array<char>& record);
+    int _addBond3000(int beg, int end, int type);
+    void _readBondProperty3000(BufferScanner& record, const char* keyword, int bond);
+    void _readCollectionBlock3000();
+    void _readStereoCollection3000(BufferScanner& record, int kind, bool numbered);
+    void _readHighlightCollection3000(BufferScanner& record);
+    void _readSGroupsBlock3000();
+    void _readSGroup3000(const char* record);
+    void _readSGroupProperty3000(BufferScanner& record, const char* keyword, SGroup& sgroup);
+    static void _readStringInQuotes(Scanner& scanner, Array<char>* text);
+    void _readRGroups3000();
+    void _readRGroupBlock3000(int number);
+    void _readTGroups3000();
+    void _readTGroup3000(const Array<char>& record);
+    // Reads the CTAB that starts at the scanner's line into a new molecule of
+    // the target's kind, with a loader in its default options.
+    BaseMolecule* _readFragment3000();
+    // Appends one zero entry to every per-atom (per-bond) array for the atom
+    // (bond) just added; V3000 arrays grow with the records, never from the
+    // counts.
+    void _growAtomArrays(int atom);
+    void _growBondArrays(int bond);
 
     // ---- post-load step ----
     void _postLoad();

@@ -11,6 +11,7 @@
 #include "base/reusable_variables_pool.h"
 #include "io/scanner.h"
 #include "molecule/molecule.h"
+#include "molecule/molecule_3d_constraints.h"
 #include "molecule/molecule_rgroups.h"
 #include "molecule/molecule_sgroups.h"
 #include "formats/molfile_loader.h"
@@ -390,9 +391,244 @@ void MolfileLoader::_read3dFeatureLine(BufferScanner& line, int& features_3d)
     _read3dFeature2000(line);
 }
 
-void MolfileLoader::_read3dFeature2000(BufferScanner& /*line*/)
+namespace
 {
-    throw Error("3D features are not supported yet");
+
+typedef Molecule3dConstraints C3d;
+
+// A fixed-width number in double precision, as Scanner::readFloatFix reads
+// it: only blanks may follow it within the field.
+double readDoubleFix(BufferScanner& line, int n)
+{
+    long long start = line.tell();
+    double value;
+    if (!line._readDouble(value, n))
+        throw Scanner::Error("readFloatFix(): error parsing");
+    for (long long k = line.tell() - start - n; k > 0; k--)
+        if (!isAsciiSpace(line.readChar()))
+            throw Scanner::Error("readFloatFix(): garbage after the number");
+    return value;
+}
+
+// An id or atom number of the file (I3, 1-based) as an index.
+int readId(BufferScanner& line)
+{
+    return line.readIntFix(3) - 1;
+}
+
+float readDistance(BufferScanner& line)
+{
+    return line.readFloatFix(10);
+}
+
+float readAngle(BufferScanner& line)
+{
+    return (float)(readDoubleFix(line, 10) * 3.141592653589793 / 180);
+}
+
+template <typename T> void readBounds(BufferScanner& line, T& feature, bool angle)
+{
+    feature.min_value = angle ? readAngle(line) : readDistance(line);
+    feature.max_value = angle ? readAngle(line) : readDistance(line);
+}
+
+} // namespace
+
+// One data line of a 3D feature, read whole; its fields start at column 7.
+void MolfileLoader::_read3dFeatureData(Array<char>& line)
+{
+    _readLineRest(line);
+}
+
+void MolfileLoader::_read3dFeature2000(BufferScanner& header)
+{
+    int code = header.readIntFix(3);
+    if (code < -17 || code > -1)
+        throw Error("unknown 3D feature in createFromMolfile: %d", code);
+    Molecule3dConstraints& constraints = _target_query->constraints_3d;
+    if (constraints.end() == 0)
+        constraints.init();
+
+    POOLED_LOCAL(Array<char>, text);
+    POOLED_LOCAL(Array<char>, text2);
+    _read3dFeatureData(text);
+    BufferScanner line(text);
+    line.skip(6);
+
+    AutoPtr<C3d::Base> feature;
+    switch (code)
+    {
+    case -1: {
+        C3d::PointByDistance* f = new C3d::PointByDistance();
+        feature.reset(f);
+        f->begin_id = readId(line);
+        f->end_id = readId(line);
+        f->distance = readDistance(line);
+        break;
+    }
+    case -2: {
+        C3d::PointByPercentage* f = new C3d::PointByPercentage();
+        feature.reset(f);
+        f->begin_id = readId(line);
+        f->end_id = readId(line);
+        f->percentage = readDistance(line);
+        break;
+    }
+    case -3: {
+        C3d::PointByNormale* f = new C3d::PointByNormale();
+        feature.reset(f);
+        f->point_id = readId(line);
+        f->normale_id = readId(line);
+        f->distance = readDistance(line);
+        break;
+    }
+    case -4:
+    case -5: {
+        int n = line.readIntFix(3);
+        float deviation = readDistance(line);
+        Array<int>* ids;
+        if (code == -4)
+        {
+            if (n < 2)
+                throw Error("invalid points amount in M $3D-4 feature");
+            C3d::BestFitLine* f = new C3d::BestFitLine();
+            feature.reset(f);
+            f->max_deviation = deviation;
+            ids = &f->point_ids;
+        }
+        else
+        {
+            if (n < 3)
+                throw Error("invalid points amount in M $3D-5 feature");
+            C3d::BestFitPlane* f = new C3d::BestFitPlane();
+            feature.reset(f);
+            f->max_deviation = deviation;
+            ids = &f->point_ids;
+        }
+        _read3dFeatureData(text2);
+        BufferScanner list(text2);
+        list.skip(6);
+        for (int k = 0; k < n; k++)
+            ids->push(readId(list));
+        break;
+    }
+    case -6: {
+        C3d::PlaneByPoint* f = new C3d::PlaneByPoint();
+        feature.reset(f);
+        f->point_id = readId(line);
+        f->line_id = readId(line);
+        break;
+    }
+    case -7: {
+        int n = line.readIntFix(3);
+        if (n < 1)
+            throw Error("invalid amount of points for centroid: %d", n);
+        C3d::Centroid* f = new C3d::Centroid();
+        feature.reset(f);
+        _read3dFeatureData(text2);
+        BufferScanner list(text2);
+        list.skip(6);
+        for (int k = 0; k < n; k++)
+            f->point_ids.push(readId(list));
+        break;
+    }
+    case -8: {
+        C3d::Normale* f = new C3d::Normale();
+        feature.reset(f);
+        f->point_id = readId(line);
+        f->plane_id = readId(line);
+        break;
+    }
+    case -9: {
+        C3d::DistanceByPoints* f = new C3d::DistanceByPoints();
+        feature.reset(f);
+        f->point1_id = readId(line);
+        f->point2_id = readId(line);
+        readBounds(line, *f, false);
+        break;
+    }
+    case -10: {
+        C3d::DistanceByLine* f = new C3d::DistanceByLine();
+        feature.reset(f);
+        f->point_id = readId(line);
+        f->line_id = readId(line);
+        readBounds(line, *f, false);
+        break;
+    }
+    case -11: {
+        C3d::DistanceByPlane* f = new C3d::DistanceByPlane();
+        feature.reset(f);
+        f->point_id = readId(line);
+        f->plane_id = readId(line);
+        readBounds(line, *f, false);
+        break;
+    }
+    case -12: {
+        C3d::AngleByPoints* f = new C3d::AngleByPoints();
+        feature.reset(f);
+        f->point1_id = readId(line);
+        f->point2_id = readId(line);
+        f->point3_id = readId(line);
+        readBounds(line, *f, true);
+        break;
+    }
+    case -13: {
+        C3d::AngleByLines* f = new C3d::AngleByLines();
+        feature.reset(f);
+        f->line1_id = readId(line);
+        f->line2_id = readId(line);
+        readBounds(line, *f, true);
+        break;
+    }
+    case -14: {
+        C3d::AngleByPlanes* f = new C3d::AngleByPlanes();
+        feature.reset(f);
+        f->plane1_id = readId(line);
+        f->plane2_id = readId(line);
+        readBounds(line, *f, true);
+        break;
+    }
+    case -15: {
+        C3d::AngleDihedral* f = new C3d::AngleDihedral();
+        feature.reset(f);
+        f->point1_id = readId(line);
+        f->point2_id = readId(line);
+        f->point3_id = readId(line);
+        f->point4_id = readId(line);
+        readBounds(line, *f, true);
+        break;
+    }
+    case -16: {
+        C3d::ExclusionSphere* f = new C3d::ExclusionSphere();
+        feature.reset(f);
+        f->center_id = readId(line);
+        f->allow_unconnected = (line.readIntFix(3) != 0);
+        int n = line.readIntFix(3);
+        f->radius = readDistance(line);
+        if (n > 0)
+        {
+            _read3dFeatureData(text2);
+            BufferScanner list(text2);
+            list.skip(6);
+            for (int k = 0; k < n; k++)
+                f->allowed_atoms.push(readId(list));
+        }
+        break;
+    }
+    case -17: {
+        // Atoms that the rigid 3D fit holds fixed: each must be a query atom.
+        int n = line.readIntFix(3);
+        _read3dFeatureData(text2);
+        BufferScanner list(text2);
+        list.skip(6);
+        for (int k = 0; k < n; k++)
+            _target_query->fixed_atoms_3d.push(_atomIndex(list.readIntFix(3)));
+        return;
+    }
+    default:
+        throw Error("unknown 3D feature in createFromMolfile: %d", code);
+    }
+    constraints.add(feature.release());
 }
 
 void MolfileLoader::_readAttachmentOrders(BufferScanner& line)

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the molfile reader, as a molecule and as a query,
-// and to the SD-file and RD-file record readers, read to the end. A text may
+// whole and as bare V3000 CTAB blocks, and to the SD-file and RD-file record
+// readers, read to the end. A text may
 // be refused with a toolkit error; anything else (a crash, a sanitizer
 // report, another exception type, a hang) is a fault.
 #include <cstddef>
@@ -33,6 +34,29 @@ template <typename M> void loadOnce(MolfileLoader& loader, M& mol)
     }
 }
 
+// The bare CTAB blocks of a V3000 reaction file, read in a row by one
+// reader, each into a fresh molecule.
+template <typename M> void loadCtabs(Scanner& scanner)
+{
+    scanner.seek(0, SEEK_SET);
+    MolfileLoader loader(scanner);
+    for (int i = 0; i < 3 && !scanner.isEOF(); i++)
+    {
+        M mol;
+        try
+        {
+            if constexpr (std::is_same<M, QueryMolecule>::value)
+                loader.loadQueryCtab3000(mol);
+            else
+                loader.loadCtab3000(mol);
+        }
+        catch (Exception&)
+        {
+            return;
+        }
+    }
+}
+
 void loadMolfiles(const uint8_t* data, size_t size)
 {
     BufferScanner scanner(data, (int)size);
@@ -62,6 +86,8 @@ void loadMolfiles(const uint8_t* data, size_t size)
             loadOnce(loader, mol);
         }
     }
+    loadCtabs<Molecule>(scanner);
+    loadCtabs<QueryMolecule>(scanner);
 }
 
 template <typename Loader> void readRecords(const uint8_t* data, size_t size)

@@ -175,7 +175,7 @@ TEST(MolfileLoaderTest, CountsLineVersions)
         {"  0  0  0  0  0  0  0  0999 v2000", ""},
         {"  0  0  0  0  0  0  0  0999      ", ""},
         {"  0  0  0  0  0  0  0  0999 V4000", "molfile loader: bad molfile version : V4000"},
-        {"  0  0  0  0  0  0  0  0999 V3000", "molfile loader: V3000 molfiles are not supported yet"},
+        {"  0  0  0  0  0  0  0  0999 V3000", "molfile loader: error reading CTAB block header"},
         {"  0  0  x", ""},
     };
     for (const Case& c : cases)
@@ -589,8 +589,8 @@ TEST(MolfileLoaderTest, QueryPropertyLines)
     }
     Molfile file;
     file.atoms = {atom("C")};
-    file.props = {"M  $3D  1", "M  $3D-1  1"};
-    EXPECT_EQ("molfile loader: 3D features are not supported yet", loadError<QueryMolecule>(file.text()));
+    file.props = {"M  $3D  1", "M  $3D-18"};
+    EXPECT_EQ("molfile loader: unknown 3D feature in createFromMolfile: -18", loadError<QueryMolecule>(file.text()));
     file.props = {"M  $3D  0", "M  $3D-1  1"};
     EXPECT_EQ("molfile loader: 3D feature unexpected", loadError<QueryMolecule>(file.text()));
 }
