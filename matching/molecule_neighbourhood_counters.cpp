@@ -1,0 +1,301 @@
+// Neighbourhood counters of molecule atoms, their comparison and the search
+// order they give.
+#include "matching/molecule_neighbourhood_counters.h"
+
+#include "base/reusable_variables_pool.h"
+#include "molecule/molecule.h"
+#include "molecule/query_molecule.h"
+
+namespace tarvic
+{
+
+namespace
+{
+
+int heteroCount(const MoleculeAtomNeighbourhoodCounters::CountersPerRadius& c)
+{
+    return c.otherElementCount + c.nitrogenCount + c.oxygenCount;
+}
+
+// A min-heap of ints on an array, for the frontier of the search order.
+void heapPush(Array<int>& heap, int value)
+{
+    int i = heap.size();
+    heap.push(value);
+    while (i > 0)
+    {
+        int parent = (i - 1) / 2;
+        if (heap[parent] <= heap[i])
+            break;
+        int t = heap[parent];
+        heap[parent] = heap[i];
+        heap[i] = t;
+        i = parent;
+    }
+}
+
+int heapPop(Array<int>& heap)
+{
+    int top = heap[0];
+    int last = heap.pop();
+    int n = heap.size();
+    if (n == 0)
+        return top;
+    heap[0] = last;
+    int i = 0;
+    while (true)
+    {
+        int l = 2 * i + 1, r = l + 1, m = i;
+        if (l < n && heap[l] < heap[m])
+            m = l;
+        if (r < n && heap[r] < heap[m])
+            m = r;
+        if (m == i)
+            break;
+        int t = heap[m];
+        heap[m] = heap[i];
+        heap[i] = t;
+        i = m;
+    }
+    return top;
+}
+
+} // namespace
+
+bool MoleculeAtomNeighbourhoodCounters::CountersPerRadius::testSubstructure(const CountersPerRadius& target,
+                                                                            bool use_bond_orders) const
+{
+    if (target.carbonCount < carbonCount || target.otherElementCount < otherElementCount ||
+        target.nitrogenCount < nitrogenCount || target.oxygenCount < oxygenCount || target.branchCount < branchCount)
+        return false;
+    if (use_bond_orders && target.bondOrderSum < bondOrderSum)
+        return false;
+    return true;
+}
+
+bool MoleculeAtomNeighbourhoodCounters::Counters::testSubstructure(const Counters& target, bool use_bond_orders) const
+{
+    return byRadius[1].testSubstructure(target.byRadius[1], use_bond_orders) &&
+           byRadius[0].testSubstructure(target.byRadius[0], use_bond_orders);
+}
+
+MoleculeAtomNeighbourhoodCounters::MoleculeAtomNeighbourhoodCounters()
+{
+}
+
+MoleculeAtomNeighbourhoodCounters::~MoleculeAtomNeighbourhoodCounters()
+{
+}
+
+void MoleculeAtomNeighbourhoodCounters::calculate(Molecule& mol)
+{
+    _calculate(mol, false);
+}
+
+void MoleculeAtomNeighbourhoodCounters::calculate(QueryMolecule& mol)
+{
+    _calculate(mol, true);
+}
+
+void MoleculeAtomNeighbourhoodCounters::_calculate(BaseMolecule& mol, bool query_mode)
+{
+    int end = mol.vertexEnd();
+    _perAtom.clear_resize(end);
+    _perAtom.zerofill();
+    _usedAtoms.clear_resize(end);
+    _usedAtoms.zerofill();
+
+    for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
+        if (!mol.possibleAtomNumber(i, 1) && !mol.isRSite(i))
+            _usedAtoms[i] = 1;
+
+    _calculateLevel0(mol, query_mode);
+    _calculateNextLevel(mol, 1);
+}
+
+void MoleculeAtomNeighbourhoodCounters::_calculateLevel0(BaseMolecule& mol, bool query_mode)
+{
+    int other_order = query_mode ? 1 : 3;
+
+    for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
+    {
+        if (!_usedAtoms[i])
+            continue;
+        CountersPerRadius& c = _perAtom[i].byRadius[0];
+        const Vertex& vertex = mol.getVertex(i);
+        int used_neighbours = 0;
+
+        for (int j = vertex.neiBegin(); j != vertex.neiEnd(); j = vertex.neiNext(j))
+        {
+            int nei = vertex.neiVertex(j);
+            if (!_usedAtoms[nei])
+                continue;
+            int bond = vertex.neiEdge(j);
+            int order = mol.getBondOrder(bond);
+            c.bondOrderSum += (order >= 1 && order <= 3) ? order : other_order;
+            if (mol.getBondTopology(bond) == 1)
+                c.ringBondCount++;
+            used_neighbours++;
+        }
+        if (used_neighbours >= 3)
+            c.branchCount = 1;
+
+        int number = mol.getAtomNumber(i);
+        if (number == 7)
+            c.nitrogenCount = 1;
+        else if (number == 8)
+            c.oxygenCount = 1;
+        else if (number == 6)
+            c.carbonCount = 1;
+        else if (number != -1)
+            c.otherElementCount = 1;
+    }
+}
+
+void MoleculeAtomNeighbourhoodCounters::_calculateNextLevel(BaseMolecule& mol, int radius)
+{
+    for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
+    {
+        if (!_usedAtoms[i])
+            continue;
+        CountersPerRadius& c = _perAtom[i].byRadius[radius];
+        const Vertex& vertex = mol.getVertex(i);
+
+        for (int j = vertex.neiBegin(); j != vertex.neiEnd(); j = vertex.neiNext(j))
+        {
+            int nei = vertex.neiVertex(j);
+            if (!_usedAtoms[nei])
+                continue;
+            const CountersPerRadius& n = _perAtom[nei].byRadius[radius - 1];
+            c.carbonCount += n.carbonCount;
+            c.otherElementCount += n.otherElementCount;
+            c.nitrogenCount += n.nitrogenCount;
+            c.oxygenCount += n.oxygenCount;
+            c.ringBondCount += n.ringBondCount;
+            c.branchCount += n.branchCount;
+            c.bondOrderSum += n.bondOrderSum;
+        }
+    }
+}
+
+bool MoleculeAtomNeighbourhoodCounters::_isAtomInformationStored(int atom) const
+{
+    return atom >= 0 && atom < _usedAtoms.size() && _usedAtoms[atom] != 0;
+}
+
+bool MoleculeAtomNeighbourhoodCounters::takesPart(int atom) const
+{
+    return _isAtomInformationStored(atom);
+}
+
+const MoleculeAtomNeighbourhoodCounters::Counters& MoleculeAtomNeighbourhoodCounters::getCounters(int atom) const
+{
+    return _perAtom[atom];
+}
+
+bool MoleculeAtomNeighbourhoodCounters::testSubstructure(const MoleculeAtomNeighbourhoodCounters& target_counters,
+                                                         int query_atom, int target_atom, bool use_bond_orders) const
+{
+    if (!_isAtomInformationStored(query_atom) || !target_counters._isAtomInformationStored(target_atom))
+        return true;
+    return _perAtom[query_atom].testSubstructure(target_counters._perAtom[target_atom], use_bond_orders);
+}
+
+int MoleculeAtomNeighbourhoodCounters::_countersCmp(int a, int b, void* context)
+{
+    const _SortContext& ctx = *static_cast<const _SortContext*>(context);
+    BaseMolecule& mol = *ctx.mol;
+
+    bool a_definite = mol.getAtomNumber(a) != -1;
+    bool b_definite = mol.getAtomNumber(b) != -1;
+    if (a_definite != b_definite)
+        return a_definite ? -1 : 1;
+
+    const Counters& ca = ctx.counters->_perAtom[a];
+    const Counters& cb = ctx.counters->_perAtom[b];
+
+    int diff = heteroCount(cb.byRadius[0]) - heteroCount(ca.byRadius[0]);
+    if (diff != 0)
+        return diff;
+    diff = cb.byRadius[0].ringBondCount - ca.byRadius[0].ringBondCount;
+    if (diff != 0)
+        return diff;
+    diff = cb.byRadius[0].otherElementCount - ca.byRadius[0].otherElementCount;
+    if (diff != 0)
+        return diff;
+    diff = heteroCount(cb.byRadius[1]) - heteroCount(ca.byRadius[1]);
+    if (diff != 0)
+        return diff;
+    return (cb.byRadius[0].bondOrderSum + cb.byRadius[1].bondOrderSum) -
+           (ca.byRadius[0].bondOrderSum + ca.byRadius[1].bondOrderSum);
+}
+
+void MoleculeAtomNeighbourhoodCounters::makeTranspositionForSubstructure(BaseMolecule& mol, Array<int>& output) const
+{
+    output.clear();
+    if (mol.vertexCount() == 0)
+        return;
+
+    POOLED_LOCAL(Array<int>, sorted);
+    for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
+        sorted.push(i);
+    _SortContext context = {this, &mol};
+    sorted.qsort(_countersCmp, &context);
+
+    // Sorted position of each atom; the frontier is a heap of positions, so
+    // the first frontier atom in sorted order comes out first.
+    POOLED_LOCAL(Array<int>, position);
+    position.clear_resize(mol.vertexEnd());
+    for (int i = 0; i < sorted.size(); i++)
+        position[sorted[i]] = i;
+
+    // 0 unseen, 1 frontier, 2 placed.
+    POOLED_LOCAL(Array<int>, state);
+    state.clear_resize(mol.vertexEnd());
+    state.zerofill();
+    POOLED_LOCAL(Array<int>, frontier);
+
+    state[sorted[0]] = 1;
+    heapPush(frontier, 0);
+    int unseen_cursor = 0;
+
+    while (true)
+    {
+        int atom = -1;
+        while (frontier.size() > 0)
+        {
+            int candidate = sorted[heapPop(frontier)];
+            if (state[candidate] == 1)
+            {
+                atom = candidate;
+                break;
+            }
+        }
+        if (atom == -1)
+        {
+            while (unseen_cursor < sorted.size() && state[sorted[unseen_cursor]] != 0)
+                unseen_cursor++;
+            if (unseen_cursor == sorted.size())
+                break;
+            atom = sorted[unseen_cursor];
+        }
+
+        output.push(atom);
+        state[atom] = 2;
+        const Vertex& vertex = mol.getVertex(atom);
+        for (int j = vertex.neiBegin(); j != vertex.neiEnd(); j = vertex.neiNext(j))
+        {
+            int nei = vertex.neiVertex(j);
+            if (state[nei] == 0)
+            {
+                state[nei] = 1;
+                heapPush(frontier, position[nei]);
+            }
+        }
+    }
+
+    if (output.size() != mol.vertexCount())
+        throw Exception("Internal error in makeTranspositionForSubstructure");
+}
+
+} // namespace tarvic

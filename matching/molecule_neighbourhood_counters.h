@@ -1,0 +1,84 @@
+// MoleculeAtomNeighbourhoodCounters: per heavy atom its element class and
+// bonding, alone (radius 0) and summed over its heavy neighbours (radius 1).
+// A query atom's figures are lower bounds and a target atom's upper bounds,
+// so comparing them prunes atom pairs before a substructure search extends
+// a mapping; the same figures order query atoms for the search.
+#pragma once
+
+#include "base/array.h"
+
+namespace tarvic
+{
+
+class BaseMolecule;
+class Molecule;
+class QueryMolecule;
+
+class MoleculeAtomNeighbourhoodCounters
+{
+public:
+    struct CountersPerRadius
+    {
+        int carbonCount;
+        int otherElementCount;
+        int nitrogenCount;
+        int oxygenCount;
+        int ringBondCount;
+        int branchCount;
+        int bondOrderSum;
+
+        // False when the target record holds less of something the query
+        // record needs (ring bonds are not compared).
+        bool testSubstructure(const CountersPerRadius& target, bool use_bond_orders) const;
+    };
+
+    struct Counters
+    {
+        // Radius 0, then radius 1.
+        CountersPerRadius byRadius[2];
+
+        bool testSubstructure(const Counters& target, bool use_bond_orders) const;
+    };
+
+    MoleculeAtomNeighbourhoodCounters();
+    ~MoleculeAtomNeighbourhoodCounters();
+
+    MoleculeAtomNeighbourhoodCounters(const MoleculeAtomNeighbourhoodCounters&) = delete;
+    MoleculeAtomNeighbourhoodCounters& operator=(const MoleculeAtomNeighbourhoodCounters&) = delete;
+
+    // Target mode: a bond of no plain order (aromatic, zero-order) adds 3.
+    void calculate(Molecule& mol);
+    // Query mode: a bond of no plain order (aromatic, open) adds 1.
+    void calculate(QueryMolecule& mol);
+
+    // False only when both atoms take part and the query atom (of this
+    // molecule) needs more than the target atom offers.
+    bool testSubstructure(const MoleculeAtomNeighbourhoodCounters& target_counters, int query_atom, int target_atom,
+                          bool use_bond_orders) const;
+
+    // The search order of the atoms of mol (the molecule these counters were
+    // computed for): the richest atom first, then growing along bonds, one
+    // connected component after another.
+    void makeTranspositionForSubstructure(BaseMolecule& mol, Array<int>& output) const;
+
+    const Counters& getCounters(int atom) const;
+    bool takesPart(int atom) const;
+
+private:
+    void _calculate(BaseMolecule& mol, bool query_mode);
+    void _calculateLevel0(BaseMolecule& mol, bool query_mode);
+    void _calculateNextLevel(BaseMolecule& mol, int radius);
+    bool _isAtomInformationStored(int atom) const;
+
+    struct _SortContext
+    {
+        const MoleculeAtomNeighbourhoodCounters* counters;
+        BaseMolecule* mol;
+    };
+    static int _countersCmp(int a, int b, void* context);
+
+    Array<Counters> _perAtom;
+    Array<int> _usedAtoms;
+};
+
+} // namespace tarvic
