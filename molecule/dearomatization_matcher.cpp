@@ -300,7 +300,12 @@ void DearomatizationMatcher::unfixBond(int bond)
     int group = _bond_group[bond];
     if (group == -1)
         return;
-    bitSetBit(_fixed_mask.ptr() + _groups_ex[group].offset, _bond_position[bond], 0);
+    // Only a fixed bond counts at its atoms: releasing one that was never
+    // fixed, or twice, must leave the counts alone.
+    unsigned char* mask = _fixed_mask.ptr() + _groups_ex[group].offset;
+    if (!bitGetBit(mask, _bond_position[bond]))
+        return;
+    bitSetBit(mask, _bond_position[bond], 0);
     const Edge& edge = _molecule.getEdge(bond);
     _fixed_bonds_at_atom[edge.beg]--;
     _fixed_bonds_at_atom[edge.end]--;

@@ -452,6 +452,31 @@ TEST_F(DearomatizationMatcherTest, FixedBondsExcludeNeighbours)
     }
 }
 
+TEST_F(DearomatizationMatcherTest, ReleasingAnUnfixedBondChangesNothing)
+{
+    // Bond 1 is released before it, and bond 0 after it, was fixed; the
+    // release of the fixed bond by its atom must still free bond 0's
+    // neighbour.
+    DearomatizationMatcher matcher(storage, mol, nullptr);
+    matcher.unfixBond(1);
+    matcher.unfixBond(6);
+    ASSERT_TRUE(matcher.fixBond(1, 2));
+    EXPECT_FALSE(matcher.isAbleToFixBond(0, 2));
+    matcher.unfixBond(0);
+    EXPECT_FALSE(matcher.isAbleToFixBond(0, 2));
+    matcher.unfixBondByAtom(1);
+    EXPECT_TRUE(matcher.isAbleToFixBond(0, 2));
+    EXPECT_TRUE(matcher.isAbleToFixBond(2, 2));
+
+    // Released twice.
+    ASSERT_TRUE(matcher.fixBond(3, 2));
+    matcher.unfixBond(3);
+    matcher.unfixBond(3);
+    ASSERT_TRUE(matcher.fixBond(3, 2));
+    matcher.unfixBondByAtom(4);
+    EXPECT_TRUE(matcher.isAbleToFixBond(4, 2));
+}
+
 TEST_F(DearomatizationMatcherTest, ConflictingFixesAdaptOtherForms)
 {
     DearomatizationMatcher matcher(storage, mol, nullptr);
