@@ -10,6 +10,7 @@
 #include "base/cancellation_handler.h"
 #include "formats/smiles_loader.h"
 #include "io/scanner.h"
+#include "matching/molecule_substructure_matcher.h"
 #include "molecule/molecule.h"
 #include "molecule/molecule_arom.h"
 #include "molecule/query_molecule.h"
@@ -455,6 +456,11 @@ TEST(MoleculeFingerprintBuilderTest, QueryBitsAreSetInEveryContainingMolecule)
             Molecule target;
             loadMolecule(c.target, target);
             target.aromatize(AromaticityOptions(AromaticityOptions::PLAIN));
+
+            // The pair is a real containment.
+            MoleculeSubstructureMatcher matcher(target);
+            matcher.setQuery(query);
+            ASSERT_TRUE(matcher.find());
 
             MoleculeFingerprintBuilder builder(query, p);
             builder.query = true;
