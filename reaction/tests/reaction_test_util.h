@@ -2,6 +2,7 @@
 // text, reactions built from lists of texts, and the message of an error.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,82 @@ template <typename Call> std::string errorOf(Call call)
         return e.message();
     }
     return "no error";
+}
+
+// One line per molecule in pool order: its role, then per atom its label,
+// mapping number and, where set, stereocentre type, radical and
+// highlighting, then the bonds with their ends and highlighting.
+inline std::string atomToken(BaseMolecule& mol, int v)
+{
+    Array<char> symbol;
+    mol.getAtomSymbol(v, symbol);
+    std::string out = symbol.ptr();
+    if (mol.aam_numbers[v] != 0)
+        out += ":" + std::to_string(mol.aam_numbers[v]);
+    int type = mol.stereocenters.getType(v);
+    if (type != 0)
+        out += "@" + std::to_string(type);
+    if (!mol.isPseudoAtom(v) && !mol.isRSite(v) && mol.getAtomRadical_NoThrow(v, 0) > 0)
+        out += "^" + std::to_string(mol.getAtomRadical_NoThrow(v, 0));
+    if (mol.isAtomHighlighted(v))
+        out += "*";
+    return out;
+}
+
+inline std::string describe(BaseReaction& rxn)
+{
+    std::string out;
+    for (int i = rxn.begin(); i != rxn.end(); i = rxn.next(i))
+    {
+        BaseMolecule& mol = rxn.getBaseMolecule(i);
+        int side = rxn.getSideType(i);
+        out += side == REACTANT ? "R:" : (side == PRODUCT ? "P:" : "C:");
+        for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
+            out += " " + atomToken(mol, v);
+        for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+        {
+            const Edge& edge = mol.getEdge(e);
+            out += " " + std::to_string(edge.beg) + "-" + std::to_string(edge.end);
+            if (mol.isBondHighlighted(e))
+                out += "*";
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+// As describe, but independent of the atom and bond order within each
+// molecule: sorted atom tokens, then sorted bonds named by their ends'
+// tokens and order.
+inline std::string describeUnordered(BaseReaction& rxn)
+{
+    std::string out;
+    for (int i = rxn.begin(); i != rxn.end(); i = rxn.next(i))
+    {
+        BaseMolecule& mol = rxn.getBaseMolecule(i);
+        int side = rxn.getSideType(i);
+        std::vector<std::string> atoms, bonds;
+        for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
+            atoms.push_back(atomToken(mol, v));
+        for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+        {
+            const Edge& edge = mol.getEdge(e);
+            std::string a = atomToken(mol, edge.beg), b = atomToken(mol, edge.end);
+            if (b < a)
+                std::swap(a, b);
+            bonds.push_back("(" + a + " " + std::to_string(mol.getBondOrder(e)) + " " + b + ")" +
+                            (mol.isBondHighlighted(e) ? "*" : ""));
+        }
+        std::sort(atoms.begin(), atoms.end());
+        std::sort(bonds.begin(), bonds.end());
+        out += side == REACTANT ? "R:" : (side == PRODUCT ? "P:" : "C:");
+        for (const std::string& a : atoms)
+            out += " " + a;
+        for (const std::string& b : bonds)
+            out += " " + b;
+        out += "\n";
+    }
+    return out;
 }
 
 } // namespace reaction_test

@@ -1,0 +1,74 @@
+// RSmilesLoader: reads a reaction written as reaction SMILES or SMARTS
+// (reactants>agents>products), with the reaction-level extended block and a
+// name, into a plain or a query reaction.
+#pragma once
+
+#include "base/array.h"
+#include "base/exception.h"
+#include "molecule/molecule_stereocenters.h"
+
+namespace tarvic
+{
+
+class BaseMolecule;
+class BaseReaction;
+class QueryReaction;
+class Reaction;
+class Scanner;
+
+class RSmilesLoader
+{
+public:
+    TARVIC_DECLARE_ERROR(Error, Exception, "reaction SMILES loader");
+
+    explicit RSmilesLoader(Scanner& scanner);
+
+    RSmilesLoader(const RSmilesLoader&) = delete;
+    RSmilesLoader& operator=(const RSmilesLoader&) = delete;
+
+    // Clears the reaction and reads one reaction through its name. A failed
+    // load leaves the reaction empty or holding the molecules added so far.
+    void loadReaction(Reaction& reaction);
+    void loadQueryReaction(QueryReaction& reaction);
+
+    bool ignore_closing_bond_direction_mismatch;
+    bool smarts_mode;
+    bool ignore_cistrans_errors;
+    bool ignore_bad_valence;
+    StereocentersOptions stereochemistry_options;
+
+protected:
+    // The three parts of the text: reactants, agents, products.
+    enum
+    {
+        PARTS = 3
+    };
+
+    // The reaction-wide numbers of one kind (atoms, bonds or components) run
+    // over the parts in order; these pick the part and make index local to it.
+    static int _selectGroup(int& index, int count0, int count1, int count2);
+    static int _selectGroupByPair(int& first, int& second, int count0, int count1, int count2);
+
+    struct _LoadState;
+
+    void _loadReaction();
+    void _readPartText(Array<char>& buf, bool products, bool& block);
+    void _loadPart(_LoadState& state, int part, Scanner& text, Array<int>* ignorable);
+    void _readBlock(_LoadState& state);
+    void _readStereoKey(_LoadState& state, char key);
+    void _readRadicalKey(_LoadState& state);
+    void _readFragmentsKey(_LoadState& state);
+    void _readLabelsKey(_LoadState& state);
+    void _readHighlightKey(_LoadState& state);
+    void _setLabel(_LoadState& state, int atom, const Array<char>& label);
+    void _assemble(_LoadState& state);
+    void _addGroup(_LoadState& state, int part, int first, const Array<int>& group_next, int atom_offset,
+                   int bond_offset);
+
+    Scanner& _scanner;
+    BaseReaction* _reaction;
+    QueryReaction* _query_reaction;
+    Reaction* _plain_reaction;
+};
+
+} // namespace tarvic

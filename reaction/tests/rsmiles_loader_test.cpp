@@ -1,0 +1,265 @@
+// The reaction SMILES reader: parts and their split into molecules by
+// components and "f:" groups, mapping numbers and names, the extended block's
+// keys with their errors, and labels.
+#include <gtest/gtest.h>
+
+#include "reaction/rsmiles_loader.h"
+#include "reaction/tests/reaction_test_util.h"
+
+using namespace tarvic;
+using namespace tarvic::reaction_test;
+
+namespace
+{
+
+void loadRxn(const char* text, Reaction& rxn)
+{
+    BufferScanner scanner(text);
+    RSmilesLoader loader(scanner);
+    loader.loadReaction(rxn);
+}
+
+void loadQueryRxn(const char* text, QueryReaction& rxn, bool smarts = false)
+{
+    BufferScanner scanner(text);
+    RSmilesLoader loader(scanner);
+    loader.smarts_mode = smarts;
+    loader.loadQueryReaction(rxn);
+}
+
+std::string plain(const char* text)
+{
+    Reaction rxn;
+    loadRxn(text, rxn);
+    return describe(rxn);
+}
+
+std::string plainError(const char* text)
+{
+    Reaction rxn;
+    return errorOf([&] { loadRxn(text, rxn); });
+}
+
+std::string queryError(const char* text)
+{
+    QueryReaction rxn;
+    return errorOf([&] { loadQueryRxn(text, rxn); });
+}
+
+} // namespace
+
+TEST(RSmilesLoaderTest, PartsAndComponents)
+{
+    struct Case
+    {
+        const char* text;
+        const char* molecules;
+    };
+    const Case cases[] = {
+        {">>", ""},
+        {"CC>>CC", "R: C C 0-1\nP: C C 0-1\n"},
+        {"C>O>N", "R: C\nC: O\nP: N\n"},
+        {"C.O>>CO", "R: C\nR: O\nP: C O 0-1\n"},
+        {"C.O>>CO |f:0.1|", "R: C O\nP: C O 0-1\n"},
+        // A ring closure across '.' joins the pieces into one component.
+        {"C1.C1>>CC", "R: C C 1-0\nP: C C 0-1\n"},
+        // Groups may be written highest number first.
+        {"C.O.N>>CO |f:1.0|", "R: C O\nR: N\nP: C O 0-1\n"},
+        {"[CH4:1].[CH4:2].[CH4:3]>>C.C |f:0.2|", "R: C:1 C:3\nR: C:2\nP: C\nP: C\n"},
+        // Groups that chain through a shared component make one molecule.
+        {"C.N.O.S>>C |f:2.1,3.2|", "R: C\nR: N O S\nP: C\n"},
+        // Component numbers run over agents and products as well.
+        {"C>N.O>S.Cl |f:1.2,3.4|", "R: C\nC: N O\nP: S Cl\n"},
+        {"[CH3:1][OH:2]>>[CH2:1]=[O:2]", "R: C:1 O:2 0-1\nP: C:1 O:2 0-1\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.molecules, plain(c.text));
+        QueryReaction query;
+        loadQueryRxn(c.text, query);
+        Reaction rxn;
+        loadRxn(c.text, rxn);
+        EXPECT_EQ(rxn.count(), query.count());
+    }
+}
+
+TEST(RSmilesLoaderTest, Names)
+{
+    struct Case
+    {
+        const char* text;
+        const char* name;
+    };
+    const Case cases[] = {
+        {">>", ""},
+        {"C>>C", ""},
+        {"C>>C reaction 1", "reaction 1"},
+        {"C>>C |ha:0| my name", "my name"},
+        {"C>>C   \t spaced  ", "spaced  "},
+        {"C>>C |ha:0|", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        Reaction rxn;
+        loadRxn(c.text, rxn);
+        EXPECT_EQ(c.name, std::string(rxn.name.size() > 0 ? rxn.name.ptr() : ""));
+    }
+}
+
+TEST(RSmilesLoaderTest, IgnorableMappingNumbers)
+{
+    QueryReaction query;
+    loadQueryRxn("[CH4:?1]>[OH2:?3]>[CH4:?1].[NH3:2]", query);
+    ASSERT_EQ(4, query.count());
+    EXPECT_EQ(std::vector<int>({1}), values(query.getIgnorableAAMArray(0)));
+    EXPECT_EQ(std::vector<int>({0}), values(query.getIgnorableAAMArray(1)));
+    EXPECT_EQ(std::vector<int>({1}), values(query.getIgnorableAAMArray(2)));
+    EXPECT_EQ(std::vector<int>({0}), values(query.getIgnorableAAMArray(3)));
+    EXPECT_EQ(1, query.getAAM(0, 0));
+    EXPECT_EQ(2, query.getAAM(3, 0));
+
+    EXPECT_EQ("SMILES loader: ignorable AAM numbers are allowed only for queries",
+              plainError("[CH4:?1]>>[CH4:?1]"));
+}
+
+TEST(RSmilesLoaderTest, BlockKeys)
+{
+    struct Case
+    {
+        const char* text;
+        const char* molecules;
+    };
+    const Case cases[] = {
+        {"C>>O |^1:1|", "R: C\nP: O^2\n"},
+        {"C>>O |^3:1|", "R: C\nP: O^1\n"},
+        {"C>>O |^4:0,1|", "R: C^3\nP: O^3\n"},
+        // Unknown keys are passed over character by character.
+        {"CC>>CC |c:0|", "R: C C 0-1\nP: C C 0-1\n"},
+        {"C>>C |ha:0,1,hb:|", "R: C*\nP: C*\n"},
+        {"CC>>CC |hb:1|", "R: C C 0-1\nP: C C 0-1*\n"},
+        {"C>>C |$;Q$|", "R: C\nP: Q\n"},
+        {"C.C>>C |$A;;B$|", "R: A\nR: C\nP: B\n"},
+        // After N entries closed by ';' the block goes on.
+        {"C>>C |$;X;ha:1|", "R: C\nP: X*\n"},
+        {"CC(N)O>>CC(N)O |w:1,5|", "R: C C@1 N O 0-1 1-2 1-3\nP: C C@1 N O 0-1 1-2 1-3\n"},
+        {"C[C@H](N)O>>C[C@@H](N)O |&7:1,o2:5|",
+         "R: C C@2 N O 0-1 1-2 1-3\nP: C C@3 N O 0-1 1-2 1-3\n"},
+        {"C[C@H](N)O>>C[C@@H](N)O |a:1,5|", "R: C C@4 N O 0-1 1-2 1-3\nP: C C@4 N O 0-1 1-2 1-3\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.molecules, plain(c.text));
+    }
+}
+
+TEST(RSmilesLoaderTest, GroupNumbersOfStereocentres)
+{
+    Reaction rxn;
+    loadRxn("C[C@H](N)O>>C[C@@H](N)O |&7:1,o2:5|", rxn);
+    EXPECT_EQ(7, rxn.getBaseMolecule(0).stereocenters.getGroup(1));
+    EXPECT_EQ(2, rxn.getBaseMolecule(1).stereocenters.getGroup(1));
+}
+
+TEST(RSmilesLoaderTest, BlockErrors)
+{
+    struct Case
+    {
+        const char* text;
+        const char* message;
+    };
+    const char* range = "reaction SMILES loader: RSmilesLoader::_selectGroup(): Index out of range";
+    const Case cases[] = {
+        {"C>>O |^2:1|", "reaction SMILES loader: unsupported radical number: 2"},
+        {"C>>O |^1;1|", "reaction SMILES loader: colon expected after radical number"},
+        {"C>>C |w0|", "reaction SMILES loader: colon expected after 'w'"},
+        {"C>>C |a0|", "reaction SMILES loader: colon expected after 'a'"},
+        {"C>>C |o1;0|", "reaction SMILES loader: colon expected after 'o'"},
+        {"C>>C |&1;0|", "reaction SMILES loader: colon expected after '&'"},
+        {"C>>C |f;0|", "reaction SMILES loader: colon expected after 'f'"},
+        {"C>>C |ha0|", "reaction SMILES loader: colon expected after 'ha'"},
+        {"C>>C |hc:0|", "reaction SMILES loader: expected 'a' or 'b' after 'h', got 'c'"},
+        {"C>>C |$A$|", "reaction SMILES loader: only 1 atoms found in pseudo-atoms $...$ block"},
+        {"C>>C |$;Q|", "reaction SMILES loader: end of input while reading $...$ block"},
+        {"C>>C |w:5|", range},
+        {"C>>C |^1:2|", range},
+        {"C>>C |f:0.7|", "array: invalid index 7 (size=1)"},
+        {"C>>C |f:2.0|", range},
+        {"C>>C |w:3000000000|", range},
+        {"C>>C |w:99999999999|", "scanner: readUnsigned(): number out of range"},
+        {"C>>C |ha:5|", "array: invalid index 5 (size=2)"},
+        {"C>>C |hb:0|", "array: invalid index 0 (size=0)"},
+        {"C>>C |o:0|", "scanner: readUnsigned(): no digits"},
+        {"C>>C |^x:0|", "scanner: readIntFix(1): invalid number representation: \"x\""},
+        {"C>>C |a:0|", "red-black tree: at(): key not found"},
+        {"CC", "no error"},
+        {"C>>C |ha:0", "no error"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        std::string message = plainError(c.text);
+        if (std::string(c.message) == "no error")
+            EXPECT_NE("no error", message);
+        else
+            EXPECT_EQ(c.message, message);
+    }
+}
+
+TEST(RSmilesLoaderTest, RSiteLabels)
+{
+    QueryReaction query;
+    loadQueryRxn("C>>C |$;_R1$|", query);
+    QueryMolecule& product = query.getQueryMolecule(1);
+    EXPECT_TRUE(product.isRSite(0));
+    EXPECT_EQ(1u, product.getRSiteBits(0));
+    EXPECT_FALSE(query.getQueryMolecule(0).isRSite(0));
+
+    EXPECT_EQ("molecule: allowRGroupOnRSite(): atom #0 is not an r-site", plainError("C>>C |$;_R1$|"));
+    EXPECT_EQ("molecule: allowRGroupOnRSite(): rgroup number 40 is invalid", queryError("C>>C |$_R40;$|"));
+
+    // An R-site of the text takes its number from the block.
+    Reaction rxn;
+    loadRxn("[*]C>>C |$_R2;;$|", rxn);
+    EXPECT_EQ(2u, rxn.getBaseMolecule(0).getRSiteBits(0));
+
+    // "_R" without a number is a label.
+    loadRxn("C>>C |$_Rx;$|", rxn);
+    EXPECT_TRUE(rxn.getBaseMolecule(0).isPseudoAtom(0));
+    EXPECT_STREQ("_Rx", rxn.getBaseMolecule(0).getPseudoAtom(0));
+}
+
+TEST(RSmilesLoaderTest, QueryBlockAddsConstraints)
+{
+    QueryReaction query;
+    loadQueryRxn("[#6]>>[#8] |^1:1,$Zz;$|", query);
+    QueryMolecule& reactant = query.getQueryMolecule(0);
+    EXPECT_TRUE(reactant.isPseudoAtom(0));
+    EXPECT_STREQ("Zz", reactant.getPseudoAtom(0));
+    int radical;
+    EXPECT_TRUE(query.getQueryMolecule(1).getAtom(0).sureValue(QueryMolecule::ATOM_RADICAL, radical));
+    EXPECT_EQ(2, radical);
+}
+
+TEST(RSmilesLoaderTest, SmartsParts)
+{
+    QueryReaction query;
+    loadQueryRxn("[C,N:1]-[O;H1]>>[C,N:1]=O", query, true);
+    ASSERT_EQ(2, query.count());
+    EXPECT_EQ(-1, query.getQueryMolecule(0).getAtomNumber(0));
+    EXPECT_EQ(1, query.getAAM(0, 0));
+    EXPECT_EQ(1, query.getAAM(1, 0));
+}
+
+// A load refused before the molecules are assembled leaves the reaction
+// cleared of what it held before.
+TEST(RSmilesLoaderTest, FailedLoadClearsTheOldReaction)
+{
+    Reaction rxn;
+    loadRxn("CC>>CC old", rxn);
+    EXPECT_NE("no error", errorOf([&] { loadRxn("C>>C |^2:0| new", rxn); }));
+    EXPECT_EQ(0, rxn.count());
+    EXPECT_EQ(0, rxn.name.size());
+}
