@@ -27,7 +27,8 @@ int findContext(PtrArray<VorzoContext>& list, int id)
 }
 } // namespace
 
-VorzoContext::VorzoContext(int context_id) : tautomer_rules_ready(false), fp_parameters_ready(false), id(context_id)
+VorzoContext::VorzoContext(int context_id)
+    : tautomer_rules_ready(false), fp_parameters_ready(false), id(context_id), fp_parameters()
 {
     reset();
     treat_x_as_pseudoatom.setName("treat-x-as-pseudoatom");
