@@ -1,0 +1,68 @@
+// The server-error bridge of the database layer: VorzoPgError and the
+// guarded block, through which every server call that can raise a server
+// error is made. A server error inside a block becomes a toolkit exception
+// of the block's class; no server jump ever crosses a frame of this layer.
+#pragma once
+
+#include <exception>
+
+#include "base/array.h"
+#include "base/exception.h"
+#include "base/reusable_variables_pool.h"
+
+TARVIC_DECLARE_ERROR(VorzoPgError, tarvic::Exception, "vorzo");
+
+namespace vorzo_pg
+{
+
+// Runs fn(arg) with the server's exception stack pointed at a local jump
+// buffer. Returns false when the server raised an error: the exception and
+// error-context stacks and the memory context are back as they were, the
+// error's message is in message (cut to its reserved length) and the
+// server's error state is flushed. message must have room reserved.
+bool runGuarded(void (*fn)(void*), void* arg, tarvic::Array<char>& message);
+
+// Reports a server WARNING formatted from format with one text argument;
+// for destructors and other places from which nothing may escape, so any
+// failure of the report itself is swallowed.
+void reportWarning(const char* format, const char* text) noexcept;
+
+// The size of the message buffer of a guarded block.
+const int GUARD_MESSAGE_SIZE = 1024;
+
+// Runs calls(), which must hold only plain server calls and arithmetic on
+// plain values, inside a guarded block; a server error raised there is
+// thrown as ErrorClass, formatted from format and args with the server's
+// message as the last argument. The message buffer is borrowed before the
+// block, so the jump path allocates nothing.
+template <typename ErrorClass, typename Calls, typename... Args>
+void guarded(Calls&& calls, const char* format, Args... args)
+{
+    POOLED_LOCAL(tarvic::Array<char>, message);
+    message.reserve(GUARD_MESSAGE_SIZE);
+    struct Frame
+    {
+        Calls* calls;
+        std::exception_ptr escaped;
+    } frame{&calls, nullptr};
+    // A C++ exception must not pass the block's jump buffer either: it is
+    // kept and raised again once the server's stacks are restored.
+    auto thunk = [](void* p) {
+        Frame* f = static_cast<Frame*>(p);
+        try
+        {
+            (*f->calls)();
+        }
+        catch (...)
+        {
+            f->escaped = std::current_exception();
+        }
+    };
+    bool ok = runGuarded(thunk, &frame, message);
+    if (frame.escaped)
+        std::rethrow_exception(frame.escaped);
+    if (!ok)
+        throw ErrorClass(format, args..., message.ptr());
+}
+
+} // namespace vorzo_pg

@@ -1,0 +1,234 @@
+// VorzoPgConfig: the maps, their stored form and the push into a core
+// session. Nothing here calls the server, so block-1 data can be checked
+// outside it.
+#include "pg_core/vorzo_pg_config.h"
+
+#include "base/reusable_variables_pool.h"
+#include "pg_common/vorzo_pg_data_processing.h"
+
+#include "search_core/vorzo_core_c.h"
+
+using namespace tarvic;
+using VorzoPgCommon::ByteReader;
+using VorzoPgCommon::ByteWriter;
+using VorzoPgCommon::DataProcessing;
+
+namespace
+{
+// Smallest stored forms: a setting is two array lengths, a rule its number
+// and two lengths.
+const int min_setting_bytes = 8;
+const int min_rule_bytes = 12;
+
+void readCount(int& count, int item_bytes, ByteReader& scanner)
+{
+    if (!DataProcessing::fits(1, 4, scanner))
+        throw VorzoPgConfig::Error("internal error: corrupted configuration data");
+    DataProcessing::handleNumber(count, &scanner, nullptr);
+    if (!DataProcessing::fits(count, item_bytes, scanner))
+        throw VorzoPgConfig::Error("internal error: corrupted configuration data");
+}
+
+// A stored text must end with its zero byte, so that it reads as a C string
+// without running past its array.
+void readText(Array<char>& text, ByteReader& scanner)
+{
+    if (!DataProcessing::fits(1, 4, scanner))
+        throw VorzoPgConfig::Error("internal error: corrupted configuration data");
+    DataProcessing::handleArray(text, &scanner, nullptr);
+    if (text.size() == 0 || text.top() != 0)
+        throw VorzoPgConfig::Error("internal error: corrupted configuration data");
+}
+
+void copyWithZero(Array<char>& out, const char* text)
+{
+    out.readString(text != nullptr ? text : "", true);
+}
+} // namespace
+
+VorzoPgConfig::TauParameter::TauParameter()
+{
+}
+
+VorzoPgConfig::TauParameter::~TauParameter()
+{
+}
+
+void VorzoPgConfig::TauParameter::serialize(ByteReader* scanner, ByteWriter* output)
+{
+    if (scanner != nullptr)
+    {
+        readText(beg, *scanner);
+        readText(end, *scanner);
+    }
+    if (output != nullptr)
+    {
+        DataProcessing::handleArray(beg, nullptr, output);
+        DataProcessing::handleArray(end, nullptr, output);
+    }
+}
+
+VorzoPgConfig::VorzoPgConfig()
+{
+}
+
+VorzoPgConfig::~VorzoPgConfig()
+{
+}
+
+void VorzoPgConfig::applyIndexOptions(const VorzoPgIndexOptions& options)
+{
+    const struct
+    {
+        int value;
+        const char* name;
+    } fields[] = {
+        {options.treat_x_as_pseudoatom, "treat_x_as_pseudoatom"},
+        {options.ignore_closing_bond_direction_mismatch, "ignore_closing_bond_direction_mismatch"},
+        {options.ignore_stereocenter_errors, "ignore_stereocenter_errors"},
+        {options.stereochemistry_bidirectional_mode, "stereochemistry_bidirectional_mode"},
+        {options.stereochemistry_detect_haworth_projection, "stereochemistry_detect_haworth_projection"},
+        {options.ignore_cistrans_errors, "ignore_cistrans_errors"},
+        {options.allow_non_unique_dearomatization, "allow_non_unique_dearomatization"},
+        {options.zero_unknown_aromatic_hydrogens, "zero_unknown_aromatic_hydrogens"},
+        {options.reject_invalid_structures, "reject_invalid_structures"},
+        {options.ignore_bad_valence, "ignore_bad_valence"},
+        {options.use_chem_similarity, "use_chem_similarity"},
+        {options.fp_ord_size, "fp_ord_size"},
+        {options.fp_any_size, "fp_any_size"},
+        {options.fp_tau_size, "fp_tau_size"},
+        {options.fp_sim_size, "fp_sim_size"},
+        {options.sub_screening_max_bits, "sub_screening_max_bits"},
+        {options.sim_screening_pass_mark, "sim_screening_pass_mark"},
+        {options.nthreads, "nthreads"},
+    };
+    for (const auto& field : fields)
+    {
+        if (field.value < 0)
+            continue;
+        _toString(field.value, settings.value(settings.findOrInsert(field.name)));
+    }
+}
+
+void VorzoPgConfig::serialize(Array<char>& out)
+{
+    out.clear();
+    ByteWriter output(out);
+    int count = settings.size();
+    DataProcessing::handleNumber(count, nullptr, &output);
+    for (int node = settings.begin(); node != settings.end(); node = settings.next(node))
+    {
+        POOLED_LOCAL(Array<char>, name);
+        copyWithZero(name, settings.key(node));
+        DataProcessing::handleArray(name, nullptr, &output);
+        DataProcessing::handleArray(settings.value(node), nullptr, &output);
+    }
+    count = tautomer_rules.size();
+    DataProcessing::handleNumber(count, nullptr, &output);
+    for (int node = tautomer_rules.begin(); node != tautomer_rules.end(); node = tautomer_rules.next(node))
+    {
+        int number = tautomer_rules.key(node);
+        DataProcessing::handleNumber(number, nullptr, &output);
+        tautomer_rules.value(node).serialize(nullptr, &output);
+    }
+}
+
+void VorzoPgConfig::deserialize(const void* data, int length)
+{
+    if (data == nullptr || length < 0)
+        throw Error("internal error: corrupted configuration data");
+    ByteReader scanner(data, length);
+
+    settings.clear();
+    int count = 0;
+    readCount(count, min_setting_bytes, scanner);
+    for (int i = 0; i < count; i++)
+    {
+        POOLED_LOCAL(Array<char>, name);
+        readText(name, scanner);
+        int node = settings.insert(name.ptr());
+        if (!DataProcessing::fits(1, 4, scanner))
+            throw Error("internal error: corrupted configuration data");
+        DataProcessing::handleArray(settings.value(node), &scanner, nullptr);
+    }
+
+    tautomer_rules.clear();
+    readCount(count, min_rule_bytes, scanner);
+    for (int i = 0; i < count; i++)
+    {
+        int number = 0;
+        DataProcessing::handleNumber(number, &scanner, nullptr);
+        tautomer_rules.insert(number).serialize(&scanner, nullptr);
+    }
+}
+
+void VorzoPgConfig::setUpVorzoConfiguration()
+{
+    if (settings.size() == 0)
+        throw Error("configuration not set yet");
+    for (int node = settings.begin(); node != settings.end(); node = settings.next(node))
+        vorzoSetConfigInt(settings.key(node), _getNumericValue(node));
+    for (int node = tautomer_rules.begin(); node != tautomer_rules.end(); node = tautomer_rules.next(node))
+    {
+        TauParameter& rule = tautomer_rules.value(node);
+        vorzoAddTautomerRule(tautomer_rules.key(node), rule.beg.ptr(), rule.end.ptr());
+    }
+}
+
+void VorzoPgConfig::setParameter(const char* name, const char* value, int length)
+{
+    Array<char>& text = settings.value(settings.findOrInsert(name));
+    text.copy(value, length);
+}
+
+void VorzoPgConfig::setTauParameter(int number, const char* begin, const char* end)
+{
+    TauParameter& rule = tautomer_rules.findOrInsert(number);
+    copyWithZero(rule.beg, begin);
+    copyWithZero(rule.end, end);
+}
+
+void VorzoPgConfig::_toString(int value, Array<char>& out)
+{
+    VorzoPgCommon::formatText(out, "%d", value);
+    // The stored value text carries no terminating zero.
+    out.pop();
+}
+
+// As the toolkit's text reader reads an integer: the first character is
+// kept when it is a sign or a digit, then every following digit; what comes
+// after the digits is ignored.
+int VorzoPgConfig::_getNumericValue(int node)
+{
+    Array<char>& text = settings.value(node);
+    POOLED_LOCAL(Array<char>, digits);
+    int i = 0;
+    if (i < text.size())
+    {
+        char c = text[i++];
+        if (c == '+' || c == '-' || (c >= '0' && c <= '9'))
+            digits.push(c);
+    }
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+        digits.push(text[i++]);
+    digits.push(0);
+
+    const char* p = digits.ptr();
+    bool negative = *p == '-';
+    if (*p == '+' || *p == '-')
+        p++;
+    long long value = 0;
+    bool any = false;
+    for (; *p != 0; p++)
+    {
+        value = value * 10 + (*p - '0');
+        any = true;
+        if (value > 2147483648LL)
+            break;
+    }
+    if (negative)
+        value = -value;
+    if (!any || *p != 0 || value > 2147483647LL || value < -2147483648LL)
+        throw Error("setting %s: readInt(): error parsing %s", settings.key(node), digits.ptr());
+    return (int)value;
+}

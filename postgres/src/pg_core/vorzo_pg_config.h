@@ -1,0 +1,90 @@
+// VorzoPgConfig: the configuration the database layer hands to the core:
+// named settings (value texts) and tautomer rules, read from the
+// configuration tables, overridden by index options, stored in block 1 of
+// an index and pushed into a core session.
+#pragma once
+
+#include <cstdint>
+
+#include "base/array.h"
+#include "base/red_black_string_map.h"
+#include "base/red_black_tree.h"
+#include "pg_common/vorzo_pg_data_processing.h"
+
+// The access method's option record of an index: the server's varlena
+// header, then the 18 integer options (below 0: not set).
+struct VorzoPgIndexOptions
+{
+    int32_t vl_len_;
+    int32_t treat_x_as_pseudoatom;
+    int32_t ignore_closing_bond_direction_mismatch;
+    int32_t ignore_stereocenter_errors;
+    int32_t stereochemistry_bidirectional_mode;
+    int32_t stereochemistry_detect_haworth_projection;
+    int32_t ignore_cistrans_errors;
+    int32_t allow_non_unique_dearomatization;
+    int32_t zero_unknown_aromatic_hydrogens;
+    int32_t reject_invalid_structures;
+    int32_t ignore_bad_valence;
+    int32_t use_chem_similarity;
+    int32_t fp_ord_size;
+    int32_t fp_any_size;
+    int32_t fp_tau_size;
+    int32_t fp_sim_size;
+    int32_t sub_screening_max_bits;
+    int32_t sim_screening_pass_mark;
+    int32_t nthreads;
+};
+
+class VorzoPgConfig
+{
+public:
+    typedef VorzoPgCommon::DataProcessing::Corrupted Error;
+    typedef uintptr_t Datum;
+
+    class TauParameter
+    {
+    public:
+        TauParameter();
+        ~TauParameter();
+        void serialize(VorzoPgCommon::ByteReader* reader, VorzoPgCommon::ByteWriter* writer);
+
+        tarvic::Array<char> beg;
+        tarvic::Array<char> end;
+    };
+
+    VorzoPgConfig();
+    ~VorzoPgConfig();
+
+    VorzoPgConfig(const VorzoPgConfig&) = delete;
+    VorzoPgConfig& operator=(const VorzoPgConfig&) = delete;
+
+    // Replaces everything with the rows of the two tables in the schema.
+    void readDefaultConfig(const char* schemaName);
+    // Each index option of 0 or more replaces the setting of its name.
+    void updateByIndexConfig(void* indexRelation);
+    // The option fields themselves, as updateByIndexConfig applies them.
+    void applyIndexOptions(const VorzoPgIndexOptions& options);
+
+    void serialize(tarvic::Array<char>& out);
+    // Replaces everything with the serialized form. Counts and lengths are
+    // checked against the bytes left before anything is sized.
+    void deserialize(const void* data, int length);
+
+    // Pushes every setting (byte order of names) and every rule (ascending
+    // number) into the current core session; the core's results are
+    // ignored.
+    void setUpVorzoConfiguration();
+
+    void replaceInsertParameter(Datum name, Datum value);
+    void _replaceInsertTauParameter(Datum number, Datum begin, Datum end);
+    // The same from plain values.
+    void setParameter(const char* name, const char* value, int length);
+    void setTauParameter(int number, const char* begin, const char* end);
+
+    static void _toString(int value, tarvic::Array<char>& out);
+    int _getNumericValue(int node);
+
+    tarvic::RedBlackStringObjMap<tarvic::Array<char>> settings;
+    tarvic::RedBlackObjMap<int, TauParameter> tautomer_rules;
+};

@@ -1,0 +1,27 @@
+// The named groups of in-backend checks.
+#include <cstring>
+
+#include "test_library/pg_test.h"
+
+void pgLayerGuard();
+void pgLayerExecute();
+void pgLayerCursor();
+void pgLayerText();
+void pgLayerServices();
+void pgLayerConfig();
+
+namespace
+{
+const PgTestGroup groups[] = {
+    {"guard", pgLayerGuard},       {"execute", pgLayerExecute},   {"cursor", pgLayerCursor},
+    {"text", pgLayerText},         {"services", pgLayerServices}, {"config", pgLayerConfig},
+};
+} // namespace
+
+const PgTestGroup* pgTestFindGroup(const char* name)
+{
+    for (const PgTestGroup& group : groups)
+        if (strcmp(group.name, name) == 0)
+            return &group;
+    return nullptr;
+}
