@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "base/reusable_variables_pool.h"
 #include "graph/cycle_basis.h"
 #include "io/scanner.h"
 #include "molecule/element.h"
@@ -1375,6 +1376,34 @@ void SmilesLoader::_markAromaticBonds()
             for (int k = 0; k < cycle.size(); k++)
                 if (_bonds[record_of[cycle[k]]].type == -1 && aromaticEnds(cycle[k]))
                     _setBondOrder(_bonds[record_of[cycle[k]]], 4);
+    }
+
+    // Lower-case rings that no basis cycle covers alone (a bridge across the
+    // ring, a metal bonded to every ring atom): every unwritten bond on a
+    // ring of lower-case atoms joined by unwritten or aromatic bonds is
+    // aromatic. A ring through a written single, double or triple bond does
+    // not count here, so each bond marked lies on a ring of aromatic bonds.
+    POOLED_LOCAL(Array<int>, lower_case);
+    POOLED_LOCAL(Array<int>, ring_edges);
+    POOLED_LOCAL(Array<int>, edge_mapping);
+    for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
+        if (_atoms[i].aromatic == 1)
+            lower_case.push(i);
+    for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+    {
+        if (record_of[e] < 0 || !aromaticEnds(e) || refusesAromatic(e))
+            continue;
+        int type = _bonds[record_of[e]].type;
+        if (type == -1 || type == 4)
+            ring_edges.push(e);
+    }
+    Graph subgraph;
+    subgraph.makeSubgraph(mol, lower_case, nullptr, &ring_edges, &edge_mapping);
+    for (int i = 0; i < ring_edges.size(); i++)
+    {
+        int e = ring_edges[i];
+        if (_bonds[record_of[e]].type == -1 && subgraph.getEdgeTopology(edge_mapping[e]) == 1)
+            _setBondOrder(_bonds[record_of[e]], 4);
     }
 
     for (int i = 0; i < _bonds.size(); i++)

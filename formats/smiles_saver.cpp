@@ -62,7 +62,7 @@ SmilesSaver::SmilesSaver(Output& output)
       LOCAL_POOL_BIND(_extended_cistrans), LOCAL_POOL_BIND(_polymer_indices), LOCAL_POOL_BIND(_written_atoms),
       LOCAL_POOL_BIND(_written_bonds), LOCAL_POOL_BIND(_written_atom_position), LOCAL_POOL_BIND(_attachment_points),
       LOCAL_POOL_BIND(_attachment_cycle_numbers), LOCAL_POOL_BIND(_propagation_queue),
-      LOCAL_POOL_BIND(_in_propagation_queue), _has_extended_cistrans(false), _directed_double_bonds(0),
+      LOCAL_POOL_BIND(_in_propagation_queue), LOCAL_POOL_BIND(_implicit_aromatic_bonds), _has_extended_cistrans(false), _directed_double_bonds(0),
       _written_components(0), _attachment_point_count(0), _extension_started(false)
 {
     // A writer borrowed from the pool may find the records of an earlier one.
@@ -151,6 +151,7 @@ void SmilesSaver::_saveMolecule()
 
     // 6.
     _calcHydrogenCounts();
+    _markImplicitAromaticBonds();
 
     // 7. The walk.
     DfsWalk walk(mol);
@@ -660,14 +661,43 @@ void SmilesSaver::_writeBondSymbol(int bond, int from, int to)
         _output.writeChar('-');
 }
 
+// A reader makes an unwritten bond between lower-case atoms aromatic only
+// where it closes a ring of such atoms joined by unwritten or aromatic
+// bonds. An aromatic bond written with no symbol must therefore lie on a
+// ring of aromatic bonds between lower-case atoms, or it would read back
+// single (a ring through an upper-case aromatic atom, an aromatic path
+// across a ring with a written double bond).
+void SmilesSaver::_markImplicitAromaticBonds()
+{
+    BaseMolecule& mol = *_bmol;
+    _implicit_aromatic_bonds.clear_resize(mol.edgeEnd());
+    _implicit_aromatic_bonds.zerofill();
+    if (_qmol != nullptr)
+        return;
+
+    POOLED_LOCAL(Array<int>, lower_case);
+    POOLED_LOCAL(Array<int>, aromatic_bonds);
+    POOLED_LOCAL(Array<int>, edge_mapping);
+    for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
+        if (_atoms[i].lowercase && !_ignored_vertices[i])
+            lower_case.push(i);
+    for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+    {
+        const Edge& edge = mol.getEdge(e);
+        if (mol.getBondOrder(e) == 4 && _atoms[edge.beg].lowercase && _atoms[edge.end].lowercase &&
+            !_ignored_vertices[edge.beg] && !_ignored_vertices[edge.end])
+            aromatic_bonds.push(e);
+    }
+    Graph subgraph;
+    subgraph.makeSubgraph(mol, lower_case, nullptr, &aromatic_bonds, &edge_mapping);
+    for (int i = 0; i < aromatic_bonds.size(); i++)
+        if (subgraph.getEdgeTopology(edge_mapping[aromatic_bonds[i]]) == TOPOLOGY_RING)
+            _implicit_aromatic_bonds[aromatic_bonds[i]] = 1;
+}
+
 bool SmilesSaver::_shouldWriteAromaticBond(int bond)
 {
-    if (_qmol != nullptr)
-        return true;
-    const Edge& edge = _bmol->getEdge(bond);
-    if (!_atoms[edge.beg].lowercase || !_atoms[edge.end].lowercase)
-        return true;
-    return _bmol->getBondTopology(bond) != TOPOLOGY_RING;
+    return _implicit_aromatic_bonds[bond] == 0;
 }
 
 void SmilesSaver::_writeCycleNumber(int n) const

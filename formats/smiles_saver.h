@@ -111,6 +111,7 @@ protected:
     void _normalizeGroupChirality();
     void _writeText(DfsWalk& walk);
     void _writeBondSymbol(int bond, int from, int to);
+    void _markImplicitAromaticBonds();
     bool _shouldWriteAromaticBond(int bond);
     int _countRBonds();
     void _writeAtom(int idx, bool aromatic, bool lowercase, int chirality);
@@ -160,6 +161,9 @@ protected:
     // Double bonds whose side bonds changed since they were last updated.
     Array<int>& _propagation_queue;
     Array<int>& _in_propagation_queue;
+    // Aromatic bonds written with no symbol: 1 for those on a ring of
+    // aromatic bonds between lower-case atoms.
+    Array<int>& _implicit_aromatic_bonds;
 
     bool _has_extended_cistrans;
     int _directed_double_bonds;

@@ -368,18 +368,35 @@ int MoleculeAromatizer::_getPiLabel(int atom)
     if (exo_double == 1)
         return _mol.getAtomNumber(atom) == 16 ? 2 : 0;
 
+    // An atom with aromatic bonds has no connectivity of its own until it is
+    // known which of them is double; it is settled below.
+    if (aromatic > 0)
+        return _getPartlyAromaticPiLabel(atom, non_aromatic + aromatic, aromatic);
+
     int conn = _mol.getAtomConnectivity_NoThrow(atom, -1);
     if (conn == -1)
         return -1;
+    return _getPiLabelByConn(atom, conn);
+}
 
-    if (aromatic == 0)
-        return _getPiLabelByConn(atom, conn);
+// m counts every aromatic bond of the atom as single. A known hydrogen count
+// (given by the reader, derived for the atom, or kept from an earlier
+// aromatization) tells whether one of the aromatic bonds is double: the
+// count fits at connectivity m when none is, at m + 1 when one is. Without a
+// count, the connectivities at which some count fits decide.
+int MoleculeAromatizer::_getPartlyAromaticPiLabel(int atom, int m, int aromatic)
+{
+    int h = _mol.getImplicitH_NoThrow(atom, -1);
+    if (h >= 0)
+    {
+        if (_mol.calcImplicitHForConnectivity(atom, m) == h)
+            return _getPiLabelByConn(atom, m + h);
+        if (_mol.calcImplicitHForConnectivity(atom, m + 1) == h)
+            return 1;
+    }
 
-    // A partly aromatic atom: how many of its aromatic bonds are double is
-    // open, so try the connectivities a hydrogen count fits. m counts every
-    // aromatic bond as single; the label there is taken at the connectivity
-    // with the hydrogens that fit, as for any other atom.
-    int m = non_aromatic + aromatic;
+    // The label at m is taken at the connectivity with the hydrogens that
+    // fit, as for any other atom.
     int label_m = -1;
     int h_m = _mol.calcImplicitHForConnectivity(atom, m);
     if (h_m >= 0)

@@ -160,6 +160,7 @@ protected:
 
     int _getPiLabel(int atom);
     int _getPiLabelByConn(int atom, int conn);
+    int _getPartlyAromaticPiLabel(int atom, int m, int aromatic);
 
     Molecule& _mol;
     AromaticityOptions _arom_options;

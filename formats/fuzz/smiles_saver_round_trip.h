@@ -2,11 +2,15 @@
 // every molecule the reader accepts is written as SMILES and as canonical
 // SMILES, and every query as SMARTS, and each text is read back. A writer
 // may refuse a structure with its error, and the reader may refuse a text;
-// a crash, a sanitizer report or a hang is a fault.
+// a crash, a sanitizer report, a hang or a canonical SMILES that reads back
+// to another canonical SMILES is a fault.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "base/exception.h"
 #include "io/output.h"
@@ -57,6 +61,55 @@ inline int aromaticAtoms(Molecule& mol)
     return count;
 }
 
+// Writes the canonical SMILES of the molecule; false when the writer
+// refuses it.
+inline bool writeCanonical(Molecule& mol, Array<char>& text)
+{
+    ArrayOutput out(text);
+    CanonicalSmilesSaver saver(out);
+    try
+    {
+        saver.saveMolecule(mol);
+    }
+    catch (Exception&)
+    {
+        return false;
+    }
+    return true;
+}
+
+// A canonical SMILES read back and written again gives the same text: one
+// structure has one canonical form.
+inline void checkCanonical(Molecule& mol)
+{
+    Array<char> first;
+    if (!writeCanonical(mol, first))
+        return;
+
+    Molecule back;
+    {
+        BufferScanner scanner(first.ptr(), first.size());
+        SmilesLoader loader(scanner);
+        try
+        {
+            loader.loadMolecule(back);
+        }
+        catch (Exception&)
+        {
+            return;
+        }
+    }
+    Array<char> second;
+    if (!writeCanonical(back, second))
+        return;
+    if (first.size() != second.size() || (first.size() > 0 && memcmp(first.ptr(), second.ptr(), first.size()) != 0))
+    {
+        fprintf(stderr, "canonical SMILES changed on reading back:\n%.*s\n%.*s\n", first.size(), first.ptr(), second.size(),
+                second.ptr());
+        abort();
+    }
+}
+
 inline void writeMolecule(Molecule& mol)
 {
     Array<char> text;
@@ -73,18 +126,7 @@ inline void writeMolecule(Molecule& mol)
         }
     }
     if (mol.vertexCount() <= MAX_ATOMS_FOR_CANONICAL && aromaticAtoms(mol) <= MAX_AROMATIC_ATOMS_FOR_CANONICAL)
-    {
-        ArrayOutput out(text);
-        CanonicalSmilesSaver saver(out);
-        try
-        {
-            saver.saveMolecule(mol);
-            rereadMolecule(text);
-        }
-        catch (Exception&)
-        {
-        }
-    }
+        checkCanonical(mol);
 }
 
 // A query is written as SMARTS and read back as SMARTS, and written as

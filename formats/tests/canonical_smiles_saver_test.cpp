@@ -13,6 +13,7 @@
 #include "io/scanner.h"
 #include "molecule/molecule.h"
 #include "formats/smiles_loader.h"
+#include "molecule/molecule_arom.h"
 #include "molecule/tests/molecule_builder.h"
 
 using namespace tarvic;
@@ -231,5 +232,56 @@ TEST(CanonicalSmilesSaver, StereoisomersStayApart)
     {
         SCOPED_TRACE(pair[0]);
         EXPECT_NE(canonicalOf(pair[0]), canonicalOf(pair[1]));
+    }
+}
+
+namespace
+{
+
+// Element counts with the implicit hydrogens, as "6:11 1:10".
+std::string formulaOf(Molecule& mol)
+{
+    std::vector<int> counts(130, 0);
+    for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
+    {
+        counts[mol.getAtomNumber(i)]++;
+        counts[1] += mol.getImplicitH(i);
+    }
+    std::string text;
+    for (int n = 0; n < (int)counts.size(); n++)
+        if (counts[n] > 0)
+            text += std::to_string(n) + ":" + std::to_string(counts[n]) + " ";
+    return text;
+}
+
+} // namespace
+
+// The canonical SMILES of an aromatized molecule reads back, aromatized
+// again, to the same formula and the same canonical SMILES: aromatic rings
+// outside the reader's cycle basis, and aromatic bonds the reader would not
+// make aromatic unwritten, which the writer marks ":".
+TEST(CanonicalSmilesSaver, AromaticTextReadsBackToTheSameMolecule)
+{
+    const char* texts[] = {
+        "C1C2=CC=CC=C1C=CC=C2",       // 1,6-methano[10]annulene, Kekule
+        "c12ccccc(C1)cccc2",          // the same, aromatic
+        "[Fe+]1234[C-]5C1=C2C3=C45",  // a metal bonded to every ring atom
+        "c1cc=cc1",                   // an aromatic path beside a written double bond
+        "C1=CC=C2C=CC=CC2=C1",
+        "c1ccc2c(c1)C=CN2",
+    };
+    for (const char* text : texts)
+    {
+        SCOPED_TRACE(text);
+        Molecule mol;
+        load(text, mol);
+        mol.aromatize(AromaticityOptions(AromaticityOptions::PLAIN));
+        std::string first = canonical(mol);
+        SCOPED_TRACE(first);
+        Molecule back;
+        load(first, back);
+        back.aromatize(AromaticityOptions(AromaticityOptions::PLAIN));
+        EXPECT_EQ(formulaOf(mol), formulaOf(back));
+        EXPECT_EQ(first, canonical(back));
     }
 }

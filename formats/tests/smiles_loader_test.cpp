@@ -177,6 +177,42 @@ TEST(SmilesLoaderTest, AromaticBonds)
     EXPECT_EQ(1, mol.getBondOrder(0));
 }
 
+// Lower-case rings that no cycle of the cycle basis covers alone: every
+// unwritten bond on a ring of lower-case atoms joined by unwritten bonds is
+// aromatic, the bridge and the bonds to upper-case atoms stay single.
+TEST(SmilesLoaderTest, AromaticRingsOutsideTheCycleBasis)
+{
+    struct Case
+    {
+        const char* text;
+        int aromatic_bonds;
+        int hydrogens; // implicit, over all atoms
+    };
+    const Case cases[] = {
+        {"c12ccccc(C1)cccc2", 10, 10},       // 1,6-methano[10]annulene: the CH2 bridge stays single
+        {"[Fe]1234[cH-]5c1c2c3c45", 5, 1},   // a metal bonded to every ring atom
+        {"c12ccc(cc1)CC2", 6, 8},            // a para bridge of upper-case atoms
+        {"c1ccc2c(c1)cccc2", 11, 8},         // naphthalene, written with the fusion bond last
+        {"c1ccccc1-c1ccccc1", 12, 10},       // a written single bond between rings stays single
+        {"c1cc2ccc1C=C2", 6, 6},             // the ring through a written double bond: only the benzene
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        Molecule mol;
+        load(c.text, mol);
+        int aromatic = 0;
+        for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+            aromatic += mol.getBondOrder(e) == 4 ? 1 : 0;
+        EXPECT_EQ(c.aromatic_bonds, aromatic);
+        Molecule::checkForConsistency(mol);
+        int hydrogens = 0;
+        for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
+            hydrogens += mol.getImplicitH(i);
+        EXPECT_EQ(c.hydrogens, hydrogens);
+    }
+}
+
 TEST(SmilesLoaderTest, BracketAtoms)
 {
     struct Case

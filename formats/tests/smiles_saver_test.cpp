@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,7 +15,10 @@
 #include "formats/canonical_smiles_saver.h"
 #include "molecule/molecule.h"
 #include "molecule/query_molecule.h"
+#include "formats/molfile_loader.h"
 #include "formats/smiles_loader.h"
+#include "molecule/element.h"
+#include "molecule/molecule_arom.h"
 #include "molecule/tests/molecule_builder.h"
 #include "molecule/tests/query_builder.h"
 
@@ -177,8 +181,10 @@ TEST(SmilesSaverText, AtomAndBondForms)
         {"C*C", "C*C"},
         {"[*+]C", "[*+]"},
         {"CC.O", "CC.O"},
-        // An aromatic bond outside a ring is written.
+        // An aromatic bond outside a ring is written, and so is one that
+        // lies on no ring of aromatic bonds between lower-case atoms.
         {"c:c", "c:c"},
+        {"c1cc=cc1", "c1:c:c=c:c:1"},
         // Ten bonds at R-sites move the high range down to 89.
         {"C([*:1])C([*:1])C([*:1])C([*:1])C([*:1])C([*:1])C([*:1])C([*:1])C([*:1])C[*:1]",
          "C%89C%90C%91C%92C%93C%94C%95C%96C%97C%98.[*:1]%89.[*:1]%90"},
@@ -853,5 +859,185 @@ TEST(SmilesSaverText, QueriesReadAsSmiles)
         SmilesLoader loader(scanner);
         loader.loadQueryMolecule(q);
         EXPECT_EQ(c.expected, saveQuery(q));
+    }
+}
+
+namespace
+{
+
+// A V2000 connection table of the molecule (all coordinates zero). The
+// hydrogens of atoms other than carbon that have an aromatic bond are drawn
+// as atoms after the others, since a reader cannot derive them there.
+std::string writeV2000(Molecule& mol)
+{
+    std::vector<int> h_owners;
+    for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
+        if (mol.getAtomAromaticity(i) == 1 && mol.getAtomNumber(i) != 6)
+            for (int h = mol.getImplicitH_NoThrow(i, 0); h > 0; h--)
+                h_owners.push_back(i);
+
+    std::string text = "\n  test\n\n";
+    char line[128];
+    snprintf(line, sizeof(line), "%3d%3d  0  0  0  0  0  0  0  0999 V2000\n", mol.vertexCount() + (int)h_owners.size(),
+             mol.edgeCount() + (int)h_owners.size());
+    text += line;
+    auto atomLine = [&](const char* symbol) {
+        snprintf(line, sizeof(line), "    0.0000    0.0000    0.0000 %-3s 0  0  0  0  0  0  0  0  0  0  0  0\n", symbol);
+        text += line;
+    };
+    for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
+        atomLine(Element::toString(mol.getAtomNumber(i)));
+    for (size_t k = 0; k < h_owners.size(); k++)
+        atomLine("H");
+    for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+    {
+        const Edge& edge = mol.getEdge(e);
+        snprintf(line, sizeof(line), "%3d%3d%3d  0  0  0  0\n", edge.beg + 1, edge.end + 1, mol.getBondOrder(e));
+        text += line;
+    }
+    for (size_t k = 0; k < h_owners.size(); k++)
+    {
+        snprintf(line, sizeof(line), "%3d%3d  1  0  0  0  0\n", h_owners[k] + 1, mol.vertexCount() + (int)k + 1);
+        text += line;
+    }
+    for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
+        if (mol.getAtomCharge(i) != 0)
+        {
+            snprintf(line, sizeof(line), "M  CHG  1 %3d %3d\n", i + 1, mol.getAtomCharge(i));
+            text += line;
+        }
+    text += "M  END\n";
+    return text;
+}
+
+// As the search path prepares a structure: hydrogens of aromatic atoms
+// restored and checked, then aromatized.
+void prepare(Molecule& mol, AromaticityOptions::Method method)
+{
+    Molecule::checkForConsistency(mol);
+    mol.aromatize(AromaticityOptions(method));
+}
+
+std::vector<int> aromaticAtoms(Molecule& mol)
+{
+    std::vector<int> atoms;
+    for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
+        if (mol.getAtomAromaticity(i) == 1)
+            atoms.push_back(i);
+    return atoms;
+}
+
+} // namespace
+
+// One structure written aromatic, Kekule and mixed, and as V2000 molfiles of
+// the first and of the Kekule text, has one aromatic atom set and one
+// canonical SMILES under each method. The texts of a row list their atoms in
+// one order, so the sets compare index by index. Aromatic texts are the
+// method's own result: a method leaves aromatic what it is given.
+TEST(SmilesSaverAromaticForms, EveryInputFormGivesOneAromaticForm)
+{
+    const AromaticityOptions::Method P = AromaticityOptions::PLAIN;
+    const AromaticityOptions::Method X = AromaticityOptions::EXTENDED;
+    struct Case
+    {
+        const char* name;
+        std::vector<AromaticityOptions::Method> methods;
+        std::vector<std::string> texts; // the first aromatic where there is such a form, one Kekule
+        int aromatic_atoms;
+    };
+    const Case cases[] = {
+        {"naphthalene", {P, X}, {"c1ccc2ccccc2c1", "C1=CC=C2C=CC=CC2=C1", "c1ccc2C=CC=Cc2c1", "C1=Cc2ccccc2C=C1"}, 10},
+        {"indole", {P, X}, {"c1ccc2[nH]ccc2c1", "C1=CC=C2NC=CC2=C1", "c1ccc2NC=Cc2c1", "C1C=Cc2[nH]ccc2C=1"}, 9},
+        {"quinoline", {P, X}, {"c1cc2ncccc2cc1", "C1=CC2=NC=CC=C2C=C1", "C1=Cc2ncccc2C=C1", "c1cc2N=CC=Cc2cc1"}, 10},
+        {"cyclopentadienide", {P, X}, {"[cH-]1cccc1", "[CH-]1C=CC=C1"}, 5},
+        {"benzimidazolone, plain: the benzene ring", {P}, {"O=C1Nc2ccccc2N1", "O=C1NC2=CC=CC=C2N1"}, 6},
+        {"benzimidazolone, extended", {X}, {"O=c1[nH]c2ccccc2[nH]1", "O=C1NC2=CC=CC=C2N1", "O=C1Nc2ccccc2N1"}, 9},
+        {"thienopyrimidinone, plain: the thiophene", {P}, {"O=C1N=CNc2c1scc2", "O=C1N=CNC2=C1SC=C2"}, 5},
+        {"thienopyrimidinone, extended",
+         {X},
+         {"O=c1nc[nH]c2c1scc2", "O=C1N=CNC2=C1SC=C2", "O=C1N=CNc2c1scc2"},
+         9},
+        {"triazolopyrimidinone, plain: the triazole", {P}, {"CC1=CC(=O)n2ncnc2N1", "CC1=CC(=O)N2N=CN=C2N1"}, 5},
+        {"triazolopyrimidinone, extended",
+         {X},
+         {"Cc1cc(=O)n2ncnc2[nH]1", "CC1=CC(=O)N2N=CN=C2N1", "CC1=CC(=O)n2ncnc2N1"},
+         9},
+    };
+    for (const Case& c : cases)
+        for (AromaticityOptions::Method method : c.methods)
+        {
+            SCOPED_TRACE(std::string(c.name) + (method == P ? ", plain" : ", extended"));
+            std::vector<std::string> inputs;
+            std::vector<bool> is_molfile;
+            for (const std::string& text : c.texts)
+            {
+                inputs.push_back(text);
+                is_molfile.push_back(false);
+            }
+            for (int k : {0, 1})
+            {
+                Molecule mol;
+                load(c.texts[k], mol);
+                inputs.push_back(writeV2000(mol));
+                is_molfile.push_back(true);
+            }
+
+            std::string expected_canonical;
+            std::vector<int> expected_atoms;
+            for (size_t k = 0; k < inputs.size(); k++)
+            {
+                SCOPED_TRACE(inputs[k]);
+                Molecule mol;
+                std::string text;
+                try
+                {
+                    if (is_molfile[k])
+                    {
+                        BufferScanner scanner(inputs[k].c_str());
+                        MolfileLoader loader(scanner);
+                        loader.loadMolecule(mol);
+                    }
+                    else
+                        load(inputs[k], mol);
+                    prepare(mol, method);
+                    text = canonical(mol);
+                }
+                catch (Exception& e)
+                {
+                    ADD_FAILURE() << e.message();
+                    continue;
+                }
+                std::vector<int> atoms = aromaticAtoms(mol);
+                EXPECT_EQ(c.aromatic_atoms, (int)atoms.size());
+                if (k == 0)
+                {
+                    expected_canonical = text;
+                    expected_atoms = atoms;
+                    continue;
+                }
+                EXPECT_EQ(expected_atoms, atoms);
+                EXPECT_EQ(expected_canonical, text);
+            }
+        }
+}
+
+// A second aromatization with the extended method finds what the extended
+// method finds on the Kekule form, also where the plain one ran first: the
+// atoms the plain method made aromatic keep their hydrogen counts.
+TEST(SmilesSaverAromaticForms, ExtendedAfterPlainEqualsExtended)
+{
+    const char* texts[] = {"CC1=CC(=O)N2N=CN=C2N1", "O=C1NC2=CC=CC=C2N1", "O=C1N=CNC2=C1SC=C2", "O=C1C=CC2=CC=CC=C2N1"};
+    for (const char* text : texts)
+    {
+        SCOPED_TRACE(text);
+        Molecule direct;
+        load(text, direct);
+        direct.aromatize(AromaticityOptions(AromaticityOptions::EXTENDED));
+        Molecule twice;
+        load(text, twice);
+        twice.aromatize(AromaticityOptions(AromaticityOptions::PLAIN));
+        twice.aromatize(AromaticityOptions(AromaticityOptions::EXTENDED));
+        EXPECT_EQ(aromaticAtoms(direct), aromaticAtoms(twice));
+        EXPECT_EQ(canonical(direct), canonical(twice));
     }
 }

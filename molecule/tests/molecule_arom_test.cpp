@@ -276,10 +276,10 @@ namespace
         }
     }
 
-    // After one aromatization the ring atoms keep their Kekule connectivity;
-    // a second run reads their aromatic bonds as possibly hiding a double
-    // bond: a CH fits a hydrogen only with one of them double (label 1),
-    // while an NH fits both ways and is ambiguous.
+    // An atom with aromatic bonds: a known hydrogen count (kept from an
+    // earlier aromatization, derived, or given) tells whether one of its
+    // aromatic bonds is double; without one, the connectivities at which some
+    // count fits decide, and a nitrogen that fits both ways is ambiguous.
     TEST(MoleculeAromatizer, PartlyAromaticAtoms)
     {
         Molecule benzene;
@@ -294,18 +294,35 @@ namespace
         EXPECT_EQ(6, countAromaticBonds(benzene));
         EXPECT_EQ(1, benzene.getImplicitH(0));
 
+        // The NH keeps its hydrogen, so it still gives its lone pair.
         Molecule pyrrole;
         buildRing(pyrrole, {"N", "C", "C", "C", "C"}, {1, 2, 1, 2, 1});
         ASSERT_TRUE(pyrrole.aromatize(AromaticityOptions(AromaticityOptions::PLAIN)));
-        LabelProbe probe(pyrrole, AromaticityOptions(AromaticityOptions::PLAIN));
-        EXPECT_EQ(-1, probe.label(0));
-        EXPECT_EQ(1, probe.label(1));
+        {
+            LabelProbe probe(pyrrole, AromaticityOptions(AromaticityOptions::PLAIN));
+            EXPECT_EQ(2, probe.label(0));
+            EXPECT_EQ(1, probe.label(1));
+        }
 
-        // Aromatic bonds drawn from the start leave the connectivity unknown.
+        // Drawn aromatic: the carbons' counts are derived, the nitrogen's
+        // only when given.
         Molecule drawn;
-        buildRing(drawn, {"C", "C", "C", "C", "C", "C"}, {4, 4, 4, 4, 4, 4});
-        LabelProbe drawn_probe(drawn, AromaticityOptions(AromaticityOptions::PLAIN));
-        EXPECT_EQ(-1, drawn_probe.label(0));
+        buildRing(drawn, {"N", "C", "C", "C", "C"}, {4, 4, 4, 4, 4});
+        {
+            LabelProbe probe(drawn, AromaticityOptions(AromaticityOptions::PLAIN));
+            EXPECT_EQ(-1, probe.label(0));
+            EXPECT_EQ(1, probe.label(1));
+        }
+        drawn.setImplicitH(0, 1);
+        {
+            LabelProbe probe(drawn, AromaticityOptions(AromaticityOptions::PLAIN));
+            EXPECT_EQ(2, probe.label(0));
+        }
+        drawn.setImplicitH(0, 0);
+        {
+            LabelProbe probe(drawn, AromaticityOptions(AromaticityOptions::PLAIN));
+            EXPECT_EQ(1, probe.label(0));
+        }
     }
 
     TEST(MoleculeAromatizer, BaseBookkeeping)
