@@ -101,6 +101,7 @@ void MoleculeSubstructureMatcher::setQuery(QueryMolecule& query)
 
     _constrained3dAtoms.clear_resize(effective.vertexEnd());
     _constrained3dAtoms.zerofill();
+    if (effective.constraints_3d.begin() != effective.constraints_3d.end())
     {
         Molecule3dConstraintsChecker checker(effective.constraints_3d);
         checker.markUsedAtoms(_constrained3dAtoms.ptr(), 1);
@@ -284,7 +285,11 @@ bool MoleculeSubstructureMatcher::find()
         else
             _piSystemsMatcher.free();
 
-        _checker3d.recreate(query.constraints_3d);
+        // Without features the check holds for every embedding.
+        if (query.constraints_3d.begin() != query.constraints_3d.end())
+            _checker3d.recreate(query.constraints_3d);
+        else
+            _checker3d.free();
         _createEmbeddingsStorage();
         _searchStarted = true;
     }
@@ -498,8 +503,11 @@ void MoleculeSubstructureMatcher::markIgnoredQueryHydrogens(QueryMolecule& mol, 
                                                             int value_ignore)
 {
     markIgnoredHydrogens(mol, arr, value_keep, value_ignore);
-    Molecule3dConstraintsChecker checker(mol.constraints_3d);
-    checker.markUsedAtoms(arr, value_keep);
+    if (mol.constraints_3d.begin() != mol.constraints_3d.end())
+    {
+        Molecule3dConstraintsChecker checker(mol.constraints_3d);
+        checker.markUsedAtoms(arr, value_keep);
+    }
 }
 
 bool MoleculeSubstructureMatcher::shouldUnfoldTargetHydrogens(QueryMolecule& query, bool no_query_hydrogen_folding)
@@ -518,10 +526,12 @@ struct PendingQuery
     bool is_fragment;
 };
 
-// Whether a constraint tree holds a fragment; each fragment found is queued.
+// Queues every fragment a constraint tree holds.
 void queueTreeFragments(const QM::Atom* root, Array<PendingQuery>& pending)
 {
-    POOLED_LOCAL(Array<const QM::Atom*>, nodes);
+    if (!root->hasConstraint(QM::ATOM_FRAGMENT))
+        return;
+    Array<const QM::Atom*> nodes;
     nodes.push(root);
     while (nodes.size() > 0)
     {

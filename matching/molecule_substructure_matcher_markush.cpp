@@ -119,7 +119,7 @@ int MoleculeSubstructureMatcher::_embedding_common(int* core_sub, int* core_supe
         return 1;
     if (!MoleculeAlleneStereo::checkSub(query, _target, core_sub))
         return 1;
-    if (!_checker3d->check(_target, core_sub))
+    if (_checker3d.get() != nullptr && !_checker3d->check(_target, core_sub))
         return 1;
     if (_aromaticityMatcher.get() != nullptr && !_aromaticityMatcher->match(core_sub, core_super))
         return 1;

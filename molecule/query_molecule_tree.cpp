@@ -26,6 +26,55 @@ struct DestructionQueue
 
 thread_local DestructionQueue* destruction_queue = nullptr;
 
+// A walk's stack whose first levels live in the object itself: evaluations
+// run for every atom pair a search tries, and most trees are a few levels
+// deep, so they need no allocation.
+template <typename T>
+class ShallowStack
+{
+public:
+    ShallowStack() : _size(0)
+    {
+    }
+    ShallowStack(const ShallowStack&) = delete;
+    ShallowStack& operator=(const ShallowStack&) = delete;
+
+    int size() const
+    {
+        return _size;
+    }
+
+    void push(const T& value)
+    {
+        if (_size < INLINE)
+            _inline[_size] = value;
+        else
+            _more.push(value);
+        _size++;
+    }
+
+    // Valid until the next push.
+    T& top()
+    {
+        return _size <= INLINE ? _inline[_size - 1] : _more[_size - 1 - INLINE];
+    }
+
+    T pop()
+    {
+        T value = top();
+        _size--;
+        if (_size >= INLINE)
+            _more.pop();
+        return value;
+    }
+
+private:
+    static const int INLINE = 16;
+    T _inline[INLINE];
+    Array<T> _more;
+    int _size;
+};
+
 } // namespace
 
 // ---- Node ----
@@ -212,7 +261,7 @@ struct QueryMolecule::Node::_Evaluation
 
 private:
     // Either answers the node at once (returns true) or pushes its frame.
-    bool _enter(const Node* node, bool inverted, Array<Frame>& stack, Answer& answer);
+    bool _enter(const Node* node, bool inverted, ShallowStack<Frame>& stack, Answer& answer);
     bool _leaf(const Node* node, bool inverted, Answer& answer);
     // Folds a child's answer into the frame; true when that decides it.
     static bool _fold(Frame& frame, const Answer& child, Answer& answer);
@@ -285,7 +334,7 @@ bool QueryMolecule::Node::_Evaluation::_leaf(const Node* node, bool inverted, An
     return true;
 }
 
-bool QueryMolecule::Node::_Evaluation::_enter(const Node* node, bool inverted, Array<Frame>& stack, Answer& answer)
+bool QueryMolecule::Node::_Evaluation::_enter(const Node* node, bool inverted, ShallowStack<Frame>& stack, Answer& answer)
 {
     Frame frame = {node, nullptr, inverted, PASS, 0, false, 0};
 
@@ -395,7 +444,7 @@ QueryMolecule::Node::_Evaluation::Answer QueryMolecule::Node::_Evaluation::_fini
 
 QueryMolecule::Node::_Evaluation::Answer QueryMolecule::Node::_Evaluation::run(const Node* root, bool inverted)
 {
-    Array<Frame> stack;
+    ShallowStack<Frame> stack;
     Answer answer = {false, 0};
     bool answered = _enter(root, inverted, stack, answer);
 
@@ -494,7 +543,7 @@ bool QueryMolecule::Node::possibleValuePairInv(int what1, int value1, int what2,
 
 bool QueryMolecule::Node::hasConstraint(int what) const
 {
-    Array<const Node*> stack;
+    ShallowStack<const Node*> stack;
 
     stack.push(this);
     while (stack.size() > 0)
@@ -516,7 +565,7 @@ bool QueryMolecule::Node::hasNoConstraintExcept(int what) const
 
 bool QueryMolecule::Node::hasNoConstraintExcept(int what1, int what2) const
 {
-    Array<const Node*> stack;
+    ShallowStack<const Node*> stack;
 
     stack.push(this);
     while (stack.size() > 0)

@@ -1,0 +1,257 @@
+// Rate of substructure and SMARTS matching as the search core runs it: per
+// (query, target) pair the target's neighbourhood counters, a fresh matcher
+// with both counters, setQuery and find. Targets come from the SMILES file
+// named on the command line (one per line, a name may follow; Debian's
+// rdkit-data ships /usr/share/RDKit/Data/NCI/first_5K.smi) or from the
+// built-in set repeated; they are read and aromatized once, outside the
+// timing. Queries are the built-in list below, prepared once. Prints per
+// query the hits, the pairs per second with and without counters and the
+// slowest pair, then totals and the peak memory.
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/exception.h"
+#include "bench/sample_smiles.h"
+#include "formats/smiles_loader.h"
+#include "io/scanner.h"
+#include "matching/molecule_neighbourhood_counters.h"
+#include "matching/molecule_substructure_matcher.h"
+#include "molecule/molecule.h"
+#include "molecule/molecule_rgroups.h"
+#include "molecule/query_molecule.h"
+
+using namespace tarvic;
+
+namespace
+{
+
+typedef std::chrono::steady_clock Clock;
+
+enum QueryKind
+{
+    SMARTS,   // read as SMARTS
+    MOLECULE, // read as a query molecule (explicit hydrogens, stereo)
+    RGROUPS   // a query molecule with R1 = O, N or Cl at its R-site
+};
+
+struct QuerySpec
+{
+    const char* text;
+    QueryKind kind;
+};
+
+// Queries as users send them.
+const QuerySpec QUERIES[] = {
+    {"c1ccccc1", SMARTS},
+    {"c1ccncc1", SMARTS},
+    {"c1ccc2ccccc2c1", SMARTS},
+    {"C(=O)[OH]", SMARTS},
+    {"C(=O)N", SMARTS},
+    {"[#7;R]", SMARTS},
+    {"[Cl,Br,I]", SMARTS},
+    {"[$(C=O)O]", SMARTS},
+    {"[N+](=O)[O-]", SMARTS},
+    {"S(=O)(=O)", SMARTS},
+    {"c1ccc2[nH]ccc2c1", SMARTS},
+    {"[OH]c1ccccc1", SMARTS},
+    {"C1CCCCC1", SMARTS},
+    {"[CX4][F,Cl,Br,I]", SMARTS},
+    {"C=CC(=O)", SMARTS},
+    {"*~*~*~*~*~*", SMARTS},
+    {"[#6]-,:[#7]-,:[#6](=O)", SMARTS},
+    {"[U]", SMARTS},
+    {"[H]OC(=O)c1ccccc1", MOLECULE},
+    {"[H]N([H])c1ccccc1", MOLECULE},
+    {"C[C@H](N)C(=O)O", MOLECULE},
+    {"c1ccccc1[*:1]", RGROUPS},
+};
+
+struct PreparedQuery
+{
+    const char* text;
+    QueryMolecule query;
+    MoleculeAtomNeighbourhoodCounters counters;
+};
+
+void addFragment(RGroup& rgroup, const char* smiles)
+{
+    QueryMolecule* fragment = new QueryMolecule();
+    BufferScanner scanner(smiles);
+    SmilesLoader loader(scanner);
+    loader.loadQueryMolecule(*fragment);
+    fragment->addAttachmentPoint(1, 0);
+    rgroup.fragments.add(fragment);
+}
+
+// Reads the query, aromatizes it and puts its atoms in search order, as
+// the search core does before the first candidate.
+void prepare(const QuerySpec& spec, PreparedQuery& prepared)
+{
+    QueryMolecule read;
+    BufferScanner scanner(spec.text);
+    SmilesLoader loader(scanner);
+    if (spec.kind == SMARTS)
+        loader.loadSMARTS(read);
+    else
+        loader.loadQueryMolecule(read);
+    if (spec.kind == RGROUPS)
+    {
+        RGroup& rgroup = read.rgroups.getRGroup(1);
+        addFragment(rgroup, "O");
+        addFragment(rgroup, "N");
+        addFragment(rgroup, "Cl");
+        rgroup.occurrence_ranges.push(RGroup::packOccurrenceRange(1, 65535));
+    }
+    read.aromatize(AromaticityOptions(AromaticityOptions::PLAIN));
+
+    Array<int> order;
+    if (spec.kind == SMARTS)
+        MoleculeSubstructureMatcher::makeTransposition(read, order);
+    else
+    {
+        MoleculeAtomNeighbourhoodCounters counters;
+        counters.calculate(read);
+        counters.makeTranspositionForSubstructure(read, order);
+    }
+    prepared.text = spec.text;
+    prepared.query.makeSubmolecule(read, order, nullptr, 0);
+    prepared.counters.calculate(prepared.query);
+}
+
+bool matchPair(PreparedQuery& prepared, Molecule& target, bool use_counters)
+{
+    MoleculeAtomNeighbourhoodCounters target_counters;
+    MoleculeSubstructureMatcher::FragmentMatchCache cache;
+    MoleculeSubstructureMatcher matcher(target);
+    matcher.highlightMatches = false;
+    matcher.fragmentCache = &cache;
+    if (use_counters)
+    {
+        target_counters.calculate(target);
+        matcher.setNeiCounters(&prepared.counters, &target_counters);
+    }
+    matcher.setQuery(prepared.query);
+    return matcher.find();
+}
+
+struct Run
+{
+    int hits = 0;
+    int errors = 0;
+    double seconds = 0;
+    double slowest = 0;
+    int slowest_target = -1;
+    std::vector<char> answers;
+};
+
+Run runQuery(PreparedQuery& prepared, std::vector<Molecule*>& targets, bool use_counters)
+{
+    Run run;
+    run.answers.resize(targets.size());
+    Clock::time_point all = Clock::now();
+    for (size_t i = 0; i < targets.size(); i++)
+    {
+        Clock::time_point start = Clock::now();
+        bool hit = false;
+        try
+        {
+            hit = matchPair(prepared, *targets[i], use_counters);
+        }
+        catch (Exception&)
+        {
+            run.errors++;
+        }
+        double took = std::chrono::duration<double>(Clock::now() - start).count();
+        if (took > run.slowest)
+        {
+            run.slowest = took;
+            run.slowest_target = (int)i;
+        }
+        run.answers[i] = hit;
+        run.hits += hit ? 1 : 0;
+    }
+    run.seconds = std::chrono::duration<double>(Clock::now() - all).count();
+    return run;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> lines;
+    if (argc > 1)
+    {
+        if (!bench::readLines(argv[1], lines))
+            return 1;
+    }
+    else
+        for (int r = 0; r < 200; r++)
+            for (const char* smiles : bench::SAMPLE_SMILES)
+                lines.push_back(smiles);
+
+    std::vector<Molecule*> targets;
+    int unreadable = 0;
+    for (const std::string& line : lines)
+    {
+        std::string smiles = line.substr(0, line.find_first_of(" \t"));
+        Molecule* mol = new Molecule();
+        try
+        {
+            BufferScanner scanner(smiles.c_str(), (int)smiles.size());
+            SmilesLoader loader(scanner);
+            loader.loadMolecule(*mol);
+            mol->aromatize(AromaticityOptions(AromaticityOptions::PLAIN));
+            targets.push_back(mol);
+        }
+        catch (Exception&)
+        {
+            delete mol;
+            unreadable++;
+        }
+    }
+    printf("%zu targets (%d unreadable), %zu queries\n\n", targets.size(), unreadable,
+           sizeof(QUERIES) / sizeof(QUERIES[0]));
+    printf("%-26s %6s %12s %12s %12s %8s\n", "query", "hits", "pairs/s", "no counters", "slowest us", "target");
+
+    double total_with = 0, total_without = 0, plain_with = 0, plain_without = 0;
+    long long pairs = 0, plain_pairs = 0;
+    int mismatches = 0;
+    for (const QuerySpec& spec : QUERIES)
+    {
+        PreparedQuery prepared;
+        prepare(spec, prepared);
+        Run with = runQuery(prepared, targets, true);
+        Run without = runQuery(prepared, targets, false);
+        if (with.answers != without.answers)
+            mismatches++;
+        total_with += with.seconds;
+        total_without += without.seconds;
+        pairs += (long long)targets.size();
+        if (spec.kind != RGROUPS)
+        {
+            plain_with += with.seconds;
+            plain_without += without.seconds;
+            plain_pairs += (long long)targets.size();
+        }
+        printf("%-26s %6d %12.0f %12.0f %12.1f %8d%s%s\n", spec.text, with.hits, targets.size() / with.seconds,
+               targets.size() / without.seconds, with.slowest * 1e6, with.slowest_target,
+               with.answers != without.answers ? "  HITS DIFFER" : "",
+               with.errors > 0 ? "  (errors)" : "");
+    }
+
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    printf("\ntotal: %lld pairs, %.0f pairs/s with counters, %.0f without; %d queries with differing hits\n", pairs,
+           pairs / total_with, pairs / total_without, mismatches);
+    printf("without the R-group query: %.0f pairs/s with counters, %.0f without\n", plain_pairs / plain_with,
+           plain_pairs / plain_without);
+    printf("peak memory: %.1f MB\n", usage.ru_maxrss / 1024.0);
+
+    for (Molecule* mol : targets)
+        delete mol;
+    return mismatches == 0 ? 0 : 1;
+}
