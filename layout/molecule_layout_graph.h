@@ -23,6 +23,7 @@ class BiconnectedDecomposer;
 class CancellationHandler;
 class Filter;
 class PatternLayout;
+struct LayoutPatternSource;
 
 // Drawing state of a vertex or an edge; every layout step tests and writes
 // these numbers.
@@ -419,9 +420,25 @@ public:
     // the first that conflicts with a drawn edge; true without a conflict.
     bool _drawEdgesWithoutIntersection(const Cycle& cycle, const Array<int>& cycle_vertex_types);
 
+    // ---- compiled ring-system patterns ----
+
     // Draws this component from a compiled ring-system pattern when one
-    // matches; sets fixed_component to 1 for a fixed pattern.
+    // matches; sets fixed_component to 1 for a fixed pattern. The session's
+    // table is built first when it is empty.
     bool _tryToFindPattern(int& fixed_component);
+    // Builds the calling session's table from the compiled patterns.
+    static void _initPatterns();
+    // Builds a table from the given rows, sorted for the search.
+    static void _initPatterns(ObjArray<PatternLayout>& patterns, const LayoutPatternSource* sources, int count);
+    // The calling session's table (empty until built).
+    static ObjArray<PatternLayout>& _sessionPatterns();
+    // Descending key: Morgan code sum, atoms + bonds, atoms, bonds.
+    static int _pattern_cmp(PatternLayout& p1, PatternLayout& p2, void* context);
+    // Negative when the component's key is smaller than the pattern's, 0
+    // when they are equal.
+    static int _pattern_cmp2(PatternLayout& p, int vertex_count, int edge_count, int64_t morgan_code);
+    static bool _match_pattern_bond(Graph& pattern, Graph& graph, int pattern_edge, int graph_edge, void* context);
+    static int _pattern_embedding(Graph& pattern, Graph& graph, int* pattern_core, int* graph_core, void* context);
 
     // Drawings that must not depend on the pattern table (tests of the ring
     // attachment) switch the lookup off; it is on by default.

@@ -84,7 +84,7 @@ void MoleculeLayoutGraphSimple::_assignRelativeCoordinates(int& fixed_component,
         // No ring encloses the given drawing: it is drawn afresh.
         fixed_component = 0;
     }
-    else if (_tryToFindPattern(fixed_component))
+    else if (_pattern_lookup && _tryToFindPattern(fixed_component))
         return;
 
     POOLED_LOCAL(ObjPool<Cycle>, cycles);
@@ -319,11 +319,6 @@ void MoleculeLayoutGraph::_buildOutline()
         arrival_edge = followed;
         current = target;
     }
-}
-
-bool MoleculeLayoutGraphSimple::_tryToFindPattern(int& /*fixed_component*/)
-{
-    return false;
 }
 
 } // namespace tarvic

@@ -92,6 +92,17 @@ struct ComponentDrawing
     explicit ComponentDrawing(const char* smiles, bool patterns = false)
     {
         loadSmiles(mol, smiles);
+        build(patterns);
+    }
+
+    explicit ComponentDrawing(Molecule& source, bool patterns = true)
+    {
+        mol.clone(source, nullptr, nullptr, 0);
+        build(patterns);
+    }
+
+    void build(bool patterns)
+    {
         whole.makeOnGraph(mol);
         whole.setPatternLookup(patterns);
         whole._calcMorganCodes();
@@ -105,7 +116,20 @@ struct ComponentDrawing
             components.add(component);
             component->makeLayoutSubgraph(whole, filter);
         }
+        linkMolecule();
     }
+
+    // The components find their bonds through the whole graph's edges.
+    void linkMolecule()
+    {
+        bond_of_edge.clear();
+        for (int e = 0; e < whole.edgeEnd(); e++)
+            bond_of_edge.push(whole.hasEdge(e) ? whole.getEdgeExtIdx(e) : -1);
+        for (int i = 0; i < components.size(); i++)
+            components[i]->setMolecule(&mol, bond_of_edge.ptr());
+    }
+
+    Array<int> bond_of_edge;
 
     void drawAll()
     {
