@@ -1,6 +1,7 @@
 #include "molecule/dearomatizer.h"
 
 #include "base/bit_array.h"
+#include "base/cancellation_handler.h"
 #include "base/gray_codes_enumerator.h"
 #include "base/obj_array.h"
 #include "molecule/dearomatization_matcher.h"
@@ -365,7 +366,7 @@ void Dearomatizer::GraphMatchingFixed::setFixedInfo(const Dbitset* fixed_bonds, 
 
 Dearomatizer::Dearomatizer(BaseMolecule& molecule, const int* external_conn, const AromaticityOptions& options)
     : _matching(molecule), _molecule(molecule), _options(options), _groups_count(0), _active_group(0), _groups(molecule),
-      _storage(nullptr)
+      _storage(nullptr), _cancellation_handler(getCancellationHandler()), _cancellation_check_number(0)
 {
     _fixed_bonds.resize(_molecule.edgeEnd());
     _fixed_bonds.zeroFill();
@@ -407,8 +408,10 @@ void Dearomatizer::enumerateDearomatizations(DearomatizationsStorage& storage)
         _active_group = g;
         _prepareGroup(g, copy);
         GrayCodesEnumerator codes(_group_data.hetero_atoms.size(), true);
+        // One step per assignment of hydrogens to the heteroatoms: 2^n.
         while (true)
         {
+            _pollCancellation();
             if (_matching.findMatching())
                 _processMatching(copy, g, codes.getCode());
             codes.next();
@@ -535,6 +538,20 @@ bool Dearomatizer::_findAlternatingPathForBond(int bond)
 // alternating cycles, each recorded once. Each stack frame stands for one
 // level of the recursion "forms with bond e, then forms without it", with the
 // path of e kept in a growable array.
+// Every 100 steps, as the embedding enumerator does.
+void Dearomatizer::_pollCancellation()
+{
+    if (_cancellation_handler == nullptr)
+        return;
+    if (_cancellation_check_number == 0 && _cancellation_handler->isCancelled())
+    {
+        const char* message = _cancellation_handler->cancelledRequestMessage();
+        throw TimeoutException("%s", message != nullptr ? message : "");
+    }
+    if (++_cancellation_check_number == 100)
+        _cancellation_check_number = 0;
+}
+
 void Dearomatizer::_enumerateMatching()
 {
     struct Frame
@@ -548,6 +565,7 @@ void Dearomatizer::_enumerateMatching()
 
     while (true)
     {
+        _pollCancellation();
         if (enter)
         {
             enter = false;

@@ -9,6 +9,7 @@
 
 #include "base/array.h"
 #include "base/d_bitset.h"
+#include "base/exception.h"
 #include "graph/graph_perfect_matching.h"
 #include "molecule/dearomatizations_storage.h"
 
@@ -68,9 +69,17 @@ private:
     GROUP_DATA _group_data;
 };
 
+class CancellationHandler;
+
 class Dearomatizer
 {
 public:
+    // A large aromatic system has exponentially many Kekule forms: the
+    // enumeration polls the session's cancellation handler and stops with
+    // this error, which callers that swallow dearomatization failures let
+    // pass.
+    TARVIC_DECLARE_ERROR(TimeoutException, Exception, "dearomatizer timeout");
+
     // The matching over the molecule's aromatic bonds, with fixed (excluded)
     // bonds and atoms.
     class GraphMatchingFixed : public GraphPerfectMatching
@@ -101,6 +110,7 @@ private:
     void _processMatching(Molecule& copy, int group, const unsigned char* code);
     void _enumerateMatching();
     bool _findAlternatingPathForBond(int bond);
+    void _pollCancellation();
 
     GraphMatchingFixed _matching;
     BaseMolecule& _molecule;
@@ -113,6 +123,8 @@ private:
     Dbitset _fixed_bonds;
     Dbitset _fixed_atoms;
     Array<int> _submolecule_mapping;
+    CancellationHandler* _cancellation_handler;
+    int _cancellation_check_number;
 
     static std::atomic<int> _dearomatization_params;
 };
