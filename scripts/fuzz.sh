@@ -29,13 +29,17 @@ while read -r name program seeds options; do
   if [ -d "$seeds" ]; then
     cp -r "$seeds/." "$work/$name/"
   fi
+  # A target whose inputs are larger (whole index pages) names its own
+  # limit in a file beside its seeds.
+  max_len=4096
+  [ -f "$seeds.max_len" ] && max_len=$(cat "$seeds.max_len")
   echo "== fuzz $name (${seconds} s)"
   # Only the program's own findings fail it; the ASan options match the unit
   # tests' sanitizer run. A program may bring limits of its own.
   limits=${options:--timeout=30 -rss_limit_mb=2048}
   # shellcheck disable=SC2086
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    "$program" -max_total_time="$seconds" $limits -max_len=4096 \
+    "$program" -max_total_time="$seconds" $limits -max_len="$max_len" \
       -print_final_stats=1 -artifact_prefix="$artifacts/$name-" "$work/$name" \
       >"$work/$name.log" 2>&1 &
   names+=("$name")

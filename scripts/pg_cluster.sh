@@ -7,6 +7,8 @@ PG_BIN=${PG_BIN:-$(pg_config --bindir 2>/dev/null || echo /usr/lib/postgresql/15
 [ -x "$PG_BIN/initdb" ] || PG_BIN=/usr/lib/postgresql/15/bin
 PG_CLUSTER_DIR=""
 PG_PORT=${PG_PORT:-54329}
+# Further server settings for the cluster ("-c name=value ...").
+PG_CLUSTER_OPTIONS=${PG_CLUSTER_OPTIONS:-}
 
 # Runs a command as the cluster's owner: postgres refuses to run as root.
 pg_as_owner() {
@@ -25,7 +27,7 @@ pg_cluster_start() {
     --no-locale -E UTF8 >"$PG_CLUSTER_DIR/initdb.log" 2>&1 \
     || { cat "$PG_CLUSTER_DIR/initdb.log" >&2; return 1; }
   pg_as_owner "$PG_BIN/pg_ctl" -D "$PG_CLUSTER_DIR/data" -w -l "$PG_CLUSTER_DIR/server.log" \
-    -o "-c listen_addresses='' -k $PG_CLUSTER_DIR -p $PG_PORT -c fsync=off" start >/dev/null \
+    -o "-c listen_addresses='' -k $PG_CLUSTER_DIR -p $PG_PORT -c fsync=off $PG_CLUSTER_OPTIONS" start >/dev/null \
     || { cat "$PG_CLUSTER_DIR/server.log" >&2; return 1; }
   export PGHOST=$PG_CLUSTER_DIR PGPORT=$PG_PORT PGUSER=postgres
 }

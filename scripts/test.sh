@@ -21,6 +21,8 @@ echo "== install the extension"
 cmake --install build >/dev/null
 echo "== SQL tests"
 bash scripts/run_sql_tests.sh
+echo "== server tests (crash recovery, concurrent sessions)"
+bash scripts/run_server_tests.sh
 
 echo "== unit tests under sanitizers"
 BUILD_DIR=$root/build-sanitize bash scripts/build.sh -DSANITIZE=address,undefined

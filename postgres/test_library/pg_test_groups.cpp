@@ -9,12 +9,19 @@ void pgLayerCursor();
 void pgLayerText();
 void pgLayerServices();
 void pgLayerConfig();
+void pgPagesBitset();
+void pgPagesHandles();
+void pgPagesCaches();
+void pgPagesReadOnly();
+void pgPagesDamaged();
 
 namespace
 {
 const PgTestGroup groups[] = {
     {"guard", pgLayerGuard},       {"execute", pgLayerExecute},   {"cursor", pgLayerCursor},
     {"text", pgLayerText},         {"services", pgLayerServices}, {"config", pgLayerConfig},
+    {"bitset", pgPagesBitset},     {"handles", pgPagesHandles},   {"caches", pgPagesCaches},
+    {"read_only", pgPagesReadOnly}, {"damaged", pgPagesDamaged},
 };
 } // namespace
 

@@ -207,6 +207,47 @@ void getSearchTypeString(int strategy, Array<char>& name, bool molecule)
         name.readString(type, true);
 }
 
+namespace
+{
+void reportBits(const char* title, const Array<char>& bits)
+{
+    const char* text = bits.size() > 0 ? bits.ptr() : "";
+    guarded<VorzoPgError>(
+        [&] {
+            elog(NOTICE, "bitset = %s", title);
+            elog(NOTICE, "%s", text);
+        },
+        "internal error: can not print a bitset: %s");
+}
+
+void appendBit(Array<char>& bits, int bit)
+{
+    char number[16];
+    int n = snprintf(number, sizeof(number), "%d ", bit);
+    if (bits.size() > 0)
+        bits.pop();
+    bits.concat(number, n);
+    bits.push(0);
+}
+} // namespace
+
+void printBitset(const char* title, const VorzoPgExternalBitset& bitset)
+{
+    Array<char> bits;
+    for (int i = bitset.begin(); i != bitset.end(); i = bitset.next(i))
+        appendBit(bits, i);
+    reportBits(title, bits);
+}
+
+void printFPBitset(const char* title, const unsigned char* bytes, int bit_count)
+{
+    Array<char> bits;
+    for (int i = 0; i < bit_count; i++)
+        if (bytes[i / 8] & (1 << (i % 8)))
+            appendBit(bits, i);
+    reportBits(title, bits);
+}
+
 } // namespace VorzoPgCommon
 
 // Plain C on purpose: its only failure is reported by the server directly.

@@ -7,6 +7,7 @@
 #include "base/array.h"
 #include "base/exception.h"
 #include "pg_common/vorzo_pg_data_processing.h"
+#include "pg_common/vorzo_pg_external_bitset.h"
 
 namespace VorzoPgCommon
 {
@@ -44,6 +45,11 @@ char* releaseString(const char* text);
 // The core's search-type name of a strategy; strategies without one leave
 // the array empty.
 void getSearchTypeString(int strategy, tarvic::Array<char>& name, bool molecule);
+
+// NOTICE dumps of the set bits of a bitset and of the first bit_count bits
+// of a byte buffer (bit i is bit i mod 8 of byte i / 8), for debugging.
+void printBitset(const char* title, const VorzoPgExternalBitset& bitset);
+void printFPBitset(const char* title, const unsigned char* bytes, int bit_count);
 
 } // namespace VorzoPgCommon
 

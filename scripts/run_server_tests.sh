@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Server tests that pg_regress cannot run: each case in postgres/server_tests/
+# gets its own throw-away cluster in which a page reaches disk only by a
+# checkpoint or by replay, and replay checks every generic record against
+# the page it rebuilds. A case holds setup.sql, an optional load.sql that
+# pgbench runs in other sessions, check.sql and expected.out. The check runs
+# before the kill (when no load runs) and after kill -9 of the postmaster
+# and its children and a restart; both outputs must equal expected.out.
+# Needs a build (BUILD_DIR, default build/) with the test library.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+. "$root/scripts/pg_cluster.sh"
+export PG_CLUSTER_OPTIONS="-c checkpoint_timeout=1h -c max_wal_size=10GB -c bgwriter_lru_maxpages=0 -c wal_consistency_checking=generic"
+trap pg_cluster_stop EXIT
+
+run_check() {
+  pg_psql -q -d vorzo_server_test -At -f "$1/check.sql" 2>&1
+}
+
+# Kills the postmaster and each of its children by process id.
+kill_cluster() {
+  local pid children
+  pid=$(head -n 1 "$PG_CLUSTER_DIR/data/postmaster.pid")
+  children=$(pgrep -P "$pid" || true)
+  kill -9 "$pid" $children 2>/dev/null || true
+  for p in $pid $children; do
+    while kill -0 "$p" 2>/dev/null; do sleep 0.1; done
+  done
+}
+
+failed=0
+for case_dir in "$root"/postgres/server_tests/*/; do
+  name=$(basename "$case_dir")
+  echo "== server test $name"
+  pg_cluster_start
+  mkdir -p "$PG_CLUSTER_DIR/lib"
+  cp "$build/postgres/vorzo_test.so" "$PG_CLUSTER_DIR/lib/"
+  [ "$(id -u)" -eq 0 ] && chown -R postgres: "$PG_CLUSTER_DIR/lib"
+  pg_psql -q -d postgres -c "ALTER SYSTEM SET dynamic_library_path = '\$libdir:$PG_CLUSTER_DIR/lib'" \
+    -c "SELECT pg_reload_conf()" -c "CREATE DATABASE vorzo_server_test" >/dev/null
+  pg_psql -q -d vorzo_server_test -f "$case_dir/setup.sql" >/dev/null
+
+  load_pid=""
+  if [ -f "$case_dir/load.sql" ]; then
+    pg_as_owner "$PG_BIN/pgbench" -n -h "$PGHOST" -p "$PGPORT" -U postgres -c 2 -T 60 \
+      -f "$case_dir/load.sql" vorzo_server_test >"$PG_CLUSTER_DIR/load.log" 2>&1 &
+    load_pid=$!
+    sleep "${LOAD_SECONDS:-5}"
+  else
+    if ! diff -u "$case_dir/expected.out" <(run_check "$case_dir"); then
+      echo "server test $name: FAILED before the kill"
+      failed=1
+    fi
+  fi
+
+  kill_cluster
+  [ -n "$load_pid" ] && wait "$load_pid" 2>/dev/null || true
+  pg_as_owner "$PG_BIN/pg_ctl" -D "$PG_CLUSTER_DIR/data" -w -l "$PG_CLUSTER_DIR/server.log" \
+    -o "-c listen_addresses='' -k $PG_CLUSTER_DIR -p $PG_PORT -c fsync=off $PG_CLUSTER_OPTIONS" start >/dev/null \
+    || { tail -n 30 "$PG_CLUSTER_DIR/server.log"; failed=1; pg_cluster_stop; continue; }
+  if grep -q "inconsistent page" "$PG_CLUSTER_DIR/server.log"; then
+    grep "inconsistent page" "$PG_CLUSTER_DIR/server.log" | head -n 5
+    failed=1
+  fi
+  if diff -u "$case_dir/expected.out" <(run_check "$case_dir"); then
+    echo "server test $name: passed"
+  else
+    echo "server test $name: FAILED after recovery"
+    failed=1
+  fi
+  pg_cluster_stop
+done
+exit $failed
