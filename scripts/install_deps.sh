@@ -11,6 +11,7 @@ packages=(
   locales
   clang libclang-rt-14-dev
   rdkit-data   # benchmark input: the NCI structure set
+  python3-rdkit   # yardstick of bench/substructure_reference.py
   python3
 )
 
