@@ -120,6 +120,21 @@ inline std::string atomToken(BaseMolecule& mol, int v)
         out += "^" + std::to_string(mol.getAtomRadical_NoThrow(v, 0));
     if (mol.isAtomHighlighted(v))
         out += "*";
+    if (v < mol.inversion.size() && mol.inversion[v] != 0)
+        out += "~" + std::to_string(mol.inversion[v]);
+    if (v < mol.exact_change.size() && mol.exact_change[v] != 0)
+        out += "!" + std::to_string(mol.exact_change[v]);
+    return out;
+}
+
+// Bond marks: highlighting and a nonzero reacting centre.
+inline std::string bondMarks(BaseMolecule& mol, int e)
+{
+    std::string out;
+    if (mol.isBondHighlighted(e))
+        out += "*";
+    if (e < mol.reacting_center.size() && mol.reacting_center[e] != 0)
+        out += "#" + std::to_string(mol.reacting_center[e]);
     return out;
 }
 
@@ -136,9 +151,7 @@ inline std::string describe(BaseReaction& rxn)
         for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
         {
             const Edge& edge = mol.getEdge(e);
-            out += " " + std::to_string(edge.beg) + "-" + std::to_string(edge.end);
-            if (mol.isBondHighlighted(e))
-                out += "*";
+            out += " " + std::to_string(edge.beg) + "-" + std::to_string(edge.end) + bondMarks(mol, e);
         }
         out += "\n";
     }
@@ -164,8 +177,7 @@ inline std::string describeUnordered(BaseReaction& rxn)
             std::string a = atomToken(mol, edge.beg), b = atomToken(mol, edge.end);
             if (b < a)
                 std::swap(a, b);
-            bonds.push_back("(" + a + " " + std::to_string(mol.getBondOrder(e)) + " " + b + ")" +
-                            (mol.isBondHighlighted(e) ? "*" : ""));
+            bonds.push_back("(" + a + " " + std::to_string(mol.getBondOrder(e)) + " " + b + ")" + bondMarks(mol, e));
         }
         std::sort(atoms.begin(), atoms.end());
         std::sort(bonds.begin(), bonds.end());
