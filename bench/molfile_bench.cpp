@@ -5,6 +5,9 @@
 // rings with side chains of 10 to 40 atoms, charges, isotopes and two data
 // items per record, written once as V2000 and once as V3000.
 //
+// The loaded molecules, and the same records loaded as queries, are then
+// written back as V2000 and as V3000 (writes per second).
+//
 // Then single large records: V3000 chains of 10,000 and 100,000 atoms, and
 // chains of 100 and 1,000 atoms with z coordinates beside their flat copies
 // (a 3D record runs the stereocentre search from coordinates), and the peak
@@ -21,9 +24,12 @@
 
 #include "base/exception.h"
 #include "formats/molfile_loader.h"
+#include "formats/molfile_saver.h"
+#include "io/output.h"
 #include "formats/sdf_loader.h"
 #include "io/scanner.h"
 #include "molecule/molecule.h"
+#include "molecule/query_molecule.h"
 
 using namespace tarvic;
 
@@ -236,6 +242,72 @@ double loadOne(const std::string& text)
     });
 }
 
+// Loads every record of the SD text into molecules of type M.
+template <typename M> void loadAll(const std::string& text, std::vector<M*>& out)
+{
+    BufferScanner scanner(text.c_str(), (int)text.size());
+    SdfLoader sdf(scanner);
+    while (!sdf.isEOF())
+    {
+        sdf.readNext();
+        BufferScanner record(sdf.data);
+        MolfileLoader loader(record);
+        M* mol = new M();
+        try
+        {
+            if constexpr (std::is_same<M, QueryMolecule>::value)
+                loader.loadQueryMolecule(*mol);
+            else
+                loader.loadMolecule(*mol);
+            out.push_back(mol);
+        }
+        catch (Exception&)
+        {
+            delete mol;
+        }
+    }
+}
+
+// Writes every molecule in the given mode; returns molecules per second.
+template <typename M> double writeAll(std::vector<M*>& molecules, int mode, const char* title)
+{
+    long long bytes = 0;
+    double seconds = secondsOf([&]() {
+        Array<char> text;
+        for (M* mol : molecules)
+        {
+            ArrayOutput out(text);
+            MolfileSaver saver(out);
+            saver.mode = mode;
+            if constexpr (std::is_same<M, QueryMolecule>::value)
+                saver.saveQueryMolecule(*mol);
+            else
+                saver.saveMolecule(*mol);
+            bytes += text.size();
+        }
+    });
+    double rate = molecules.size() / seconds;
+    printf("%s written: %d in %.3f s, %.0f per second (%.1f MB)\n", title, (int)molecules.size(), seconds, rate,
+           bytes / 1e6);
+    return rate;
+}
+
+void writeRates(const std::string& text)
+{
+    std::vector<Molecule*> molecules;
+    std::vector<QueryMolecule*> queries;
+    loadAll(text, molecules);
+    loadAll(text, queries);
+    writeAll(molecules, MolfileSaver::MODE_2000, "V2000 molecules");
+    writeAll(molecules, MolfileSaver::MODE_3000, "V3000 molecules");
+    writeAll(queries, MolfileSaver::MODE_2000, "V2000 queries");
+    writeAll(queries, MolfileSaver::MODE_3000, "V3000 queries");
+    for (Molecule* mol : molecules)
+        delete mol;
+    for (QueryMolecule* query : queries)
+        delete query;
+}
+
 long peakKilobytes()
 {
     struct rusage usage;
@@ -260,13 +332,16 @@ int main(int argc, char** argv)
             std::stringstream buffer;
             buffer << in.rdbuf();
             loadSdf(buffer.str(), argv[1]);
+            writeRates(buffer.str());
             printf("peak memory: %.1f MB\n", peakKilobytes() / 1024.0);
             return 0;
         }
 
-        double v2000 = loadSdf(builtInFile(false), "V2000");
+        std::string v2000_text = builtInFile(false);
+        double v2000 = loadSdf(v2000_text, "V2000");
         double v3000 = loadSdf(builtInFile(true), "V3000");
         printf("V3000 rate / V2000 rate: %.2f (target at least 0.5)\n", v3000 / v2000);
+        writeRates(v2000_text);
 
         double small = loadOne(chain(10000, false).v3000());
         double large = loadOne(chain(100000, false).v3000());

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the molfile reader, as a molecule and as a query,
 // whole and as bare V3000 CTAB blocks, and to the SD-file and RD-file record
-// readers, read to the end. A text may
+// readers, read to the end. Every molecule and query that loads is written
+// again in each dialect choice and the text read back. A text may
 // be refused with a toolkit error; anything else (a crash, a sanitizer
 // report, another exception type, a hang) is a fault.
 #include <cstddef>
@@ -11,6 +12,8 @@
 #include "io/scanner.h"
 #include "molecule/molecule.h"
 #include "formats/molfile_loader.h"
+#include "formats/molfile_saver.h"
+#include "io/output.h"
 #include "molecule/query_molecule.h"
 #include "formats/rdf_loader.h"
 #include "formats/sdf_loader.h"
@@ -20,18 +23,60 @@ using namespace tarvic;
 namespace
 {
 
+template <typename M> void load(MolfileLoader& loader, M& mol)
+{
+    if constexpr (std::is_same<M, QueryMolecule>::value)
+        loader.loadQueryMolecule(mol);
+    else
+        loader.loadMolecule(mol);
+}
+
+// Writes the molecule in modes 0, 1 and 2 and reads each text back; both
+// steps may refuse with a toolkit error.
+template <typename M> void roundTrip(M& mol)
+{
+    for (int mode = 0; mode < 3; mode++)
+    {
+        Array<char> text;
+        try
+        {
+            ArrayOutput out(text);
+            MolfileSaver saver(out);
+            saver.mode = mode;
+            saver.omit_date = true;
+            if constexpr (std::is_same<M, QueryMolecule>::value)
+                saver.saveQueryMolecule(mol);
+            else
+                saver.saveMolecule(mol);
+        }
+        catch (Exception&)
+        {
+            continue;
+        }
+        try
+        {
+            BufferScanner scanner(text);
+            MolfileLoader loader(scanner);
+            M back;
+            load(loader, back);
+        }
+        catch (Exception&)
+        {
+        }
+    }
+}
+
 template <typename M> void loadOnce(MolfileLoader& loader, M& mol)
 {
     try
     {
-        if constexpr (std::is_same<M, QueryMolecule>::value)
-            loader.loadQueryMolecule(mol);
-        else
-            loader.loadMolecule(mol);
+        load(loader, mol);
     }
     catch (Exception&)
     {
+        return;
     }
+    roundTrip(mol);
 }
 
 // The bare CTAB blocks of a V3000 reaction file, read in a row by one

@@ -1,0 +1,491 @@
+// MolfileSaver: the writing frame with the version choice and the RG-file
+// wrapper, the header and counts lines, the CIP and implicit-hydrogen data
+// S-groups, and the rules that the V2000 and V3000 writers share.
+#include "formats/molfile_saver.h"
+
+#include <cstring>
+#include <ctime>
+
+#include "base/locale_guard.h"
+#include "base/reusable_variables_pool.h"
+#include "io/output.h"
+#include "molecule/molecule.h"
+#include "molecule/molecule_rgroups.h"
+#include "molecule/molecule_sgroups.h"
+#include "molecule/molecule_stereocenters.h"
+#include "molecule/query_molecule.h"
+
+namespace tarvic
+{
+
+LOCAL_POOL_DEFINE(MolfileSaver)
+
+namespace
+{
+
+// The five fields of a header time stamp.
+struct TimeStamp
+{
+    int month, day, year, hour, minute;
+};
+
+// The local time of the call, or all fields zero (month 1) for omit_date.
+// localtime_r fills a record of this call: writers run on several threads.
+TimeStamp timeStamp(bool omit_date)
+{
+    struct tm broken_down;
+    memset(&broken_down, 0, sizeof(broken_down));
+    if (!omit_date)
+    {
+        time_t now = time(nullptr);
+        if (localtime_r(&now, &broken_down) == nullptr)
+            memset(&broken_down, 0, sizeof(broken_down));
+    }
+    return {broken_down.tm_mon + 1, broken_down.tm_mday, broken_down.tm_year % 100, broken_down.tm_hour,
+            broken_down.tm_min};
+}
+
+const char* const CIP_GROUP_NAME = "TARVIC_CIP_DESC";
+const char* const IMPLICIT_H_GROUP_NAME = "MRV_IMPLICIT_H";
+
+bool sameText(const Array<char>& text, const char* value)
+{
+    int n = (int)strlen(value);
+    return text.size() >= n + 1 && strncmp(text.ptr(), value, n) == 0 && text[n] == 0;
+}
+
+} // namespace
+
+MolfileSaver::MolfileSaver(Output& output)
+    : mode(MODE_AUTO), omit_chiral_flag(false), omit_date(false), write_cip_descriptors(false),
+      write_implicit_h_groups(true), _output(output), _writing_v2000(true), LOCAL_POOL_INIT(),
+      LOCAL_POOL_BIND(_atom_numbers), LOCAL_POOL_BIND(_bond_numbers), LOCAL_POOL_BIND(_h_group_owners),
+      LOCAL_POOL_BIND(_h_group_indices)
+{
+    _h_group_owners.clear();
+    _h_group_indices.clear();
+}
+
+MolfileSaver::~MolfileSaver()
+{
+}
+
+void MolfileSaver::saveMolecule(Molecule& mol)
+{
+    _saveMolecule(mol, false);
+}
+
+void MolfileSaver::saveQueryMolecule(QueryMolecule& mol)
+{
+    _saveMolecule(mol, true);
+}
+
+void MolfileSaver::saveBaseMolecule(BaseMolecule& mol)
+{
+    _saveMolecule(mol, mol.isQueryMolecule());
+}
+
+void MolfileSaver::saveCtab3000(Molecule& mol)
+{
+    _saveCtab3000(mol, false);
+}
+
+void MolfileSaver::saveQueryCtab3000(QueryMolecule& mol)
+{
+    _saveCtab3000(mol, true);
+}
+
+void MolfileSaver::_saveCtab3000(BaseMolecule& mol, bool query)
+{
+    struct Guard
+    {
+        MolfileSaver& saver;
+        ~Guard()
+        {
+            saver._removeImplicitHGroups();
+        }
+    } guard{*this};
+
+    _writing_v2000 = false;
+    _writeCtab(_output, mol, query);
+}
+
+void MolfileSaver::_saveMolecule(BaseMolecule& mol, bool query)
+{
+    LocaleGuard locale;
+    struct Guard
+    {
+        MolfileSaver& saver;
+        ~Guard()
+        {
+            saver._removeImplicitHGroups();
+        }
+    } guard{*this};
+
+    _writing_v2000 = _chooseV2000(mol);
+    bool rgfile = _writing_v2000 && mol.rgroups.getRGroupCount() > 0;
+
+    if (rgfile)
+    {
+        TimeStamp stamp = timeStamp(omit_date);
+        _output.printfCR("$MDL  REV  1 %02d%02d%02d%02d%02d", stamp.month, stamp.day, stamp.year, stamp.hour,
+                         stamp.minute);
+        _output.printfCR("$MOL");
+        _output.printfCR("$HDR");
+    }
+    _writeHeader(mol, _output, BaseMolecule::hasZCoord(mol));
+    if (rgfile)
+    {
+        _output.printfCR("$END HDR");
+        _output.printfCR("$CTAB");
+    }
+
+    _updateCIPStereoDescriptors(mol);
+
+    if (_writing_v2000)
+    {
+        _writeCtabHeader2000(_output, mol);
+        _writeCtab2000(_output, mol, query);
+        _writeRGroupIndices2000(_output, mol);
+        _writeAttachmentValues2000(_output, mol);
+    }
+    else
+    {
+        _writeCtabHeader(_output);
+        _writeCtab(_output, mol, query);
+    }
+
+    if (!rgfile)
+    {
+        _output.printfCR("M  END");
+        return;
+    }
+    _writeRGroupFile(_output, mol, query);
+}
+
+bool MolfileSaver::_chooseV2000(BaseMolecule& mol)
+{
+    if (mode == MODE_2000)
+        return true;
+    if (mode == MODE_3000)
+        return false;
+    if (mol.hasHighlighting())
+        return false;
+    if (!mol.stereocenters.haveAllAbsAny() && !mol.stereocenters.haveAllAndAny())
+        return false;
+    return mol.vertexCount() <= 999 && mol.edgeCount() <= 999;
+}
+
+// The R-group logic lines that close the core CTAB of an RG-file, then one
+// block per R-group with fragments.
+void MolfileSaver::_writeRGroupFile(Output& out, BaseMolecule& mol, bool query)
+{
+    MoleculeRGroups& rgroups = mol.rgroups;
+    POOLED_LOCAL(Array<char>, ranges);
+    for (int r = 1; r <= rgroups.getRGroupCount(); r++)
+    {
+        RGroup& rgroup = rgroups.getRGroup(r);
+        if (rgroup.fragments.size() == 0)
+            continue;
+        ranges.clear();
+        ArrayOutput text(ranges);
+        _writeOccurrenceRanges(text, rgroup.occurrence_ranges);
+        out.printf("M  LOG  1 %3d %3d %3d  ", r, rgroup.then_r, rgroup.rest_h);
+        for (int k = ranges.size(); k < 3; k++)
+            out.writeChar(' ');
+        out.write(ranges.ptr(), ranges.size());
+        out.writeCR();
+    }
+    out.printfCR("M  END");
+    out.printfCR("$END CTAB");
+
+    for (int r = 1; r <= rgroups.getRGroupCount(); r++)
+    {
+        RGroup& rgroup = rgroups.getRGroup(r);
+        if (rgroup.fragments.size() == 0)
+            continue;
+        out.printfCR("$RGP");
+        out.printfCR("%4d", r);
+        for (int i = rgroup.fragments.begin(); i != rgroup.fragments.end(); i = rgroup.fragments.next(i))
+        {
+            BaseMolecule& fragment = *rgroup.fragments[i];
+            out.printfCR("$CTAB");
+            _writeCtabHeader2000(out, fragment);
+            _writeCtab2000(out, fragment, query);
+            _writeRGroupIndices2000(out, fragment);
+            _writeAttachmentValues2000(out, fragment);
+            out.printfCR("M  END");
+            out.printfCR("$END CTAB");
+        }
+        out.printfCR("$END RGP");
+    }
+    out.printfCR("$END MOL");
+}
+
+void MolfileSaver::_writeHeader(BaseMolecule& mol, Output& out, bool zcoord)
+{
+    // The name up to its terminating zero; a name with no storage is an
+    // empty line.
+    int length = 0;
+    while (length < mol.name.size() && mol.name[length] != 0)
+        length++;
+    out.write(mol.name.ptr(), length);
+    out.writeCR();
+
+    TimeStamp stamp = timeStamp(omit_date);
+    out.printfCR("  -TARVIC-%02d%02d%02d%02d%02d%s", stamp.month, stamp.day, stamp.year, stamp.hour, stamp.minute,
+                 zcoord ? "3D" : "2D");
+    out.writeCR();
+}
+
+void MolfileSaver::_writeCtabHeader2000(Output& out, BaseMolecule& mol)
+{
+    // Wider numbers would shift every column of the fixed-width lines.
+    if (mol.vertexCount() > 999)
+        throw Error("%d atoms are not supported in V2000 format (999 is the limit)", mol.vertexCount());
+    if (mol.edgeCount() > 999)
+        throw Error("%d bonds are not supported in V2000 format (999 is the limit)", mol.edgeCount());
+    int chiral = (!omit_chiral_flag && mol.isChrial()) ? 1 : 0;
+    out.printfCR("%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d V2000", mol.vertexCount(), mol.edgeCount(), 0, 0, chiral, 0, 0, 0, 0,
+                 0, 999);
+}
+
+void MolfileSaver::_writeCtabHeader(Output& out)
+{
+    out.printfCR("%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d V3000", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+}
+
+// ---- data S-groups of the writer ----
+
+void MolfileSaver::_updateCIPStereoDescriptors(BaseMolecule& mol)
+{
+    MoleculeSGroups& sgroups = mol.sgroups;
+    for (int i = sgroups.begin(); i != sgroups.end(); i = sgroups.next(i))
+    {
+        SGroup& sgroup = sgroups.getSGroup(i);
+        if (sgroup.type == SGroup::SG_TYPE_DAT && sameText(static_cast<DataSGroup&>(sgroup).data_name, CIP_GROUP_NAME))
+            sgroups.remove(i);
+    }
+    if (write_cip_descriptors)
+        _addCIPStereoDescriptors(mol);
+}
+
+void MolfileSaver::_addCIPStereoDescriptors(BaseMolecule& /*mol*/)
+{
+    throw Error("CIP stereo descriptors are not supported yet");
+}
+
+void MolfileSaver::_addImplicitHGroup(BaseMolecule& mol, int atom, int hydrogens)
+{
+    int idx = mol.sgroups.addSGroup(SGroup::SG_TYPE_DAT);
+    _h_group_owners.push(&mol);
+    _h_group_indices.push(idx);
+
+    DataSGroup& dsg = static_cast<DataSGroup&>(mol.sgroups.getSGroup(idx));
+    dsg.atoms.push(atom);
+    dsg.data_name.readString(IMPLICIT_H_GROUP_NAME, true);
+    char data[32];
+    snprintf(data, sizeof(data), "IMPL_H%d", hydrogens);
+    dsg.data.readString(data, true);
+    dsg.detached = true;
+}
+
+// Runs from a guard's destructor, so nothing may leave it.
+void MolfileSaver::_removeImplicitHGroups()
+{
+    try
+    {
+        for (int i = _h_group_indices.size() - 1; i >= 0; i--)
+        {
+            MoleculeSGroups& sgroups = _h_group_owners[i]->sgroups;
+            if (sgroups.hasSGroup(_h_group_indices[i]))
+                sgroups.remove(_h_group_indices[i]);
+        }
+    }
+    catch (...)
+    {
+    }
+    _h_group_owners.clear();
+    _h_group_indices.clear();
+}
+
+void MolfileSaver::_numberAtomsAndBonds(BaseMolecule& mol)
+{
+    _atom_numbers.clear_resize(mol.vertexEnd());
+    _atom_numbers.fffill();
+    _bond_numbers.clear_resize(mol.edgeEnd());
+    _bond_numbers.fffill();
+    int n = 0;
+    for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
+        _atom_numbers[i] = ++n;
+    n = 0;
+    for (int i = mol.edgeBegin(); i != mol.edgeEnd(); i = mol.edgeNext(i))
+        _bond_numbers[i] = ++n;
+}
+
+// ---- shared rules ----
+
+int MolfileSaver::_getStereocenterParity(BaseMolecule& mol, int atom)
+{
+    int type = mol.stereocenters.getType(atom);
+    if (type == 0)
+        return 0;
+    if (type == MoleculeStereocenters::STEREO_ANY)
+        return 3;
+
+    int pyramid[4];
+    memcpy(pyramid, mol.stereocenters.getPyramid(atom), sizeof(pyramid));
+    // A hydrogen always counts as the highest-numbered neighbour.
+    if (pyramid[3] == -1)
+    {
+        if (mol.isQueryMolecule() && mol.getAtomNumber(atom) == -1)
+            return 0;
+        pyramid[3] = mol.vertexEnd();
+    }
+    else
+    {
+        for (int k = 0; k < 4; k++)
+        {
+            int neighbor = pyramid[k];
+            if (mol.getAtomNumber(neighbor) != 1)
+                continue;
+            bool plain_h = mol.isQueryMolecule()
+                               ? (mol.getAtomIsotope(neighbor) == 0 ||
+                                  !mol.asQueryMolecule().getAtom(neighbor).hasConstraint(QueryMolecule::ATOM_ISOTOPE))
+                               : mol.getAtomIsotope(neighbor) == 0;
+            if (plain_h)
+            {
+                pyramid[k] = mol.vertexEnd();
+                break;
+            }
+        }
+    }
+    return MoleculeStereocenters::isPyramidMappingRigid(pyramid) ? 1 : 2;
+}
+
+namespace
+{
+
+// The value a count flag of a molfile states for a constraint: its sure
+// value (0 written as -1), the "or more" value when the range holds it, or
+// -2 for the as-drawn constraint.
+bool countFlagValue(QueryMolecule::Atom& atom, int code, int as_drawn_code, int or_more, int& value)
+{
+    if (atom.hasConstraint(code))
+    {
+        int sure;
+        if (atom.sureValue(code, sure))
+        {
+            value = (sure == 0) ? -1 : sure;
+            return true;
+        }
+        if (atom.sureValueBelongs(code, &or_more, 1))
+        {
+            value = or_more;
+            return true;
+        }
+        return false;
+    }
+    int sure;
+    if (atom.sureValue(as_drawn_code, sure))
+    {
+        value = -2;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool MolfileSaver::_getRingBondCountFlagValue(QueryMolecule& query, int atom, int& value)
+{
+    return countFlagValue(query.getAtom(atom), QueryMolecule::ATOM_RING_BONDS, QueryMolecule::ATOM_RING_BONDS_AS_DRAWN,
+                          4, value);
+}
+
+bool MolfileSaver::_getSubstitutionCountFlagValue(QueryMolecule& query, int atom, int& value)
+{
+    return countFlagValue(query.getAtom(atom), QueryMolecule::ATOM_SUBSTITUENTS,
+                          QueryMolecule::ATOM_SUBSTITUENTS_AS_DRAWN, 6, value);
+}
+
+// The readers store an unsaturation constraint with value 0 (its range is
+// not used), so any sure unsaturation constraint is the flag.
+bool MolfileSaver::_hasUnsaturation(QueryMolecule& query, int atom)
+{
+    int value;
+    return query.getAtom(atom).sureValue(QueryMolecule::ATOM_UNSATURATION, value);
+}
+
+bool MolfileSaver::_hasNeighborEitherBond(BaseMolecule& mol, int bond)
+{
+    const Edge& edge = mol.getEdge(bond);
+    for (int end : {edge.beg, edge.end})
+    {
+        const Vertex& vertex = mol.getVertex(end);
+        for (int k = vertex.neiBegin(); k != vertex.neiEnd(); k = vertex.neiNext(k))
+            if (mol.getBondDirection2(end, vertex.neiVertex(k)) == BOND_EITHER)
+                return true;
+    }
+    return false;
+}
+
+bool MolfileSaver::_checkAttPointOrder(BaseMolecule& mol, int rsite)
+{
+    const Vertex& vertex = mol.getVertex(rsite);
+    for (int k = 0; k < vertex.degree() - 1; k++)
+    {
+        int current = mol.getRSiteAttachmentPointByOrder(rsite, k);
+        int next = mol.getRSiteAttachmentPointByOrder(rsite, k + 1);
+        if (current == -1 || next == -1)
+            return true;
+        if (next < current)
+            return false;
+    }
+    return true;
+}
+
+int MolfileSaver::_queryBondType(QueryMolecule& query, int bond)
+{
+    switch (QueryMolecule::getQueryBondType(query.getBond(bond)))
+    {
+    case QueryMolecule::QUERY_BOND_SINGLE_OR_DOUBLE:
+        return 5;
+    case QueryMolecule::QUERY_BOND_SINGLE_OR_AROMATIC:
+        return 6;
+    case QueryMolecule::QUERY_BOND_DOUBLE_OR_AROMATIC:
+        return 7;
+    case QueryMolecule::QUERY_BOND_ANY:
+        return 8;
+    default:
+        return -1;
+    }
+}
+
+void MolfileSaver::_writeFormattedString(Output& out, const Array<char>& text, int width)
+{
+    int length = text.size() - 1; // the array holds its terminating zero
+    for (int i = 0; i < width; i++)
+        out.writeChar((i >= length || text[i] == 0) ? ' ' : text[i]);
+}
+
+void MolfileSaver::_writeOccurrenceRanges(Output& out, const Array<int>& ranges)
+{
+    for (int i = 0; i < ranges.size(); i++)
+    {
+        if (i > 0)
+            out.writeChar(',');
+        int low = RGroup::rangeLow(ranges[i]);
+        int high = RGroup::rangeHigh(ranges[i]);
+        if (high == 0xFFFF)
+            out.printf(">%d", low - 1);
+        else if (low == high)
+            out.printf("%d", low);
+        else if (low > 0)
+            out.printf("%d-%d", low, high);
+        else
+            out.printf("<%d", high + 1);
+    }
+}
+
+} // namespace tarvic
