@@ -131,6 +131,8 @@ void SmilesSaver::_saveMolecule()
     _checkRGroupsAndAttachmentPoints();
     _checkSRU();
 
+    _markImplicitAromaticBonds();
+
     _directed_double_bonds = 0;
     _has_extended_cistrans = false;
     _extended_cistrans.clear_resize(mol.edgeEnd());
@@ -151,7 +153,6 @@ void SmilesSaver::_saveMolecule()
 
     // 6.
     _calcHydrogenCounts();
-    _markImplicitAromaticBonds();
 
     // 7. The walk.
     DfsWalk walk(mol);
@@ -627,7 +628,7 @@ void SmilesSaver::_writeBondSymbol(int bond, int from, int to)
     const Edge& edge = mol.getEdge(bond);
     int order = mol.getBondOrder(bond);
 
-    if (order == 1)
+    if (_canCarrySlash(bond))
     {
         int dir = _calcBondDirection(bond, from);
         if ((dir == 1 && to == edge.end) || (dir == 2 && to == edge.beg))
@@ -675,17 +676,23 @@ void SmilesSaver::_markImplicitAromaticBonds()
     if (_qmol != nullptr)
         return;
 
+    // The atoms written in lower case (their records are not built yet).
+    POOLED_LOCAL(Array<int>, lowercase);
+    lowercase.clear_resize(mol.vertexEnd());
+    lowercase.zerofill();
     POOLED_LOCAL(Array<int>, lower_case);
+    for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
+        if (!_ignored_vertices[i] && mol.getAtomAromaticity(i) == 1 && inTable(allowed_lowercase, 8, mol.getAtomNumber(i)))
+        {
+            lowercase[i] = 1;
+            lower_case.push(i);
+        }
     POOLED_LOCAL(Array<int>, aromatic_bonds);
     POOLED_LOCAL(Array<int>, edge_mapping);
-    for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
-        if (_atoms[i].lowercase && !_ignored_vertices[i])
-            lower_case.push(i);
     for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
     {
         const Edge& edge = mol.getEdge(e);
-        if (mol.getBondOrder(e) == 4 && _atoms[edge.beg].lowercase && _atoms[edge.end].lowercase &&
-            !_ignored_vertices[edge.beg] && !_ignored_vertices[edge.end])
+        if (mol.getBondOrder(e) == 4 && lowercase[edge.beg] && lowercase[edge.end])
             aromatic_bonds.push(e);
     }
     Graph subgraph;
@@ -698,6 +705,16 @@ void SmilesSaver::_markImplicitAromaticBonds()
 bool SmilesSaver::_shouldWriteAromaticBond(int bond)
 {
     return _implicit_aromatic_bonds[bond] == 0;
+}
+
+// A single bond, or an aromatic bond written with no symbol, may carry a
+// direction mark: the reader takes a lone mark after an aromatic atom as a
+// bond whose order the ring decides. So a double bond at an aromatic ring
+// atom is expressed through the ring bonds there.
+bool SmilesSaver::_canCarrySlash(int bond) const
+{
+    int order = _bmol->getBondOrder(bond);
+    return order == 1 || (order == 4 && _implicit_aromatic_bonds[bond] != 0);
 }
 
 void SmilesSaver::_writeCycleNumber(int n) const
@@ -913,7 +930,7 @@ void SmilesSaver::_markCisTrans()
             for (int k = vertex.neiBegin(); k != vertex.neiEnd(); k = vertex.neiNext(k))
             {
                 int e = vertex.neiEdge(k);
-                if (e == i || _ignored_vertices[vertex.neiVertex(k)] || mol.getBondOrder(e) != 1 || _banned_slashes[e])
+                if (e == i || _ignored_vertices[vertex.neiVertex(k)] || !_canCarrySlash(e) || _banned_slashes[e])
                     continue;
                 found = true;
                 break;
@@ -967,7 +984,7 @@ void SmilesSaver::_filterCisTransParity()
             for (int k = vertex.neiBegin(); k != vertex.neiEnd(); k = vertex.neiNext(k))
             {
                 int e = vertex.neiEdge(k);
-                if (e != i && mol.getBondOrder(e) == 1 && !_ignored_vertices[vertex.neiVertex(k)])
+                if (e != i && _canCarrySlash(e) && !_ignored_vertices[vertex.neiVertex(k)])
                 {
                     found = true;
                     break;
@@ -999,7 +1016,7 @@ void SmilesSaver::_banSlashes()
             for (int k = vertex.neiBegin(); k != vertex.neiEnd(); k = vertex.neiNext(k))
             {
                 int e = vertex.neiEdge(k);
-                if (mol.getBondOrder(e) != 1)
+                if (!_canCarrySlash(e))
                     continue;
                 if (ring)
                     _banned_slashes[e] = 1;

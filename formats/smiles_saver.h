@@ -113,6 +113,7 @@ protected:
     void _writeBondSymbol(int bond, int from, int to);
     void _markImplicitAromaticBonds();
     bool _shouldWriteAromaticBond(int bond);
+    bool _canCarrySlash(int bond) const;
     int _countRBonds();
     void _writeAtom(int idx, bool aromatic, bool lowercase, int chirality);
     void _writeChirality(int chirality);

@@ -81,7 +81,7 @@ MoleculeAutomorphismSearch::MoleculeAutomorphismSearch()
       _first_orbits_copy(_local_pool.getVacant<Array<int>>()), _hydrogens(_local_pool.getVacant<Array<int>>()),
       _centre_pair_parity(_local_pool.getVacant<Array<int>>()), _neighbour_counts(_local_pool.getVacant<Array<int>>()),
       _component_of(_local_pool.getVacant<Array<int>>()), _centre_state(_local_pool.getVacant<Array<int>>()),
-      _bond_state(_local_pool.getVacant<Array<int>>()), _probe_centre(-1), _probe_bond(-1), _probe_centre_inverted(false),
+      _bond_state(_local_pool.getVacant<Array<int>>()), _cage_of(_local_pool.getVacant<Array<int>>()), _probe_centre(-1), _probe_bond(-1), _probe_centre_inverted(false),
       _probe_bond_inverted(false), _probe_atom(-1), _cancellation(nullptr), _molecule(nullptr)
 {
     cb_vertex_cmp = _vertex_cmp;
@@ -745,41 +745,179 @@ void MoleculeAutomorphismSearch::_markValidOrInvalidStereo(bool mark_valid, cons
     }
 }
 
-// Undetermined centres that share a ring system or a chain of multiple or
-// aromatic bonds with another undetermined centre are taken as valid.
-void MoleculeAutomorphismSearch::_markComplicatedStereocentersAsValid(Molecule& mol)
+namespace
 {
-    POOLED_LOCAL(Array<int>, single_chain);
-    single_chain.clear_resize(mol.edgeEnd());
-    single_chain.fill(1);
+    // Whether atoms a and b (not bonded to each other) are joined by three
+    // paths of ring bonds that share no atom besides a and b: the two
+    // bridgeheads of a bridged bicycle. A unit-capacity flow over the atoms,
+    // each split into an entry and an exit node; three breadth-first
+    // augmentations at most.
+    class BridgeFlow
+    {
+    public:
+        BridgeFlow(BaseMolecule& mol, const Array<int>& ring_bond) : _mol(mol), _ring_bond(ring_bond)
+        {
+            int nodes = 2 * mol.vertexEnd();
+            _first.clear_resize(nodes);
+            _first.fffill();
+            _arcs.clear();
+            for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
+                _addArc(2 * v, 2 * v + 1);
+            for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+            {
+                if (!ring_bond[e])
+                    continue;
+                const Edge& edge = mol.getEdge(e);
+                _addArc(2 * edge.beg + 1, 2 * edge.end);
+                _addArc(2 * edge.end + 1, 2 * edge.beg);
+            }
+            _parent_arc.clear_resize(nodes);
+        }
 
+        bool threeDisjointPaths(int a, int b)
+        {
+            for (int i = 0; i < _arcs.size(); i++)
+                _arcs[i].flow = 0;
+            int source = 2 * a + 1;
+            int sink = 2 * b;
+            for (int found = 0; found < 3; found++)
+                if (!_augment(source, sink))
+                    return false;
+            return true;
+        }
+
+    private:
+        struct Arc
+        {
+            int to;
+            int next;
+            int capacity;
+            int flow;
+        };
+
+        // An arc and its residual twin at the next position.
+        void _addArc(int from, int to)
+        {
+            Arc& forward = _arcs.push();
+            forward.to = to;
+            forward.next = _first[from];
+            forward.capacity = 1;
+            forward.flow = 0;
+            _first[from] = _arcs.size() - 1;
+            Arc& backward = _arcs.push();
+            backward.to = from;
+            backward.next = _first[to];
+            backward.capacity = 0;
+            backward.flow = 0;
+            _first[to] = _arcs.size() - 1;
+        }
+
+        bool _augment(int source, int sink)
+        {
+            _parent_arc.fffill();
+            _queue.clear();
+            _queue.push(source);
+            _parent_arc[source] = -2;
+            for (int head = 0; head < _queue.size() && _parent_arc[sink] == -1; head++)
+            {
+                int node = _queue[head];
+                for (int i = _first[node]; i != -1; i = _arcs[i].next)
+                {
+                    const Arc& arc = _arcs[i];
+                    if (arc.flow >= arc.capacity || _parent_arc[arc.to] != -1)
+                        continue;
+                    _parent_arc[arc.to] = i;
+                    _queue.push(arc.to);
+                }
+            }
+            if (_parent_arc[sink] == -1)
+                return false;
+            for (int node = sink; node != source;)
+            {
+                int i = _parent_arc[node];
+                _arcs[i].flow++;
+                _arcs[i ^ 1].flow--;
+                node = _arcs[i ^ 1].to;
+            }
+            return true;
+        }
+
+        BaseMolecule& _mol;
+        const Array<int>& _ring_bond;
+        Array<int> _first;
+        Array<Arc> _arcs;
+        Array<int> _parent_arc;
+        Array<int> _queue;
+    };
+} // namespace
+
+// Cages: bridgehead centres whose configurations the rings lock together.
+// Two undetermined centres, each with at least three ring bonds, not bonded
+// to each other, and joined by three bridges of ring atoms, cannot be
+// inverted one without the other (the ring would have to pass through the
+// cage); cis and trans forms exist only where a bond joins the two, as in a
+// fused ring system. Such centres are probed together: a centre of a cage is
+// meaningless when a symmetry inverts it while the other centres of its cage
+// follow. Undetermined centres outside cages, even where they share a ring
+// system, are probed on their own, which keeps the relative configuration
+// of 1,4-disubstituted rings.
+void MoleculeAutomorphismSearch::_findCages(Molecule& mol)
+{
+    _cage_of.clear_resize(mol.vertexEnd());
+    _cage_of.fffill();
+
+    POOLED_LOCAL(Array<int>, ring_bond);
+    ring_bond.clear_resize(mol.edgeEnd());
+    ring_bond.zerofill();
     SpanningTree tree(mol, nullptr, nullptr);
-    tree.markAllEdgesInCycles(single_chain.ptr(), 0);
-    for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
-        if (mol.getBondOrder(e) != 1)
-            single_chain[e] = 0;
+    tree.markAllEdgesInCycles(ring_bond.ptr(), 1);
 
-    Filter edge_filter(single_chain.ptr(), Filter::NEQ, 1);
-    GraphDecomposer decomposer(mol);
-    int count = decomposer.decompose(nullptr, &edge_filter);
+    POOLED_LOCAL(Array<int>, bridgeheads);
+    MoleculeStereocenters& centres = mol.stereocenters;
+    for (int i = centres.begin(); i != centres.end(); i = centres.next(i))
+    {
+        int atom = centres.getAtomIndex(i);
+        if (_centre_state[atom] != UNDETERMINED)
+            continue;
+        int ring_bonds = 0;
+        const Vertex& vertex = mol.getVertex(atom);
+        for (int k = vertex.neiBegin(); k != vertex.neiEnd(); k = vertex.neiNext(k))
+            if (ring_bond[vertex.neiEdge(k)])
+                ring_bonds++;
+        if (ring_bonds >= 3)
+            bridgeheads.push(atom);
+    }
+    if (bridgeheads.size() < 2)
+        return;
 
-    POOLED_LOCAL(Array<int>, undetermined);
-    undetermined.clear_resize(count);
-    undetermined.zerofill();
-    for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
-        if (_centre_state[v] == UNDETERMINED)
-            undetermined[decomposer.getComponent(v)]++;
-
-    for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
-        if (_centre_state[v] == UNDETERMINED && undetermined[decomposer.getComponent(v)] > 1)
-            _centre_state[v] = 1;
+    BridgeFlow flow(mol, ring_bond);
+    for (int i = 0; i < bridgeheads.size(); i++)
+        for (int j = i + 1; j < bridgeheads.size(); j++)
+        {
+            int a = bridgeheads[i];
+            int b = bridgeheads[j];
+            if (mol.findEdgeIndex(a, b) >= 0 || !flow.threeDisjointPaths(a, b))
+                continue;
+            // Joins the two cages (an atom's cage is named by its first atom).
+            int cage_a = _cage_of[a] >= 0 ? _cage_of[a] : a;
+            int cage_b = _cage_of[b] >= 0 ? _cage_of[b] : b;
+            _cage_of[a] = cage_a;
+            _cage_of[b] = cage_b;
+            if (cage_a == cage_b)
+                continue;
+            int keep = std::min(cage_a, cage_b);
+            int drop = std::max(cage_a, cage_b);
+            for (int k = 0; k < bridgeheads.size(); k++)
+                if (_cage_of[bridgeheads[k]] == drop)
+                    _cage_of[bridgeheads[k]] = keep;
+        }
 }
 
 void MoleculeAutomorphismSearch::_findInvalidStereoByProbes(Molecule& mol)
 {
     _markValidOrInvalidStereo(true, _first_orbits, nullptr);
     _markValidOrInvalidStereo(false, _first_orbits, nullptr);
-    _markComplicatedStereocentersAsValid(mol);
+    _findCages(mol);
 
     GraphDecomposer decomposer(mol);
     int count = decomposer.decompose();
@@ -815,6 +953,7 @@ bool MoleculeAutomorphismSearch::_findInvalidStereo(Molecule& mol)
 
     POOLED_LOCAL(Array<int>, invalid);
     POOLED_LOCAL(Array<int>, mates);
+    POOLED_LOCAL(Array<int>, cage_mates);
 
     for (int i = centres.begin(); i != centres.end(); i = centres.next(i))
     {
@@ -826,6 +965,19 @@ bool MoleculeAutomorphismSearch::_findInvalidStereo(Molecule& mol)
         _probe_centre = i;
         _probe_atom = atom;
         _probe_centre_inverted = false;
+
+        // The other undetermined centres of the centre's cage follow it.
+        cage_mates.clear();
+        if (_cage_of[atom] >= 0)
+            for (int j = centres.begin(); j != centres.end(); j = centres.next(j))
+            {
+                int other = centres.getAtomIndex(j);
+                if (other != atom && _cage_of[other] == _cage_of[atom] && _centre_state[other] == UNDETERMINED)
+                {
+                    cage_mates.push(other);
+                    _centre_state[other] = 0;
+                }
+            }
 
         int type = centres.getType(atom);
         int group = centres.getGroup(atom);
@@ -845,6 +997,8 @@ bool MoleculeAutomorphismSearch::_findInvalidStereo(Molecule& mol)
             }
             _runSearch(mol);
         }
+        for (int k = 0; k < cage_mates.size(); k++)
+            _centre_state[cage_mates[k]] = UNDETERMINED;
 
         if (_probe_centre_inverted)
             invalid.push(atom);

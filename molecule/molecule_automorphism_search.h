@@ -82,6 +82,9 @@ protected:
     Array<int>& _component_of;
     Array<int>& _centre_state;
     Array<int>& _bond_state;
+    // Per atom, the cage of locked bridgehead centres it belongs to (-1 for
+    // none); see _findCages.
+    Array<int>& _cage_of;
 
     int _probe_centre;
     int _probe_bond;
@@ -112,7 +115,7 @@ protected:
     int _validCisTransBond(int bond, const Array<int>& ranks) const;
 
     void _markValidOrInvalidStereo(bool mark_valid, const Array<int>& ranks, bool* changed);
-    void _markComplicatedStereocentersAsValid(Molecule& mol);
+    void _findCages(Molecule& mol);
     void _findInvalidStereoByProbes(Molecule& mol);
     bool _findInvalidStereo(Molecule& mol);
     bool _findInvalidStereoCisTrans(Molecule& mol);

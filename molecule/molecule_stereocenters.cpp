@@ -839,6 +839,7 @@ namespace
 {
 
 const int RANK_POSSIBLE_HYDROGEN = 10000;
+const int TOPOLOGY_RING = 1;
 const int TOPOLOGY_CHAIN = 2;
 
 int otherWedge(int direction)
@@ -1244,10 +1245,38 @@ void MoleculeStereocenters::buildFrom3dCoordinates(const StereocentersOptions& o
         remove(invalid[i]);
 }
 
+// A neutral nitrogen with three single bonds and a lone pair inverts at room
+// temperature, so the pyramid a conformer happens to have means nothing;
+// only a ring holds it: a three-membered ring, or all three bonds in rings
+// (a bridgehead of a fused or bridged system).
+bool MoleculeStereocenters::_isInvertibleNitrogen(int atom_idx)
+{
+    BaseMolecule& mol = _getMolecule();
+    if (mol.getAtomNumber(atom_idx) != 7 || mol.getAtomCharge(atom_idx) != 0)
+        return false;
+    const Vertex& vertex = mol.getVertex(atom_idx);
+    if (vertex.degree() != 3)
+        return false;
+    int ring_bonds = 0;
+    for (int k = vertex.neiBegin(); k != vertex.neiEnd(); k = vertex.neiNext(k))
+    {
+        int bond = vertex.neiEdge(k);
+        if (mol.getBondOrder(bond) != 1)
+            return false;
+        if (mol.getBondTopology(bond) == TOPOLOGY_RING)
+            ring_bonds++;
+    }
+    if (ring_bonds == 3)
+        return false;
+    return ring_bonds == 0 || mol.vertexSmallestRingSize(atom_idx) != 3;
+}
+
 void MoleculeStereocenters::_buildOneFrom3dCoordinates(int atom_idx)
 {
     BaseMolecule& mol = _getMolecule();
     if (!isPossibleStereocenter(atom_idx))
+        return;
+    if (_isInvertibleNitrogen(atom_idx))
         return;
 
     int pyramid[4];

@@ -154,6 +154,7 @@ protected:
 
     bool _buildOneCenter(int atom_idx, int* sensible_bonds_out, bool bidirectional_mode, bool bidirectional_either_mode,
                          const Array<bool>& bond_ignore);
+    bool _isInvertibleNitrogen(int atom_idx);
     void _buildOneFrom3dCoordinates(int atom_idx);
     int _getDirection(BaseMolecule& mol, int atom_from, int atom_to, bool bidirectional_mode);
     // Where u lies relative to p and q: 1 inside their angle, 2 outside, 4 or

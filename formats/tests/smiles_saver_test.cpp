@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,9 +15,8 @@
 #include "formats/canonical_smiles_saver.h"
 #include "molecule/molecule.h"
 #include "molecule/query_molecule.h"
-#include "formats/molfile_loader.h"
 #include "formats/smiles_loader.h"
-#include "molecule/element.h"
+#include "formats/tests/v2000_fixture.h"
 #include "molecule/molecule_arom.h"
 #include "molecule/tests/molecule_builder.h"
 #include "molecule/tests/query_builder.h"
@@ -865,51 +864,6 @@ TEST(SmilesSaverText, QueriesReadAsSmiles)
 namespace
 {
 
-// A V2000 connection table of the molecule (all coordinates zero). The
-// hydrogens of atoms other than carbon that have an aromatic bond are drawn
-// as atoms after the others, since a reader cannot derive them there.
-std::string writeV2000(Molecule& mol)
-{
-    std::vector<int> h_owners;
-    for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
-        if (mol.getAtomAromaticity(i) == 1 && mol.getAtomNumber(i) != 6)
-            for (int h = mol.getImplicitH_NoThrow(i, 0); h > 0; h--)
-                h_owners.push_back(i);
-
-    std::string text = "\n  test\n\n";
-    char line[128];
-    snprintf(line, sizeof(line), "%3d%3d  0  0  0  0  0  0  0  0999 V2000\n", mol.vertexCount() + (int)h_owners.size(),
-             mol.edgeCount() + (int)h_owners.size());
-    text += line;
-    auto atomLine = [&](const char* symbol) {
-        snprintf(line, sizeof(line), "    0.0000    0.0000    0.0000 %-3s 0  0  0  0  0  0  0  0  0  0  0  0\n", symbol);
-        text += line;
-    };
-    for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
-        atomLine(Element::toString(mol.getAtomNumber(i)));
-    for (size_t k = 0; k < h_owners.size(); k++)
-        atomLine("H");
-    for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
-    {
-        const Edge& edge = mol.getEdge(e);
-        snprintf(line, sizeof(line), "%3d%3d%3d  0  0  0  0\n", edge.beg + 1, edge.end + 1, mol.getBondOrder(e));
-        text += line;
-    }
-    for (size_t k = 0; k < h_owners.size(); k++)
-    {
-        snprintf(line, sizeof(line), "%3d%3d  1  0  0  0  0\n", h_owners[k] + 1, mol.vertexCount() + (int)k + 1);
-        text += line;
-    }
-    for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
-        if (mol.getAtomCharge(i) != 0)
-        {
-            snprintf(line, sizeof(line), "M  CHG  1 %3d %3d\n", i + 1, mol.getAtomCharge(i));
-            text += line;
-        }
-    text += "M  END\n";
-    return text;
-}
-
 // As the search path prepares a structure: hydrogens of aromatic atoms
 // restored and checked, then aromatized.
 void prepare(Molecule& mol, AromaticityOptions::Method method)
@@ -978,7 +932,7 @@ TEST(SmilesSaverAromaticForms, EveryInputFormGivesOneAromaticForm)
             {
                 Molecule mol;
                 load(c.texts[k], mol);
-                inputs.push_back(writeV2000(mol));
+                inputs.push_back(test::writeV2000(mol, true));
                 is_molfile.push_back(true);
             }
 
@@ -992,11 +946,7 @@ TEST(SmilesSaverAromaticForms, EveryInputFormGivesOneAromaticForm)
                 try
                 {
                     if (is_molfile[k])
-                    {
-                        BufferScanner scanner(inputs[k].c_str());
-                        MolfileLoader loader(scanner);
-                        loader.loadMolecule(mol);
-                    }
+                        test::loadV2000(inputs[k], mol);
                     else
                         load(inputs[k], mol);
                     prepare(mol, method);
@@ -1039,5 +989,51 @@ TEST(SmilesSaverAromaticForms, ExtendedAfterPlainEqualsExtended)
         twice.aromatize(AromaticityOptions(AromaticityOptions::EXTENDED));
         EXPECT_EQ(aromaticAtoms(direct), aromaticAtoms(twice));
         EXPECT_EQ(canonical(direct), canonical(twice));
+    }
+}
+
+// A double bond at an aromatic ring atom has no single bond at that end; its
+// configuration is written with direction marks on the ring bonds there. The
+// aromatic and the Kekule form of one isomer (aromatized by the extended
+// method, which takes the exocyclic C=N) give one canonical SMILES, the two
+// isomers two, and each text reads back to its isomer.
+TEST(SmilesSaverCisTrans, DoubleBondAtAnAromaticRingAtom)
+{
+    const std::vector<std::vector<const char*>> isomers = {
+        {"C/N=c1/ssc(=O)n1C", "C/N=C1/SSC(=O)N1C"},
+        {"C/N=c1\\ssc(=O)n1C", "C/N=C1\\SSC(=O)N1C"},
+        {"C/C=c1/cccc[nH]1"},
+        {"C/C=c1\\cccc[nH]1"},
+    };
+    const AromaticityOptions extended(AromaticityOptions::EXTENDED);
+    std::vector<std::string> seen;
+    for (const std::vector<const char*>& forms : isomers)
+    {
+        std::string expected;
+        for (const char* form : forms)
+        {
+            SCOPED_TRACE(form);
+            Molecule mol;
+            load(form, mol);
+            mol.aromatize(extended);
+            std::string text = canonical(mol);
+            if (expected.empty())
+                expected = text;
+            EXPECT_EQ(expected, text);
+
+            // The plain writer's text and the canonical one read back to the
+            // same isomer.
+            for (const std::string& written : {save(mol), text})
+            {
+                SCOPED_TRACE(written);
+                Molecule back;
+                load(written, back);
+                back.aromatize(extended);
+                EXPECT_EQ(1, back.cis_trans.count());
+                EXPECT_EQ(expected, canonical(back));
+            }
+        }
+        EXPECT_EQ(seen.end(), std::find(seen.begin(), seen.end(), expected)) << expected;
+        seen.push_back(expected);
     }
 }

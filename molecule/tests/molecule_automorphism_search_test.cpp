@@ -14,6 +14,11 @@
 #include <gtest/gtest.h>
 
 #include "base/cancellation_handler.h"
+#include "formats/canonical_smiles_saver.h"
+#include "formats/smiles_loader.h"
+#include "formats/tests/v2000_fixture.h"
+#include "io/output.h"
+#include "io/scanner.h"
 #include "molecule/element.h"
 #include "molecule/molecule.h"
 #include "molecule/tests/molecule_builder.h"
@@ -523,4 +528,158 @@ TEST(MoleculeAutomorphismSearchTimeout, ProbeChangesAreUndone)
 }
 
 } // namespace
+} // namespace tarvic
+
+namespace tarvic
+{
+namespace
+{
+
+void loadSmiles(const char* text, Molecule& mol)
+{
+    BufferScanner scanner(text);
+    SmilesLoader loader(scanner);
+    loader.loadMolecule(mol);
+}
+
+std::string canonicalText(Molecule& mol)
+{
+    Array<char> buf;
+    ArrayOutput out(buf);
+    CanonicalSmilesSaver saver(out);
+    saver.saveMolecule(mol);
+    return std::string(buf.ptr(), buf.size());
+}
+
+std::vector<int> invalidCentres(Molecule& mol)
+{
+    MoleculeAutomorphismSearch search;
+    search.find_invalid_stereocenters = true;
+    search.process(mol);
+    std::vector<int> atoms;
+    for (int i = mol.stereocenters.begin(); i != mol.stereocenters.end(); i = mol.stereocenters.next(i))
+        if (search.invalidStereocenter(mol.stereocenters.getAtomIndex(i)))
+            atoms.push_back(mol.stereocenters.getAtomIndex(i));
+    return atoms;
+}
+
+} // namespace
+
+// Centres that share a ring system are probed, not taken as valid: the
+// bridgeheads of a symmetric cage, whose configurations the rings lock
+// together, lose their marks, while the relative configuration of centres
+// that can be inverted one at a time stays.
+TEST(MoleculeAutomorphismSearchValidity, CentresSharingARingSystemAreProbed)
+{
+    struct Case
+    {
+        const char* text;
+        std::vector<int> invalid;
+    } cases[] = {
+        {"C1C[N@]2CC[C@H]1CC2", {2, 5}},                  // quinuclidine
+        {"C1C[N@@]2CC[C@H]1CC2", {2, 5}},
+        {"C1C[C@H]2CC[C@@H]1CC2", {2, 5}},                // bicyclo[2.2.2]octane
+        {"C1C[C@@H]2CC[C@@H]1CC2", {2, 5}},
+        {"C1[C@H]2C[C@@H]3C[C@H]1C[C@@H](C2)C3", {1, 3, 5, 7}}, // adamantane
+        {"C1C[C@H]2C[C@@H]1CC2", {2, 4}},                 // bicyclo[2.2.1]heptane
+        {"C[C@H]1CC[C@@H](C)CC1", {}},                    // 1,4-dimethylcyclohexane, cis
+        {"C[C@H]1CC[C@H](C)CC1", {}},                     // trans
+        {"C1CC[C@H]2CCCC[C@@H]2C1", {}},                  // decalin: cis and trans forms exist
+        {"C1CC[C@H]2CCCC[C@H]2C1", {}},
+        {"O[C@H]1CN2CCC1CC2", {}},                        // 3-quinuclidinol
+        // With its bridgeheads marked: exchanging the two bridges without
+        // the hydroxyl keeps the real centre and inverts both bridgeheads.
+        {"O[C@H]1C[N@]2CC[C@H]1CC2", {3, 6}},
+        {"C1C[N@]2CCC1CC2", {2}},                         // one bridgehead alone
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        Molecule mol;
+        loadSmiles(c.text, mol);
+        EXPECT_EQ(c.invalid, invalidCentres(mol));
+    }
+}
+
+// One molecule read as SMILES with and without marks, as a 2D molfile whose
+// wedges draw the marks, and as a 3D molfile gives one canonical SMILES;
+// distinct stereoisomers give distinct ones.
+TEST(MoleculeAutomorphismSearchValidity, CageInputFormsGiveOneCanonicalSmiles)
+{
+    const std::vector<test::Xyz> cage = {{1.256f, 0.725f, -0.780f}, {1.256f, 0.725f, 0.780f},  {0.000f, 0.000f, 1.250f},
+                                         {-1.256f, 0.725f, 0.780f}, {-1.256f, 0.725f, -0.780f}, {0.000f, 0.000f, -1.250f},
+                                         {0.000f, -1.450f, -0.780f}, {0.000f, -1.450f, 0.780f}};
+    const std::vector<test::Xyz> adamantane = {{0.000f, 1.780f, 0.000f},  {0.890f, 0.890f, 0.890f},   {1.780f, 0.000f, 0.000f},
+                                               {0.890f, -0.890f, -0.890f}, {0.000f, 0.000f, -1.780f}, {-0.890f, 0.890f, -0.890f},
+                                               {-1.780f, 0.000f, 0.000f}, {-0.890f, -0.890f, 0.890f}, {0.000f, 0.000f, 1.780f},
+                                               {0.000f, -1.780f, 0.000f}};
+    // Chairs: the methyl on atom 4 equatorial (trans) or axial (cis).
+    auto chair = [](bool axial) {
+        return std::vector<test::Xyz>{{2.865f, 0.000f, -0.247f}, {1.450f, 0.000f, 0.250f},  {0.725f, 1.256f, -0.250f},
+                                      {-0.725f, 1.256f, 0.250f}, {-1.450f, 0.000f, -0.250f},
+                                      axial ? test::Xyz{-1.450f, 0.000f, -1.750f} : test::Xyz{-2.865f, 0.000f, 0.247f},
+                                      {-0.725f, -1.256f, 0.250f}, {0.725f, -1.256f, -0.250f}};
+    };
+    // 3-quinuclidinol: the cage with the oxygen on atom 1, on either side.
+    auto quinuclidinol = [&](bool side) {
+        std::vector<test::Xyz> xyz = {side ? test::Xyz{2.420f, 0.055f, -1.270f} : test::Xyz{1.258f, 2.069f, -1.270f}};
+        for (int i : {0, 1, 2, 3, 4, 5, 6, 7})
+            xyz.push_back(cage[i]);
+        return xyz;
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> texts; // one atom order, that of the coordinates
+        std::vector<test::Xyz> xyz;
+        const char* expected; // the canonical SMILES of the unmarked or the given form
+    } cases[] = {
+        {"quinuclidine", {"C1C[N@]2CC[C@H]1CC2", "C1C[N@@]2CC[C@H]1CC2", "C1CN2CCC1CC2"}, cage, "C1CN2CCC1CC2"},
+        {"bicyclo[2.2.2]octane", {"C1C[C@H]2CC[C@@H]1CC2", "C1C[C@@H]2CC[C@@H]1CC2", "C1CC2CCC1CC2"}, cage, "C1CC2CCC1CC2"},
+        {"adamantane", {"C1[C@H]2C[C@@H]3C[C@H]1C[C@@H](C2)C3", "C1C2CC3CC1CC(C2)C3"}, adamantane, "C1C2CC3CC1CC(C2)C3"},
+        {"trans-1,4-dimethylcyclohexane", {"C[C@H]1CC[C@H](C)CC1"}, chair(false), nullptr},
+        {"cis-1,4-dimethylcyclohexane", {"C[C@H]1CC[C@@H](C)CC1"}, chair(true), nullptr},
+        {"3-quinuclidinol", {"O[C@@H]1CN2CCC1CC2"}, quinuclidinol(true), nullptr},
+        {"3-quinuclidinol, the enantiomer", {"O[C@H]1CN2CCC1CC2"}, quinuclidinol(false), nullptr},
+    };
+
+    std::vector<std::string> seen;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string expected;
+        if (c.expected != nullptr)
+        {
+            Molecule plain;
+            loadSmiles(c.expected, plain);
+            expected = canonicalText(plain);
+            EXPECT_EQ(std::string::npos, expected.find('@')) << expected;
+        }
+        for (const char* text : c.texts)
+        {
+            SCOPED_TRACE(text);
+            Molecule mol;
+            loadSmiles(text, mol);
+            std::string from_smiles = canonicalText(mol);
+            if (expected.empty())
+                expected = from_smiles;
+            EXPECT_EQ(expected, from_smiles);
+
+            test::setCoordinates(mol, c.xyz);
+            Molecule from_3d;
+            test::loadV2000(test::writeV2000(mol), from_3d);
+            EXPECT_EQ(expected, canonicalText(from_3d)) << "3D";
+
+            test::flatten(mol);
+            std::string drawing = test::writeV2000(mol);
+            Molecule from_2d;
+            test::loadV2000(drawing, from_2d);
+            EXPECT_EQ(expected, canonicalText(from_2d)) << "2D\n" << drawing;
+        }
+        EXPECT_EQ(seen.end(), std::find(seen.begin(), seen.end(), expected));
+        seen.push_back(expected);
+    }
+}
+
 } // namespace tarvic

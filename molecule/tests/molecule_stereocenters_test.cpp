@@ -2,6 +2,7 @@
 // candidate test, the chiral flag, the embedding check and the updates.
 #include "molecule/molecule_stereocenters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -9,6 +10,11 @@
 #include <gtest/gtest.h>
 
 #include "base/red_black_tree.h"
+#include "formats/canonical_smiles_saver.h"
+#include "formats/smiles_loader.h"
+#include "formats/tests/v2000_fixture.h"
+#include "io/output.h"
+#include "io/scanner.h"
 #include "graph/filter.h"
 #include "molecule/molecule.h"
 #include "molecule/tests/molecule_builder.h"
@@ -883,4 +889,105 @@ TEST(MoleculeStereocentersPerceptionTest, FlatOrQueryMoleculeKeepsItsRecords)
 }
 
 } // namespace
+} // namespace tarvic
+
+namespace tarvic
+{
+namespace
+{
+
+void loadSmilesText(const char* text, Molecule& mol)
+{
+    BufferScanner scanner(text);
+    SmilesLoader loader(scanner);
+    loader.loadMolecule(mol);
+}
+
+std::string canonicalOf(Molecule& mol)
+{
+    Array<char> buf;
+    ArrayOutput out(buf);
+    CanonicalSmilesSaver saver(out);
+    saver.saveMolecule(mol);
+    return std::string(buf.ptr(), buf.size());
+}
+
+} // namespace
+
+// From 3D coordinates a neutral three-coordinate nitrogen becomes a centre
+// only where rings keep it from inverting: in a three-membered ring or at a
+// bridgehead. Elsewhere its pyramid is the conformer's, and the molecule's
+// canonical SMILES does not depend on it. Each row: the atom order of the
+// SMILES, coordinates in that order, the nitrogen, and whether it is a
+// centre; the 3D molfile, and the 2D drawing with wedges made from it, give
+// the canonical SMILES of the SMILES text.
+TEST(MoleculeStereocentersPerceptionTest, NitrogensFrom3dCoordinatesOnlyWhereTheyCannotInvert)
+{
+    using test::Xyz;
+    // N-ethyl-3-hydroxypiperidine in a chair; the ethyl group (atoms 0, 1)
+    // equatorial or axial gives the nitrogen either pyramid.
+    auto piperidine = [](bool axial_ethyl) {
+        std::vector<Xyz> xyz = {axial_ethyl ? Xyz{1.950f, 0.900f, 2.750f} : Xyz{4.309f, 0.900f, -0.578f},
+                                axial_ethyl ? Xyz{1.450f, 0.000f, 1.750f} : Xyz{2.865f, 0.000f, -0.247f},
+                                {1.450f, 0.000f, 0.250f},
+                                {0.725f, 1.256f, -0.250f},
+                                {-0.725f, 1.256f, 0.250f},
+                                {-1.450f, 0.000f, -0.250f},
+                                {-0.725f, -1.256f, 0.250f},
+                                {-1.400f, -2.424f, -0.224f},
+                                {0.725f, -1.256f, -0.250f}};
+        return xyz;
+    };
+    // 1,2-dimethylaziridine: the N-methyl (atom 0) on either face.
+    auto aziridine = [](bool up) {
+        return std::vector<Xyz>{up ? Xyz{-0.857f, -0.494f, 1.088f} : Xyz{-0.857f, -0.494f, -1.088f},
+                                {0.000f, 0.000f, 0.000f},
+                                {1.480f, 0.000f, 0.000f},
+                                {0.740f, 1.280f, 0.000f},
+                                {0.740f, 2.289f, 1.110f}};
+    };
+    struct Case
+    {
+        const char* name;
+        const char* smiles;
+        std::vector<Xyz> xyz;
+        int nitrogen;
+        bool centre;
+    } cases[] = {
+        {"piperidine, equatorial ethyl", "CCN1CCC[C@@H](O)C1", piperidine(false), 2, false},
+        {"piperidine, axial ethyl", "CCN1CCC[C@@H](O)C1", piperidine(true), 2, false},
+        {"aziridine, methyls on one face", "C[N@@]1C[C@@H]1C", aziridine(true), 1, true},
+        {"aziridine, methyls on opposite faces", "C[N@]1C[C@@H]1C", aziridine(false), 1, true},
+    };
+    std::vector<std::string> seen;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Molecule mol;
+        loadSmilesText(c.smiles, mol);
+        std::string expected = canonicalOf(mol);
+
+        test::setCoordinates(mol, c.xyz);
+        Molecule from_3d;
+        test::loadV2000(test::writeV2000(mol), from_3d);
+        EXPECT_EQ(c.centre, from_3d.stereocenters.exists(c.nitrogen));
+        std::string text = canonicalOf(from_3d);
+        EXPECT_EQ(expected, text);
+
+        test::flatten(from_3d);
+        Molecule from_2d;
+        test::loadV2000(test::writeV2000(from_3d), from_2d);
+        EXPECT_EQ(expected, canonicalOf(from_2d)) << "2D";
+        if (std::find(seen.begin(), seen.end(), text) == seen.end())
+            seen.push_back(text);
+    }
+    // The two aziridines are two isomers, the piperidines one.
+    EXPECT_EQ(3u, seen.size());
+
+    // Marks the input writes are kept: a nitrogen drawn with a wedge.
+    Molecule drawn;
+    loadSmilesText("C[N@]1CCC[C@@H](O)C1", drawn);
+    EXPECT_TRUE(drawn.stereocenters.exists(1));
+}
+
 } // namespace tarvic
