@@ -1,0 +1,605 @@
+// Tautomer chain checker of the substructure search: chains along a relaxed
+// embedding that explain every bond whose order differs, the query edits a
+// chain leaving the covered part needs (each undone on a path that does not
+// accept), and the final re-match of the aromatized query with every atom
+// pinned. Each pair nests one level of the search.
+#include <cstdlib>
+
+#include "base/reusable_variables_pool.h"
+#include "graph/embedding_enumerator.h"
+#include "matching/molecule_substructure_matcher.h"
+#include "matching/molecule_tautomer.h"
+#include "molecule/aromaticity_matcher.h"
+#include "molecule/molecule_cis_trans.h"
+#include "molecule/molecule_stereocenters.h"
+#include "molecule/query_molecule.h"
+
+namespace tarvic
+{
+
+namespace
+{
+    const unsigned int ALL_MATCH_FLAGS = 0xFFFFFFFFu;
+
+    bool isCandidateBond(BaseMolecule& mol, int bond)
+    {
+        return mol.getBondOrder(bond) == -1 && mol.possibleBondOrder(bond, 1);
+    }
+
+} // namespace
+
+TautomerChainChecker::TautomerChainChecker(TautomerSearchContext& context_, const Array<int>& core1_, const Array<int>& core2_,
+                                           int start_chain_number)
+    : context(context_), pathLength(0), hDifference(0), releasedLength(0), releasedHDifference(0),
+      bondedOnly(!context_.ringChain), queryBondSeen(false), nonAromaticSeen(false), pathNumber(start_chain_number + 2),
+      core1(core1_), core2(core2_), bondsToExplain(0), lastQueryAtom(-1), lastTargetAtom(-1), stepQueryBond(-1),
+      stepTargetBond(-1), stepBondType(0), startQueryAtom(-1), startTargetAtom(-1), _nextSlot(-2), _fixedBond(-1),
+      _editsBefore(0), _released(false)
+{
+    BaseMolecule& query = context.query;
+    BaseMolecule& target = context.target;
+
+    for (int e = query.edgeBegin(); e != query.edgeEnd(); e = query.edgeNext(e))
+    {
+        int q = query.getBondOrder(e);
+        if (q == -1)
+            continue;
+        const Edge& edge = query.getEdge(e);
+        int a = core1[edge.beg], b = core1[edge.end];
+        if (a < 0 || b < 0)
+            continue;
+        if (context.targetChainNumbers[a] > 0 && context.targetChainNumbers[b] > 0)
+            continue;
+        int bond = target.findEdgeIndex(a, b);
+        if (bond < 0)
+            continue;
+        int t = isCandidateBond(target, bond) ? 0 : target.getBondOrder(bond);
+        if (q != t && q != 4 && t != 4)
+            bondsToExplain++;
+    }
+
+    context.queryMapping.copy(core1.ptr(), context.initialQuerySize);
+    context.targetMapping.copy(core2.ptr(), target.vertexEnd());
+}
+
+TautomerChainChecker::TautomerChainChecker(TautomerChainChecker& other)
+    : context(other.context), pathLength(other.pathLength), hDifference(-other.hDifference), releasedLength(0),
+      releasedHDifference(0), bondedOnly(other.bondedOnly), queryBondSeen(other.queryBondSeen),
+      nonAromaticSeen(other.nonAromaticSeen), pathNumber(other.pathNumber), core1(other.core1), core2(other.core2),
+      bondsToExplain(other.bondsToExplain), lastQueryAtom(-1), lastTargetAtom(-1), stepQueryBond(-1), stepTargetBond(-1),
+      stepBondType(0), startQueryAtom(other.startQueryAtom), startTargetAtom(other.startTargetAtom), _nextSlot(-2),
+      _fixedBond(-1), _editsBefore(0), _released(false)
+{
+}
+
+TautomerChainChecker::~TautomerChainChecker()
+{
+}
+
+int TautomerChainChecker::_queryImage(int target_atom) const
+{
+    return context.targetMapping[target_atom];
+}
+
+int TautomerChainChecker::_targetBondOrder(int bond) const
+{
+    return isCandidateBond(context.target, bond) ? 0 : context.target.getBondOrder(bond);
+}
+
+bool TautomerChainChecker::check()
+{
+    if (!_checkInterPathBonds())
+        return true;
+
+    if (bondsToExplain == 0 && pathLength == 0 && _matchAromatizedQuery())
+    {
+        // The maps already hold the embedding and the atoms releases added.
+        context.queryMapping.expandFill(context.query.vertexEnd(), -1);
+        return false;
+    }
+
+    if (pathLength == 0)
+    {
+        int query_atom = -1, target_atom = -1;
+        while (nextStartingPair(query_atom, target_atom))
+        {
+            int h_difference;
+            if (!isFeasibleStartingPair(query_atom, target_atom, h_difference))
+                continue;
+            TautomerChainChecker next(*this);
+            next.pathNumber++;
+            next.stepQueryBond = -1;
+            next.stepTargetBond = -1;
+            next.stepBondType = 0;
+            next.addPair(query_atom, target_atom);
+            next.pathLength = 1;
+            // The first step's bond makes good the start's difference:
+            // query order plus the difference gives the target order.
+            next.hDifference = h_difference;
+            if (!next.check())
+                return false;
+            next.restore();
+        }
+        return true;
+    }
+
+    int query_atom = -1, target_atom = -1;
+    _nextSlot = -2;
+    while (nextPair(query_atom, target_atom))
+    {
+        TautomerChainChecker next(*this), release(*this);
+        int bits = isFeasiblePair(query_atom, target_atom, next, release);
+        if (bits & 1)
+        {
+            next.addPair(query_atom, target_atom);
+            if (!next.check())
+                return false;
+            next.restore();
+        }
+        if (bits & 2)
+        {
+            release.addPair(query_atom, target_atom);
+            if (release.releaseChain() && !release.check())
+                return false;
+            release.restoreChain();
+            release.restore();
+        }
+    }
+    return true;
+}
+
+bool TautomerChainChecker::nextStartingPair(int& query_atom, int& target_atom)
+{
+    BaseMolecule& target = context.target;
+    int t = target_atom < 0 ? target.vertexBegin() : target.vertexNext(target_atom);
+    for (; t != target.vertexEnd(); t = target.vertexNext(t))
+    {
+        int image = core2[t];
+        if (image == -3 || context.targetChainNumbers[t] > 0)
+            continue;
+        if (image >= 0)
+            query_atom = image;
+        else if (image == -1 || image == -2)
+            query_atom = -1;
+        else
+            throw Error("some strange situation");
+        target_atom = t;
+        return true;
+    }
+    return false;
+}
+
+bool TautomerChainChecker::isFeasibleStartingPair(int query_atom, int target_atom, int& h_difference)
+{
+    if (query_atom == -1)
+    {
+        h_difference = 0;
+        return true;
+    }
+    BaseMolecule& query = context.query;
+    BaseMolecule& target = context.target;
+    if (!TautomerMatcher::matchAtomsTau(query, target, query_atom, target_atom))
+        return false;
+    if (context.forceHydrogens && !query.possibleAtomCharge(query_atom, target.getAtomCharge(target_atom)))
+        return false;
+    int t = context.targetHydrogens(target_atom);
+    int r = context.queryReplacements(query_atom);
+    bool up = query.possibleAtomTotalH(query_atom, t - r + 1);
+    bool down = query.possibleAtomTotalH(query_atom, t - r - 1);
+    if (!up && !down)
+        return false;
+    h_difference = (up && down) ? 0 : (up ? 1 : -1);
+    return true;
+}
+
+bool TautomerChainChecker::nextPair(int& query_atom, int& target_atom)
+{
+    BaseMolecule& target = context.target;
+    const Vertex& vertex = target.getVertex(lastTargetAtom);
+    int slot = (_nextSlot == -2) ? vertex.neiBegin() : vertex.neiNext(_nextSlot);
+    for (; slot != vertex.neiEnd(); slot = vertex.neiNext(slot))
+    {
+        int t = vertex.neiVertex(slot);
+        int image = core2[t];
+        if (context.targetChainNumbers[t] > 0 || image == -3)
+            continue;
+        _nextSlot = slot;
+        target_atom = t;
+        query_atom = image >= 0 ? image : -1;
+        return true;
+    }
+    _nextSlot = -2;
+    return false;
+}
+
+int TautomerChainChecker::isFeasiblePair(int x, int y, TautomerChainChecker& next, TautomerChainChecker& release)
+{
+    BaseMolecule& query = context.query;
+    BaseMolecule& target = context.target;
+    DearomatizationMatcher& matcher = context.dearomatizationMatcher.ref();
+
+    // 1. components and atom kinds
+    if (x != -1 && lastQueryAtom != -1 &&
+        context.queryComponents.getComponent(x) != context.queryComponents.getComponent(lastQueryAtom))
+        return 0;
+    if (context.targetComponents.getComponent(y) != context.targetComponents.getComponent(lastTargetAtom))
+        return 0;
+    if (target.isPseudoAtom(y) || target.isTemplateAtom(y))
+        return 0;
+
+    // 2. the two bonds of the step
+    int d = hDifference;
+    bool no_bond = bondedOnly;
+    int target_bond = target.findEdgeIndex(lastTargetAtom, y);
+    int t = target.getBondOrder(target_bond);
+    bool zeroed = isCandidateBond(target, target_bond);
+    if (zeroed)
+    {
+        if (bondedOnly)
+            return 0;
+        no_bond = true;
+        t = 0;
+    }
+    int query_bond = -1, q = 0;
+    if (lastQueryAtom != -1 && x != -1)
+    {
+        query_bond = query.findEdgeIndex(lastQueryAtom, x);
+        if (query_bond >= 0)
+        {
+            q = query.getBondOrder(query_bond);
+            if (q == -1)
+                return 0;
+        }
+    }
+
+    // 3.
+    if (q == 4 || q == 3 || t == 3)
+        return 0;
+
+    // 4. degree test: the unexplained bonds at the last atoms must agree.
+    if (lastQueryAtom != -1 && pathLength != 1)
+    {
+        const Vertex& qv = query.getVertex(lastQueryAtom);
+        int query_degree = qv.degree() + (q == 0 ? 1 : 0);
+        for (int i = qv.neiBegin(); i != qv.neiEnd(); i = qv.neiNext(i))
+        {
+            int image = context.queryMapping[qv.neiVertex(i)];
+            if (image >= 0 && context.consecutiveInChain(image, lastTargetAtom))
+                query_degree--;
+        }
+        const Vertex& tv = target.getVertex(lastTargetAtom);
+        int target_degree = tv.degree() + (t == 0 ? 1 : 0);
+        for (int i = tv.neiBegin(); i != tv.neiEnd(); i = tv.neiNext(i))
+            if (context.consecutiveInChain(tv.neiVertex(i), lastTargetAtom) || isCandidateBond(target, tv.neiEdge(i)))
+                target_degree--;
+        if (query_degree > target_degree || target_degree - query_degree > 1)
+            return 0;
+    }
+
+    // 5. and 6. a step without a query bond
+    bool has_query_bond = query_bond >= 0;
+    if (!has_query_bond && t == 1 && d == 1)
+    {
+        if (no_bond)
+            return 0;
+        no_bond = true;
+    }
+    if (no_bond && !bondedOnly)
+    {
+        if (t > 1)
+            return 0;
+        if (t == 1)
+        {
+            if (d == 0)
+                d = 1;
+            if (d != 1)
+                return 0;
+        }
+    }
+
+    // 7.
+    bool counts = has_query_bond && t != 4;
+    bool query_bond_seen = queryBondSeen || has_query_bond;
+    bool non_aromatic_seen = nonAromaticSeen || t != 4;
+
+    // 8. the order change the step makes
+    int fixed_order = -1;
+    if (q != 0)
+    {
+        if (t == 4)
+        {
+            if (d == 0)
+            {
+                d = (q == 1) ? 1 : -1;
+                fixed_order = (q == 1) ? 2 : 1;
+            }
+            else
+            {
+                fixed_order = q + d;
+                if (fixed_order != 1 && fixed_order != 2)
+                    return 0;
+            }
+            if (!matcher.isAbleToFixBond(target_bond, fixed_order))
+                return 0;
+        }
+        else if (d == 0)
+        {
+            d = t - q;
+            if (d != 1 && d != -1)
+                return 0;
+        }
+        else if (q + d != t)
+            return 0;
+    }
+
+    // 9.
+    int type = fixed_order > 0 ? fixed_order : t;
+
+    // 10. and 11. whether the chain goes on (bit 1) or may end (bit 2) here
+    int bits = 0;
+    bool may_end = query_bond_seen && non_aromatic_seen && pathLength % 2 == 0;
+    if (x == -1)
+    {
+        bits |= 1;
+        if (may_end && (context.ruleCallback == nullptr ||
+                        context.ruleCallback(context, startQueryAtom, startTargetAtom, -1, y)))
+            bits |= 2;
+    }
+    else
+    {
+        if (!TautomerMatcher::matchAtomsTau(query, target, x, y))
+            return 0;
+        int t2 = context.targetHydrogens(y);
+        int r1 = context.queryReplacements(x);
+        bool end_h = (d != 0) ? query.possibleAtomTotalH(x, t2 + d - r1)
+                              : (query.possibleAtomTotalH(x, t2 + 1 - r1) || query.possibleAtomTotalH(x, t2 - 1 - r1));
+        if (may_end && end_h &&
+            (context.ruleCallback == nullptr || context.ruleCallback(context, startQueryAtom, startTargetAtom, x, y)))
+            bits |= 2;
+        if (query.possibleAtomTotalH(x, t2 - r1) && query.possibleAtomCharge(x, target.getAtomCharge(y)))
+            bits |= 1;
+    }
+
+    // 12. the two copies
+    if (bits & 1)
+    {
+        next.pathLength = pathLength + 1;
+        next.hDifference = -d;
+        next.bondedOnly = no_bond;
+        next.queryBondSeen = query_bond_seen;
+        next.nonAromaticSeen = non_aromatic_seen;
+        next.stepQueryBond = query_bond;
+        next.stepTargetBond = target_bond;
+        next.stepBondType = type;
+        next.bondsToExplain = bondsToExplain - (counts ? 1 : 0);
+    }
+    if (bits & 2)
+    {
+        release.releasedLength = pathLength + 1;
+        release.pathLength = 0;
+        release.hDifference = 0;
+        release.releasedHDifference = -d;
+        release.queryBondSeen = false;
+        release.nonAromaticSeen = false;
+        release.bondedOnly = true;
+        release.stepQueryBond = query_bond;
+        release.stepTargetBond = target_bond;
+        release.stepBondType = type;
+        release.bondsToExplain = bondsToExplain - (counts ? 1 : 0);
+    }
+    return bits;
+}
+
+void TautomerChainChecker::addPair(int query_atom, int target_atom)
+{
+    if (context.chainPairs >= TautomerSearchContext::MAX_CHAIN_PAIRS)
+        throw Error("tautomer chains nested deeper than %d pairs are not supported", TautomerSearchContext::MAX_CHAIN_PAIRS);
+    context.chainPairs++;
+
+    context.targetChainNumbers[target_atom] = pathNumber;
+    context.ensureChainRecords(pathNumber);
+    context.chainQueryAtoms[pathNumber] = query_atom;
+    context.chainTargetAtoms[pathNumber] = target_atom;
+    context.chainQueryBonds[pathNumber] = stepQueryBond;
+    context.chainTargetBonds[pathNumber] = stepTargetBond;
+    context.chainBondTypes[pathNumber] = stepBondType;
+    pathNumber++;
+
+    lastQueryAtom = query_atom;
+    lastTargetAtom = target_atom;
+    if (pathLength == 0 && releasedLength == 0)
+    {
+        startQueryAtom = query_atom;
+        startTargetAtom = target_atom;
+    }
+    if (stepBondType > 0 && stepBondType != 4 && stepTargetBond >= 0)
+    {
+        context.dearomatizationMatcher->fixBond(stepTargetBond, stepBondType);
+        _fixedBond = stepTargetBond;
+    }
+    _nextSlot = -2;
+}
+
+void TautomerChainChecker::restore()
+{
+    context.chainPairs--;
+    context.targetChainNumbers[lastTargetAtom] = 0;
+    pathNumber--;
+    if (_fixedBond >= 0)
+        context.dearomatizationMatcher->unfixBond(_fixedBond);
+    _fixedBond = -1;
+}
+
+bool TautomerChainChecker::releaseChain()
+{
+    if (releasedHDifference == 0)
+        throw Error("unknown hydrogen difference");
+
+    QueryMolecule& query = context.query.asQueryMolecule();
+    BaseMolecule& target = context.target;
+    DearomatizationMatcher& matcher = context.dearomatizationMatcher.ref();
+    Array<TautomerSearchContext::ReleaseEdit>& edits = context.releaseEdits;
+    _released = true;
+    _editsBefore = edits.size();
+
+    // Brings a chain atom into the query when it lies outside the
+    // embedding: a new query atom of its element (and charge).
+    auto queryAtomAt = [&](int position) {
+        int q = context.chainQueryAtoms[position];
+        if (q >= 0)
+            return q;
+        int t = context.chainTargetAtoms[position];
+        QueryMolecule::Atom* atom = new QueryMolecule::Atom(QueryMolecule::ATOM_NUMBER, target.getAtomNumber(t));
+        int charge = target.getAtomCharge(t);
+        if (charge != 0)
+            atom = QueryMolecule::Atom::und(atom, new QueryMolecule::Atom(QueryMolecule::ATOM_CHARGE, charge));
+        q = query.addAtom(atom);
+        edits.push(TautomerSearchContext::ReleaseEdit{position, nullptr, -1, q, t, context.targetMapping[t]});
+        context.queryMapping.expandFill(q + 1, -1);
+        context.queryMapping[q] = t;
+        context.targetMapping[t] = q;
+        context.chainQueryAtoms[position] = q;
+        return q;
+    };
+
+    int difference = releasedHDifference;
+    int first = pathNumber - releasedLength;
+    for (int position = pathNumber - 1; position > first; position--, difference = -difference)
+    {
+        int query_bond = context.chainQueryBonds[position];
+        int target_bond = context.chainTargetBonds[position];
+        int type = context.chainBondTypes[position];
+
+        if (type == 4)
+        {
+            if (query_bond < 0)
+            {
+                bool single = matcher.isAbleToFixBond(target_bond, 1);
+                bool dbl = matcher.isAbleToFixBond(target_bond, 2);
+                if (single != dbl)
+                    type = single ? 1 : 2;
+            }
+            else
+                type = (difference == 1) ? 1 : 2;
+        }
+
+        if (query_bond >= 0)
+        {
+            // The old tree is kept whole, so that an undo gives back exactly
+            // the bond the caller wrote.
+            QueryMolecule::Bond* order = new QueryMolecule::Bond(QueryMolecule::BOND_ORDER, type);
+            edits.push(TautomerSearchContext::ReleaseEdit{position, query.releaseBond(query_bond), -1, -1, -1, 0});
+            query.resetBond(query_bond, order);
+        }
+        else if (type >= 1)
+        {
+            if (!context.ringChain && type == 1 && difference == -1)
+                return false;
+            int a = queryAtomAt(position - 1);
+            int b = queryAtomAt(position);
+            int added = query.addBond(a, b, new QueryMolecule::Bond(QueryMolecule::BOND_ORDER, type));
+            edits.push(TautomerSearchContext::ReleaseEdit{position, nullptr, added, -1, -1, 0});
+            context.chainQueryBonds[position] = -2 - added;
+        }
+    }
+    return true;
+}
+
+void TautomerChainChecker::restoreChain()
+{
+    if (!_released)
+        return;
+    _released = false;
+    context.undoReleaseEdits(_editsBefore);
+}
+
+bool TautomerChainChecker::_checkInterPathBonds()
+{
+    if (lastQueryAtom < 0)
+        return true;
+    BaseMolecule& query = context.query;
+    BaseMolecule& target = context.target;
+    const Vertex& vertex = query.getVertex(lastQueryAtom);
+    for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
+    {
+        int image = context.queryMapping[vertex.neiVertex(i)];
+        if (image < 0 || context.targetChainNumbers[image] <= 0 || context.consecutiveInChain(image, lastTargetAtom))
+            continue;
+        int query_bond = vertex.neiEdge(i);
+        int target_bond = target.findEdgeIndex(lastTargetAtom, image);
+        if (target_bond < 0)
+            return false;
+        QueryMolecule& q = query.asQueryMolecule();
+        if (MoleculeSubstructureMatcher::matchQueryBond(&q.getBond(query_bond), target, query_bond, target_bond, nullptr,
+                                                        ALL_MATCH_FLAGS))
+            continue;
+        int order = q.getBondOrder(query_bond);
+        if (order == 4 || target.getBondOrder(target_bond) != 4 || (order != 1 && order != 2) ||
+            !context.dearomatizationMatcher->isAbleToFixBond(target_bond, order))
+            return false;
+    }
+    return true;
+}
+
+bool TautomerChainChecker::_matchAromatizedQuery()
+{
+    QueryMolecule& query = context.query.asQueryMolecule();
+    BaseMolecule& target = context.target;
+
+    POOLED_LOCAL(QueryMolecule, aromatized);
+    POOLED_LOCAL(Array<int>, mapping);
+    aromatized.clone(query, nullptr, &mapping, 0);
+    QueryMoleculeAromatizer::aromatizeBonds(aromatized, context.aromaticityOptions);
+
+    AromaticityMatcher aromaticity(aromatized, target, context.aromaticityOptions);
+    EmbeddingEnumerator enumerator(target);
+    enumerator.setSubgraph(aromatized);
+    enumerator.userdata = &aromaticity;
+    enumerator.cb_match_edge = _matchAromBonds;
+    enumerator.cb_vertex_remove = _removeAtom;
+    enumerator.cb_edge_add = _addBond;
+    enumerator.cb_embedding = _embedding;
+
+    for (int v = query.vertexBegin(); v != query.vertexEnd(); v = query.vertexNext(v))
+        if (v < context.queryMapping.size() && context.queryMapping[v] == -3)
+            enumerator.ignoreSubgraphVertex(mapping[v]);
+    for (int v = query.vertexBegin(); v != query.vertexEnd(); v = query.vertexNext(v))
+    {
+        int image = v < context.queryMapping.size() ? context.queryMapping[v] : -1;
+        if (image >= 0 && !enumerator.fix(mapping[v], image))
+            return false;
+    }
+    return enumerator.process() == 0;
+}
+
+bool TautomerChainChecker::_matchAromBonds(Graph& subgraph, Graph& supergraph, int sub_idx, int super_idx, void* userdata)
+{
+    QueryMolecule& query = static_cast<BaseMolecule&>(subgraph).asQueryMolecule();
+    return MoleculeSubstructureMatcher::matchQueryBond(&query.getBond(sub_idx), static_cast<BaseMolecule&>(supergraph), sub_idx,
+                                                       super_idx, static_cast<AromaticityMatcher*>(userdata), ALL_MATCH_FLAGS);
+}
+
+void TautomerChainChecker::_removeAtom(Graph& subgraph, int sub_idx, void* userdata)
+{
+    MoleculeSubstructureMatcher::removeAtom(subgraph, sub_idx, static_cast<AromaticityMatcher*>(userdata));
+}
+
+void TautomerChainChecker::_addBond(Graph& subgraph, Graph& supergraph, int sub_idx, int super_idx, void* userdata)
+{
+    MoleculeSubstructureMatcher::addBond(subgraph, supergraph, sub_idx, super_idx, static_cast<AromaticityMatcher*>(userdata));
+}
+
+int TautomerChainChecker::_embedding(Graph& subgraph, Graph& supergraph, int* core_sub, int* core_super, void* userdata)
+{
+    BaseMolecule& query = static_cast<BaseMolecule&>(subgraph);
+    BaseMolecule& target = static_cast<BaseMolecule&>(supergraph);
+    if (!MoleculeStereocenters::checkSub(query.stereocenters, target.stereocenters, core_sub, false))
+        return 1;
+    if (!MoleculeCisTrans::checkSub(query, target, core_sub))
+        return 1;
+    if (!static_cast<AromaticityMatcher*>(userdata)->match(core_sub, core_super))
+        return 1;
+    return 0;
+}
+
+} // namespace tarvic

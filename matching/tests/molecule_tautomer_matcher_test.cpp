@@ -1,0 +1,443 @@
+#include "matching/molecule_tautomer_matcher.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "formats/smiles_loader.h"
+#include "io/scanner.h"
+#include "matching/molecule_exact_matcher.h"
+#include "molecule/molecule.h"
+#include "molecule/query_molecule.h"
+
+using namespace tarvic;
+
+namespace
+{
+
+// As the search core prepares a target: hydrogens of aromatic atoms, then
+// aromatization.
+void loadTarget(const char* text, Molecule& mol)
+{
+    BufferScanner scanner(text);
+    SmilesLoader loader(scanner);
+    loader.loadMolecule(mol);
+    mol.restoreAromaticHydrogens();
+    mol.aromatize(AromaticityOptions(AromaticityOptions::PLAIN));
+}
+
+void loadQuery(const char* text, QueryMolecule& query, bool smarts = false)
+{
+    BufferScanner scanner(text);
+    SmilesLoader loader(scanner);
+    if (smarts)
+        loader.loadSMARTS(query);
+    else
+        loader.loadQueryMolecule(query);
+    query.aromatize(AromaticityOptions(AromaticityOptions::PLAIN));
+}
+
+std::string errorOf(const std::function<void()>& body)
+{
+    try
+    {
+        body();
+    }
+    catch (Exception& e)
+    {
+        return e.message();
+    }
+    return "";
+}
+
+bool substructure(const char* query_text, const char* target_text, bool smarts = false)
+{
+    Molecule target;
+    loadTarget(target_text, target);
+    QueryMolecule query;
+    loadQuery(query_text, query, smarts);
+    MoleculeTautomerMatcher matcher(target, true);
+    matcher.setRules(0, false, false, BASIC);
+    matcher.setQuery(query);
+    return matcher.find();
+}
+
+bool exact(const char* query_text, const char* target_text)
+{
+    Molecule target, query;
+    loadTarget(target_text, target);
+    loadTarget(query_text, query);
+    MoleculeTautomerMatcher matcher(target, false);
+    matcher.setRules(0, false, false, BASIC);
+    matcher.setQuery(query);
+    return matcher.find();
+}
+
+} // namespace
+
+TEST(MoleculeTautomerMatcherTest, Conditions)
+{
+    struct Case
+    {
+        const char* text;
+        int mask;
+        bool force_hydrogens;
+        bool ring_chain;
+        TautomerMethod method;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"", 0, false, false, BASIC, ""},
+        {"TAU", 0, false, false, BASIC, ""},
+        {"tau r1  R3", 5, false, false, BASIC, ""},
+        {"TAU R*", 16777215, false, false, BASIC, ""},
+        {"R30 R*", 16777215, false, false, BASIC, ""},
+        {"R* R30", 16777215 | (1 << 29), false, false, BASIC, ""},
+        {"R32", (int)(1u << 31), false, false, BASIC, ""},
+        {"r12abc", 2048, false, false, BASIC, ""},
+        {"TAU INCHIKEY", 0, false, false, INCHI, ""},
+        {"rsmarts", 0, false, false, RSMARTS, ""},
+        {"TAU HYD R-C", 0, true, true, BASIC, ""},
+        {"TAU R0", 0, false, false, BASIC, "molecule tautomer matcher: parseConditions(): unknown token R0"},
+        {"R33", 0, false, false, BASIC, "molecule tautomer matcher: parseConditions(): unknown token R33"},
+        {"R99999999999", 0, false, false, BASIC, "molecule tautomer matcher: parseConditions(): unknown token R99999999999"},
+        {"TAU ELE", 0, false, false, BASIC, "molecule tautomer matcher: parseConditions(): unknown token ELE"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        int mask = -7;
+        bool force_hydrogens = true, ring_chain = true;
+        TautomerMethod method = INCHI;
+        EXPECT_EQ(c.error, errorOf([&] { MoleculeTautomerMatcher::parseConditions(c.text, mask, force_hydrogens, ring_chain, method); }));
+        if (c.error[0] != 0)
+            continue;
+        EXPECT_EQ(c.mask, mask);
+        EXPECT_EQ(c.force_hydrogens, force_hydrogens);
+        EXPECT_EQ(c.ring_chain, ring_chain);
+        EXPECT_EQ(c.method, method);
+    }
+
+    int mask;
+    bool force_hydrogens, ring_chain;
+    TautomerMethod method;
+    EXPECT_EQ("molecule tautomer matcher: zero pointer passed to parseConditions()",
+              errorOf([&] { MoleculeTautomerMatcher::parseConditions(nullptr, mask, force_hydrogens, ring_chain, method); }));
+}
+
+TEST(MoleculeTautomerMatcherTest, ExactModeFollowsChains)
+{
+    // Acetamide and its imidic acid: one chain N-C-O.
+    EXPECT_TRUE(exact("NC(C)=O", "N=C(O)C"));
+    EXPECT_TRUE(exact("N=C(O)C", "NC(C)=O"));
+    // Keto and enol; 2-pyridone and 2-hydroxypyridine.
+    EXPECT_TRUE(exact("CC(C)=O", "CC(O)=C"));
+    EXPECT_TRUE(exact("O=C1C=CC=CN1", "Oc1ccccn1"));
+    // No mobile hydrogen explains these.
+    EXPECT_FALSE(exact("CC(C)=O", "CC(C)O"));
+    EXPECT_FALSE(exact("NC(C)=O", "NC(C)=S"));
+    // One more heavy atom.
+    EXPECT_FALSE(exact("NC(C)=O", "N=C(O)"));
+    EXPECT_FALSE(exact("NC(CC)=O", "N=C(O)C"));
+
+    // The plain exact matcher does not match the tautomers.
+    Molecule query, target;
+    loadTarget("NC(C)=O", query);
+    loadTarget("N=C(O)C", target);
+    MoleculeExactMatcher plain(query, target);
+    plain.flags = MoleculeExactMatcher::CONDITION_ALL;
+    EXPECT_FALSE(plain.find());
+}
+
+TEST(MoleculeTautomerMatcherTest, ChainLimitGrowsWithTheTargetSize)
+{
+    struct Case
+    {
+        const char* target;
+        int limit;
+    };
+    std::string chain23(23, 'C'), chain41(41, 'C');
+    std::string ring20 = "C1" + std::string(19, 'C') + "1";
+    const Case cases[] = {{chain23.c_str(), 2}, {chain41.c_str(), 1}, {ring20.c_str(), 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.target);
+        Molecule target, query;
+        loadTarget(c.target, target);
+        loadTarget("C", query);
+        GraphDecomposer query_components(query), target_components(target);
+        query_components.decompose();
+        target_components.decompose();
+        PtrArray<TautomerRule> rules;
+        TautomerSearchContext context(query, target, query_components, target_components, rules,
+                                      AromaticityOptions(AromaticityOptions::PLAIN));
+        EXPECT_EQ(c.limit, context.chainLimit);
+    }
+}
+
+TEST(MoleculeTautomerMatcherTest, StartingPairsNeedAHydrogenDifferenceOfOne)
+{
+    struct Case
+    {
+        const char* query;
+        const char* target;
+        bool force_hydrogens;
+        bool feasible;
+    };
+    const Case cases[] = {
+        {"C=N", "CN", false, true},
+        {"C=N", "CN", true, true},
+        {"CN", "C=N", false, true},
+        {"C[NH-]", "CN", true, false}, // charges differ
+        {"C[NH-]", "CN", false, false}, // the charge replaces the hydrogen
+        {"CN", "CN", false, false},
+        {"C#N", "CN", false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.query) + " " + c.target + (c.force_hydrogens ? " HYD" : ""));
+        Molecule query, target;
+        loadTarget(c.query, query);
+        loadTarget(c.target, target);
+        GraphDecomposer query_components(query), target_components(target);
+        query_components.decompose();
+        target_components.decompose();
+        PtrArray<TautomerRule> rules;
+        TautomerSearchContext context(query, target, query_components, target_components, rules,
+                                      AromaticityOptions(AromaticityOptions::PLAIN));
+        context.forceHydrogens = c.force_hydrogens;
+        TautomerMatcher matcher(context);
+        int h;
+        EXPECT_EQ(c.feasible, matcher.isFeasiblePair(1, 1, h));
+        if (c.feasible)
+        {
+            EXPECT_EQ(query.getAtomTotalH(1) - target.getAtomTotalH(1), h);
+        }
+    }
+}
+
+TEST(MoleculeTautomerMatcherTest, RulesRestrictTheChainEnds)
+{
+    // Rule: N or O at one end, an aromatic C at the other.
+    TautomerRule rule;
+    rule.firstEndElements.push(7);
+    rule.firstEndElements.push(8);
+    rule.firstEndAromaticity = -1;
+    rule.secondEndElements.push(6);
+    rule.secondEndAromaticity = 1;
+
+    Molecule mol;
+    loadTarget("Oc1ccccc1CC", mol);
+    int o = 0, aromatic_c = 1, aliphatic_c = 7;
+    EXPECT_TRUE(rule.check(mol, o, aromatic_c, 0, 0));
+    EXPECT_TRUE(rule.check(mol, aromatic_c, o, 0, 0));
+    EXPECT_FALSE(rule.check(mol, o, aliphatic_c, 0, 0));
+    // The other molecule's atom at the C end is aromatic.
+    EXPECT_TRUE(rule.check(mol, o, aliphatic_c, 0, 1));
+    EXPECT_FALSE(rule.check(mol, aliphatic_c, aliphatic_c, 1, 1));
+    // One end outside the query: the other end alone, by either list.
+    EXPECT_TRUE(rule.check(mol, -1, o, 0, 0));
+    EXPECT_TRUE(rule.check(mol, aromatic_c, -1, 0, 0));
+    EXPECT_FALSE(rule.check(mol, aliphatic_c, -1, 0, 0));
+    EXPECT_TRUE(rule.check(mol, -1, -1, 0, 0));
+    EXPECT_TRUE(TautomerRule::atomInAromaticRing(mol, -1));
+
+    // Through the matcher: the acetamide chain runs N to O, which a rule
+    // asking for carbon at one end refuses; rules past the list are not
+    // read, and a mask without rules checks nothing.
+    Molecule query, target;
+    loadTarget("NC(C)=O", query);
+    loadTarget("N=C(O)C", target);
+    PtrArray<TautomerRule> rules;
+    for (int i = 0; i < 3; i++)
+    {
+        TautomerRule& r = *rules.add(new TautomerRule());
+        r.firstEndElements.push(7);
+        r.secondEndElements.push(i == 2 ? 8 : 6);
+    }
+    struct Case
+    {
+        int mask;
+        const PtrArray<TautomerRule>* rules;
+        bool match;
+    };
+    PtrArray<TautomerRule> none;
+    const Case cases[] = {
+        {0, &rules, true}, {1, &rules, false}, {3, &rules, false}, {4, &rules, true},
+        {16777215, &rules, true}, {1 << 5, &rules, false}, {1, &none, true}, {1, nullptr, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mask);
+        MoleculeTautomerMatcher matcher(target, false);
+        matcher.setRulesList(c.rules);
+        matcher.setRules(c.mask, false, false, RSMARTS);
+        matcher.setQuery(query);
+        EXPECT_EQ(c.match, matcher.find());
+    }
+}
+
+TEST(MoleculeTautomerMatcherTest, BondTests)
+{
+    // The superstructure of 5-aminopentan-2-one has one candidate bond,
+    // number 6.
+    Molecule mol;
+    loadTarget("CC(=O)CCCN", mol);
+    TautomerSuperStructure tss(mol);
+    ASSERT_TRUE(tss.isZeroedBond(6));
+
+    Molecule plain;
+    loadTarget("CC", plain);
+    QueryMolecule single, dbl;
+    loadQuery("CC", single);
+    loadQuery("C=C", dbl);
+    // Exact mode never matches a candidate bond; substructure mode takes a
+    // query single bond for it, and a double bond too (orders differ by 1
+    // from 0 no more than ... 2 does not).
+    EXPECT_FALSE(TautomerMatcher::matchBondsTau(plain, tss, 0, 6, nullptr));
+    EXPECT_TRUE(TautomerMatcher::matchBondsTauSub(single, tss, 0, 6, nullptr));
+    EXPECT_FALSE(TautomerMatcher::matchBondsTauSub(dbl, tss, 0, 6, nullptr));
+}
+
+TEST(MoleculeTautomerMatcherTest, SubstructureModeExplainsDifferingBondsByChains)
+{
+    struct Case
+    {
+        const char* query;
+        const char* target;
+        bool smarts;
+        bool match;
+    };
+    const Case cases[] = {
+        // The covered part as it stands: accepted by the final re-match.
+        {"CC(C)=O", "CC(C)=O", false, true},
+        {"CC(C)=O", "CCC(C)=O", false, true},
+        // Keto query, enol target; not the alcohol.
+        {"CC(C)=O", "CC(O)=C", false, true},
+        {"CC(C)=O", "CC(C)O", false, false},
+        {"NC(C)=O", "N=C(O)C", false, true},
+        {"NC(C)=O", "CC(=N)OC", false, false},
+        // Chains through aromatic target bonds that take the Kekule order
+        // they need; an aromatic query bond never lies on a chain.
+        {"O=C1C=CC=CN1", "Oc1ccccn1", false, true},
+        {"O=c1cccc[nH]1", "Oc1ccccn1", false, false},
+        // The chain leaves the query: the query is extended and restored.
+        {"CC=O", "CC(O)=C", false, true},
+        // SMARTS on the superstructure of an amino ketone.
+        {"[a,X3]CC=O", "CC(=O)CCCN", true, false},
+        {"[#6]C(=O)C", "CC(=O)CCCN", true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.query) + " in " + c.target);
+        EXPECT_EQ(c.match, substructure(c.query, c.target, c.smarts));
+    }
+}
+
+TEST(MoleculeTautomerMatcherTest, HighlightingOnlyAfterAMatch)
+{
+    for (bool sub : {true, false})
+    {
+        SCOPED_TRACE(sub);
+        Molecule target;
+        loadTarget("CC(O)=C", target);
+        target.highlightAtom(0);
+        Molecule query_mol;
+        loadTarget("CC(C)O", query_mol);
+        QueryMolecule query;
+        loadQuery("CC(C)O", query);
+
+        MoleculeTautomerMatcher failing(target, sub);
+        failing.highlight = true;
+        failing.setQuery(sub ? (BaseMolecule&)query : (BaseMolecule&)query_mol);
+        ASSERT_FALSE(failing.find());
+        EXPECT_EQ(1, target.countHighlightedAtoms());
+        EXPECT_TRUE(target.isAtomHighlighted(0));
+
+        Molecule keto;
+        loadTarget("CC(C)=O", keto);
+        QueryMolecule keto_query;
+        loadQuery("CC(C)=O", keto_query);
+        MoleculeTautomerMatcher matching(target, sub);
+        matching.highlight = true;
+        matching.setQuery(sub ? (BaseMolecule&)keto_query : (BaseMolecule&)keto);
+        ASSERT_TRUE(matching.find());
+        // The chain O-C-C and, in substructure mode, every mapped atom.
+        EXPECT_TRUE(target.isAtomHighlighted(2));
+        EXPECT_TRUE(target.isAtomHighlighted(3));
+        EXPECT_TRUE(target.isBondHighlighted(target.findEdgeIndex(1, 2)));
+        EXPECT_EQ(sub ? 4 : 3, target.countHighlightedAtoms());
+    }
+}
+
+TEST(MoleculeTautomerMatcherTest, QueryWithARemovedAtomMatchesAsWithoutTheGap)
+{
+    // Atom 0 removed: the query numbers its atoms from 1.
+    QueryMolecule gapped;
+    loadQuery("ClCC(C)=O", gapped);
+    gapped.removeAtom(0);
+    Molecule exact_gapped;
+    loadTarget("ClCC(C)=O", exact_gapped);
+    exact_gapped.removeAtom(0);
+    for (const char* target_text : {"CC(O)=C", "CC(C)O", "CC(C)=O"})
+    {
+        SCOPED_TRACE(target_text);
+        Molecule target;
+        loadTarget(target_text, target);
+        MoleculeTautomerMatcher sub(target, true);
+        sub.setQuery(gapped);
+        EXPECT_EQ(substructure("CC(C)=O", target_text), sub.find());
+        MoleculeTautomerMatcher whole(target, false);
+        whole.setQuery(exact_gapped);
+        EXPECT_EQ(exact("CC(C)=O", target_text), whole.find());
+    }
+}
+
+TEST(MoleculeTautomerMatcherTest, LongChainsAreRefusedBeforeTheStackRunsOut)
+{
+    // An enol whose hydrogen moved 2,000 atoms away to the far end.
+    std::string enol = "O";
+    std::string keto = "O=C";
+    for (int i = 0; i < 999; i++)
+    {
+        enol += "C=C";
+        keto += "C=C";
+    }
+    enol += "C=C";
+    keto += "C";
+    // enol: O-C=C-C=...=C (2001 atoms); keto: O=C-C=C-...-C.
+    const char* expected = "tautomer chains nested deeper than 1000 pairs are not supported";
+
+    // On a thread of its own, with the default stack.
+    for (bool sub : {false, true})
+    {
+        SCOPED_TRACE(sub);
+        std::string error;
+        std::thread worker([&] {
+            try
+            {
+                Molecule target;
+                loadTarget(keto.c_str(), target);
+                Molecule query_mol;
+                QueryMolecule query;
+                if (sub)
+                    loadQuery(enol.c_str(), query);
+                else
+                    loadTarget(enol.c_str(), query_mol);
+                MoleculeTautomerMatcher matcher(target, sub);
+                matcher.setQuery(sub ? (BaseMolecule&)query : (BaseMolecule&)query_mol);
+                matcher.find();
+            }
+            catch (Exception& e)
+            {
+                error = e.message();
+            }
+        });
+        worker.join();
+        EXPECT_NE(std::string::npos, error.find(expected)) << error;
+        EXPECT_EQ(0u, error.find(sub ? "tautomer chain checker" : "tautomer chain finder")) << error;
+    }
+}
