@@ -80,6 +80,13 @@ public:
     int queryReplacements(int atom) const;
     int targetReplacements(int atom) const;
 
+    // possibleAtomTotalH and possibleAtomCharge of a query atom, from
+    // per-atom caches: the chain tests ask them at every step. A query edit
+    // forgets the atoms whose bonds it changed.
+    bool queryAllowsH(int atom, int hydrogens);
+    bool queryAllowsCharge(int atom, int charge);
+    void forgetQueryAtom(int atom);
+
     // Both atoms lie in chains, at consecutive positions of one.
     bool consecutiveInChain(int target_a, int target_b) const;
 
@@ -117,8 +124,26 @@ public:
     // Pairs of the chains on the current search path.
     int chainPairs;
 
+    // Per query atom: minimum and maximum hydrogens (-2 not known yet, -1
+    // for no maximum), and a bit per charge from -8 to 8 with one bit
+    // saying the bits are filled.
+    Array<int> queryMinH;
+    Array<int> queryMaxH;
+    Array<unsigned int> queryCharges;
+
+    // The one matcher every bond fix of the search goes to, so that fixes
+    // made along a chain constrain the rest. It is built, with the target's
+    // Kekule forms, on the first question: most searches never ask one.
+    DearomatizationMatcher& dearomatizationMatcher();
+
     Obj<Dearomatizer> dearomatizer;
-    Obj<DearomatizationMatcher> dearomatizationMatcher;
+    Obj<DearomatizationMatcher> _dearomatizationMatcher;
+    // Chain pairs since the last look at the cancellation handler.
+    int pairsSincePoll;
+
+    // The chain searches between two embedding searches can take long: each
+    // pair polls the session's cancellation handler, as the enumerator does.
+    void checkCancellation();
 
     // Grows the per-chain-number records to cover `number`.
     void ensureChainRecords(int number);

@@ -3,6 +3,7 @@
 // mode, handing embeddings to the chain checker in substructure mode).
 #include <cstdlib>
 
+#include "base/cancellation_handler.h"
 #include "base/reusable_variables_pool.h"
 #include "graph/embedding_enumerator.h"
 #include "matching/molecule_exact_matcher.h"
@@ -78,15 +79,23 @@ TautomerSearchContext::TautomerSearchContext(BaseMolecule& query_, BaseMolecule&
                                              const AromaticityOptions& options)
     : query(query_), target(target_), queryComponents(query_components), targetComponents(target_components), rules(rules_),
       forceHydrogens(false), ringChain(false), ruleMask(0), method(BASIC), substructure(false), ruleCallback(nullptr),
-      chainLimit(0), aromaticityOptions(options), initialQuerySize(0), chainPairs(0)
+      chainLimit(0), aromaticityOptions(options), initialQuerySize(0), chainPairs(0), pairsSincePoll(0)
 {
     int size = target.vertexCount() + target.edgeCount();
     chainLimit = size > 80 ? 1 : (size > 40 ? 2 : 0);
+    // The search reads the target as a molecule throughout.
+    target.asMolecule();
+}
 
-    Molecule& kekule_target = target.asMolecule();
-    dearomatizer.create(kekule_target, nullptr, aromaticityOptions);
-    dearomatizer->enumerateDearomatizations(dearomatizations);
-    dearomatizationMatcher.create(dearomatizations, target, nullptr);
+DearomatizationMatcher& TautomerSearchContext::dearomatizationMatcher()
+{
+    if (_dearomatizationMatcher.get() == nullptr)
+    {
+        dearomatizer.recreate(target.asMolecule(), nullptr, aromaticityOptions);
+        dearomatizer->enumerateDearomatizations(dearomatizations);
+        _dearomatizationMatcher.create(dearomatizations, target, nullptr);
+    }
+    return _dearomatizationMatcher.ref();
 }
 
 // A search stopped by an error or a match leaves its release edits standing;
@@ -113,16 +122,22 @@ void TautomerSearchContext::undoReleaseEdits(int count)
         QueryMolecule& q = query.asQueryMolecule();
         if (edit.savedTree != nullptr)
         {
-            q.resetBond(chainQueryBonds[edit.position], edit.savedTree);
+            int bond = chainQueryBonds[edit.position];
+            q.resetBond(bond, edit.savedTree);
+            forgetQueryAtom(q.getEdge(bond).beg);
+            forgetQueryAtom(q.getEdge(bond).end);
         }
         else if (edit.addedBond >= 0)
         {
+            forgetQueryAtom(q.getEdge(edit.addedBond).beg);
+            forgetQueryAtom(q.getEdge(edit.addedBond).end);
             q.removeBond(edit.addedBond);
             chainQueryBonds[edit.position] = -1;
         }
         else if (edit.addedAtom >= 0)
         {
             q.removeAtom(edit.addedAtom);
+            forgetQueryAtom(edit.addedAtom);
             queryMapping[edit.addedAtom] = -1;
             targetMapping[edit.addedAtomTarget] = edit.targetMappingBefore;
             chainQueryAtoms[edit.position] = -1;
@@ -151,11 +166,69 @@ int TautomerSearchContext::targetHydrogens(int atom)
     return target.getAtomTotalH(atom) + targetReplacements(atom);
 }
 
+bool TautomerSearchContext::queryAllowsH(int atom, int hydrogens)
+{
+    if (atom >= queryMinH.size())
+    {
+        queryMinH.expandFill(query.vertexEnd(), -2);
+        queryMaxH.expandFill(query.vertexEnd(), -2);
+    }
+    if (queryMinH[atom] == -2)
+    {
+        queryMinH[atom] = query.getAtomMinH(atom);
+        queryMaxH[atom] = query.getAtomMaxH(atom);
+    }
+    // As BaseMolecule::possibleAtomTotalH.
+    if (hydrogens < queryMinH[atom])
+        return false;
+    return queryMaxH[atom] == -1 || queryMaxH[atom] >= hydrogens;
+}
+
+bool TautomerSearchContext::queryAllowsCharge(int atom, int charge)
+{
+    const unsigned int FILLED = 1u << 17;
+    if (charge < -8 || charge > 8)
+        return query.possibleAtomCharge(atom, charge);
+    if (atom >= queryCharges.size())
+        queryCharges.expandFill(query.vertexEnd(), 0);
+    if (!(queryCharges[atom] & FILLED))
+    {
+        unsigned int bits = FILLED;
+        for (int c = -8; c <= 8; c++)
+            if (query.possibleAtomCharge(atom, c))
+                bits |= 1u << (c + 8);
+        queryCharges[atom] = bits;
+    }
+    return (queryCharges[atom] >> (charge + 8)) & 1;
+}
+
+void TautomerSearchContext::forgetQueryAtom(int atom)
+{
+    if (atom < queryMinH.size())
+        queryMinH[atom] = queryMaxH[atom] = -2;
+    if (atom < queryCharges.size())
+        queryCharges[atom] = 0;
+}
+
 bool TautomerSearchContext::consecutiveInChain(int target_a, int target_b) const
 {
     int a = targetChainNumbers[target_a];
     int b = targetChainNumbers[target_b];
     return a > 0 && b > 0 && abs(a - b) == 1;
+}
+
+void TautomerSearchContext::checkCancellation()
+{
+    // As often as the embedding enumerator looks.
+    if (++pairsSincePoll < 100)
+        return;
+    pairsSincePoll = 0;
+    CancellationHandler* handler = getCancellationHandler();
+    if (handler != nullptr && handler->isCancelled())
+    {
+        const char* message = handler->cancelledRequestMessage();
+        throw EmbeddingEnumerator::TimeoutException("%s", message != nullptr ? message : "");
+    }
 }
 
 void TautomerSearchContext::ensureChainRecords(int number)
@@ -258,7 +331,7 @@ void TautomerMatcher::addPair(int query_atom, int target_atom, int target_bond, 
     lastTargetAtom = target_atom;
     if (target_bond >= 0)
     {
-        context.dearomatizationMatcher->fixBond(target_bond, order);
+        context.dearomatizationMatcher().fixBond(target_bond, order);
         fixedBond = target_bond;
     }
 }
@@ -270,7 +343,7 @@ void TautomerMatcher::restore()
     context.targetChainNumbers[lastTargetAtom] = 0;
     startChainNumber--;
     if (fixedBond >= 0)
-        context.dearomatizationMatcher->unfixBond(fixedBond);
+        context.dearomatizationMatcher().unfixBond(fixedBond);
     fixedBond = -1;
 }
 
@@ -352,7 +425,7 @@ bool TautomerMatcher::matchBondsTau(Graph& subgraph, Graph& supergraph, int sub_
     if (query_order == target_order)
         return true;
     if (target_order == 4 && (query_order == 1 || query_order == 2))
-        return self.context.dearomatizationMatcher->isAbleToFixBond(super_idx, query_order);
+        return self.context.dearomatizationMatcher().isAbleToFixBond(super_idx, query_order);
     return false;
 }
 
@@ -406,7 +479,7 @@ bool TautomerMatcher::fixBondsNotInChains(TautomerSearchContext& context, const 
 {
     BaseMolecule& query = context.query;
     BaseMolecule& target = context.target;
-    DearomatizationMatcher& matcher = context.dearomatizationMatcher.ref();
+    DearomatizationMatcher& matcher = context.dearomatizationMatcher();
     POOLED_LOCAL(Array<int>, fixed);
 
     for (int e = target.edgeBegin(); e != target.edgeEnd(); e = target.edgeNext(e))

@@ -180,12 +180,12 @@ bool TautomerChainChecker::isFeasibleStartingPair(int query_atom, int target_ato
     BaseMolecule& target = context.target;
     if (!TautomerMatcher::matchAtomsTau(query, target, query_atom, target_atom))
         return false;
-    if (context.forceHydrogens && !query.possibleAtomCharge(query_atom, target.getAtomCharge(target_atom)))
+    if (context.forceHydrogens && !context.queryAllowsCharge(query_atom, target.getAtomCharge(target_atom)))
         return false;
     int t = context.targetHydrogens(target_atom);
     int r = context.queryReplacements(query_atom);
-    bool up = query.possibleAtomTotalH(query_atom, t - r + 1);
-    bool down = query.possibleAtomTotalH(query_atom, t - r - 1);
+    bool up = context.queryAllowsH(query_atom, t - r + 1);
+    bool down = context.queryAllowsH(query_atom, t - r - 1);
     if (!up && !down)
         return false;
     h_difference = (up && down) ? 0 : (up ? 1 : -1);
@@ -216,7 +216,7 @@ int TautomerChainChecker::isFeasiblePair(int x, int y, TautomerChainChecker& nex
 {
     BaseMolecule& query = context.query;
     BaseMolecule& target = context.target;
-    DearomatizationMatcher& matcher = context.dearomatizationMatcher.ref();
+    DearomatizationMatcher& matcher = context.dearomatizationMatcher();
 
     // 1. components and atom kinds
     if (x != -1 && lastQueryAtom != -1 &&
@@ -351,12 +351,12 @@ int TautomerChainChecker::isFeasiblePair(int x, int y, TautomerChainChecker& nex
             return 0;
         int t2 = context.targetHydrogens(y);
         int r1 = context.queryReplacements(x);
-        bool end_h = (d != 0) ? query.possibleAtomTotalH(x, t2 + d - r1)
-                              : (query.possibleAtomTotalH(x, t2 + 1 - r1) || query.possibleAtomTotalH(x, t2 - 1 - r1));
+        bool end_h = (d != 0) ? context.queryAllowsH(x, t2 + d - r1)
+                              : (context.queryAllowsH(x, t2 + 1 - r1) || context.queryAllowsH(x, t2 - 1 - r1));
         if (may_end && end_h &&
             (context.ruleCallback == nullptr || context.ruleCallback(context, startQueryAtom, startTargetAtom, x, y)))
             bits |= 2;
-        if (query.possibleAtomTotalH(x, t2 - r1) && query.possibleAtomCharge(x, target.getAtomCharge(y)))
+        if (context.queryAllowsH(x, t2 - r1) && context.queryAllowsCharge(x, target.getAtomCharge(y)))
             bits |= 1;
     }
 
@@ -394,6 +394,7 @@ void TautomerChainChecker::addPair(int query_atom, int target_atom)
 {
     if (context.chainPairs >= TautomerSearchContext::MAX_CHAIN_PAIRS)
         throw Error("tautomer chains nested deeper than %d pairs are not supported", TautomerSearchContext::MAX_CHAIN_PAIRS);
+    context.checkCancellation();
     context.chainPairs++;
 
     context.targetChainNumbers[target_atom] = pathNumber;
@@ -414,7 +415,7 @@ void TautomerChainChecker::addPair(int query_atom, int target_atom)
     }
     if (stepBondType > 0 && stepBondType != 4 && stepTargetBond >= 0)
     {
-        context.dearomatizationMatcher->fixBond(stepTargetBond, stepBondType);
+        context.dearomatizationMatcher().fixBond(stepTargetBond, stepBondType);
         _fixedBond = stepTargetBond;
     }
     _nextSlot = -2;
@@ -426,7 +427,7 @@ void TautomerChainChecker::restore()
     context.targetChainNumbers[lastTargetAtom] = 0;
     pathNumber--;
     if (_fixedBond >= 0)
-        context.dearomatizationMatcher->unfixBond(_fixedBond);
+        context.dearomatizationMatcher().unfixBond(_fixedBond);
     _fixedBond = -1;
 }
 
@@ -437,7 +438,7 @@ bool TautomerChainChecker::releaseChain()
 
     QueryMolecule& query = context.query.asQueryMolecule();
     BaseMolecule& target = context.target;
-    DearomatizationMatcher& matcher = context.dearomatizationMatcher.ref();
+    DearomatizationMatcher& matcher = context.dearomatizationMatcher();
     Array<TautomerSearchContext::ReleaseEdit>& edits = context.releaseEdits;
     _released = true;
     _editsBefore = edits.size();
@@ -490,6 +491,8 @@ bool TautomerChainChecker::releaseChain()
             QueryMolecule::Bond* order = new QueryMolecule::Bond(QueryMolecule::BOND_ORDER, type);
             edits.push(TautomerSearchContext::ReleaseEdit{position, query.releaseBond(query_bond), -1, -1, -1, 0});
             query.resetBond(query_bond, order);
+            context.forgetQueryAtom(query.getEdge(query_bond).beg);
+            context.forgetQueryAtom(query.getEdge(query_bond).end);
         }
         else if (type >= 1)
         {
@@ -498,6 +501,8 @@ bool TautomerChainChecker::releaseChain()
             int a = queryAtomAt(position - 1);
             int b = queryAtomAt(position);
             int added = query.addBond(a, b, new QueryMolecule::Bond(QueryMolecule::BOND_ORDER, type));
+            context.forgetQueryAtom(a);
+            context.forgetQueryAtom(b);
             edits.push(TautomerSearchContext::ReleaseEdit{position, nullptr, added, -1, -1, 0});
             context.chainQueryBonds[position] = -2 - added;
         }
@@ -535,7 +540,7 @@ bool TautomerChainChecker::_checkInterPathBonds()
             continue;
         int order = q.getBondOrder(query_bond);
         if (order == 4 || target.getBondOrder(target_bond) != 4 || (order != 1 && order != 2) ||
-            !context.dearomatizationMatcher->isAbleToFixBond(target_bond, order))
+            !context.dearomatizationMatcher().isAbleToFixBond(target_bond, order))
             return false;
     }
     return true;

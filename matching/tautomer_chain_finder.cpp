@@ -33,6 +33,7 @@ void TautomerChainFinder::addPair(int query_atom, int target_atom, bool bonded_o
     // large molecule would otherwise exhaust the stack.
     if (context.chainPairs >= TautomerSearchContext::MAX_CHAIN_PAIRS)
         throw Error("tautomer chains nested deeper than %d pairs are not supported", TautomerSearchContext::MAX_CHAIN_PAIRS);
+    context.checkCancellation();
     context.chainPairs++;
     _paired = true;
 
@@ -49,7 +50,7 @@ void TautomerChainFinder::addPair(int query_atom, int target_atom, bool bonded_o
     }
     if (target_bond >= 0)
     {
-        context.dearomatizationMatcher->fixBond(target_bond, order);
+        context.dearomatizationMatcher().fixBond(target_bond, order);
         fixedBond = target_bond;
     }
 }
@@ -65,7 +66,7 @@ void TautomerChainFinder::restore()
     context.targetChainNumbers[lastTargetAtom] = 0;
     pathNumber--;
     if (fixedBond >= 0)
-        context.dearomatizationMatcher->unfixBond(fixedBond);
+        context.dearomatizationMatcher().unfixBond(fixedBond);
     fixedBond = -1;
 }
 
@@ -159,7 +160,7 @@ int TautomerChainFinder::isFeasiblePair(int query_atom, int target_atom, bool& b
     if (t == 4)
     {
         int needed = q + hDifference;
-        if ((needed != 1 && needed != 2) || !context.dearomatizationMatcher->isAbleToFixBond(bond, needed))
+        if ((needed != 1 && needed != 2) || !context.dearomatizationMatcher().isAbleToFixBond(bond, needed))
             return 0;
         target_bond = bond;
         order = needed;
@@ -170,7 +171,7 @@ int TautomerChainFinder::isFeasiblePair(int query_atom, int target_atom, bool& b
     int query_h = context.queryHydrogens(query_atom);
     int target_h = context.targetHydrogens(target_atom);
     if (query_h == target_h)
-        return query.possibleAtomCharge(query_atom, target.getAtomCharge(target_atom)) ? 1 : 0;
+        return context.queryAllowsCharge(query_atom, target.getAtomCharge(target_atom)) ? 1 : 0;
 
     // A chain holds an odd number of atoms, three or more.
     if (pathLength % 2 == 1 && query_h - hDifference == target_h &&

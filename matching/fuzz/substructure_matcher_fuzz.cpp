@@ -1,7 +1,9 @@
 // Reads the first line of the input as a SMARTS query and the rest as a
 // molecule (SMILES), prepares both as the search core does (aromatized,
 // neighbourhood counters on both sides) and runs find and up to 100 findNext
-// under a 1 s timeout. A toolkit error (a refused text, the timeout) is
+// under a 1 s timeout; then the tautomer search in both modes (the first
+// line read as a molecule for the exact one), and the first line as
+// tautomer condition words. A toolkit error (a refused text, the timeout) is
 // allowed; a crash, a sanitizer report, another exception type, a hang or a
 // target that lost or kept unfolded hydrogens is a fault.
 #include <cstddef>
@@ -15,6 +17,7 @@
 #include "io/scanner.h"
 #include "matching/molecule_neighbourhood_counters.h"
 #include "matching/molecule_substructure_matcher.h"
+#include "matching/molecule_tautomer_matcher.h"
 #include "molecule/molecule.h"
 #include "molecule/query_molecule.h"
 
@@ -51,6 +54,38 @@ void search(QueryMolecule& query, Molecule& target, bool no_folding)
         abort();
 }
 
+void tautomerSearch(BaseMolecule& query, Molecule& target, bool substructure)
+{
+    int atoms = target.vertexCount();
+    try
+    {
+        MoleculeTautomerMatcher matcher(target, substructure);
+        matcher.highlight = true;
+        matcher.setRules(0, false, false, RSMARTS);
+        matcher.setQuery(query);
+        matcher.find();
+    }
+    catch (Exception&)
+    {
+    }
+    if (target.vertexCount() != atoms)
+        abort();
+}
+
+void tautomerConditions(const std::string& text)
+{
+    int mask;
+    bool force_hydrogens, ring_chain;
+    TautomerMethod method;
+    try
+    {
+        MoleculeTautomerMatcher::parseConditions(text.c_str(), mask, force_hydrogens, ring_chain, method);
+    }
+    catch (Exception&)
+    {
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -84,5 +119,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     search(query, target, false);
     search(query, target, true);
+
+    tautomerConditions(smarts);
+    tautomerSearch(query, target, true);
+    Molecule exact_query;
+    try
+    {
+        BufferScanner scanner(smarts.c_str(), (int)smarts.size());
+        SmilesLoader loader(scanner);
+        loader.loadMolecule(exact_query);
+        exact_query.aromatize(AromaticityOptions(AromaticityOptions::PLAIN));
+    }
+    catch (Exception&)
+    {
+        return 0;
+    }
+    tautomerSearch(exact_query, target, false);
     return 0;
 }
