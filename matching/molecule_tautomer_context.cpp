@@ -415,7 +415,6 @@ bool TautomerMatcher::_matchAtoms(Graph& subgraph, Graph& supergraph, const int*
 
 bool TautomerMatcher::matchBondsTau(Graph& subgraph, Graph& supergraph, int sub_idx, int super_idx, void* userdata)
 {
-    TautomerMatcher& self = *static_cast<TautomerMatcher*>(userdata);
     BaseMolecule& query = static_cast<BaseMolecule&>(subgraph);
     BaseMolecule& target = static_cast<BaseMolecule&>(supergraph);
     if (isCandidateBond(target, super_idx))
@@ -425,7 +424,7 @@ bool TautomerMatcher::matchBondsTau(Graph& subgraph, Graph& supergraph, int sub_
     if (query_order == target_order)
         return true;
     if (target_order == 4 && (query_order == 1 || query_order == 2))
-        return self.context.dearomatizationMatcher().isAbleToFixBond(super_idx, query_order);
+        return static_cast<TautomerMatcher*>(userdata)->context.dearomatizationMatcher().isAbleToFixBond(super_idx, query_order);
     return false;
 }
 
