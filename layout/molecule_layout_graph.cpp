@@ -77,6 +77,29 @@ int MoleculeLayoutGraph::findVertexByExtIdx(int ext_idx) const
     return -1;
 }
 
+void MoleculeLayoutGraph::_clearFixedVertices()
+{
+    _fixed_vertices.clear_resize(vertexEnd());
+    _fixed_vertices.zerofill();
+    _n_fixed = 0;
+}
+
+void MoleculeLayoutGraph::_markFixedVertex(int v)
+{
+    if (_fixed_vertices[v] == 0)
+    {
+        _fixed_vertices[v] = 1;
+        _n_fixed++;
+    }
+}
+
+int MoleculeLayoutGraph::_edgeBond(int edge) const
+{
+    if (_molecule == nullptr)
+        return -1;
+    return _molecule_edge_mapping[getEdgeExtIdx(edge)];
+}
+
 Array<Vec2f>& MoleculeLayoutGraph::outline()
 {
     if (_outline.get() == nullptr)
@@ -191,6 +214,9 @@ void MoleculeLayoutGraphSimple::makeLayoutSubgraph(MoleculeLayoutGraph& graph, F
         vertex.ext_idx = vertices[i];
         vertex.type = source.type;
         vertex.morgan_code = source.morgan_code;
+        // The atom goes down with the vertex, so that every level finds
+        // its molecule atom also when the molecule's atom indices have holes.
+        vertex.orig_idx = source.orig_idx;
         registerLayoutVertex(mapping[vertices[i]], vertex);
     }
 
@@ -201,6 +227,7 @@ void MoleculeLayoutGraphSimple::makeLayoutSubgraph(MoleculeLayoutGraph& graph, F
         LayoutEdge edge;
         edge.ext_idx = source_edge;
         edge.type = graph.getEdgeType(source_edge);
+        edge.orig_idx = graph.getLayoutEdge(source_edge).orig_idx;
         registerLayoutEdge(e, edge);
     }
 }

@@ -248,6 +248,10 @@ public:
     {
         return _first_vertex_idx;
     }
+    void _setFirstVertexIdx(int v)
+    {
+        _first_vertex_idx = v;
+    }
     int64_t getTotalMorganCode() const
     {
         return _total_morgan_code;
@@ -323,6 +327,77 @@ public:
     // No new chain edge conflicts with a border edge of this graph.
     bool _checkBadTryBorderIntersection(const Array<int>& chain_ext, const MoleculeLayoutGraph& next_bc,
                                         const Array<int>& mapping) const;
+
+    // ---- drawing a connected graph (the members the smart kind shares) ----
+
+    // Marks the components whose vertices are all fixed; keeps only the
+    // largest connected piece of them fixed.
+    void _findFixedComponents(BiconnectedDecomposer& decomposer, Array<int>& fixed_components,
+                              PtrArray<MoleculeLayoutGraph>& components);
+    // Draws every component in its own frame; true when all are single
+    // edges (the graph is a tree).
+    bool _assignComponentsRelativeCoordinates(PtrArray<MoleculeLayoutGraph>& components, Array<int>& fixed_components,
+                                              BiconnectedDecomposer& decomposer);
+    // Draws the start of the whole drawing and sets the first vertex.
+    void _findFirstVertexIdx(int n_comp, Array<int>& fixed_components, PtrArray<MoleculeLayoutGraph>& components,
+                             bool all_trivial);
+    // The drawn vertices with an undrawn neighbour, sorted; when there is
+    // none the drawing is finished (temporary border becomes border) and
+    // refined, and the answer is false.
+    bool _prepareAssignedList(Array<int>& assigned_list, BiconnectedDecomposer& decomposer,
+                              PtrArray<MoleculeLayoutGraph>& components, Array<int>& bc_tree);
+    void _copyLayout(MoleculeLayoutGraph& component);
+
+    // Scales the unit drawing to the bond length and places it along the
+    // source layout (zeros when there is none to follow).
+    void _assignFinalCoordinates(float bond_length, const Array<Vec2f>& src_layout);
+    void _getAnchor(int& v, int& w1, int& w2) const;
+
+    // ---- hanging neighbours ----
+
+    void _attachDandlingVertices(int vert_idx, Array<int>& adjacent_list);
+    void _calculatePositionsOneNotDrawn(Array<Vec2f>& positions, int n_pos, int vert_idx, int not_drawn_idx);
+    void _calculatePositionsSingleDrawn(int vert_idx, Array<int>& adjacent_list, int& n_pos, int drawn_idx, bool& two_ears,
+                                        Array<Vec2f>& positions, int& parity);
+    // Least crowded candidates first.
+    void _orderByEnergy(Array<Vec2f>& positions);
+    void _attachEars(int vert_idx, int drawn_idx, int* ears, const Vec2f& v_pos);
+
+    // ---- refinement ----
+
+    void _refineCoordinates(const BiconnectedDecomposer& decomposer, const PtrArray<MoleculeLayoutGraph>& components,
+                            const Array<int>& bc_tree);
+    // Marks the vertices reached from the first vertex without the edge.
+    void _makeBranches(Array<int>& branch, int edge, Filter& filter) const;
+    bool _allowRotateAroundVertex(int v) const;
+    static bool _edge_check(Graph& graph, int edge, void* context);
+    static bool _path_handle(Graph& graph, const Array<int>& vertices, const Array<int>& edges, void* context);
+    // Repairs crossings between terminal bonds.
+    void _excludeDandlingIntersections();
+
+    // ---- the molecule behind the graph ----
+
+    // The bond behind an edge, -1 without a molecule.
+    int _edgeBond(int edge) const;
+    // The order of the bond behind an edge, 0 without a molecule.
+    int _edgeBondOrder(int edge) const;
+    // The atom behind a vertex.
+    int _vertexAtom(int v) const
+    {
+        return _layout_vertices[v].orig_idx;
+    }
+
+    void setVertexCyclic(int idx, bool cyclic)
+    {
+        _layout_vertices[idx].is_cyclic = cyclic;
+    }
+    void setEdgeCyclic(int idx, bool cyclic)
+    {
+        _layout_edges[idx].is_cyclic = cyclic;
+    }
+    // Sizes the fixed-vertex marks to the vertex range, none set.
+    void _clearFixedVertices();
+    void _markFixedVertex(int v);
 
     // ---- segment tests ----
 
@@ -440,6 +515,10 @@ public:
     static bool _match_pattern_bond(Graph& pattern, Graph& graph, int pattern_edge, int graph_edge, void* context);
     static int _pattern_embedding(Graph& pattern, Graph& graph, int* pattern_core, int* graph_core, void* context);
 
+    // Fills tree, sized to the vertex range, with the parent component of
+    // each articulation vertex, -1 elsewhere.
+    void _makeComponentsTree(BiconnectedDecomposer& decomposer, PtrArray<MoleculeLayoutGraph>& components, Array<int>& tree);
+
     // Drawings that must not depend on the pattern table (tests of the ring
     // attachment) switch the lookup off; it is on by default.
     void setPatternLookup(bool enabled)
@@ -448,7 +527,14 @@ public:
     }
 
 private:
+    void _layoutSingleComponent(BaseMolecule& molecule, float bond_length, const Filter* filter, bool respect_existing);
+    void _layoutMultipleComponents(BaseMolecule& molecule, float bond_length, const Filter* filter, bool respect_existing);
+    void _growDrawing(BiconnectedDecomposer& decomposer, PtrArray<MoleculeLayoutGraph>& components, Array<int>& bc_tree);
+
     bool _pattern_lookup;
+    // The map from edges one level up to molecule bonds that the drawn
+    // graphs point to; it lives as long as this graph.
+    Array<int> _edge_mapping_storage;
 };
 
 } // namespace tarvic

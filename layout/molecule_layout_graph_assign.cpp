@@ -1,29 +1,24 @@
 // Drawing one biconnected component in its own frame with unit bonds: a
 // single edge, a fixed component by its enclosing ring, a compiled pattern,
 // or ring by ring from the ranked smallest rings; then the crossing edges
-// and the outline.
+// and the outline. Drawing a connected graph from its components, and its
+// final coordinates.
 #include <cmath>
 
+#include "base/cancellation_handler.h"
 #include "base/pool.h"
 #include "base/reusable_variables_pool.h"
+#include "graph/biconnected_decomposer.h"
 #include "graph/cycle_enumerator.h"
+#include "graph/filter.h"
+#include "layout/attachment_layout.h"
 #include "layout/molecule_layout_graph.h"
+#include "molecule/base_molecule.h"
 
 namespace tarvic
 {
 
 using Cycle = MoleculeLayoutGraph::Cycle;
-
-void MoleculeLayoutGraphSimple::layout(BaseMolecule& /*molecule*/, float /*bond_length*/, const Filter* /*filter*/,
-                                       bool /*respect_existing*/)
-{
-    throw Error("molecule layout is not available yet");
-}
-
-void MoleculeLayoutGraphSimple::_assignAbsoluteCoordinates(float /*bond_length*/)
-{
-    throw Error("molecule layout is not available yet");
-}
 
 namespace
 {
@@ -318,6 +313,579 @@ void MoleculeLayoutGraph::_buildOutline()
 
         arrival_edge = followed;
         current = target;
+    }
+}
+
+} // namespace tarvic
+
+// ---- drawing a connected graph from its biconnected components ----
+
+namespace tarvic
+{
+
+namespace
+{
+
+// Vertices without the ring flag first, then by ascending Morgan code.
+int _vertex_cmp(int& a, int& b, void* context)
+{
+    const MoleculeLayoutGraph& graph = *static_cast<const MoleculeLayoutGraph*>(context);
+    const LayoutVertex& va = graph.getLayoutVertex(a);
+    const LayoutVertex& vb = graph.getLayoutVertex(b);
+    if (va.is_cyclic != vb.is_cyclic)
+        return va.is_cyclic ? 1 : -1;
+    if (va.morgan_code != vb.morgan_code)
+        return va.morgan_code < vb.morgan_code ? -1 : 1;
+    return 0;
+}
+
+int countDrawn(const MoleculeLayoutGraph& graph)
+{
+    int drawn = 0;
+    for (int v = graph.vertexBegin(); v != graph.vertexEnd(); v = graph.vertexNext(v))
+        if (graph.getVertexType(v) != LAYOUT_NOT_DRAWN)
+            drawn++;
+    return drawn;
+}
+
+bool hasDrawnEdge(const MoleculeLayoutGraph& graph, int v)
+{
+    const Vertex& vertex = graph.getVertex(v);
+    for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
+        if (graph.getVertexType(vertex.neiVertex(i)) != LAYOUT_NOT_DRAWN && graph.getEdgeType(vertex.neiEdge(i)) != LAYOUT_NOT_DRAWN)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void MoleculeLayoutGraphSimple::_assignAbsoluteCoordinates(float /*bond_length*/)
+{
+    BiconnectedDecomposer decomposer(*this);
+    int n_comp = decomposer.decompose();
+
+    POOLED_LOCAL(Array<int>, fixed_components);
+    POOLED_LOCAL(Array<int>, bc_tree);
+    POOLED_LOCAL(Array<int>, component_bonds);
+    fixed_components.clear_resize(n_comp);
+    fixed_components.zerofill();
+
+    // The components reach the molecule's bonds through this graph's edges.
+    component_bonds.clear_resize(edgeEnd());
+    component_bonds.fffill();
+    for (int e = edgeBegin(); e != edgeEnd(); e = edgeNext(e))
+        component_bonds[e] = _edgeBond(e);
+
+    PtrArray<MoleculeLayoutGraph> components;
+    for (int i = 0; i < n_comp; i++)
+    {
+        Filter filter;
+        decomposer.getComponent(i, filter);
+        MoleculeLayoutGraph* component = getInstance();
+        components.add(component);
+        component->makeLayoutSubgraph(*this, filter);
+        if (_molecule != nullptr)
+            component->setMolecule(_molecule, component_bonds.ptr());
+    }
+
+    bc_tree.clear_resize(vertexEnd());
+    _makeComponentsTree(decomposer, components, bc_tree);
+
+    _findFixedComponents(decomposer, fixed_components, components);
+    bool all_trivial = _assignComponentsRelativeCoordinates(components, fixed_components, decomposer);
+    _findFirstVertexIdx(n_comp, fixed_components, components, all_trivial);
+    _growDrawing(decomposer, components, bc_tree);
+}
+
+void MoleculeLayoutGraphSimple::_growDrawing(BiconnectedDecomposer& decomposer, PtrArray<MoleculeLayoutGraph>& components,
+                                             Array<int>& bc_tree)
+{
+    POOLED_LOCAL(Array<int>, assigned_list);
+    POOLED_LOCAL(Array<int>, adjacent_list);
+
+    // A pass that draws nothing would repeat for ever (a ring vertex that no
+    // ring attachment drew); the next pass then places every undrawn
+    // neighbour as a hanging one, and when that draws nothing either the
+    // drawing is finished as it stands.
+    bool hang_all = false;
+    while (true)
+    {
+        if (cancellation != nullptr && cancellation->isCancelled())
+            throw Error("Molecule layout has been cancelled: %s", cancellation->cancelledRequestMessage());
+
+        if (!_prepareAssignedList(assigned_list, decomposer, components, bc_tree))
+            return;
+
+        int drawn_before = countDrawn(*this);
+        while (assigned_list.size() > 0)
+        {
+            int v = assigned_list.pop();
+            adjacent_list.clear();
+            const Vertex& vertex = getVertex(v);
+            for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
+                if (getVertexType(vertex.neiVertex(i)) == LAYOUT_NOT_DRAWN)
+                    adjacent_list.push(vertex.neiVertex(i));
+            if (adjacent_list.size() == 0)
+                break;
+
+            bool dangling = true;
+            if (decomposer.getIncomingCount(v) > 0)
+            {
+                const Array<int>& incoming = decomposer.getIncomingComponents(v);
+                for (int i = 0; i < incoming.size() && dangling; i++)
+                    dangling = components[incoming[i]]->isSingleEdge();
+            }
+            if (dangling && bc_tree[v] != -1)
+                dangling = components[bc_tree[v]]->isSingleEdge();
+
+            if (dangling || hang_all)
+            {
+                if (!hasDrawnEdge(*this, v))
+                    continue;
+                adjacent_list.qsort(_vertex_cmp, this);
+                _attachDandlingVertices(v, adjacent_list);
+            }
+            else
+            {
+                AttachmentLayoutSimple attachment(decomposer, components, bc_tree, *this, v);
+                LayoutChooser chooser(attachment);
+                chooser.perform();
+                attachment.markDrawnVertices();
+            }
+        }
+
+        if (countDrawn(*this) != drawn_before)
+            hang_all = false;
+        else if (!hang_all)
+            hang_all = true;
+        else
+        {
+            for (int v = vertexBegin(); v != vertexEnd(); v = vertexNext(v))
+                if (getVertexType(v) == LAYOUT_TEMP_BORDER)
+                    setVertexType(v, LAYOUT_BORDER);
+            _refineCoordinates(decomposer, components, bc_tree);
+            return;
+        }
+    }
+}
+
+void MoleculeLayoutGraph::_findFixedComponents(BiconnectedDecomposer& decomposer, Array<int>& fixed_components,
+                                               PtrArray<MoleculeLayoutGraph>& components)
+{
+    if (_n_fixed == 0)
+        return;
+
+    for (int i = 0; i < components.size(); i++)
+    {
+        Filter filter;
+        decomposer.getComponent(i, filter);
+        int fixed = 0, total = 0;
+        for (int v = vertexBegin(); v != vertexEnd(); v = vertexNext(v))
+            if (filter.valid(v))
+            {
+                total++;
+                if (_fixed_vertices[v])
+                    fixed++;
+            }
+        if (fixed == total)
+            fixed_components[i] = 1;
+    }
+
+    _fixed_vertices.zerofill();
+    _n_fixed = 0;
+    for (int i = 0; i < components.size(); i++)
+        if (fixed_components[i])
+        {
+            MoleculeLayoutGraph& component = *components[i];
+            for (int v = component.vertexBegin(); v != component.vertexEnd(); v = component.vertexNext(v))
+                _fixed_vertices[component.getVertexExtIdx(v)] = 1;
+        }
+
+    Graph fixed_graph;
+    POOLED_LOCAL(Array<int>, sub_to_graph);
+    POOLED_LOCAL(Array<int>, graph_to_sub);
+    Filter marked(_fixed_vertices.ptr(), Filter::EQ, 1);
+    fixed_graph.makeSubgraph(*this, marked, &sub_to_graph, &graph_to_sub);
+
+    if (Graph::isConnected(fixed_graph))
+    {
+        _n_fixed = fixed_graph.vertexCount();
+        return;
+    }
+
+    // Only the largest connected piece stays fixed (the first on ties).
+    int pieces = fixed_graph.countComponents();
+    int largest = 0;
+    for (int c = 1; c < pieces; c++)
+        if (fixed_graph.countComponentVertices(c) > fixed_graph.countComponentVertices(largest))
+            largest = c;
+    const Array<int>& piece_of = fixed_graph.getDecomposition();
+
+    _fixed_vertices.zerofill();
+    _n_fixed = 0;
+    for (int s = fixed_graph.vertexBegin(); s != fixed_graph.vertexEnd(); s = fixed_graph.vertexNext(s))
+        if (piece_of[s] == largest)
+        {
+            _fixed_vertices[sub_to_graph[s]] = 1;
+            _n_fixed++;
+        }
+
+    for (int i = 0; i < components.size(); i++)
+    {
+        if (!fixed_components[i])
+            continue;
+        MoleculeLayoutGraph& component = *components[i];
+        int first = graph_to_sub[component.getVertexExtIdx(component.vertexBegin())];
+        if (first < 0 || piece_of[first] != largest)
+            fixed_components[i] = 0;
+    }
+}
+
+bool MoleculeLayoutGraph::_assignComponentsRelativeCoordinates(PtrArray<MoleculeLayoutGraph>& components,
+                                                               Array<int>& fixed_components, BiconnectedDecomposer& /*decomposer*/)
+{
+    bool all_trivial = true;
+    for (int i = 0; i < components.size(); i++)
+    {
+        MoleculeLayoutGraph& component = *components[i];
+        component.max_iterations = max_iterations;
+        component.orientation = orientation;
+
+        component._total_morgan_code = 0;
+        for (int v = component.vertexBegin(); v != component.vertexEnd(); v = component.vertexNext(v))
+            component._total_morgan_code += getLayoutVertex(component.getVertexExtIdx(v)).morgan_code;
+
+        if (!component.isSingleEdge())
+        {
+            all_trivial = false;
+            for (int v = component.vertexBegin(); v != component.vertexEnd(); v = component.vertexNext(v))
+            {
+                component.setVertexCyclic(v, true);
+                setVertexCyclic(component.getVertexExtIdx(v), true);
+            }
+            for (int e = component.edgeBegin(); e != component.edgeEnd(); e = component.edgeNext(e))
+            {
+                component.setEdgeCyclic(e, true);
+                setEdgeCyclic(component.getEdgeExtIdx(e), true);
+            }
+        }
+
+        int fixed = fixed_components[i];
+        component._assignRelativeCoordinates(fixed, *this);
+        if (fixed == 0 && fixed_components[i] != 0)
+        {
+            // Its given drawing has no usable border: it is free now.
+            fixed_components[i] = 0;
+            _clearFixedVertices();
+            for (int j = 0; j < components.size(); j++)
+            {
+                if (!fixed_components[j])
+                    continue;
+                MoleculeLayoutGraph& other = *components[j];
+                for (int v = other.vertexBegin(); v != other.vertexEnd(); v = other.vertexNext(v))
+                    _markFixedVertex(other.getVertexExtIdx(v));
+            }
+        }
+    }
+    return all_trivial;
+}
+
+void MoleculeLayoutGraph::_findFirstVertexIdx(int n_comp, Array<int>& fixed_components, PtrArray<MoleculeLayoutGraph>& components,
+                                              bool all_trivial)
+{
+    if (_n_fixed < 1 && all_trivial)
+    {
+        int s = vertexBegin();
+        for (int v = vertexNext(s); v != vertexEnd(); v = vertexNext(v))
+            if (getLayoutVertex(v).morgan_code > getLayoutVertex(s).morgan_code)
+                s = v;
+        const Vertex& vertex = getVertex(s);
+        int t = -1, t_edge = -1;
+        for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
+            if (t < 0 || getLayoutVertex(vertex.neiVertex(i)).morgan_code > getLayoutVertex(t).morgan_code)
+            {
+                t = vertex.neiVertex(i);
+                t_edge = vertex.neiEdge(i);
+            }
+        _first_vertex_idx = s;
+        setVertexType(s, LAYOUT_BORDER);
+        getPos(s).set(0, 0);
+        setVertexType(t, LAYOUT_BORDER);
+        getPos(t).set(1, 0);
+        setEdgeType(t_edge, LAYOUT_BORDER);
+        return;
+    }
+
+    if (_n_fixed < 1)
+    {
+        int chosen = -1;
+        for (int i = 0; i < n_comp; i++)
+            if (!components[i]->isSingleEdge() &&
+                (chosen < 0 || components[i]->getTotalMorganCode() > components[chosen]->getTotalMorganCode()))
+                chosen = i;
+        if (chosen < 0)
+            throw Error("Internal error: cannot find nontrivial component");
+        MoleculeLayoutGraph& component = *components[chosen];
+        _copyLayout(component);
+        _first_vertex_idx = component.getVertexExtIdx(component.getFirstVertexIdx());
+        return;
+    }
+
+    int last_fixed = -1;
+    for (int i = 0; i < n_comp; i++)
+        if (fixed_components[i])
+        {
+            _copyLayout(*components[i]);
+            last_fixed = i;
+        }
+    if (last_fixed < 0)
+        throw Error("Internal error: cannot find a fixed component with fixed vertices");
+    MoleculeLayoutGraph& component = *components[last_fixed];
+    _first_vertex_idx = component.getVertexExtIdx(component.vertexBegin());
+}
+
+bool MoleculeLayoutGraph::_prepareAssignedList(Array<int>& assigned_list, BiconnectedDecomposer& decomposer,
+                                               PtrArray<MoleculeLayoutGraph>& components, Array<int>& bc_tree)
+{
+    assigned_list.clear();
+    for (int v = vertexBegin(); v != vertexEnd(); v = vertexNext(v))
+    {
+        if (getVertexType(v) == LAYOUT_NOT_DRAWN)
+            continue;
+        const Vertex& vertex = getVertex(v);
+        for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
+            if (getVertexType(vertex.neiVertex(i)) == LAYOUT_NOT_DRAWN)
+            {
+                assigned_list.push(v);
+                break;
+            }
+    }
+
+    if (assigned_list.size() > 0)
+    {
+        assigned_list.qsort(_vertex_cmp, this);
+        return true;
+    }
+
+    for (int v = vertexBegin(); v != vertexEnd(); v = vertexNext(v))
+        if (getVertexType(v) == LAYOUT_TEMP_BORDER)
+            setVertexType(v, LAYOUT_BORDER);
+    _refineCoordinates(decomposer, components, bc_tree);
+    return false;
+}
+
+void MoleculeLayoutGraph::_copyLayout(MoleculeLayoutGraph& component)
+{
+    for (int v = component.vertexBegin(); v != component.vertexEnd(); v = component.vertexNext(v))
+    {
+        int ext = component.getVertexExtIdx(v);
+        getPos(ext) = component.getPos(v);
+        setVertexType(ext, component.getVertexType(v));
+    }
+    for (int e = component.edgeBegin(); e != component.edgeEnd(); e = component.edgeNext(e))
+        setEdgeType(component.getEdgeExtIdx(e), component.getEdgeType(e));
+}
+
+// ---- final coordinates ----
+
+void MoleculeLayoutGraph::_getAnchor(int& v, int& w1, int& w2) const
+{
+    w2 = -1;
+    if (vertexCount() == 1)
+    {
+        v = w1 = vertexBegin();
+        return;
+    }
+    if (vertexCount() == 2)
+    {
+        int a = vertexBegin(), b = vertexNext(a);
+        if (getLayoutVertex(b).morgan_code > getLayoutVertex(a).morgan_code)
+        {
+            v = b;
+            w1 = a;
+        }
+        else
+        {
+            v = a;
+            w1 = b;
+        }
+        return;
+    }
+
+    v = vertexBegin();
+    for (int u = vertexNext(v); u != vertexEnd(); u = vertexNext(u))
+        if (getLayoutVertex(u).morgan_code > getLayoutVertex(v).morgan_code)
+            v = u;
+
+    const Vertex& vertex = getVertex(v);
+    w1 = -1;
+    for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
+        if (w1 < 0 || getLayoutVertex(vertex.neiVertex(i)).morgan_code > getLayoutVertex(w1).morgan_code)
+            w1 = vertex.neiVertex(i);
+    if (vertex.degree() < 2)
+        return;
+    for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
+    {
+        int u = vertex.neiVertex(i);
+        if (u != w1 && (w2 < 0 || getLayoutVertex(u).morgan_code > getLayoutVertex(w2).morgan_code))
+            w2 = u;
+    }
+}
+
+namespace
+{
+
+// Positive when the point lies on the same side of the anchor line in the
+// source layout and in the drawing, negative on opposite sides.
+float sideProduct(const Vec2f& a, const Vec2f& d, const Vec2f& source, const Vec2f& drawn)
+{
+    if (fabsf(d.x) < 0.001f)
+        return (source.x - a.x) * (drawn.x - a.x);
+    if (fabsf(d.y) < 0.001f)
+        return (source.y - a.y) * (drawn.y - a.y);
+    return (d.y * (source.x - a.x) - d.x * (source.y - a.y)) * (d.y * (drawn.x - a.x) - d.x * (drawn.y - a.y));
+}
+
+} // namespace
+
+void MoleculeLayoutGraph::_assignFinalCoordinates(float bond_length, const Array<Vec2f>& src_layout)
+{
+    if (_n_fixed > 0)
+    {
+        for (int v = vertexBegin(); v != vertexEnd(); v = vertexNext(v))
+            getPos(v).scale(bond_length);
+        return;
+    }
+    if (vertexCount() == 1)
+    {
+        getPos(vertexBegin()).set(0, 0);
+        return;
+    }
+
+    if (_molecule != nullptr)
+    {
+        if (_molecule->countRSites() > 1)
+        {
+            // The R-site allowing only R-group 1 goes to the top left.
+            POOLED_LOCAL(Array<int>, allowed);
+            bool have_r1 = false;
+            Vec2f r1;
+            float highest_other = -1000;
+            float sum_x = 0;
+            for (int v = vertexBegin(); v != vertexEnd(); v = vertexNext(v))
+            {
+                const Vec2f& p = getPos(v);
+                sum_x += p.x;
+                int atom = _vertexAtom(v);
+                if (!_molecule->isRSite(atom))
+                    continue;
+                _molecule->getAllowedRGroups(atom, allowed);
+                if (allowed.size() == 1 && allowed[0] == 1)
+                {
+                    r1 = p;
+                    have_r1 = true;
+                }
+                else if (p.y > highest_other)
+                    highest_other = p.y;
+            }
+            float mean_x = sum_x / (float)vertexCount();
+            if (have_r1)
+            {
+                bool negate_y = highest_other > r1.y;
+                bool negate_x = r1.x > mean_x;
+                for (int v = vertexBegin(); v != vertexEnd(); v = vertexNext(v))
+                {
+                    if (negate_y)
+                        getPos(v).y = -getPos(v).y;
+                    if (negate_x)
+                        getPos(v).x = -getPos(v).x;
+                }
+            }
+        }
+        else
+        {
+            int last = vertexBegin();
+            for (int v = vertexNext(last); v != vertexEnd(); v = vertexNext(v))
+                last = v;
+            if (getPos(vertexBegin()).y - getPos(last).y > 1e-4f)
+                for (int v = vertexBegin(); v != vertexEnd(); v = vertexNext(v))
+                    getPos(v).y = -getPos(v).y;
+        }
+    }
+
+    int a, b, c;
+    _getAnchor(a, b, c);
+    Vec2f s_dir, n_dir;
+    s_dir.diff(src_layout[b], src_layout[a]);
+    n_dir.diff(getPos(b), getPos(a));
+    if (n_dir.length() < 1e-4f)
+        throw Error("too small edge");
+
+    const Vec2f origin = getPos(a);
+    if (s_dir.length() < 0.001f)
+    {
+        for (int v = vertexBegin(); v != vertexEnd(); v = vertexNext(v))
+        {
+            Vec2f p;
+            p.diff(getPos(v), origin);
+            p.scale(bond_length);
+            p.add(src_layout[a]);
+            getPos(v) = p;
+        }
+        return;
+    }
+
+    float s_length = s_dir.length();
+    float scale = (bond_length / 2 <= s_length && s_length <= 2 * bond_length) ? s_length / n_dir.length() : bond_length;
+    float s_angle = s_dir.tiltAngle();
+    float rotation = s_angle - n_dir.tiltAngle();
+    for (int v = vertexBegin(); v != vertexEnd(); v = vertexNext(v))
+    {
+        Vec2f p;
+        p.diff(getPos(v), origin);
+        p.rotate(rotation);
+        p.scale(scale);
+        p.add(src_layout[a]);
+        getPos(v) = p;
+    }
+
+    if (vertexCount() < 3)
+        return;
+
+    // Mirror the drawing when it lies the other way round across the anchor
+    // line than the source layout.
+    const Vec2f anchor = getPos(a);
+    Vec2f d;
+    d.diff(getPos(b), anchor);
+    bool reflect = false;
+    float t = 0;
+    if (c >= 0)
+        t = sideProduct(anchor, d, src_layout[c], getPos(c));
+    if (c >= 0 && fabsf(t) > 0.001f)
+        reflect = t < -0.001f;
+    else
+    {
+        for (int v = vertexBegin(); v != vertexEnd(); v = vertexNext(v))
+        {
+            t = sideProduct(anchor, d, src_layout[v], getPos(v));
+            if (fabsf(t) > 0.001f)
+            {
+                reflect = t < 0;
+                break;
+            }
+        }
+    }
+    if (!reflect)
+        return;
+    for (int v = vertexBegin(); v != vertexEnd(); v = vertexNext(v))
+    {
+        Vec2f p;
+        p.diff(getPos(v), anchor);
+        p.rotate(-s_angle);
+        p.y = -p.y;
+        p.rotate(s_angle);
+        p.add(anchor);
+        getPos(v) = p;
     }
 }
 

@@ -5,6 +5,9 @@
 
 #include "base/reusable_variables_pool.h"
 #include "layout/molecule_layout_graph.h"
+#include "math/vec3f.h"
+#include "molecule/base_molecule.h"
+#include "molecule/molecule_cis_trans.h"
 
 namespace tarvic
 {
@@ -501,6 +504,271 @@ bool MoleculeLayoutGraphSimple::_attachCycleWithIntersections(const Cycle& cycle
         }
     }
     return true;
+}
+
+} // namespace tarvic
+
+// ---- hanging neighbours of a drawn vertex ----
+
+namespace tarvic
+{
+
+int MoleculeLayoutGraph::_edgeBondOrder(int edge) const
+{
+    if (_molecule == nullptr)
+        return 0;
+    return _molecule->getBondOrder(_edgeBond(edge));
+}
+
+void MoleculeLayoutGraph::_attachDandlingVertices(int vert_idx, Array<int>& adjacent_list)
+{
+    const Vertex& vertex = getVertex(vert_idx);
+    int n_pos = 0, drawn_idx = -1, not_drawn_idx = 0;
+    for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
+    {
+        if (getVertexType(vertex.neiVertex(i)) != LAYOUT_NOT_DRAWN && getEdgeType(vertex.neiEdge(i)) != LAYOUT_NOT_DRAWN)
+        {
+            n_pos++;
+            drawn_idx = i;
+        }
+        else
+            not_drawn_idx = i;
+    }
+
+    POOLED_LOCAL(Array<Vec2f>, positions);
+    bool two_ears = false;
+    int parity = 0;
+    if (n_pos > 1 && adjacent_list.size() == 1)
+        _calculatePositionsOneNotDrawn(positions, n_pos, vert_idx, not_drawn_idx);
+    else
+        _calculatePositionsSingleDrawn(vert_idx, adjacent_list, n_pos, drawn_idx, two_ears, positions, parity);
+
+    int ears[2] = {-1, -1};
+    if (two_ears)
+        for (int i = 0; i < adjacent_list.size(); i++)
+            if (getVertex(adjacent_list[i]).degree() == 1)
+                ears[ears[0] == -1 ? 0 : 1] = adjacent_list[i];
+
+    if (parity == 0)
+        _orderByEnergy(positions);
+
+    if (two_ears)
+    {
+        for (int i = 0; i < adjacent_list.size(); i++)
+        {
+            int v = adjacent_list[i];
+            if (getVertex(v).degree() == 1)
+                continue;
+            getPos(v) = positions[0];
+            setVertexType(v, LAYOUT_BORDER);
+            setEdgeType(findEdgeIndex(vert_idx, v), LAYOUT_BORDER);
+            break;
+        }
+        _attachEars(vert_idx, drawn_idx >= 0 ? vertex.neiVertex(drawn_idx) : vert_idx, ears, positions[0]);
+        return;
+    }
+
+    int k = 0;
+    while (adjacent_list.size() > 0)
+    {
+        int v = adjacent_list.pop();
+        getPos(v) = positions[k++];
+        setVertexType(v, LAYOUT_BORDER);
+        setEdgeType(findEdgeIndex(vert_idx, v), LAYOUT_BORDER);
+    }
+}
+
+void MoleculeLayoutGraph::_calculatePositionsOneNotDrawn(Array<Vec2f>& positions, int n_pos, int vert_idx, int not_drawn_idx)
+{
+    POOLED_LOCAL(Array<float>, angles);
+    POOLED_LOCAL(Array<int>, edges);
+
+    positions.clear_resize(n_pos);
+    const Vertex& vertex = getVertex(vert_idx);
+    const Vec2f& centre = getPos(vert_idx);
+    for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
+    {
+        if (i == not_drawn_idx)
+            continue;
+        Vec2f& nei = getPos(vertex.neiVertex(i));
+        if (Vec2f::dist(nei, centre) < 1e-6f)
+            nei.y += 0.001f;
+        Vec2f direction;
+        direction.diff(nei, centre);
+        angles.push(direction.tiltAngle2());
+        edges.push(i);
+    }
+
+    int n = n_pos;
+    for (int i = 0; i < n; i++)
+        for (int j = i + 1; j < n; j++)
+            if (angles[i] > angles[j])
+            {
+                angles.swap(i, j);
+                edges.swap(i, j);
+            }
+
+    for (int k = 0; k < n - 1; k++)
+        _calculatePos((angles[k + 1] - angles[k]) / 2, centre, getPos(vertex.neiVertex(edges[k])), positions[k]);
+    _calculatePos((angles[0] + MATH_2PI - angles[n - 1]) / 2, centre, getPos(vertex.neiVertex(edges[n - 1])), positions[n - 1]);
+}
+
+void MoleculeLayoutGraph::_calculatePositionsSingleDrawn(int vert_idx, Array<int>& adjacent_list, int& n_pos, int drawn_idx,
+                                                         bool& two_ears, Array<Vec2f>& positions, int& parity)
+{
+    const Vertex& vertex = getVertex(vert_idx);
+    int drawn_count = n_pos;
+    // Without a drawn neighbour (no caller passes one) the candidates start
+    // from the x axis.
+    Vec2f toward = getPos(vert_idx);
+    toward.x += 1;
+    int w = -1;
+    if (drawn_idx >= 0)
+    {
+        w = vertex.neiVertex(drawn_idx);
+        toward = getPos(w);
+    }
+
+    if (adjacent_list.size() <= 1)
+    {
+        n_pos = 2;
+        if (drawn_count == 1 && vertex.degree() >= 2)
+        {
+            // A triple bond or two double bonds continue straight.
+            int first = vertex.neiBegin();
+            int o1 = _edgeBondOrder(vertex.neiEdge(first));
+            int o2 = _edgeBondOrder(vertex.neiEdge(vertex.neiNext(first)));
+            if (o1 == 3 || o2 == 3 || (o1 == 2 && o2 == 2))
+                n_pos = 1;
+        }
+    }
+    else if (!(drawn_count == 1 && adjacent_list.size() == 3))
+        n_pos = adjacent_list.size();
+    else
+    {
+        n_pos = 5;
+        int nonterminal = 0, terminal = 0, branched = 0, doubles = 0;
+        for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
+        {
+            int nei = vertex.neiVertex(i);
+            int degree = getVertex(nei).degree();
+            bool drawn = getVertexType(nei) != LAYOUT_NOT_DRAWN && getEdgeType(vertex.neiEdge(i)) != LAYOUT_NOT_DRAWN;
+            if (!drawn && degree != 1)
+                nonterminal++;
+            if (degree == 1)
+                terminal++;
+            if (degree > 2)
+                branched++;
+            if (_edgeBondOrder(vertex.neiEdge(i)) == 2)
+                doubles++;
+        }
+        if (nonterminal == 1 && doubles <= 1)
+        {
+            two_ears = true;
+            n_pos = 2;
+        }
+        else if (branched > 1 || doubles > 1 || terminal == 4)
+            n_pos = 3;
+    }
+
+    positions.clear_resize(n_pos);
+    float step = MATH_2PI / (float)(n_pos + 1);
+    _calculatePos(step, getPos(vert_idx), toward, positions[0]);
+    for (int m = 1; m < n_pos; m++)
+        _calculatePos(step, getPos(vert_idx), positions[m - 1], positions[m]);
+
+    if (_molecule == nullptr || n_pos != 2 || w < 0)
+        return;
+    int bond = _edgeBond(vertex.neiEdge(drawn_idx));
+    parity = _molecule->cis_trans.getParity(bond);
+    if (parity == 0 || adjacent_list.size() == 0)
+        return;
+
+    // A stereo double bond v-w puts the last listed neighbour on the side
+    // its parity demands.
+    int substituents[4];
+    _molecule->cis_trans.getSubstituents_All(bond, substituents);
+    int last_atom = _vertexAtom(adjacent_list[adjacent_list.size() - 1]);
+    int pa = -1;
+    for (int i = 0; i < 4 && pa < 0; i++)
+        if (substituents[i] == last_atom)
+            pa = i;
+    int u = -1, pb = -1;
+    const Vertex& w_vertex = getVertex(w);
+    for (int i = w_vertex.neiBegin(); i != w_vertex.neiEnd(); i = w_vertex.neiNext(i))
+    {
+        int nei = w_vertex.neiVertex(i);
+        if (nei == vert_idx)
+            continue;
+        for (int k = 0; k < 4 && pb < 0; k++)
+            if (substituents[k] == _vertexAtom(nei))
+                pb = k;
+        if (pb >= 0)
+            u = nei;
+        break;
+    }
+    bool want_same = (parity == 1) == (std::abs(pa - pb) == 2);
+    int side = 0;
+    if (u >= 0 && pb >= 0)
+        side = MoleculeCisTrans::sameside(Vec3f(getPos(w)), Vec3f(getPos(vert_idx)), Vec3f(getPos(u)), Vec3f(positions[0]));
+    if ((want_same && side == -1) || (!want_same && side == 1))
+        positions.swap(0, 1);
+}
+
+void MoleculeLayoutGraph::_orderByEnergy(Array<Vec2f>& positions)
+{
+    POOLED_LOCAL(Array<float>, norm_a);
+    POOLED_LOCAL(Array<float>, energies);
+
+    norm_a.clear_resize(vertexEnd());
+    float squares = 0;
+    for (int v = vertexBegin(); v != vertexEnd(); v = vertexNext(v))
+    {
+        int type = getVertexType(v);
+        if (type == LAYOUT_NOT_DRAWN || type == LAYOUT_TEMP_BORDER)
+            continue;
+        norm_a[v] = (float)getLayoutVertex(v).morgan_code;
+        squares += norm_a[v] * norm_a[v];
+    }
+    float norm = sqrtf(squares);
+
+    energies.clear_resize(positions.size());
+    energies.zerofill();
+    for (int i = 0; i < positions.size(); i++)
+        for (int v = vertexBegin(); v != vertexEnd(); v = vertexNext(v))
+        {
+            int type = getVertexType(v);
+            if (type == LAYOUT_NOT_DRAWN || type == LAYOUT_TEMP_BORDER)
+                continue;
+            float d2 = Vec2f::distSqr(positions[i], getPos(v));
+            if (d2 < 1e-6f)
+                energies[i] = 1e20f;
+            else
+                energies[i] = (float)((double)energies[i] + ((double)norm_a[v] / norm + 0.5) / d2);
+        }
+
+    for (int j = 0; j < positions.size(); j++)
+        for (int k = j + 1; k < positions.size(); k++)
+            if (energies[k] < energies[j])
+            {
+                energies.swap(j, k);
+                positions.swap(j, k);
+            }
+}
+
+void MoleculeLayoutGraph::_attachEars(int vert_idx, int drawn_idx, int* ears, const Vec2f& v_pos)
+{
+    setVertexType(ears[0], LAYOUT_TEMP_BORDER);
+    setVertexType(ears[1], LAYOUT_TEMP_BORDER);
+    setEdgeType(findEdgeIndex(vert_idx, ears[0]), LAYOUT_BORDER);
+    setEdgeType(findEdgeIndex(vert_idx, ears[1]), LAYOUT_BORDER);
+
+    Vec2f c1, c2;
+    _calculatePos(1.7016960f, getPos(vert_idx), v_pos, c1);
+    _calculatePos(1.7016960f + 2.0943952f, getPos(vert_idx), v_pos, c2);
+    const Vec2f& chosen = Vec2f::dist(c2, getPos(drawn_idx)) > Vec2f::dist(c1, getPos(drawn_idx)) ? c2 : c1;
+    getPos(ears[0]) = chosen;
+    _calculatePos(0.7853982f, getPos(vert_idx), chosen, getPos(ears[1]));
 }
 
 } // namespace tarvic

@@ -202,7 +202,7 @@ int MoleculeLayoutGraphSimple::_pattern_embedding(Graph& pattern, Graph& graph, 
     for (int e = layout.edgeBegin(); e != layout.edgeEnd(); e = layout.edgeNext(e))
         layout.setEdgeType(e, LAYOUT_BORDER);
 
-    static_cast<MoleculeLayoutGraphSimple&>(layout)._first_vertex_idx = layout.vertexBegin();
+    layout._setFirstVertexIdx(layout.vertexBegin());
     layout.outline().copy(drawing.getOutline());
     return 0;
 }

@@ -19,12 +19,20 @@
 #include "formats/smiles_loader.h"
 #include "io/scanner.h"
 #include "layout/molecule_layout_graph.h"
+#include "math/vec3f.h"
 #include "molecule/molecule.h"
 
 namespace tarvic
 {
 namespace layout_test
 {
+
+// A structure and its expected drawing (see dumpDrawing).
+struct GoldenDrawing
+{
+    const char* smiles;
+    const char* drawing;
+};
 
 struct Point
 {
@@ -146,6 +154,41 @@ struct ComponentDrawing
     }
 };
 
+// A molecule laid out by its layout graph, the way the molecule layout does
+// it: positions from the atoms, the layout, positions back into the atoms.
+struct MoleculeDrawing
+{
+    Molecule mol;
+    MoleculeLayoutGraphSimple graph;
+
+    explicit MoleculeDrawing(const char* smiles)
+    {
+        loadSmiles(mol, smiles);
+    }
+
+    void draw(float bond_length = 1.5f, const Filter* filter = nullptr, bool respect_existing = false, int orientation = 0,
+              int max_iterations = 20)
+    {
+        graph.makeOnGraph(mol);
+        for (int v = graph.vertexBegin(); v != graph.vertexEnd(); v = graph.vertexNext(v))
+        {
+            const Vec3f& xyz = mol.getAtomXyz(graph.getVertexExtIdx(v));
+            graph.getPos(v).set(xyz.x, xyz.y);
+        }
+        graph.max_iterations = max_iterations;
+        graph.orientation = orientation;
+        graph.layout(mol, bond_length, filter, respect_existing);
+        for (int v = graph.vertexBegin(); v != graph.vertexEnd(); v = graph.vertexNext(v))
+            mol.setAtomXyz(graph.getVertexExtIdx(v), graph.getPos(v).x, graph.getPos(v).y, 0);
+    }
+
+    Vec2f at(int atom)
+    {
+        const Vec3f& xyz = mol.getAtomXyz(atom);
+        return Vec2f(xyz.x, xyz.y);
+    }
+};
+
 // Every vertex of a drawing with its external index, type and exact
 // position (hexadecimal floats), one vertex per line.
 inline std::string dumpDrawing(const MoleculeLayoutGraph& graph)
@@ -168,7 +211,14 @@ inline void printGolden(const char* key, const std::string& drawing)
 {
     if (getenv("VORZO_PRINT_GOLDEN") == nullptr)
         return;
-    printf("    {\"%s\",\n", key);
+    std::string escaped;
+    for (const char* c = key; *c != 0; c++)
+    {
+        if (*c == '\\' || *c == '"')
+            escaped += '\\';
+        escaped += *c;
+    }
+    printf("    {\"%s\",\n", escaped.c_str());
     size_t start = 0;
     while (start < drawing.size())
     {
@@ -181,14 +231,14 @@ inline void printGolden(const char* key, const std::string& drawing)
     printf("    },\n");
 }
 
-// Runs the body with the calling thread bound to a fresh session id, then
-// gives the thread its old id back.
+// Runs the body with the calling thread bound to a new session id, then
+// gives the thread its old id back. The id is not released: a released id
+// is handed out again, and with it that session's tables.
 template <typename F> void inFreshSession(F body)
 {
     _SIDManager& manager = _SIDManager::getInst();
     unsigned long long old_id = manager.getSessionId();
-    unsigned long long id = manager.allocSessionId();
-    manager.setSessionId(id);
+    manager.setSessionId(manager.allocSessionId());
     try
     {
         body();
@@ -196,11 +246,9 @@ template <typename F> void inFreshSession(F body)
     catch (...)
     {
         manager.setSessionId(old_id);
-        manager.releaseSessionId(id);
         throw;
     }
     manager.setSessionId(old_id);
-    manager.releaseSessionId(id);
 }
 
 } // namespace layout_test

@@ -453,8 +453,6 @@ TEST(LayoutPatternSession, EachSessionBuildsItsOwnTable)
         EXPECT_EQ(21, tables[i]->size());
     }
     manager.setSessionId(old_id);
-    manager.releaseSessionId(ids[0]);
-    manager.releaseSessionId(ids[1]);
     EXPECT_NE(tables[0], tables[1]);
 }
 

@@ -4,16 +4,12 @@
 // of every drawing that contains such a ring system.
 #pragma once
 
+#include "layout/tests/layout_fixtures.h"
+
 namespace tarvic
 {
 namespace layout_test
 {
-
-struct GoldenDrawing
-{
-    const char* smiles;
-    const char* drawing;
-};
 
 const GoldenDrawing RELATIVE_LAYOUT_GOLDEN[] = {
     {"c1ccc2ccccc2c1",
