@@ -1,5 +1,6 @@
 // Feeds arbitrary text to the gross formula reader and to the exact-match
-// condition parser, both of which read texts that SQL callers send. A
+// and tautomer condition parsers, all of which read texts that SQL callers
+// send. A
 // toolkit error is allowed; a crash, a sanitizer report, another exception
 // type, a hang or a negative count is a fault.
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include "descriptors/molecule_gross_formula.h"
 #include "io/scanner.h"
 #include "matching/molecule_exact_matcher.h"
+#include "matching/molecule_tautomer_matcher.h"
 
 using namespace tarvic;
 
@@ -38,6 +40,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         int flags;
         float threshold;
         MoleculeExactMatcher::parseConditions(conditions.c_str(), flags, threshold);
+    }
+    catch (Exception&)
+    {
+    }
+    try
+    {
+        int mask;
+        bool force_hydrogens, ring_chain;
+        TautomerMethod method;
+        MoleculeTautomerMatcher::parseConditions(conditions.c_str(), mask, force_hydrogens, ring_chain, method);
     }
     catch (Exception&)
     {

@@ -2,8 +2,7 @@
 // molecule (SMILES), prepares both as the search core does (aromatized,
 // neighbourhood counters on both sides) and runs find and up to 100 findNext
 // under a 1 s timeout; then the tautomer search in both modes (the first
-// line read as a molecule for the exact one), and the first line as
-// tautomer condition words. A toolkit error (a refused text, the timeout) is
+// line read as a molecule for the exact one). A toolkit error (a refused text, the timeout) is
 // allowed; a crash, a sanitizer report, another exception type, a hang or a
 // target that lost or kept unfolded hydrogens is a fault.
 #include <cstddef>
@@ -72,20 +71,6 @@ void tautomerSearch(BaseMolecule& query, Molecule& target, bool substructure)
         abort();
 }
 
-void tautomerConditions(const std::string& text)
-{
-    int mask;
-    bool force_hydrogens, ring_chain;
-    TautomerMethod method;
-    try
-    {
-        MoleculeTautomerMatcher::parseConditions(text.c_str(), mask, force_hydrogens, ring_chain, method);
-    }
-    catch (Exception&)
-    {
-    }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -120,7 +105,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     search(query, target, false);
     search(query, target, true);
 
-    tautomerConditions(smarts);
     tautomerSearch(query, target, true);
     Molecule exact_query;
     try
