@@ -7,7 +7,7 @@ packages=(
   g++ make cmake
   libgtest-dev libgmock-dev
   postgresql-15 postgresql-server-dev-15
-  zlib1g-dev libtinyxml-dev libinchi-dev pkg-config
+  zlib1g-dev libtinyxml-dev libinchi-dev libinchi-bin pkg-config
   locales
   clang libclang-rt-14-dev
   rdkit-data   # benchmark input: the NCI structure set
