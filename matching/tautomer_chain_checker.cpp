@@ -25,7 +25,6 @@ namespace
     {
         return mol.getBondOrder(bond) == -1 && mol.possibleBondOrder(bond, 1);
     }
-
 } // namespace
 
 TautomerChainChecker::TautomerChainChecker(TautomerSearchContext& context_, const Array<int>& core1_, const Array<int>& core2_,
