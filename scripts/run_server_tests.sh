@@ -3,9 +3,12 @@
 # gets its own throw-away cluster in which a page reaches disk only by a
 # checkpoint or by replay, and replay checks every generic record against
 # the page it rebuilds. A case holds setup.sql, an optional load.sql that
-# pgbench runs in other sessions, check.sql and expected.out. The check runs
-# before the kill (when no load runs) and after kill -9 of the postmaster
-# and its children and a restart; both outputs must equal expected.out.
+# pgbench runs in two other sessions, check.sql and expected.out. The check
+# runs before the kill (when no load runs) and after kill -9 of the
+# postmaster and its children and a restart; both outputs must equal
+# expected.out. With load.wait (a number of transactions per session) the
+# load runs to its end before the first check; without it the load is still
+# running when the server is killed.
 # Needs a build (BUILD_DIR, default build/) with the test library.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,8 +32,13 @@ kill_cluster() {
   done
 }
 
+# Cases named on the command line, or all of them.
+cases=()
+for name in "$@"; do cases+=("$root/postgres/server_tests/$name/"); done
+[ ${#cases[@]} -eq 0 ] && cases=("$root"/postgres/server_tests/*/)
+
 failed=0
-for case_dir in "$root"/postgres/server_tests/*/; do
+for case_dir in "${cases[@]}"; do
   name=$(basename "$case_dir")
   echo "== server test $name"
   pg_cluster_start
@@ -42,7 +50,18 @@ for case_dir in "$root"/postgres/server_tests/*/; do
   pg_psql -q -d vorzo_server_test -f "$case_dir/setup.sql" >/dev/null
 
   load_pid=""
-  if [ -f "$case_dir/load.sql" ]; then
+  if [ -f "$case_dir/load.sql" ] && [ -f "$case_dir/load.wait" ]; then
+    if ! pg_as_owner "$PG_BIN/pgbench" -n -h "$PGHOST" -p "$PGPORT" -U postgres -c 2 -t "$(cat "$case_dir/load.wait")" \
+      -f "$case_dir/load.sql" vorzo_server_test >"$PG_CLUSTER_DIR/load.log" 2>&1; then
+      tail -n 20 "$PG_CLUSTER_DIR/load.log"
+      echo "server test $name: FAILED in its load"
+      failed=1
+    fi
+    if ! diff -u "$case_dir/expected.out" <(run_check "$case_dir"); then
+      echo "server test $name: FAILED before the kill"
+      failed=1
+    fi
+  elif [ -f "$case_dir/load.sql" ]; then
     pg_as_owner "$PG_BIN/pgbench" -n -h "$PGHOST" -p "$PGPORT" -U postgres -c 2 -T 60 \
       -f "$case_dir/load.sql" vorzo_server_test >"$PG_CLUSTER_DIR/load.log" 2>&1 &
     load_pid=$!

@@ -11,6 +11,7 @@
 #include "pg_common/vorzo_pg_buffer_cache.h"
 #include "pg_common/vorzo_pg_external_bitset.h"
 #include "pg_common/vorzo_pg_page_format.h"
+#include "pg_common/vorzo_pg_section_format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -18,6 +19,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<unsigned long long> storage(8192 / 8, 0);
     char* page = reinterpret_cast<char*>(storage.data());
     memcpy(page, data, size < 8192 ? size : 8192);
+
+    // The meta record lies at byte 24 of block 0; a section info is the
+    // tuple data of a section's first page; offset entries pick blocks.
+    vorzo_pg::MetaInfo meta;
+    vorzo_pg::SectionInfo info;
+    memcpy(&meta, page + 24, sizeof(meta));
+    memcpy(&info, page + 24 + sizeof(meta), sizeof(info));
+    unsigned int relation_blocks = (unsigned int)(uint8_t)page[100] << 8 | (uint8_t)page[101];
+    try
+    {
+        vorzo_pg::checkMetaInfo(meta, relation_blocks);
+        int first_block;
+        memcpy(&first_block, page + 102, 4);
+        vorzo_pg::checkSectionInfo(info, meta, first_block, relation_blocks);
+        // What passes stays inside the relation.
+        if ((long long)first_block + info.pages > relation_blocks || meta.last_section_block >= (int)relation_blocks)
+            __builtin_trap();
+    }
+    catch (tarvic::Exception&)
+    {
+    }
 
     int length = 0;
     int offset = 0;

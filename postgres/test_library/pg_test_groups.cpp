@@ -14,6 +14,15 @@ void pgPagesHandles();
 void pgPagesCaches();
 void pgPagesReadOnly();
 void pgPagesDamaged();
+void pgIndexLayout();
+void pgIndexPositions();
+void pgIndexRecords();
+void pgIndexDictionary();
+void pgIndexRemoval();
+void pgIndexCutInsert();
+void pgIndexDictionaryGrowth();
+void pgIndexDamaged();
+void pgIndexReaderSnapshot();
 
 namespace
 {
@@ -22,6 +31,10 @@ const PgTestGroup groups[] = {
     {"text", pgLayerText},         {"services", pgLayerServices}, {"config", pgLayerConfig},
     {"bitset", pgPagesBitset},     {"handles", pgPagesHandles},   {"caches", pgPagesCaches},
     {"read_only", pgPagesReadOnly}, {"damaged", pgPagesDamaged},
+    {"index_layout", pgIndexLayout}, {"index_positions", pgIndexPositions}, {"index_records", pgIndexRecords},
+    {"index_dictionary", pgIndexDictionary}, {"index_removal", pgIndexRemoval}, {"index_cut_insert", pgIndexCutInsert},
+    {"index_dictionary_growth", pgIndexDictionaryGrowth}, {"index_damaged", pgIndexDamaged},
+    {"index_reader_snapshot", pgIndexReaderSnapshot},
 };
 } // namespace
 

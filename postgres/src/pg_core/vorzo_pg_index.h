@@ -1,0 +1,167 @@
+// VorzoPgIndex: the accessor of one paged index: meta page (block 0),
+// configuration (block 1), section offsets (blocks 2-11), dictionary pages
+// (blocks 12-111) and the sections from block 112. It keeps one section
+// open at a time.
+//
+// Writers of one index are kept apart by a lock on its block 0 (a
+// heavyweight page lock): an update holds it exclusively from before its
+// first read of the meta record until close, removals take it per section
+// and for their meta write, and readers take it shared while they read the
+// meta record, the last section's position count and the dictionary.
+#pragma once
+
+#include "base/array.h"
+#include "base/auto_ptr.h"
+#include "base/exception.h"
+#include "base/ptr_array.h"
+#include "pg_common/vorzo_pg_buffer.h"
+#include "pg_common/vorzo_pg_external_bitset.h"
+#include "pg_common/vorzo_pg_fp_data.h"
+#include "pg_common/vorzo_pg_section.h"
+#include "pg_common/vorzo_pg_section_format.h"
+#include "pg_core/vorzo_pg_build_engine.h"
+#include "pg_core/vorzo_pg_config.h"
+
+class VorzoPgIndex
+{
+public:
+    TARVIC_DECLARE_ERROR(Error, tarvic::Exception, "vorzo index");
+
+    enum INDEX_STRATEGY
+    {
+        BUILDING_STRATEGY = 0,
+        UPDATING_STRATEGY = 1,
+        READING_STRATEGY = 2
+    };
+
+    explicit VorzoPgIndex(void* indexRelation);
+    // Finishes what close() did not; drops changes when an exception is
+    // unwinding, and always releases the writer lock.
+    ~VorzoPgIndex();
+
+    VorzoPgIndex(const VorzoPgIndex&) = delete;
+    VorzoPgIndex& operator=(const VorzoPgIndex&) = delete;
+
+    void setStrategy(INDEX_STRATEGY strategy)
+    {
+        _strategy = strategy;
+    }
+    int getStrategy() const
+    {
+        return _strategy;
+    }
+
+    void writeBegin(VorzoPgBuildEngine& engine, VorzoPgConfig& config);
+    void updateBegin();
+    int readBegin();
+    int readNext(int section)
+    {
+        return section + 1;
+    }
+    int readEnd()
+    {
+        return getSectionNumber();
+    }
+
+    void readMetaInfo();
+    void writeMetaInfo();
+    void readConfigParameters(VorzoPgConfig& config);
+    void writeDictionary(VorzoPgBuildEngine& engine);
+    void readDictionary(tarvic::Array<char>& out);
+
+    void insertStructure(VorzoPgFpData& data);
+    void readTidItem(int section, int position, void* out);
+    void readTidItem(const void* structure_id, void* out);
+    void andWithBitset(int section, int bit, VorzoPgExternalBitset& bitset);
+    void readCmfItem(int section, int position, tarvic::Array<char>& out);
+    void readXyzItem(int section, int position, tarvic::Array<char>& out);
+
+    int getSectionStructuresNumber(int section);
+    const vorzo_pg::SectionInfo& getSectionInfo(int section);
+    void getSectionBitset(int section, VorzoPgExternalBitset& out);
+    void getSectionBitsCount(int section, tarvic::Array<int>& out);
+
+    // Removes one structure: the section's info is re-read and written
+    // under the writer lock; meta field 1 goes down at the next meta write.
+    void removeStructure(int section, int position);
+    bool isStructureRemoved(int section, int position);
+    bool isStructureRemoved(const void* structure_id);
+
+    // The normal end: the open section is closed (its pages written), then
+    // the meta record; after a build the whole relation is logged. Failures
+    // propagate.
+    void close();
+
+    int getStructuresNumber() const
+    {
+        return _meta.structures;
+    }
+    int getMapSize() const
+    {
+        return _meta.map_pages;
+    }
+    int getFpSize() const
+    {
+        return _meta.fp_bits;
+    }
+    int getDictCount() const
+    {
+        return _meta.dict_pages;
+    }
+    int getSectionNumber() const
+    {
+        return _meta.sections;
+    }
+    int getIndexType() const
+    {
+        return _meta.type;
+    }
+    // For tests of a cut dictionary write: when 0 or more, the growth stops
+    // with an error after that many more records; -1 in normal use.
+    static int dictionary_step_limit;
+
+    void* getIndexPtr() const
+    {
+        return _index;
+    }
+    const vorzo_pg::MetaInfo& getMetaInfo() const
+    {
+        return _meta;
+    }
+
+private:
+    void _jumpToSection(int section);
+    void _openNewSection();
+    void _replaceSection(VorzoPgSection* section, int number);
+    int _getSectionOffset(int section);
+    void _setSectionOffset(int section, int block);
+    VorzoPgBuffer& _offsetPage(int page);
+    void _readMetaRecord(vorzo_pg::MetaInfo& meta);
+    void _writeMetaField(int field);
+    void _lock(bool exclusive);
+    void _unlock();
+    void _writeDictionaryChunks(const char* bytes, int size);
+    void _writeDictionaryStep(const tarvic::Array<char>& target, const tarvic::Array<int>& chunks);
+    void _readRecord(int section, int position, int field, tarvic::Array<char>& out);
+    unsigned int _relationBlocks();
+
+    void* _index;
+    INDEX_STRATEGY _strategy;
+    vorzo_pg::MetaInfo _meta;
+    VorzoPgBuffer _metaPage;
+    tarvic::PtrArray<VorzoPgBuffer> _offsetPages;
+    tarvic::AutoPtr<VorzoPgSection> _section;
+    int _sectionNumber;
+    // Taken at the meta read of a reader: the last section's position count
+    // and the dictionary loaded under the same lock.
+    int _lastSectionStructures;
+    tarvic::Array<char> _dictionary;
+    bool _dictionaryRead;
+    int _lockMode; // 0 none, 1 shared, 2 exclusive
+    int _removed;
+    bool _built;
+    bool _closed;
+    // Sections on disk when the update began; a section made after them is
+    // written whole at close.
+    int _sectionsOnDisk;
+};
