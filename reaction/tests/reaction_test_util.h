@@ -103,9 +103,8 @@ template <typename Call> std::string errorOf(Call call)
     return "no error";
 }
 
-// One line per molecule in pool order: its role, then per atom its label,
-// mapping number and, where set, stereocentre type, radical and
-// highlighting, then the bonds with their ends and highlighting.
+// An atom's label, mapping number and, where set, stereocentre type (@),
+// radical (^), highlighting (*), inversion (~) and exact change (!).
 inline std::string atomToken(BaseMolecule& mol, int v)
 {
     Array<char> symbol;
@@ -138,23 +137,41 @@ inline std::string bondMarks(BaseMolecule& mol, int e)
     return out;
 }
 
+// One line per molecule: its role, its atom tokens, then the bonds with
+// their ends and marks.
+inline std::string describeMolecule(BaseReaction& rxn, int i)
+{
+    std::string out;
+    BaseMolecule& mol = rxn.getBaseMolecule(i);
+    int side = rxn.getSideType(i);
+    out += side == REACTANT ? "R:" : (side == PRODUCT ? "P:" : "C:");
+    for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
+        out += " " + atomToken(mol, v);
+    for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+    {
+        const Edge& edge = mol.getEdge(e);
+        out += " " + std::to_string(edge.beg) + "-" + std::to_string(edge.end) + bondMarks(mol, e);
+    }
+    return out + "\n";
+}
+
+// Every molecule in pool order.
 inline std::string describe(BaseReaction& rxn)
 {
     std::string out;
     for (int i = rxn.begin(); i != rxn.end(); i = rxn.next(i))
-    {
-        BaseMolecule& mol = rxn.getBaseMolecule(i);
-        int side = rxn.getSideType(i);
-        out += side == REACTANT ? "R:" : (side == PRODUCT ? "P:" : "C:");
-        for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
-            out += " " + atomToken(mol, v);
-        for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
-        {
-            const Edge& edge = mol.getEdge(e);
-            out += " " + std::to_string(edge.beg) + "-" + std::to_string(edge.end) + bondMarks(mol, e);
-        }
-        out += "\n";
-    }
+        out += describeMolecule(rxn, i);
+    return out;
+}
+
+// As describe, the reactants first, then the products, then the catalysts,
+// whatever the storage order.
+inline std::string describeBySide(BaseReaction& rxn)
+{
+    std::string out;
+    for (int side : {REACTANT, PRODUCT, CATALYST})
+        for (int i = rxn.sideBegin(side); i != rxn.sideEnd(); i = rxn.sideNext(side, i))
+            out += describeMolecule(rxn, i);
     return out;
 }
 
