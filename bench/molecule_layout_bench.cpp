@@ -12,7 +12,7 @@
 #include "bench/sample_smiles.h"
 #include "formats/smiles_loader.h"
 #include "io/scanner.h"
-#include "layout/molecule_layout_graph.h"
+#include "layout/molecule_layout.h"
 #include "molecule/molecule.h"
 
 using namespace tarvic;
@@ -55,14 +55,8 @@ int main(int argc, char** argv)
         Clock::time_point one = Clock::now();
         try
         {
-            Molecule& mol = *molecules[i];
-            MoleculeLayoutGraphSimple graph;
-            graph.makeOnGraph(mol);
-            graph.max_iterations = 20;
-            graph.orientation = 0;
-            graph.layout(mol, 1.0f, nullptr, false);
-            for (int v = graph.vertexBegin(); v != graph.vertexEnd(); v = graph.vertexNext(v))
-                mol.setAtomXyz(graph.getVertexExtIdx(v), graph.getPos(v).x, graph.getPos(v).y, 0);
+            MoleculeLayout layout(*molecules[i], false);
+            layout.make();
         }
         catch (Exception&)
         {
