@@ -338,7 +338,9 @@ void VorzoPgSection::close()
         _infoPage.formIndexTuple(&_info, sizeof(_info));
         _infoPage.changeAccess(0);
     }
-    else if (_strategy == UPDATE || _removed)
+    // A reader's removals were written by the index accessor under its
+    // writer lock; writing its older copy again here could undo an insert.
+    else if (_strategy == UPDATE)
         writeInfo();
     for (int k = 0; k < _bitsCountPages.size(); k++)
         _bitsCountPages[k]->clear();

@@ -53,6 +53,8 @@ public:
     // store cut short leaves an absent position and nothing under a
     // position in use.
     void addStructure(VorzoPgFpData& data);
+    // Clears the present bit and sets the removed flag; the caller writes
+    // the info (writeInfo) under the index's writer lock.
     void removeStructure(int position);
     bool isStructureRemoved(int position);
 
