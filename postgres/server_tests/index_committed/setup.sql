@@ -1,4 +1,4 @@
--- Committed inserts and removals, then a kill without load.
+-- A build, committed inserts and removals, then a kill without load.
 CREATE FUNCTION load_build(regclass) RETURNS bool AS 'vorzo_test', 'vorzo_test_load_build' LANGUAGE C STRICT;
 CREATE FUNCTION load_insert(regclass, int) RETURNS int AS 'vorzo_test', 'vorzo_test_load_insert' LANGUAGE C STRICT;
 CREATE FUNCTION load_remove(regclass, int) RETURNS int AS 'vorzo_test', 'vorzo_test_load_remove' LANGUAGE C STRICT;
@@ -15,7 +15,8 @@ CREATE INDEX idx ON t USING test_am (x);
 SELECT load_build('idx');
 CREATE TABLE committed (r int);
 CREATE SEQUENCE rows;
-CHECKPOINT;
+-- No checkpoint: the built index comes back from its one logged image of
+-- every page.
 -- Index pages change without a transaction id of their own; each change
 -- here commits with one, so its commit waits for the log to be written.
 BEGIN;
