@@ -9,6 +9,7 @@ packages=(
   postgresql-15 postgresql-server-dev-15
   zlib1g-dev libtinyxml-dev libinchi-dev libinchi-bin pkg-config
   locales
+  procps       # pgrep: the server tests find the server's processes
   clang libclang-rt-14-dev
   rdkit-data   # benchmark input: the NCI structure set
   python3-rdkit   # yardstick of bench/substructure_reference.py
