@@ -270,11 +270,6 @@ void MolfileSaver::_updateCIPStereoDescriptors(BaseMolecule& mol)
         _addCIPStereoDescriptors(mol);
 }
 
-void MolfileSaver::_addCIPStereoDescriptors(BaseMolecule& /*mol*/)
-{
-    throw Error("CIP stereo descriptors are not supported yet");
-}
-
 void MolfileSaver::_addImplicitHGroup(BaseMolecule& mol, int atom, int hydrogens)
 {
     int idx = mol.sgroups.addSGroup(SGroup::SG_TYPE_DAT);

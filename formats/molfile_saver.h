@@ -11,6 +11,8 @@
 // numbering and the S-groups of both dialects.
 #pragma once
 
+#include <array>
+
 #include "base/array.h"
 #include "base/exception.h"
 #include "base/local_variables_pool.h"
@@ -67,6 +69,33 @@ public:
     // "MRV_IMPLICIT_H" data S-groups, which exist only for the save.
     bool write_implicit_h_groups;
 
+    // What the CIP priority comparator reads and writes: the molecule and
+    // descriptor codes it ranks by, the two paths back to the common root
+    // (each ending at the parent of its atom) and the rules switched on.
+    struct CIPContext
+    {
+        BaseMolecule* molecule;
+        Array<int>* descriptors;
+        Array<int>* used1;
+        Array<int>* used2;
+        bool explore_deeper;
+        bool compare_mass;
+        bool use_descriptors;
+        bool like_rule;
+        int reference1;
+        int reference2;
+        bool r_before_s;
+
+        // The pointers and references; the switches stay.
+        void clear();
+    };
+
+    // -1 when a ranks higher, 1 when b does, 0 for a tie; atoms of the
+    // context's molecule, -1 for an implicit hydrogen. A sort callback.
+    static int _cip_rules_cmp(int& a, int& b, void* context);
+    // Entries holding a stereo descriptor (s, r, S, R).
+    static int _getNumberOfStereoDescritors(Array<int>& descriptors);
+
 protected:
     Output& _output;
     bool _writing_v2000;
@@ -89,6 +118,18 @@ protected:
     void _writeCtabHeader(Output& out);
     void _updateCIPStereoDescriptors(BaseMolecule& mol);
     void _addCIPStereoDescriptors(BaseMolecule& mol);
+    void _addCIPSgroups(BaseMolecule& mol, Array<int>& atom_cip_desc, Array<int>& bond_cip_desc);
+    static void _calcRSStereoDescriptor(BaseMolecule& mol, BaseMolecule& unfolded, int pos, Array<int>& atom_cip_desc,
+                                        Array<int>& stereo_passed, bool use_stereo,
+                                        Array<std::array<int, 2>>& equiv_ligands, bool& digraph_cip_used);
+    static bool _checkLigandsEquivalence(Array<int>& ligands, Array<std::array<int, 2>>& equiv_ligands,
+                                         CIPContext& context);
+    static void _calcEZStereoDescriptor(BaseMolecule& mol, BaseMolecule& unfolded, int bond, Array<int>& bond_cip_desc);
+    static int _calcCIPDigraphDescriptor(BaseMolecule& unfolded, int atom, Array<int>& ligands,
+                                         Array<std::array<int, 2>>& equiv_ligands);
+    static bool _addNextLevel(Molecule& source, Molecule& digraph, int source_atom, int digraph_atom, Array<int>& path,
+                              Array<int>& mapping);
+    static void _calcStereocenters(Molecule& source, Molecule& digraph, Array<int>& mapping);
     void _addImplicitHGroup(BaseMolecule& mol, int atom, int hydrogens);
     void _removeImplicitHGroups();
     void _numberAtomsAndBonds(BaseMolecule& mol);

@@ -31,8 +31,9 @@ template <typename M> void load(MolfileLoader& loader, M& mol)
         loader.loadMolecule(mol);
 }
 
-// Writes the molecule in modes 0, 1 and 2 and reads each text back; both
-// steps may refuse with a toolkit error.
+// Writes the molecule in modes 0, 1 and 2 (a plain molecule in mode 0 with
+// CIP descriptors) and reads each text back; both steps may refuse with a
+// toolkit error.
 template <typename M> void roundTrip(M& mol)
 {
     for (int mode = 0; mode < 3; mode++)
@@ -44,6 +45,7 @@ template <typename M> void roundTrip(M& mol)
             MolfileSaver saver(out);
             saver.mode = mode;
             saver.omit_date = true;
+            saver.write_cip_descriptors = (mode == 0) && !std::is_same<M, QueryMolecule>::value;
             if constexpr (std::is_same<M, QueryMolecule>::value)
                 saver.saveQueryMolecule(mol);
             else

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <functional>
 #include <sstream>
@@ -838,12 +839,6 @@ TEST(MolfileSaverTest, Errors)
     Molecule plain;
     plain.addAtom(6);
     EXPECT_EQ("", saveError(any_atom));
-
-    Molecule cip;
-    smiles("C", cip);
-    EXPECT_EQ("molfile saver: CIP stereo descriptors are not supported yet", saveError(cip, [](MolfileSaver& saver) {
-                  saver.write_cip_descriptors = true;
-              }));
 }
 
 TEST(MolfileSaverTest, OldCipGroupsAreDropped)
@@ -1168,4 +1163,212 @@ TEST(MolfileSaverTest, RoundTrips)
             }
         }
     }
+}
+
+// ---- CIP descriptors ----
+
+namespace
+{
+
+// The CIP groups of a molecule as "(R)@1 (E)@1,2", in pool order.
+std::string cipGroups(BaseMolecule& mol)
+{
+    std::string text;
+    for (int i = mol.sgroups.begin(); i != mol.sgroups.end(); i = mol.sgroups.next(i))
+    {
+        SGroup& sgroup = mol.sgroups.getSGroup(i);
+        if (sgroup.type != SGroup::SG_TYPE_DAT)
+            continue;
+        DataSGroup& dsg = static_cast<DataSGroup&>(sgroup);
+        if (std::string(dsg.data_name.ptr()) != "TARVIC_CIP_DESC")
+            continue;
+        if (!text.empty())
+            text += " ";
+        text += std::string(dsg.data.ptr()) + "@";
+        for (int k = 0; k < dsg.atoms.size(); k++)
+            text += (k > 0 ? "," : "") + std::to_string(dsg.atoms[k]);
+    }
+    return text;
+}
+
+void withCip(MolfileSaver& saver)
+{
+    saver.omit_date = true;
+    saver.write_cip_descriptors = true;
+}
+
+} // namespace
+
+TEST(MolfileSaverCipTest, LigandRanking)
+{
+    struct Case
+    {
+        const char* smiles; // atom 0 is the root
+        int a, b;
+        int expected;
+    };
+    const Case cases[] = {
+        {"C(Cl)C(C)(C)C", 1, 2, -1},          // chlorine outranks any carbon branch
+        {"C(C=O)C(O)C", 1, 3, -1},            // (O, O, H) against (O, C, H)
+        {"C(C=C)C(C)C", 1, 3, -1},            // vinyl against isopropyl, one sphere out
+        {"C(C#C)C(C)(C)C", 1, 3, -1},         // ethynyl against tert-butyl
+        {"C(c1ccccc1)C(C)(C)C", 1, 7, 1},     // aromatic bonds add no duplicates
+        {"C([2H])[H]", 1, 2, -1},             // deuterium by the mass retry at the root
+        {"C([H])[H]", 1, 2, 0},               // two plain hydrogens tie
+        {"C(CC)CC", 1, 3, 0},                 // two ethyls tie
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.smiles);
+        Molecule mol;
+        smiles(c.smiles, mol);
+        mol.unfoldHydrogens(nullptr, -1, true);
+        Array<int> descriptors;
+        descriptors.clear_resize(mol.vertexEnd());
+        descriptors.zerofill();
+        Array<int> path;
+        path.push(0);
+        MolfileSaver::CIPContext context;
+        context.clear();
+        context.molecule = &mol;
+        context.descriptors = &descriptors;
+        context.used1 = &path;
+        context.used2 = &path;
+        context.explore_deeper = true;
+        context.compare_mass = false;
+        context.use_descriptors = false;
+        context.like_rule = false;
+        context.r_before_s = false;
+        int a = c.a, b = c.b;
+        EXPECT_EQ(c.expected, MolfileSaver::_cip_rules_cmp(a, b, &context));
+        EXPECT_EQ(-c.expected, MolfileSaver::_cip_rules_cmp(b, a, &context));
+
+        // Implicit hydrogens tie with each other and rank below everything.
+        int none = -1, other = -1;
+        EXPECT_EQ(0, MolfileSaver::_cip_rules_cmp(none, other, &context));
+        EXPECT_EQ(1, MolfileSaver::_cip_rules_cmp(none, a, &context));
+
+        // Away from the root a complete tie is not retried.
+        if (c.expected == 0)
+        {
+            Array<int> deeper;
+            deeper.push(0);
+            deeper.push(0);
+            context.used1 = context.used2 = &deeper;
+            EXPECT_EQ(0, MolfileSaver::_cip_rules_cmp(a, b, &context));
+        }
+    }
+}
+
+TEST(MolfileSaverCipTest, Descriptors)
+{
+    struct Case
+    {
+        const char* smiles;
+        const char* groups;
+    };
+    const Case cases[] = {
+        {"F[C@H](Cl)Br", "(R)@1"},
+        {"F[C@@H](Cl)Br", "(S)@1"},
+        {"N[C@@H](C)C(=O)O", "(S)@1"}, // L-alanine
+        {"F/C=C/F", "(E)@1,2"},
+        {"F/C=C\\F", "(Z)@1,2"},
+        // Two equal branches: the centre stays undecided.
+        {"C[C@H](C)Cl", ""},
+        // Pseudo-asymmetric centre between an R and an S branch.
+        {"C[C@@H](Cl)[C@@H](O)[C@H](C)Cl", "(R)@1 (s)@3 (S)@5"},
+        {"C[C@@H](Cl)[C@H](O)[C@H](C)Cl", "(R)@1 (r)@3 (S)@5"},
+        // A ring double bond: decided from eight ring atoms on.
+        {"C1CC/C=C\\CC1", ""},
+        {"C1CCC/C=C\\CC1", "(Z)@4,5"},
+        // Cholesterol: 3S, 8S, 9S, 10R, 13R, 14S, 17R, 20R.
+        {"C[C@H](CCCC(C)C)[C@H]1CC[C@@H]2[C@@]1(CC[C@H]3[C@H]2CC=C4[C@@]3(CC[C@@H](C4)O)C)C",
+         "(R)@1 (R)@8 (S)@11 (R)@12 (S)@15 (S)@16 (R)@20 (S)@23"},
+        // Atom groups come before bond groups.
+        {"F/C=C/[C@H](Cl)Br", "(R)@3 (E)@1,2"},
+        // A long tie decided far out, with no call depth to match.
+        {"F[C@H](CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC)"
+         "CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCO",
+         "(R)@1"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.smiles);
+        Molecule mol;
+        smiles(c.smiles, mol);
+        save(mol, withCip);
+        EXPECT_EQ(c.groups, cipGroups(mol));
+        // Saving again replaces the groups instead of adding to them; the new
+        // groups take the freed slots, the last freed first.
+        save(mol, withCip);
+        std::vector<std::string> first, second;
+        std::stringstream expected(c.groups), again(cipGroups(mol));
+        for (std::string item; expected >> item;)
+            first.push_back(item);
+        for (std::string item; again >> item;)
+            second.push_back(item);
+        std::sort(first.begin(), first.end());
+        std::sort(second.begin(), second.end());
+        EXPECT_EQ(first, second);
+    }
+}
+
+TEST(MolfileSaverCipTest, RingCentresThroughTheDigraph)
+{
+    // 1,4-dimethylcyclohexane drawn with wedges: cis is (1s,4s), trans (1r,4r).
+    auto drawn = [](bool trans) {
+        Molecule mol;
+        for (int k = 0; k < 6; k++)
+        {
+            int atom = mol.addAtom(6);
+            mol.setAtomXyz(atom, (float)cos(k * M_PI / 3), (float)sin(k * M_PI / 3), 0);
+        }
+        for (int k = 0; k < 6; k++)
+            mol.addBond(k, (k + 1) % 6, 1);
+        int methyl1 = mol.addAtom(6);
+        int methyl4 = mol.addAtom(6);
+        mol.setAtomXyz(methyl1, 2, 0, 0);
+        mol.setAtomXyz(methyl4, -2, 0, 0);
+        mol.setBondDirection(mol.addBond(0, methyl1, 1), BOND_UP);
+        mol.setBondDirection(mol.addBond(3, methyl4, 1), trans ? BOND_DOWN : BOND_UP);
+        Array<int> used;
+        used.clear_resize(mol.edgeEnd());
+        used.zerofill();
+        mol.stereocenters.buildFromBonds(StereocentersOptions(), used.ptr());
+        save(mol, withCip);
+        return cipGroups(mol);
+    };
+    EXPECT_EQ("(s)@0 (s)@3", drawn(false));
+    EXPECT_EQ("(r)@0 (r)@3", drawn(true));
+
+    // Without wedges the digraph has no centre to decide.
+    Molecule plain;
+    smiles("C[C@H]1CC[C@@H](C)CC1", plain);
+    save(plain, withCip);
+    EXPECT_EQ("", cipGroups(plain));
+}
+
+TEST(MolfileSaverCipTest, GroupsAndOptions)
+{
+    Molecule mol;
+    smiles("F/C=C/[C@H](Cl)Br", mol);
+    std::string text = save(mol, withCip);
+    ASSERT_EQ(2, mol.sgroups.getSGroupCount());
+    DataSGroup& atom_group = static_cast<DataSGroup&>(mol.sgroups.getSGroup(0));
+    EXPECT_TRUE(atom_group.detached);
+    EXPECT_TRUE(atom_group.relative);
+    EXPECT_FLOAT_EQ(0.0f, atom_group.display_pos.x);
+    EXPECT_TRUE(hasLine(text, "M  SDT   1 TARVIC_CIP_DESC" + std::string(15 + 2 + 20 + 2 + 15, ' ')));
+    EXPECT_TRUE(hasLine(text, "M  SED   1 (R)"));
+    EXPECT_TRUE(hasLine(text, "M  SAL   2  2   2   3"));
+    EXPECT_TRUE(hasLine(text, "M  SED   2 (E)"));
+
+    // With the option off, a save drops the old groups and adds none.
+    save(mol);
+    EXPECT_EQ(0, mol.sgroups.getSGroupCount());
+
+    // The working copy is a plain molecule: a query cannot get descriptors.
+    QueryMolecule query;
+    smarts("[#6]", query);
+    EXPECT_EQ("molecule: casting to molecule is invalid", saveError(query, withCip));
 }

@@ -1,0 +1,1269 @@
+// MolfileSaver: CIP stereo descriptors. The priority comparator explores two
+// branches away from a common root sphere by sphere; the descriptors of
+// stereocentres (R, S, r, s) and double bonds (E, Z) follow from its
+// rankings, with a hierarchical digraph as the fallback for ring centres
+// whose ligands still tie; the pass over a molecule adds the descriptors as
+// data S-groups.
+//
+// The comparator is recursive by nature (each comparison sorts the
+// neighbours of both atoms with the comparator, and compares deeper spheres
+// with it); here it runs as a machine over an explicit stack of frames, and
+// the digraph grows over an explicit stack too, so no call depth follows the
+// molecule's size.
+#include <cstring>
+
+#include "base/cancellation_handler.h"
+#include "base/ptr_array.h"
+#include "base/reusable_variables_pool.h"
+#include "formats/molfile_saver.h"
+#include "molecule/element.h"
+#include "molecule/molecule.h"
+#include "molecule/molecule_automorphism_search.h"
+#include "molecule/molecule_sgroups.h"
+#include "molecule/molecule_stereocenters.h"
+
+namespace tarvic
+{
+
+namespace
+{
+
+enum
+{
+    CIP_NONE = 0,
+    CIP_UNDECIDED = 1,
+    CIP_s = 2,
+    CIP_r = 3,
+    CIP_S = 4,
+    CIP_R = 5,
+    CIP_E = 6,
+    CIP_Z = 7
+};
+
+// A digraph beyond this many atoms is not built: the fallback then leaves
+// its centre undecided instead of exhausting memory on a large ring system.
+const int MAX_DIGRAPH_ATOMS = 100000;
+
+typedef MolfileSaver::CIPContext Context;
+
+int descriptorOf(const Context& ctx, int atom)
+{
+    const Array<int>& d = *ctx.descriptors;
+    return (atom >= 0 && atom < d.size()) ? d[atom] : 0;
+}
+
+int massOf(BaseMolecule& mol, int atom)
+{
+    int isotope = mol.getAtomIsotope(atom);
+    if (isotope > 0)
+        return isotope;
+    try
+    {
+        return Element::getDefaultIsotope(mol.getAtomNumber(atom));
+    }
+    catch (Exception&)
+    {
+        return 0; // pseudo atoms, R-sites and template atoms
+    }
+}
+
+bool contains(const Array<int>& list, int value)
+{
+    for (int i = 0; i < list.size(); i++)
+        if (list[i] == value)
+            return true;
+    return false;
+}
+
+void insertAt(Array<int>& list, int pos, int value)
+{
+    list.push(value);
+    for (int k = list.size() - 1; k > pos; k--)
+        list[k] = list[k - 1];
+    list[pos] = value;
+}
+
+// Inserts value before the first entry of lower element number, or at the
+// end.
+void insertByElement(BaseMolecule& mol, Array<int>& list, int value)
+{
+    int element = mol.getAtomNumber(value);
+    int pos = 0;
+    while (pos < list.size() && mol.getAtomNumber(list[pos]) >= element)
+        pos++;
+    insertAt(list, pos, value);
+}
+
+bool anyIsotope(BaseMolecule& mol)
+{
+    for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
+        if (mol.getAtomIsotope(i) > 0)
+            return true;
+    return false;
+}
+
+// Steps 2 to 5 of the comparison of two atoms: element, mass, the like and
+// unlike rules and R before S. 0 when none decides.
+int compareAtomValues(Context& ctx, int a, int b, bool element)
+{
+    BaseMolecule& mol = *ctx.molecule;
+    if (element)
+    {
+        int ea = mol.getAtomNumber(a);
+        int eb = mol.getAtomNumber(b);
+        if (ea != eb)
+            return ea > eb ? -1 : 1;
+    }
+    if (ctx.compare_mass)
+    {
+        int ma = massOf(mol, a);
+        int mb = massOf(mol, b);
+        if (ma != mb)
+            return ma > mb ? -1 : 1;
+    }
+    return 0;
+}
+
+int likeRule(Context& ctx, int a, int b)
+{
+    int da = descriptorOf(ctx, a);
+    int db = descriptorOf(ctx, b);
+    if (db == 0 && da >= 2)
+        return -1;
+    if ((db == 2 || db == 3) && da >= 4)
+        return -1;
+    if (da == 0 && db >= 2)
+        return 1;
+    if ((da == 2 || da == 3) && db >= 4)
+        return 1;
+    if (!(da >= 4 && db >= 4))
+    {
+        if (da == 3 && db == 2)
+            return -1;
+        if (da == 2 && db == 3)
+            return 1;
+        return 0;
+    }
+    if (ctx.reference1 < 1 || ctx.reference2 < 1)
+    {
+        ctx.reference1 = da;
+        ctx.reference2 = db;
+        return 0;
+    }
+    if (da == ctx.reference1 && db != ctx.reference2)
+        return -1;
+    if (da != ctx.reference1 && db == ctx.reference2)
+        return 1;
+    return 0;
+}
+
+int rBeforeS(Context& ctx, int a, int b)
+{
+    int da = descriptorOf(ctx, a);
+    int db = descriptorOf(ctx, b);
+    if (da == CIP_R && db == CIP_S)
+        return -1;
+    if (da == CIP_S && db == CIP_R)
+        return 1;
+    return 0;
+}
+
+// ---- the comparator machine ----
+
+struct Frame
+{
+    enum Kind
+    {
+        COMPARE,
+        BUILD,
+        SORT
+    };
+
+    enum State
+    {
+        START,
+        LIST_A,
+        LIST_B,
+        SWEEP,
+        TAIL,
+        DONE
+    };
+
+    int kind;
+    int state;
+    int child_result;
+
+    // COMPARE: a and b under *ctx.
+    int a, b;
+    Context* ctx;
+    Array<int> s1, n1, s2, n2;
+    Context child;
+    Array<int> child_used1, child_used2;
+    int sweep, k, tail_step, tail_try;
+
+    // BUILD: the lists of x reached along *path, into *s and *n.
+    int x;
+    const Array<int>* path;
+    Context* parent_ctx;
+    Array<int>* s;
+    Array<int>* n;
+    Context sort_ctx;
+    Array<int> sort_path;
+
+    // SORT: *items under *sort_context, in the steps of Array::qsort.
+    Array<int>* items;
+    Context* sort_context;
+    int phase, i, j, pivot, lo, hi, depth;
+    int stack_lo[32], stack_hi[32];
+};
+
+class Comparator
+{
+public:
+    Comparator() : _depth(0), _steps(0)
+    {
+    }
+
+    void clear()
+    {
+        _depth = 0;
+    }
+
+    int compare(int a, int b, Context& ctx)
+    {
+        _depth = 0;
+        Frame& root = _push(Frame::COMPARE);
+        root.a = a;
+        root.b = b;
+        root.ctx = &ctx;
+        int result = 0;
+        while (_depth > 0)
+        {
+            if ((++_steps & 4095) == 0)
+                _checkCancellation();
+            Frame& frame = *_frames[_depth - 1];
+            bool finished = false;
+            int value = 0;
+            switch (frame.kind)
+            {
+            case Frame::COMPARE:
+                finished = _stepCompare(frame, value);
+                break;
+            case Frame::BUILD:
+                finished = _stepBuild(frame);
+                break;
+            default:
+                finished = _stepSort(frame);
+                break;
+            }
+            if (!finished)
+                continue;
+            _depth--;
+            if (_depth == 0)
+                result = value;
+            else
+                _frames[_depth - 1]->child_result = value;
+        }
+        return result;
+    }
+
+private:
+    Frame& _push(int kind)
+    {
+        if (_depth == _frames.size())
+            _frames.add(new Frame());
+        Frame& frame = *_frames[_depth++];
+        frame.kind = kind;
+        frame.state = Frame::START;
+        frame.child_result = 0;
+        return frame;
+    }
+
+    static void _checkCancellation()
+    {
+        CancellationHandler* handler = getCancellationHandler();
+        if (handler != nullptr && handler->isCancelled())
+            throw MolfileSaver::Error("%s", handler->cancelledRequestMessage());
+    }
+
+    // A child comparison of the frame's pair (or of other atoms) under the
+    // frame's child context.
+    void _pushCompare(Frame& parent, int a, int b)
+    {
+        Frame& child = _push(Frame::COMPARE);
+        child.a = a;
+        child.b = b;
+        child.ctx = &parent.child;
+    }
+
+    static void _copySwitches(Context& to, const Context& from)
+    {
+        to.molecule = from.molecule;
+        to.descriptors = from.descriptors;
+        to.explore_deeper = from.explore_deeper;
+        to.compare_mass = from.compare_mass;
+        to.use_descriptors = from.use_descriptors;
+        to.like_rule = from.like_rule;
+        to.reference1 = from.reference1;
+        to.reference2 = from.reference2;
+        to.r_before_s = from.r_before_s;
+    }
+
+    void _pushBuild(Frame& parent, int x, const Array<int>* path, Array<int>* s, Array<int>* n)
+    {
+        Frame& build = _push(Frame::BUILD);
+        build.x = x;
+        build.path = path;
+        build.parent_ctx = parent.ctx;
+        build.s = s;
+        build.n = n;
+    }
+
+    // Returns true with the result when the comparison is decided.
+    bool _stepCompare(Frame& f, int& result)
+    {
+        Context& ctx = *f.ctx;
+        switch (f.state)
+        {
+        case Frame::START: {
+            if (f.a == -1 || f.b == -1)
+            {
+                result = (f.a == f.b) ? 0 : (f.a == -1 ? 1 : -1);
+                return true;
+            }
+            int r = compareAtomValues(ctx, f.a, f.b, true);
+            if (r == 0 && ctx.like_rule)
+                r = likeRule(ctx, f.a, f.b);
+            if (r == 0 && ctx.r_before_s)
+                r = rBeforeS(ctx, f.a, f.b);
+            if (r != 0)
+            {
+                result = r;
+                return true;
+            }
+            f.state = Frame::LIST_A;
+            _pushBuild(f, f.a, ctx.used1, &f.s1, &f.n1);
+            return false;
+        }
+        case Frame::LIST_A:
+            f.state = Frame::LIST_B;
+            _pushBuild(f, f.b, ctx.used2, &f.s2, &f.n2);
+            return false;
+        case Frame::LIST_B: {
+            BaseMolecule& mol = *ctx.molecule;
+            int shorter = f.s1.size() < f.s2.size() ? f.s1.size() : f.s2.size();
+            for (int k = 0; k < shorter; k++)
+            {
+                int e1 = mol.getAtomNumber(f.s1[k]);
+                int e2 = mol.getAtomNumber(f.s2[k]);
+                if (e1 != e2)
+                {
+                    result = e1 > e2 ? -1 : 1;
+                    return true;
+                }
+            }
+            if (f.s1.size() != f.s2.size())
+            {
+                result = f.s1.size() > f.s2.size() ? -1 : 1;
+                return true;
+            }
+            if (f.s1.size() == 0)
+            {
+                f.state = Frame::TAIL;
+                f.tail_step = 0;
+                f.tail_try = 0;
+                return false;
+            }
+            int m = f.n1.size() < f.n2.size() ? f.n1.size() : f.n2.size();
+            for (int rule = 0; rule < 3; rule++)
+            {
+                if ((rule == 0 && !ctx.compare_mass) || (rule == 1 && !ctx.like_rule) || (rule == 2 && !ctx.r_before_s))
+                    continue;
+                for (int k = 0; k < m; k++)
+                {
+                    int r = rule == 0 ? compareAtomValues(ctx, f.n1[k], f.n2[k], false)
+                                      : (rule == 1 ? likeRule(ctx, f.n1[k], f.n2[k]) : rBeforeS(ctx, f.n1[k], f.n2[k]));
+                    if (r != 0)
+                    {
+                        result = r;
+                        return true;
+                    }
+                }
+            }
+            if (!ctx.explore_deeper)
+            {
+                result = 0;
+                return true;
+            }
+            if (m == 0)
+            {
+                if (f.n2.size() > 0 || f.n1.size() > 0)
+                {
+                    result = f.n2.size() > 0 ? 1 : -1;
+                    return true;
+                }
+                f.state = Frame::TAIL;
+                f.tail_step = 0;
+                f.tail_try = 0;
+                return false;
+            }
+            f.state = Frame::SWEEP;
+            f.sweep = 0;
+            f.k = 0;
+            _pushSweep(f);
+            return false;
+        }
+        case Frame::SWEEP: {
+            if (f.child_result != 0)
+            {
+                result = f.child_result;
+                return true;
+            }
+            int m = f.n1.size() < f.n2.size() ? f.n1.size() : f.n2.size();
+            if (++f.k >= m)
+            {
+                f.k = 0;
+                if (++f.sweep == 2)
+                {
+                    f.state = Frame::TAIL;
+                    f.tail_step = 0;
+                    f.tail_try = 0;
+                    return false;
+                }
+            }
+            _pushSweep(f);
+            return false;
+        }
+        case Frame::TAIL:
+            return _stepTail(f, result);
+        default:
+            result = 0;
+            return true;
+        }
+    }
+
+    // Compares N1[k] with N2[k] one sphere further out.
+    void _pushSweep(Frame& f)
+    {
+        Context& ctx = *f.ctx;
+        f.child.clear();
+        _copySwitches(f.child, ctx);
+        f.child_used1.copy(*ctx.used1);
+        f.child_used1.push(f.a);
+        f.child_used2.copy(*ctx.used2);
+        f.child_used2.push(f.b);
+        f.child.used1 = &f.child_used1;
+        f.child.used2 = &f.child_used2;
+        f.child.explore_deeper = (f.sweep == 1);
+        _pushCompare(f, f.n1[f.k], f.n2[f.k]);
+    }
+
+    // The root-level retries: masses, then like/unlike, then R before S,
+    // each first without and then with deeper exploration.
+    bool _stepTail(Frame& f, int& result)
+    {
+        Context& ctx = *f.ctx;
+        if (f.tail_try > 0 && f.child_result != 0)
+        {
+            result = f.child_result;
+            return true;
+        }
+        if (ctx.used1->size() != 1)
+        {
+            result = 0;
+            return true;
+        }
+        while (f.tail_step < 3)
+        {
+            if (f.tail_try == 2)
+            {
+                f.tail_step++;
+                f.tail_try = 0;
+                continue;
+            }
+            bool applies;
+            if (f.tail_step == 0)
+                applies = !ctx.compare_mass && anyIsotope(*ctx.molecule);
+            else if (f.tail_step == 1)
+                applies = ctx.use_descriptors && (f.tail_try == 1 || !ctx.like_rule) &&
+                          MolfileSaver::_getNumberOfStereoDescritors(*ctx.descriptors) > 0;
+            else
+                applies = ctx.use_descriptors && (f.tail_try == 1 || !ctx.r_before_s) &&
+                          MolfileSaver::_getNumberOfStereoDescritors(*ctx.descriptors) > 0;
+            if (!applies)
+            {
+                f.tail_step++;
+                f.tail_try = 0;
+                continue;
+            }
+
+            f.child.clear();
+            _copySwitches(f.child, ctx);
+            f.child_used1.copy(*ctx.used1);
+            f.child_used2.copy(*ctx.used2);
+            f.child.used1 = &f.child_used1;
+            f.child.used2 = &f.child_used2;
+            f.child.compare_mass = true;
+            if (f.tail_step == 1)
+            {
+                ctx.like_rule = true;
+                f.child.like_rule = true;
+                f.child.reference1 = 0;
+                f.child.reference2 = 0;
+                f.child.r_before_s = false;
+            }
+            else if (f.tail_step == 2)
+            {
+                ctx.r_before_s = true;
+                f.child.like_rule = true;
+                f.child.reference1 = descriptorOf(ctx, f.a);
+                f.child.reference2 = descriptorOf(ctx, f.b);
+                f.child.r_before_s = true;
+            }
+            f.child.explore_deeper = (f.tail_try == 1);
+            f.tail_try++;
+            _pushCompare(f, f.a, f.b);
+            return false;
+        }
+        result = 0;
+        return true;
+    }
+
+    // The substituent list S and the neighbour list N of x.
+    bool _stepBuild(Frame& f)
+    {
+        BaseMolecule& mol = *f.parent_ctx->molecule;
+        const Vertex& vertex = mol.getVertex(f.x);
+        if (f.state == Frame::START)
+        {
+            f.n->clear();
+            for (int k = vertex.neiBegin(); k != vertex.neiEnd(); k = vertex.neiNext(k))
+                if (!contains(*f.path, vertex.neiVertex(k)))
+                    f.n->push(vertex.neiVertex(k));
+            f.state = Frame::DONE;
+            if (f.n->size() > 1)
+            {
+                f.sort_ctx.clear();
+                _copySwitches(f.sort_ctx, *f.parent_ctx);
+                f.sort_path.copy(*f.path);
+                f.sort_path.push(f.x);
+                f.sort_ctx.used1 = &f.sort_path;
+                f.sort_ctx.used2 = &f.sort_path;
+                f.sort_ctx.explore_deeper = false;
+                Frame& sort = _push(Frame::SORT);
+                sort.items = f.n;
+                sort.sort_context = &f.sort_ctx;
+                sort.phase = SORT_START;
+                return false;
+            }
+        }
+
+        Array<int>& s = *f.s;
+        s.copy(*f.n);
+        int parent = f.path->size() > 0 ? (*f.path)[f.path->size() - 1] : -1;
+        if (mol.vertexInRing(f.x))
+            for (int k = vertex.neiBegin(); k != vertex.neiEnd(); k = vertex.neiNext(k))
+            {
+                int y = vertex.neiVertex(k);
+                if (y != parent && contains(*f.path, y))
+                    insertByElement(mol, s, y);
+            }
+        for (int k = vertex.neiBegin(); k != vertex.neiEnd(); k = vertex.neiNext(k))
+        {
+            int y = vertex.neiVertex(k);
+            int order = mol.getBondOrder(vertex.neiEdge(k));
+            if (order != 2 && order != 3)
+                continue;
+            int copies = order - 1;
+            int p = s.find(y);
+            if (p != -1)
+                for (int c = 0; c < copies; c++)
+                    insertAt(s, p + 1, y);
+            else if (y == parent)
+                for (int c = 0; c < copies; c++)
+                    insertByElement(mol, s, y);
+        }
+        return true;
+    }
+
+    // The steps of Array::qsort over the items, one comparison at a time:
+    // the order it leaves, ties included, and the comparisons it makes
+    // decide the result, since comparisons write into their context.
+    enum SortPhase
+    {
+        SORT_START,
+        INSERT_COMPARE,
+        QUICK_POP,
+        QUICK_I,
+        QUICK_I_RESULT,
+        QUICK_J,
+        QUICK_J_RESULT,
+        QUICK_SPLIT
+    };
+
+    void _sortCompare(Frame& f, int x, int y)
+    {
+        Frame& child = _push(Frame::COMPARE);
+        child.a = x;
+        child.b = y;
+        child.ctx = f.sort_context;
+    }
+
+    bool _stepSort(Frame& f)
+    {
+        Array<int>& a = *f.items;
+        while (true)
+        {
+            switch (f.phase)
+            {
+            case SORT_START:
+                if (a.size() < 2)
+                    return true;
+                if (a.size() - 1 < 10)
+                {
+                    f.i = 1;
+                    f.j = 1;
+                    if (f.i < a.size())
+                    {
+                        f.phase = INSERT_COMPARE;
+                        _sortCompare(f, a[f.j - 1], a[f.j]);
+                        return false;
+                    }
+                }
+                f.depth = 0;
+                f.stack_lo[f.depth] = 0;
+                f.stack_hi[f.depth] = a.size();
+                f.depth++;
+                f.phase = QUICK_POP;
+                break;
+            case INSERT_COMPARE:
+                if (f.child_result > 0)
+                {
+                    a.swap(f.j - 1, f.j);
+                    f.j--;
+                }
+                else
+                    f.j = 0;
+                if (f.j <= 0)
+                {
+                    f.i++;
+                    f.j = f.i;
+                }
+                if (f.i < a.size())
+                {
+                    _sortCompare(f, a[f.j - 1], a[f.j]);
+                    return false;
+                }
+                f.depth = 0;
+                f.stack_lo[f.depth] = 0;
+                f.stack_hi[f.depth] = a.size();
+                f.depth++;
+                f.phase = QUICK_POP;
+                break;
+            case QUICK_POP:
+                if (f.depth == 0)
+                    return true;
+                f.depth--;
+                f.lo = f.stack_lo[f.depth];
+                f.hi = f.stack_hi[f.depth];
+                f.i = f.lo;
+                f.j = f.hi - 1;
+                f.pivot = f.lo;
+                f.phase = QUICK_I;
+                break;
+            case QUICK_I:
+                if (f.i < f.hi && f.i != f.pivot)
+                {
+                    f.phase = QUICK_I_RESULT;
+                    _sortCompare(f, a[f.i], a[f.pivot]);
+                    return false;
+                }
+                f.phase = QUICK_J;
+                break;
+            case QUICK_I_RESULT:
+                if (f.child_result < 0)
+                {
+                    f.i++;
+                    f.phase = QUICK_I;
+                }
+                else
+                    f.phase = QUICK_J;
+                break;
+            case QUICK_J:
+                if (f.j > f.lo)
+                {
+                    if (f.j == f.pivot)
+                    {
+                        f.j--;
+                        break;
+                    }
+                    f.phase = QUICK_J_RESULT;
+                    _sortCompare(f, a[f.j], a[f.pivot]);
+                    return false;
+                }
+                f.phase = QUICK_SPLIT;
+                break;
+            case QUICK_J_RESULT:
+                if (f.child_result >= 0)
+                {
+                    f.j--;
+                    f.phase = QUICK_J;
+                }
+                else
+                    f.phase = QUICK_SPLIT;
+                break;
+            case QUICK_SPLIT: {
+                if (f.i < f.j)
+                {
+                    a.swap(f.i, f.j);
+                    if (f.pivot == f.i)
+                        f.pivot = f.j;
+                    f.j--;
+                    f.phase = QUICK_I;
+                    break;
+                }
+                int split = f.j + 1;
+                if (split == f.hi)
+                {
+                    f.phase = QUICK_POP;
+                    break;
+                }
+                if (split - f.lo > f.hi - split)
+                {
+                    f.stack_lo[f.depth] = f.lo;
+                    f.stack_hi[f.depth] = split;
+                    f.depth++;
+                    f.lo = f.i;
+                }
+                else
+                {
+                    f.stack_lo[f.depth] = split;
+                    f.stack_hi[f.depth] = f.hi;
+                    f.depth++;
+                    f.hi = split;
+                }
+                f.i = f.lo;
+                f.pivot = f.lo;
+                f.j = f.hi - 1;
+                f.phase = QUICK_I;
+                break;
+            }
+            }
+        }
+    }
+
+    PtrArray<Frame> _frames;
+    int _depth;
+    unsigned int _steps;
+};
+
+} // namespace
+
+void MolfileSaver::CIPContext::clear()
+{
+    molecule = nullptr;
+    descriptors = nullptr;
+    used1 = nullptr;
+    used2 = nullptr;
+    reference1 = 0;
+    reference2 = 0;
+}
+
+int MolfileSaver::_cip_rules_cmp(int& a, int& b, void* context)
+{
+    POOLED_LOCAL_RAW(Comparator, comparator);
+    comparator.clear();
+    return comparator.compare(a, b, *static_cast<CIPContext*>(context));
+}
+
+int MolfileSaver::_getNumberOfStereoDescritors(Array<int>& descriptors)
+{
+    int count = 0;
+    for (int i = 0; i < descriptors.size(); i++)
+        if (descriptors[i] >= CIP_s && descriptors[i] <= CIP_R)
+            count++;
+    return count;
+}
+
+// ---- one stereocentre or double bond ----
+
+namespace
+{
+
+// The parity of a four-entry list with its hydrogen as the highest entry:
+// the last entry when it is -1, else the first plain hydrogen atom.
+int pyramidParity(BaseMolecule& mol, int* list)
+{
+    int end = mol.vertexEnd();
+    if (list[3] == -1)
+        list[3] = end;
+    else
+        for (int k = 0; k < 4; k++)
+            if (list[k] >= 0 && mol.getAtomNumber(list[k]) == 1 && mol.getAtomIsotope(list[k]) == 0)
+            {
+                list[k] = end;
+                break;
+            }
+    return MoleculeStereocenters::isPyramidMappingRigid(list) ? 1 : 2;
+}
+
+void initContext(Context& ctx, BaseMolecule& mol, Array<int>& descriptors, Array<int>& path, bool use_descriptors)
+{
+    ctx.clear();
+    ctx.molecule = &mol;
+    ctx.descriptors = &descriptors;
+    ctx.used1 = &path;
+    ctx.used2 = &path;
+    ctx.explore_deeper = true;
+    ctx.compare_mass = false;
+    ctx.use_descriptors = use_descriptors;
+    ctx.like_rule = false;
+    ctx.r_before_s = false;
+}
+
+} // namespace
+
+bool MolfileSaver::_checkLigandsEquivalence(Array<int>& ligands, Array<std::array<int, 2>>& equiv_ligands,
+                                            CIPContext& context)
+{
+    int ties = 0;
+    bool deciding_r_before_s = false;
+    for (int i = 0; i < 3; i++)
+        for (int j = i + 1; j < 4; j++)
+        {
+            context.reference1 = 0;
+            context.reference2 = 0;
+            context.like_rule = false;
+            context.r_before_s = false;
+            int result = _cip_rules_cmp(ligands[i], ligands[j], &context);
+            if (result == 0)
+            {
+                std::array<int, 2>& pair = equiv_ligands.push();
+                pair[0] = ligands[i];
+                pair[1] = ligands[j];
+                ties++;
+            }
+            else if (context.r_before_s)
+                deciding_r_before_s = true;
+        }
+    context.r_before_s = deciding_r_before_s;
+    return ties > 0;
+}
+
+void MolfileSaver::_calcRSStereoDescriptor(BaseMolecule& mol, BaseMolecule& unfolded, int pos, Array<int>& atom_cip_desc,
+                                           Array<int>& stereo_passed, bool use_stereo,
+                                           Array<std::array<int, 2>>& equiv_ligands, bool& digraph_cip_used)
+{
+    int atom, type, group;
+    int pyramid[4];
+    mol.stereocenters.get(pos, atom, type, group, pyramid);
+    if (type <= MoleculeStereocenters::STEREO_ANY)
+        return;
+
+    int stored[4] = {pyramid[0], pyramid[1], pyramid[2], pyramid[3]};
+    int parity = pyramidParity(mol, stored);
+
+    POOLED_LOCAL(Array<int>, ligands);
+    ligands.copy(pyramid, 4);
+    POOLED_LOCAL(Array<int>, path);
+    path.push(atom);
+    CIPContext context;
+    initContext(context, unfolded, atom_cip_desc, path, use_stereo);
+
+    bool in_ring = mol.vertexInRing(atom);
+    // A centre outside every ring met after a digraph decision of this pass
+    // is decided like any other (the ligands ranked first).
+    if (!digraph_cip_used || !in_ring)
+    {
+        if (_checkLigandsEquivalence(ligands, equiv_ligands, context))
+        {
+            if (!use_stereo)
+            {
+                stereo_passed.push(pos);
+                atom_cip_desc[atom] = CIP_UNDECIDED;
+            }
+            else if (in_ring)
+            {
+                atom_cip_desc[atom] = _calcCIPDigraphDescriptor(unfolded, atom, ligands, equiv_ligands);
+                digraph_cip_used = true;
+            }
+            return;
+        }
+        ligands.qsort(_cip_rules_cmp, &context);
+    }
+    else
+    {
+        atom_cip_desc[atom] = _calcCIPDigraphDescriptor(unfolded, atom, ligands, equiv_ligands);
+        return;
+    }
+
+    int ordered[4] = {ligands[0], ligands[1], ligands[2], ligands[3]};
+    int ranked = pyramidParity(mol, ordered);
+    bool pseudo = use_stereo && context.r_before_s;
+    if (ranked == parity)
+        atom_cip_desc[atom] = pseudo ? CIP_r : CIP_R;
+    else
+        atom_cip_desc[atom] = pseudo ? CIP_s : CIP_S;
+}
+
+void MolfileSaver::_calcEZStereoDescriptor(BaseMolecule& mol, BaseMolecule& unfolded, int bond,
+                                           Array<int>& bond_cip_desc)
+{
+    int parity = mol.cis_trans.getParity(bond);
+    if (parity == 0)
+        return;
+    if (mol.getEdgeTopology(bond) == 1 && mol.edgeSmallestRingSize(bond) <= 7)
+        return;
+
+    const int* substituents = mol.cis_trans.getSubstituents(bond);
+    const Edge& edge = mol.getEdge(bond);
+    int results[2];
+    for (int end = 0; end < 2; end++)
+    {
+        POOLED_LOCAL(Array<int>, path);
+        path.push(end == 0 ? edge.beg : edge.end);
+        CIPContext context;
+        initContext(context, unfolded, bond_cip_desc, path, false);
+        int first = substituents[2 * end];
+        int second = substituents[2 * end + 1];
+        results[end] = _cip_rules_cmp(first, second, &context);
+    }
+    if (results[0] == 0 || results[1] == 0)
+        return;
+    bool same = (results[0] == results[1]);
+    bool cis = (parity == 1);
+    bond_cip_desc[bond] = (same == cis) ? CIP_Z : CIP_E;
+}
+
+// ---- the digraph fallback ----
+
+int MolfileSaver::_calcCIPDigraphDescriptor(BaseMolecule& unfolded, int atom, Array<int>& ligands,
+                                            Array<std::array<int, 2>>& equiv_ligands)
+{
+    bool tied = false;
+    for (int i = 0; i < 3; i++)
+        for (int j = i + 1; j < 4; j++)
+        {
+            if (ligands[j] == -1)
+                continue;
+            for (int k = 0; k < equiv_ligands.size(); k++)
+            {
+                const std::array<int, 2>& pair = equiv_ligands[k];
+                if ((pair[0] == ligands[i] && pair[1] == ligands[j]) || (pair[0] == ligands[j] && pair[1] == ligands[i]))
+                    tied = true;
+            }
+        }
+    if (!tied)
+        return 0;
+
+    Molecule& source = unfolded.asMolecule();
+    POOLED_LOCAL(Molecule, digraph);
+    POOLED_LOCAL(Array<int>, mapping);
+    POOLED_LOCAL(Array<int>, path);
+    int root = digraph.addAtom(source.getAtomNumber(atom));
+    digraph.setAtomIsotope(root, source.getAtomIsotope(atom));
+    path.push(atom);
+    mapping.push(atom);
+    if (!_addNextLevel(source, digraph, atom, root, path, mapping))
+        return 0;
+    _calcStereocenters(source, digraph, mapping);
+
+    POOLED_LOCAL(Array<int>, digraph_desc);
+    POOLED_LOCAL(Array<int>, digraph_passed);
+    typedef Array<std::array<int, 2>> Pairs;
+    POOLED_LOCAL(Pairs, new_equiv_ligands);
+    digraph_desc.clear_resize(digraph.vertexEnd());
+    digraph_desc.zerofill();
+    bool digraph_flag = false;
+    MoleculeStereocenters& centres = digraph.stereocenters;
+    for (int pos = centres.begin(); pos != centres.end(); pos = centres.next(pos))
+        _calcRSStereoDescriptor(digraph, digraph, pos, digraph_desc, digraph_passed, false, new_equiv_ligands,
+                                digraph_flag);
+
+    int code = 0;
+    for (int k = 0; k < digraph_passed.size(); k++)
+    {
+        int v = centres.getAtomIndex(digraph_passed[k]);
+        if (mapping[v] != atom)
+            continue;
+        POOLED_LOCAL(Array<int>, sorted);
+        sorted.copy(centres.getPyramid(v), 4);
+        POOLED_LOCAL(Array<int>, root_path);
+        root_path.push(v);
+        CIPContext context;
+        initContext(context, digraph, digraph_desc, root_path, true);
+        context.compare_mass = true;
+        sorted.qsort(_cip_rules_cmp, &context);
+
+        int stored[4] = {ligands[0], ligands[1], ligands[2], ligands[3]};
+        int parity = pyramidParity(unfolded, stored);
+        for (int i = 0; i < 4; i++)
+            ligands[i] = stored[i];
+        int mapped[4];
+        for (int i = 0; i < 4; i++)
+            mapped[i] = sorted[i] == -1 ? unfolded.vertexEnd() : mapping[sorted[i]];
+        int ranked = MoleculeStereocenters::isPyramidMappingRigid(mapped) ? 1 : 2;
+        if (ranked == parity)
+            code = context.r_before_s ? CIP_r : CIP_R;
+        else
+            code = context.r_before_s ? CIP_s : CIP_S;
+    }
+    return code;
+}
+
+// Every simple path from the root, as a tree: a child per heavy neighbour
+// off the path (the wedged one last), a leaf copy per ring closure, and leaf
+// copies of the hydrogens. Grown over an explicit stack; false when the
+// digraph outgrows its limit.
+bool MolfileSaver::_addNextLevel(Molecule& source, Molecule& digraph, int source_atom, int digraph_atom,
+                                 Array<int>& path, Array<int>& mapping)
+{
+    struct Level
+    {
+        int s;       // source atom
+        int d;       // its copy
+        int nei;     // next neighbour position of s
+        int wedged;  // the last wedged neighbour off the path, or -1
+        int wedged_bond;
+        int hydrogens;
+        int phase;   // 0 neighbours, 1 wedged child, 2 hydrogens
+    };
+    POOLED_LOCAL(Array<Level>, stack);
+
+    auto copyAtom = [&](int d, int y, int bond) {
+        int child = digraph.addAtom(source.getAtomNumber(y));
+        digraph.setAtomIsotope(child, source.getAtomIsotope(y));
+        mapping.push(y);
+        int copy = digraph.addBond(d, child, source.getBondOrder(bond));
+        digraph.setBondDirection(copy, source.getBondDirection(bond));
+        return child;
+    };
+    auto descend = [&](int y, int child) {
+        path.push(y);
+        const Vertex& vertex = source.getVertex(y);
+        stack.push(Level{y, child, vertex.neiBegin(), -1, -1, 0, 0});
+    };
+
+    stack.push(Level{source_atom, digraph_atom, source.getVertex(source_atom).neiBegin(), -1, -1, 0, 0});
+    while (stack.size() > 0)
+    {
+        if (digraph.vertexCount() > MAX_DIGRAPH_ATOMS)
+            return false;
+        Level& level = stack.top();
+        const Vertex& vertex = source.getVertex(level.s);
+        if (level.phase == 0)
+        {
+            if (level.nei == vertex.neiEnd())
+            {
+                level.phase = 1;
+                continue;
+            }
+            int y = vertex.neiVertex(level.nei);
+            int bond = vertex.neiEdge(level.nei);
+            level.nei = vertex.neiNext(level.nei);
+            if (!contains(path, y))
+            {
+                int direction = source.getBondDirection(bond);
+                if (direction == 0 && source.getAtomNumber(y) != 1)
+                {
+                    int child = copyAtom(level.d, y, bond);
+                    descend(y, child);
+                }
+                else if (direction == 0)
+                    level.hydrogens++;
+                else
+                {
+                    level.wedged = y;
+                    level.wedged_bond = bond;
+                }
+            }
+            else if (path.size() >= 2 && y != path[path.size() - 2] && source.vertexInRing(level.s))
+                copyAtom(level.d, y, bond);
+            continue;
+        }
+        if (level.phase == 1)
+        {
+            level.phase = 2;
+            if (level.wedged != -1)
+            {
+                int y = level.wedged;
+                int child = copyAtom(level.d, y, level.wedged_bond);
+                descend(y, child);
+            }
+            continue;
+        }
+        if (level.hydrogens > 0)
+            for (int k = vertex.neiBegin(); k != vertex.neiEnd(); k = vertex.neiNext(k))
+                if (source.getAtomNumber(vertex.neiVertex(k)) == 1)
+                    copyAtom(level.d, vertex.neiVertex(k), vertex.neiEdge(k));
+        stack.pop();
+        path.pop();
+    }
+    return true;
+}
+
+void MolfileSaver::_calcStereocenters(Molecule& source, Molecule& digraph, Array<int>& mapping)
+{
+    POOLED_LOCAL(Array<int>, chirality);
+    chirality.clear_resize(digraph.vertexEnd());
+    chirality.zerofill();
+    for (int v = digraph.vertexBegin(); v != digraph.vertexEnd(); v = digraph.vertexNext(v))
+    {
+        const Vertex& vertex = digraph.getVertex(v);
+        for (int k = vertex.neiBegin(); k != vertex.neiEnd(); k = vertex.neiNext(k))
+        {
+            int direction = digraph.getBondDirection2(v, vertex.neiVertex(k));
+            if (direction > 0)
+                chirality[v] = direction;
+        }
+    }
+
+    for (int v = digraph.vertexBegin(); v != digraph.vertexEnd(); v = digraph.vertexNext(v))
+    {
+        if (chirality[v] != BOND_UP && chirality[v] != BOND_DOWN)
+            continue;
+        if (!digraph.stereocenters.isPossibleStereocenter(v))
+            continue;
+
+        int pyramid[4] = {-1, -1, -1, -1};
+        int hydrogens = 0;
+        int filled = 0;
+        const Vertex& vertex = digraph.getVertex(v);
+        for (int k = vertex.neiBegin(); k != vertex.neiEnd() && filled < 4; k = vertex.neiNext(k), filled++)
+        {
+            int neighbor = vertex.neiVertex(k);
+            if (digraph.getAtomNumber(neighbor) == 1 && digraph.getAtomIsotope(neighbor) == 0)
+                hydrogens++;
+            else
+                pyramid[filled] = neighbor;
+        }
+        if (hydrogens > 1 || pyramid[0] == -1 || pyramid[1] == -1 || pyramid[2] == -1)
+            continue;
+
+        int source_atom = mapping[v];
+        if (!source.stereocenters.exists(source_atom))
+            continue;
+        int source_pyramid[4];
+        memcpy(source_pyramid, source.stereocenters.getPyramid(source_atom), sizeof(source_pyramid));
+        bool source_even = pyramidParity(source, source_pyramid) == 1;
+        int size = pyramid[3] == -1 ? 3 : 4;
+        bool digraph_even = MoleculeStereocenters::isPyramidMappingRigid(pyramid, size, mapping.ptr());
+        if (source_even != digraph_even)
+        {
+            int first = pyramid[0];
+            pyramid[0] = pyramid[1];
+            pyramid[1] = first;
+        }
+        digraph.stereocenters.add(v, MoleculeStereocenters::STEREO_ABS, 1, pyramid);
+    }
+}
+
+// ---- the pass over a molecule ----
+
+void MolfileSaver::_addCIPStereoDescriptors(BaseMolecule& mol)
+{
+    POOLED_LOCAL(Molecule, unfolded_h_mol);
+    unfolded_h_mol.clone_KeepIndices(mol, 0);
+    unfolded_h_mol.unfoldHydrogens(nullptr, -1, true);
+
+    POOLED_LOCAL(Array<int>, atom_cip_desc);
+    POOLED_LOCAL(Array<int>, bond_cip_desc);
+    POOLED_LOCAL(Array<int>, stereo_passed);
+    typedef Array<std::array<int, 2>> Pairs;
+    POOLED_LOCAL(Pairs, equiv_ligands);
+    atom_cip_desc.clear_resize(unfolded_h_mol.vertexEnd());
+    atom_cip_desc.zerofill();
+    bond_cip_desc.clear_resize(unfolded_h_mol.edgeEnd());
+    bond_cip_desc.zerofill();
+
+    MoleculeStereocenters& centres = mol.stereocenters;
+    for (int pos = centres.begin(); pos != centres.end(); pos = centres.next(pos))
+    {
+        bool digraph_cip_used = false;
+        _calcRSStereoDescriptor(mol, unfolded_h_mol, pos, atom_cip_desc, stereo_passed, false, equiv_ligands,
+                                digraph_cip_used);
+    }
+
+    if (stereo_passed.size() > 0)
+    {
+        int start = _getNumberOfStereoDescritors(atom_cip_desc);
+        // Later passes may use the descriptors found so far, and repeat
+        // while they find more; codes only change from undecided.
+        auto pass = [&](const MoleculeAutomorphismSearch* search) {
+            int count;
+            do
+            {
+                count = _getNumberOfStereoDescritors(atom_cip_desc);
+                bool digraph_cip_used = false;
+                for (int k = 0; k < stereo_passed.size(); k++)
+                {
+                    int atom = centres.getAtomIndex(stereo_passed[k]);
+                    if (atom_cip_desc[atom] != CIP_UNDECIDED)
+                        continue;
+                    if (search != nullptr && search->invalidStereocenter(atom))
+                        continue;
+                    _calcRSStereoDescriptor(mol, unfolded_h_mol, stereo_passed[k], atom_cip_desc, stereo_passed, true,
+                                            equiv_ligands, digraph_cip_used);
+                }
+            } while (count != _getNumberOfStereoDescritors(atom_cip_desc));
+        };
+        pass(nullptr);
+
+        if (_getNumberOfStereoDescritors(atom_cip_desc) - start < stereo_passed.size())
+        {
+            Molecule& plain = mol.asMolecule();
+            POOLED_LOCAL(Array<int>, ignored);
+            ignored.clear_resize(mol.vertexEnd());
+            ignored.zerofill();
+            for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
+                if (plain.convertableToImplicitHydrogen(i))
+                    ignored[i] = 1;
+            MoleculeAutomorphismSearch search;
+            search.find_invalid_stereocenters = true;
+            search.find_invalid_cis_trans = true;
+            search.canonical_final_search = false;
+            search.ignore_mask = ignored.ptr();
+            search.process(plain);
+            pass(&search);
+        }
+    }
+
+    for (int b = mol.edgeBegin(); b != mol.edgeEnd(); b = mol.edgeNext(b))
+        _calcEZStereoDescriptor(mol, unfolded_h_mol, b, bond_cip_desc);
+
+    _addCIPSgroups(mol, atom_cip_desc, bond_cip_desc);
+}
+
+void MolfileSaver::_addCIPSgroups(BaseMolecule& mol, Array<int>& atom_cip_desc, Array<int>& bond_cip_desc)
+{
+    static const char* const TEXTS[] = {"", "", "(s)", "(r)", "(S)", "(R)", "(E)", "(Z)"};
+    for (int pass = 0; pass < 2; pass++)
+    {
+        bool atoms = (pass == 0);
+        int begin = atoms ? mol.vertexBegin() : mol.edgeBegin();
+        int end = atoms ? mol.vertexEnd() : mol.edgeEnd();
+        for (int i = begin; i != end; i = atoms ? mol.vertexNext(i) : mol.edgeNext(i))
+        {
+            int code = atoms ? (i < atom_cip_desc.size() ? atom_cip_desc[i] : 0)
+                             : (i < bond_cip_desc.size() ? bond_cip_desc[i] : 0);
+            if (code <= (atoms ? CIP_UNDECIDED : CIP_NONE) || code > CIP_Z)
+                continue;
+            int idx = mol.sgroups.addSGroup(SGroup::SG_TYPE_DAT);
+            DataSGroup& dsg = static_cast<DataSGroup&>(mol.sgroups.getSGroup(idx));
+            if (atoms)
+                dsg.atoms.push(i);
+            else
+            {
+                dsg.atoms.push(mol.getEdge(i).beg);
+                dsg.atoms.push(mol.getEdge(i).end);
+            }
+            dsg.data_name.readString("TARVIC_CIP_DESC", true);
+            dsg.data.readString(TEXTS[code], true);
+            dsg.display_pos.set(0, 0);
+            dsg.detached = true;
+            dsg.relative = true;
+        }
+    }
+}
+
+} // namespace tarvic
