@@ -14,6 +14,7 @@ namespace tarvic
 {
 
 class Graph;
+class StandardizeOptions;
 
 // One molecule is used by one thread at a time: even the getters fill caches.
 class Molecule : public BaseMolecule
@@ -75,6 +76,9 @@ public:
 
     bool aromatize(const AromaticityOptions& options) override;
     bool dearomatize(const AromaticityOptions& options) override;
+    // Bumps the edit revision, then runs the standardizer of the descriptors
+    // library on the molecule (defined there: callers link that library).
+    bool standardize(const StandardizeOptions& options);
 
     // Atoms and bonds.
     int addAtom(int number);

@@ -13,6 +13,8 @@
 namespace tarvic
 {
 
+class StandardizeOptions;
+
 // Merge skip flags that only queries read.
 enum
 {
@@ -294,6 +296,9 @@ public:
 
     bool aromatize(const AromaticityOptions& options) override;
     bool dearomatize(const AromaticityOptions& options) override;
+    // Bumps the edit revision, then runs the standardizer of the descriptors
+    // library on the molecule (defined there: callers link that library).
+    bool standardize(const StandardizeOptions& options);
 
     void invalidateAtom(int index, int mask) override;
 
