@@ -2277,6 +2277,7 @@ void SmilesLoader::_readCoordinates()
     }
     if (_scanner.readChar() != ')')
         throw Error("expected ')' after coordinates");
+    _bmol->has_xyz = true;
 
     // Wedges that express the stereo from the new coordinates.
     _bmol->stereocenters.markBonds();

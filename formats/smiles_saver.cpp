@@ -1289,6 +1289,8 @@ void SmilesSaver::_writeSmartsAtom(int idx, QueryMolecule::Atom* atom, int chira
                 _output.writeChar('-');
             else if (c < -1)
                 _output.printf("-%d", -c);
+            else
+                _output.writeString("+0");
             break;
         }
         case QueryMolecule::ATOM_ISOTOPE:
@@ -1300,8 +1302,33 @@ void SmilesSaver::_writeSmartsAtom(int idx, QueryMolecule::Atom* atom, int chira
                 _output.printf("H%d", h);
             else if (h == 1)
                 _output.writeChar('H');
+            else
+                _output.writeString("H0");
             break;
         }
+        // Counts the reader takes as single values; a ring bond count in
+        // 1..100 is what "x" alone stands for.
+        case QueryMolecule::ATOM_CONNECTIVITY:
+            _output.printf("X%d", _smartsCount(*node));
+            break;
+        case QueryMolecule::ATOM_BOND_ORDER_SUM:
+            _output.printf("v%d", _smartsCount(*node));
+            break;
+        case QueryMolecule::ATOM_SUBSTITUENTS:
+            _output.printf("D%d", _smartsCount(*node));
+            break;
+        case QueryMolecule::ATOM_SSSR_RINGS:
+            _output.printf("R%d", _smartsCount(*node));
+            break;
+        case QueryMolecule::ATOM_SMALLEST_RING_SIZE:
+            _output.printf("r%d", _smartsCount(*node));
+            break;
+        case QueryMolecule::ATOM_RING_BONDS:
+            if (node->value_low == 1 && node->value_high == 100)
+                _output.writeChar('x');
+            else
+                _output.printf("x%d", _smartsCount(*node));
+            break;
         case QueryMolecule::ATOM_FRAGMENT: {
             if (node->fragment.get() == nullptr || node->fragment->fragment_smarts.size() == 0 ||
                 node->fragment->fragment_smarts[0] == 0)
@@ -1317,7 +1344,9 @@ void SmilesSaver::_writeSmartsAtom(int idx, QueryMolecule::Atom* atom, int chira
             _output.writeChar(node->value_low == 1 ? 'a' : 'A');
             break;
         default:
-            break;
+            // Leaving the constraint out would write a text that reads back
+            // as another query, or not at all.
+            throw Error("query atom constraint of type %d cannot be written as SMARTS", node->type);
         }
     });
 
@@ -1355,10 +1384,23 @@ void SmilesSaver::_writeSmartsBond(int /*idx*/, QueryMolecule::Bond* bond, bool 
                 _output.writeChar(':');
                 break;
             default:
-                break;
+                throw Error("query bond order %d cannot be written as SMARTS", node->value);
             }
         }
+        else if (node->type == QueryMolecule::BOND_TOPOLOGY)
+            _output.writeString(node->value == 1 ? "@" : "!@");
+        else
+            throw Error("query bond constraint of type %d cannot be written as SMARTS", node->type);
     });
+}
+
+// The single value of a count constraint; the SMARTS primitives of counts
+// hold no ranges.
+int SmilesSaver::_smartsCount(const QueryMolecule::Atom& node)
+{
+    if (node.value_low != node.value_high)
+        throw Error("query atom constraint of type %d with a range cannot be written as SMARTS", node.type);
+    return node.value_low;
 }
 
 // ---- labels and the extended block ----

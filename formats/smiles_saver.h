@@ -123,6 +123,7 @@ protected:
     template <typename Node, typename Whole, typename Leaf>
     void _writeSmartsLogic(Node* root, bool inside_or, Whole whole, Leaf leaf) const;
     void _writeSmartsAtom(int idx, QueryMolecule::Atom* atom, int chirality, int depth, bool inside_or) const;
+    static int _smartsCount(const QueryMolecule::Atom& node);
     void _writeSmartsBond(int idx, QueryMolecule::Bond* bond, bool inside_or) const;
 
     void _writeExtendedBlock();

@@ -519,6 +519,10 @@ TEST(SmilesLoaderTest, ExtendedBlockRadicalsLabelsHighlightsAndCoordinates)
     EXPECT_FLOAT_EQ(0.0f, mol.getAtomXyz(1).z);
     EXPECT_FLOAT_EQ(-1.0f, mol.getAtomXyz(2).x);
     EXPECT_FLOAT_EQ(0.5f, mol.getAtomXyz(2).y);
+    // Writers and the coordinate record take the coordinates as given.
+    EXPECT_TRUE(mol.has_xyz);
+    load("CCC", mol);
+    EXPECT_FALSE(mol.has_xyz);
 
     // Sections this reader does not know pass without effect.
     load("C.C |f:0.1| name", mol);

@@ -568,7 +568,8 @@ TEST(SmilesSaverSmarts, Bonds)
         {[] { return QBond::nicht(order(1)); }, "!-"},
         {[] { return order(4); }, ":"},
         {[] { return QBond::oder(order(1), order(4)); }, "-,:"},
-        {[] { return QBond::und(order(1), new QBond(QM::BOND_TOPOLOGY, 1)); }, "-;"},
+        {[] { return QBond::und(order(1), new QBond(QM::BOND_TOPOLOGY, 1)); }, "-;@"},
+        {[] { return new QBond(QM::BOND_TOPOLOGY, 2); }, "!@"},
     };
     for (const Case& c : cases)
     {
@@ -821,6 +822,17 @@ TEST(SmilesSaverSmarts, ReadTextsWriteBack)
         {"[*:1]CC |$_R1;;$|", "[*:1]-[#6;A]-[#6;A] |$_R1;;$|"},
         {"CC[*:2]", "[#6;A]-[#6;A]%91.[*:2]-%91 |$;;_R2$|"},
         {"CC* |$;;Pol$|", "[#6;A]-[#6;A]-* |$;;Pol$|"},
+        // Counts, ring constraints and zero values have primitives of their
+        // own; leaving one out would read back as another query.
+        {"[CX4]", "[#6;A;X4]"},
+        {"[#6;X3,X4]", "[#6;X3,X4]"},
+        {"[O;D1;v2]", "[#8;A;D1;v2]"},
+        {"[C;R2][r6]", "[#6;A;R2]-[!#1;r6]"},
+        {"[R][R0][x2]", "[!#1;x]-,:[!#1;x0]-,:[!#1;x2]"},
+        {"[CH0][N+;!H0]", "[#6;A;H0]-[#7;A;+;!H0]"},
+        {"[#6;+0]", "[#6;+0]"},
+        {"C@C", "[#6;A]@[#6;A]"},
+        {"C!@C", "[#6;A]!@[#6;A]"},
     };
     auto write = [](QueryMolecule& q) { return saveQuery(q, [](SmilesSaver& s) { s.smarts_mode = true; }); };
     for (const Case& c : cases)
@@ -835,6 +847,19 @@ TEST(SmilesSaverSmarts, ReadTextsWriteBack)
         loadSmarts(text, back);
         EXPECT_EQ(text, write(back));
     }
+}
+
+TEST(SmilesSaverSmarts, ConstraintsWithoutSmartsFormFail)
+{
+    QueryMolecule radical;
+    radical.addAtom(QAtom::und(num(8), new QAtom(QM::ATOM_RADICAL, 2)));
+    EXPECT_EQ("SMILES saver: query atom constraint of type 9 cannot be written as SMARTS",
+              errorOf([&] { smartsOf(radical); }));
+
+    QueryMolecule range;
+    range.addAtom(QAtom::und(num(6), new QAtom(QM::ATOM_CONNECTIVITY, 2, 4)));
+    EXPECT_EQ("SMILES saver: query atom constraint of type 11 with a range cannot be written as SMARTS",
+              errorOf([&] { smartsOf(range); }));
 }
 
 TEST(SmilesSaverText, QueriesReadAsSmiles)
