@@ -279,7 +279,10 @@ void CmlLoader::_loadMolecule()
 
     for (TiXmlNode* node = _molecule_node->NextSibling(); node != nullptr; node = node->NextSibling())
         if (node->Type() == TiXmlNode::TINYXML_ELEMENT && startsWith(node->Value(), "Rgroup"))
-            throw Error("R-groups are not supported yet");
+        {
+            TiXmlHandle rgroup(node);
+            _loadRgroupElement(rgroup);
+        }
 }
 
 // Pre-order walk in document order for the first element whose name begins
@@ -354,7 +357,7 @@ void CmlLoader::_loadMoleculeElement(TiXmlHandle& handle)
 
     for (TiXmlElement* child = molecule->FirstChildElement(); child != nullptr; child = child->NextSiblingElement())
         if (startsWith(child->Value(), "molecule"))
-            throw Error("S-groups are not supported yet");
+            _loadSGroupElement(child, state.atom_index_by_id, 0);
 }
 
 void CmlLoader::_readArrayForm(TiXmlElement* atom_array, _State& state)

@@ -125,6 +125,12 @@ private:
     void _readCisTransNotation(TiXmlElement* bond_array, _State& state);
     void _readAtomRefs4(const char* text, _State& state, int ids[4]);
 
+    // S-groups and R-groups (cml_loader_groups.cpp).
+    void _loadSGroupElement(TiXmlElement* element, CmlIdMap& ids, int parent);
+    void _readAtomList(const char* text, CmlIdMap& ids, Array<int>& atoms);
+    void _loadRgroupElement(TiXmlHandle& handle);
+    void _parseRlogicRange(const char* text, Array<int>& ranges);
+
     int _atomIndexById(_State& state, const char* id);
 
     Scanner* _scanner;

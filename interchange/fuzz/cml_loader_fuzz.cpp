@@ -1,17 +1,52 @@
 // Feeds arbitrary bytes to the CML reader, as a molecule and as a query, each
-// on a fresh reader. A text may be refused with the reader's errors;
-// anything else (a crash, a sanitizer report, another exception type, a
-// hang) is a fault.
+// on a fresh reader, and to the multiple-record splitter: every record in
+// turn to the end, the count, every record by number and one past the last.
+// A text may be refused with the readers' errors; anything else (a crash, a
+// sanitizer report, another exception type, a hang) is a fault.
 #include <cstddef>
 #include <cstdint>
 
 #include "base/exception.h"
 #include "interchange/cml_loader.h"
+#include "interchange/multiple_cml_loader.h"
 #include "io/scanner.h"
 #include "molecule/molecule.h"
 #include "molecule/query_molecule.h"
 
 using namespace tarvic;
+
+namespace
+{
+
+void split(const uint8_t* data, size_t size)
+{
+    BufferScanner scanner(data, (int)size);
+    MultipleCmlLoader loader(scanner);
+    int records = 0;
+    try
+    {
+        while (!loader.isEOF())
+        {
+            loader.readNext();
+            records++;
+        }
+    }
+    catch (Exception&)
+    {
+    }
+    try
+    {
+        int count = loader.count();
+        for (int i = 0; i <= count; i++)
+            loader.readAt(i);
+    }
+    catch (Exception&)
+    {
+    }
+    (void)records;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -38,5 +73,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
         }
     }
+    split(data, size);
     return 0;
 }

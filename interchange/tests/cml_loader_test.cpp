@@ -276,9 +276,6 @@ TEST(CmlLoaderTest, Errors)
         // Coordinates that are no finite numbers.
         {molecule("<atom id=\"a1\" elementType=\"C\" x2=\"1e39\" y2=\"0\"/>"), "CML loader: coordinate 1e39 is out of range"},
         {molecule("<atom id=\"a1\" elementType=\"C\" x2=\"x\" y2=\"0\"/>"), "scanner: readFloat(): error parsing"},
-        // Groups come with the S-group and R-group reader.
-        {molecule(C, "", "<molecule role=\"SuperatomSgroup\"/>"), "CML loader: S-groups are not supported yet"},
-        {"<cml>" + molecule(C) + "<Rgroup rgroupID=\"1\"/></cml>", "CML loader: R-groups are not supported yet"},
     };
     for (const Case& c : cases)
     {
