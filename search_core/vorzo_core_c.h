@@ -63,6 +63,67 @@ int vorzoSetIndexRecordData(int id, const char* data, int length);
 int vorzoIndexMarkTermintate(void);
 int vorzoIndexSetSkipFP(int skip);
 
+/* Structure-file import. The SD, RD and SMILES imports share one file reader
+ * per session: opening or closing any of them closes the others. File names
+ * are used as given. Texts handed out live until the next read or close of
+ * the same import (SD and RD records) or the next call that writes the
+ * session's result buffer (SMILES lines, ids and names). */
+
+/* "property column, property column, ..." into pairs; their number, or -1
+ * on failure. The getters give "" (names) or null (value) on failure; the
+ * value is the pair's property in the current SD or RD record. */
+int vorzoImportParseFieldList(const char* fields);
+const char* vorzoImportGetColumnName(int i);
+const char* vorzoImportGetPropertyName(int i);
+const char* vorzoImportGetPropertyValue(int i);
+
+/* Open 1, close 0, EOF 1 at the end and 0 before it, all -1 on failure;
+ * GetNext gives the record's text and GetProperty a value, null on
+ * failure. Plain or gzip files. */
+int vorzoSDFImportOpen(const char* path);
+int vorzoSDFImportClose(void);
+int vorzoSDFImportEOF(void);
+const char* vorzoSDFImportGetNext(void);
+const char* vorzoSDFImportGetProperty(const char* name);
+int vorzoRDFImportOpen(const char* path);
+int vorzoRDFImportClose(void);
+int vorzoRDFImportEOF(void);
+const char* vorzoRDFImportGetNext(void);
+const char* vorzoRDFImportGetProperty(const char* name);
+
+/* A SMILES file, plain or gzip, line by line. Open 1, close 0, EOF 1 or 0;
+ * open and EOF give -2, close -1 on failure. GetNext gives the next line
+ * without its end, GetId the id after the line's SMILES and its "|...|"
+ * block, or null when the line has none (not a failure). */
+int vorzoSMILESImportOpen(const char* path);
+int vorzoSMILESImportClose(void);
+int vorzoSMILESImportEOF(void);
+const char* vorzoSMILESImportGetNext(void);
+const char* vorzoSMILESImportGetId(void);
+
+/* The name carried by a structure text of length bytes ("" for none), or
+ * null on failure. */
+const char* vorzoGetNameCore(const char* data, int length);
+
+/* Profiling statistics of the session. The labels are shared by all
+ * sessions; a getter registers a label it does not know and gives 0. Reset
+ * and the Inc calls are not framed and fail silently. Times are in
+ * microseconds of vorzoProfNanoClock; GetTime gives seconds. Failure
+ * values: "<unknown>", -1.0 and all bits set. */
+void vorzoProfilingReset(int whole_session);
+const char* vorzoProfilingGetStatistics(int print_all);
+float vorzoProfilingGetTime(const char* label, int whole_session);
+unsigned long long vorzoProfilingGetValue(const char* label, int whole_session);
+unsigned long long vorzoProfilingGetCount(const char* label, int whole_session);
+void vorzoProfIncTimer(const char* label, unsigned long long elapsed);
+void vorzoProfIncCounter(const char* label, int value);
+unsigned long long vorzoProfNanoClock(void);
+
+/* A test block of size bytes in the session, byte i holding i modulo 256;
+ * allocating again frees the earlier block. 1, or -1 on failure. */
+int vorzoCheckMemoryAllocate(int size);
+int vorzoCheckMemoryFree(void);
+
 #ifdef __cplusplus
 }
 #endif
