@@ -20,7 +20,7 @@ AutomorphismSearch::AutomorphismSearch()
       LOCAL_POOL_BIND(_best_leaf), LOCAL_POOL_BIND(_orbits), LOCAL_POOL_BIND(_on_path), LOCAL_POOL_BIND(_cell_ranges),
       LOCAL_POOL_BIND(_edge_rank_counts), LOCAL_POOL_BIND(_edge_sources), LOCAL_POOL_BIND(_splitter_links),
       LOCAL_POOL_BIND(_touched), LOCAL_POOL_BIND(_rank_heads), LOCAL_POOL_BIND(_rank_next), LOCAL_POOL_BIND(_rank_values),
-      LOCAL_POOL_BIND(_open_cells), LOCAL_POOL_BIND(_next_open_cells), _n(0), _source_graph(nullptr), _first_branch_level(0), _best_level(0),
+      LOCAL_POOL_BIND(_open_cells), LOCAL_POOL_BIND(_next_open_cells), _poll_countdown(_POLL_PERIOD), _n(0), _source_graph(nullptr), _first_branch_level(0), _best_level(0),
       _best_branch_level(0), _branch_vertex(-1), _prune_pending(false), _orbit_count(0)
 {
     find_canonical = true;
@@ -45,6 +45,10 @@ AutomorphismSearch::~AutomorphismSearch()
 {
 }
 
+void AutomorphismSearch::_poll()
+{
+}
+
 bool AutomorphismSearch::_searched(int vertex) const
 {
     return ignore_mask == nullptr || ignore_mask[vertex] == 0;
@@ -53,6 +57,7 @@ bool AutomorphismSearch::_searched(int vertex) const
 int AutomorphismSearch::_cmp_vertices(int a, int b, void* context)
 {
     AutomorphismSearch& self = *static_cast<AutomorphismSearch*>(context);
+    self._tick();
     int d = self._degrees[a] - self._degrees[b];
 
     if (self.degree_first && d != 0)
@@ -225,6 +230,7 @@ void AutomorphismSearch::_runCommands()
 
     while (_commands.size() > 0)
     {
+        _poll();
         _Call call = _commands.top();
 
         switch (call.command)
@@ -699,6 +705,7 @@ void AutomorphismSearch::_refineOriginal(int level, int& cells)
 
     while (cells < _n)
     {
+        _tick();
         if (_active[hint] != 0)
             s = hint;
         else
@@ -755,6 +762,7 @@ void AutomorphismSearch::_refineBySortingNeighbourhood(int level, int& cells)
 
         for (int i = 0; i < _cell_ranges.size(); i++)
         {
+            _tick();
             _refineByCell(_cell_ranges[i].start, _cell_ranges[i].end, level, cells, hint, -1);
             if (cells == _n)
                 return;

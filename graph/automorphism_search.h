@@ -153,6 +153,27 @@ protected:
     Array<_CellRange>& _open_cells;
     Array<_CellRange>& _next_open_cells;
 
+    // Called at every node of the search tree; a derived search that can be
+    // cancelled raises here to stop. Does nothing by default.
+    virtual void _poll();
+    // Polls once every _POLL_PERIOD calls: between the nodes the initial sort
+    // of the vertices (quadratic on equal vertices, as a chain's are) and
+    // the refinement rounds can run long.
+    void _tick()
+    {
+        if (--_poll_countdown <= 0)
+        {
+            _poll_countdown = _POLL_PERIOD;
+            _poll();
+        }
+    }
+
+    enum
+    {
+        _POLL_PERIOD = 64
+    };
+
+    int _poll_countdown;
     int _n;
     Graph* _source_graph;
     int _first_branch_level;

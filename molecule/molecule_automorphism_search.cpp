@@ -391,16 +391,26 @@ bool MoleculeAutomorphismSearch::_isCisTransBondMappedRigid(Molecule& mol, int b
     return mapped == mol.cis_trans.getParity(image);
 }
 
+void MoleculeAutomorphismSearch::_poll()
+{
+    _throwIfCancelled();
+}
+
+void MoleculeAutomorphismSearch::_throwIfCancelled() const
+{
+    if (_cancellation != nullptr && _cancellation->isCancelled())
+    {
+        const char* message = _cancellation->cancelledRequestMessage();
+        throw TimeoutException("%s", message != nullptr ? message : "");
+    }
+}
+
 bool MoleculeAutomorphismSearch::_check_automorphism(Graph& graph, const Array<int>& mapping, const void* context)
 {
     const MoleculeAutomorphismSearch& self = *static_cast<const MoleculeAutomorphismSearch*>(context);
     Molecule& mol = static_cast<BaseMolecule&>(graph).asMolecule();
 
-    if (self._cancellation != nullptr && self._cancellation->isCancelled())
-    {
-        const char* message = self._cancellation->cancelledRequestMessage();
-        throw TimeoutException("%s", message != nullptr ? message : "");
-    }
+    self._throwIfCancelled();
 
     for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
     {

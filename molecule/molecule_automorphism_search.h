@@ -64,6 +64,11 @@ public:
     };
 
 protected:
+    // Raises TimeoutException with the message of the session's
+    // cancellation handler once it reports the cancellation.
+    void _poll() override;
+    void _throwIfCancelled() const;
+
     // One mapped neighbour in a labelling comparison.
     struct EdgeInfo
     {

@@ -492,6 +492,17 @@ TEST(MoleculeAutomorphismSearchTimeout, RaisesTheHandlersMessage)
     EXPECT_EQ("Molecule automorphism search timeout: The operation timed out: 1 ms", errorOf([&] { search.process(mol); }));
 }
 
+TEST(MoleculeAutomorphismSearchTimeout, MoleculeWithoutSymmetryIsStoppedToo)
+{
+    // No candidate automorphism is ever checked here: the search must poll
+    // on its own way through the tree.
+    Molecule mol;
+    build(mol, MolSpec{{"C", "C", "C", "O"}, {{0, 1, 1}, {1, 2, 1}, {2, 3, 1}}, {}, {}});
+    AutoCancellationHandler installed(new CancelWhile([] { return true; }));
+    MoleculeAutomorphismSearch search;
+    EXPECT_EQ("Molecule automorphism search timeout: stopped", errorOf([&] { search.process(mol); }));
+}
+
 TEST(MoleculeAutomorphismSearchTimeout, ProbeChangesAreUndone)
 {
     {
