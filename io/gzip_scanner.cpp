@@ -210,6 +210,21 @@ void GZipScanner::readAll(Array<char>& out)
     }
 }
 
+bool GZipScanner::readAllBounded(Array<char>& out, int max_size)
+{
+    out.clear();
+    while (!isEOF())
+    {
+        int waiting = _waiting();
+        int start = out.size();
+        if (waiting > max_size - start)
+            return false;
+        out.resize(start + waiting);
+        read(waiting, out.ptr() + start);
+    }
+    return true;
+}
+
 void GZipScanner::seek(long long /*offset*/, int /*from*/)
 {
     throw Error("not implemented");

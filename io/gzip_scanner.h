@@ -29,6 +29,10 @@ public:
     // Inflated bytes handed out so far.
     long long tell() override;
     void readAll(Array<char>& out) override;
+    // As readAll, but stops with false as soon as the data runs past
+    // max_size bytes (out then holds a part of it), so that a small stream
+    // that inflates without bound cannot exhaust the memory.
+    bool readAllBounded(Array<char>& out, int max_size);
 
     // The stream runs forward only and its length is unknown.
     void seek(long long offset, int from) override;

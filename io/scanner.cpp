@@ -297,6 +297,14 @@ unsigned char BufferScanner::readByte()
     return (unsigned char)_buffer[_offset++];
 }
 
+// read(1) without the copy; the same error at the end.
+char BufferScanner::readChar()
+{
+    if (_offset >= (_size >= 0 ? _size : INT_MAX))
+        throw Error("BufferScanner::read() error");
+    return _buffer[_offset++];
+}
+
 int BufferScanner::lookNext()
 {
     if (_size >= 0 && _offset >= _size)

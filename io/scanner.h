@@ -59,7 +59,8 @@ public:
     void skipSpace();
     void skipUntil(const char* set);
     bool skipLine();
-    void appendLine(Array<char>& out, bool zero);
+    // Virtual so that a scanner over memory can take a line in one step.
+    virtual void appendLine(Array<char>& out, bool zero);
     void readLine(Array<char>& out, bool zero);
     void readWord(Array<char>& out, const char* delimiters);
     static bool isSingleLine(Scanner& s);
@@ -146,6 +147,8 @@ public:
     long long length() override;
     long long tell() override;
     unsigned char readByte() override;
+    char readChar() override;
+    void appendLine(Array<char>& out, bool zero) override;
 
 private:
     void _init(const char* buf, int size);

@@ -312,6 +312,37 @@ void Scanner::appendLine(Array<char>& out, bool zero)
         out.push(0);
 }
 
+void BufferScanner::appendLine(Array<char>& out, bool zero)
+{
+    // Without a known end the generic reader checks every byte.
+    if (_size < 0)
+    {
+        Scanner::appendLine(out, zero);
+        return;
+    }
+    if (_offset >= _size)
+        throw Error("appendLine(): end of stream");
+    while (out.size() > 0 && out.top() == 0)
+        out.pop();
+    const char* start = _buffer + _offset;
+    int left = _size - _offset;
+    int len = 0;
+    while (len < left && start[len] != '\n' && start[len] != '\r')
+        len++;
+    if (len > MAX_TEXT_LENGTH - out.size())
+        throw Error("%s", TOO_LONG);
+    out.concat(start, len);
+    _offset += len;
+    if (_offset < _size)
+    {
+        char c = _buffer[_offset++];
+        if (c == '\r' && _offset < _size && _buffer[_offset] == '\n')
+            _offset++;
+    }
+    if (zero)
+        out.push(0);
+}
+
 void Scanner::readLine(Array<char>& out, bool zero)
 {
     out.clear();

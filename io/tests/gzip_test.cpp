@@ -133,6 +133,33 @@ TEST(GZipScanner, ReadsInPiecesAcrossSteps)
     EXPECT_EQ(got, data);
 }
 
+// A bounded read takes data of exactly the bound and stops past it, at
+// once and not after inflating everything.
+TEST(GZipScanner, BoundedReadStopsPastTheLimit)
+{
+    const struct
+    {
+        int size;
+        int bound;
+        bool whole;
+    } cases[] = {{0, 0, true}, {100, 100, true}, {100, 99, false}, {200000, 200000, true}, {200000, 70000, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.size);
+        std::string data(c.size, 'x');
+        std::string packed = gzip(data);
+        BufferScanner source(packed.data(), (int)packed.size());
+        GZipScanner in(source);
+        Array<char> out;
+        EXPECT_EQ(c.whole, in.readAllBounded(out, c.bound));
+        EXPECT_LE(out.size(), c.bound);
+        if (c.whole)
+        {
+            EXPECT_EQ(data, bytesOf(out));
+        }
+    }
+}
+
 TEST(GZipScanner, SkipAndReadPastTheEnd)
 {
     std::string packed = gzip("abcdefghij");
