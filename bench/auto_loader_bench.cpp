@@ -1,10 +1,10 @@
-// Cost of format detection: column values of every notation, made from the
-// built-in drug-like structures (or the SMILES file named on the command
-// line), are loaded with a fresh format detector per value, as the search
+// Cost of format detection: column values of every molecule and reaction
+// notation, made from the built-in drug-like structures (or the SMILES file
+// named on the command line), are loaded with a fresh format detector per value, as the search
 // core loads them, and with a fresh reader of their own notation per value.
 // Prints loads per second of both and the share detection adds. Targets: at
-// most 10% for SMILES, InChI, Zcm and CML values, 25% for molfiles (the SD
-// step copies the record once).
+// most 10% for SMILES, InChI, Zcm, CML, reaction SMILES, rxnfile and Zcr
+// values, 25% for molfiles (the SD step copies the record once).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,11 +19,20 @@
 #include "formats/smiles_loader.h"
 #include "formats/zcm_loader.h"
 #include "formats/zcm_saver.h"
+#include "interchange/cml_loader.h"
 #include "interchange/inchi_wrapper.h"
 #include "interchange/molecule_auto_loader.h"
 #include "io/output.h"
 #include "io/scanner.h"
+#include "molecule/element.h"
 #include "molecule/molecule.h"
+#include "reaction/reaction.h"
+#include "reaction/reaction_auto_loader.h"
+#include "reaction/rsmiles_loader.h"
+#include "reaction/rxnfile_loader.h"
+#include "reaction/rxnfile_saver.h"
+#include "reaction/zcr_loader.h"
+#include "reaction/zcr_saver.h"
 
 using namespace tarvic;
 
@@ -38,11 +47,11 @@ double secondsSince(Clock::time_point start)
 }
 
 // One notation: its values and a load through its own reader.
-struct Notation
+template <typename T> struct Notation
 {
     const char* name;
     std::vector<std::string> values;
-    std::function<void(Scanner&, Molecule&)> direct;
+    std::function<void(Scanner&, T&)> direct;
 };
 
 std::string firstWord(const std::string& line)
@@ -53,9 +62,10 @@ std::string firstWord(const std::string& line)
 
 // Loads per second over all values, repeated until 0.2 s have passed; the
 // failures of the first pass go to `failed`.
-double rate(const std::vector<std::string>& values, const std::function<void(Scanner&, Molecule&)>& load, int& failed)
+template <typename T>
+double rate(const std::vector<std::string>& values, const std::function<void(Scanner&, T&)>& load, int& failed)
 {
-    Molecule mol;
+    T mol;
     failed = 0;
     long long loads = 0;
     Clock::time_point start = Clock::now();
@@ -81,8 +91,32 @@ double rate(const std::vector<std::string>& values, const std::function<void(Sca
     return loads / elapsed;
 }
 
-void addMolecule(Molecule& mol, std::vector<Notation>& notations)
+// A plain CML document: elements, charges and bonds, as a column value
+// in CML would hold them.
+std::string cmlOf(Molecule& mol)
 {
+    std::string text = "<?xml version=\"1.0\"?>\n<cml>\n<molecule>\n<atomArray>\n";
+    for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
+    {
+        text += "<atom id=\"a" + std::to_string(i) + "\" elementType=\"" + Element::toString(mol.getAtomNumber(i)) + "\"";
+        if (mol.getAtomCharge(i) != 0)
+            text += " formalCharge=\"" + std::to_string(mol.getAtomCharge(i)) + "\"";
+        text += "/>\n";
+    }
+    text += "</atomArray>\n<bondArray>\n";
+    for (int i = mol.edgeBegin(); i != mol.edgeEnd(); i = mol.edgeNext(i))
+    {
+        const Edge& edge = mol.getEdge(i);
+        int order = mol.getBondOrder(i);
+        text += "<bond atomRefs2=\"a" + std::to_string(edge.beg) + " a" + std::to_string(edge.end) + "\" order=\"" +
+                (order == 4 ? std::string("A") : std::to_string(order)) + "\"/>\n";
+    }
+    return text + "</bondArray>\n</molecule>\n</cml>\n";
+}
+
+void addMolecule(Molecule& mol, std::vector<Notation<Molecule>>& notations)
+{
+    notations[4].values.push_back(cmlOf(mol));
     Array<char> out;
     {
         ArrayOutput output(out);
@@ -101,6 +135,42 @@ void addMolecule(Molecule& mol, std::vector<Notation>& notations)
     notations[1].values.push_back(out.ptr());
 }
 
+void addReaction(Reaction& rxn, std::vector<Notation<Reaction>>& notations)
+{
+    Array<char> out;
+    {
+        ArrayOutput output(out);
+        RxnfileSaver saver(output);
+        saver.saveReaction(rxn);
+        notations[1].values.emplace_back(out.ptr(), out.size());
+    }
+    {
+        ArrayOutput output(out);
+        ZcrSaver saver(output);
+        saver.saveReaction(rxn);
+        notations[2].values.emplace_back(out.ptr(), out.size());
+    }
+}
+
+// Prints both rates of every notation: the best of several alternating runs,
+// so that other load on the machine weighs on both sides alike.
+template <typename T>
+void compare(const std::vector<Notation<T>>& notations, const std::function<void(Scanner&, T&)>& detected)
+{
+    for (const Notation<T>& n : notations)
+    {
+        int failed_direct = 0, failed_detected = 0;
+        double direct = 0, through = 0;
+        for (int round = 0; round < 7; round++)
+        {
+            direct = std::max(direct, rate(n.values, n.direct, failed_direct));
+            through = std::max(through, rate(n.values, detected, failed_detected));
+        }
+        printf("%-16s %14.0f %14.0f %9.1f%% %4d/%-4d\n", n.name, direct, through, (direct / through - 1) * 100,
+               failed_direct, failed_detected);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -109,7 +179,7 @@ int main(int argc, char** argv)
     if (!bench::readLinesOr(argc > 1 ? argv[1] : nullptr, bench::SAMPLE_SMILES, 50, lines))
         return 1;
 
-    std::vector<Notation> notations;
+    std::vector<Notation<Molecule>> notations;
     notations.push_back({"SMILES", {}, [](Scanner& s, Molecule& m) {
                              SmilesLoader loader(s);
                              loader.loadMolecule(m);
@@ -126,6 +196,10 @@ int main(int argc, char** argv)
                          }});
     notations.push_back({"molfile", {}, [](Scanner& s, Molecule& m) {
                              MolfileLoader loader(s);
+                             loader.loadMolecule(m);
+                         }});
+    notations.push_back({"CML", {}, [](Scanner& s, Molecule& m) {
+                             CmlLoader loader(s);
                              loader.loadMolecule(m);
                          }});
 
@@ -147,26 +221,49 @@ int main(int argc, char** argv)
             skipped++;
         }
     }
-    printf("%zu structures (%d skipped)\n", notations[0].values.size(), skipped);
-    printf("%-10s %14s %14s %10s %8s\n", "notation", "direct/s", "detected/s", "added", "failed");
+    // Reactions of consecutive structures, as reaction SMILES, rxnfiles and
+    // Zcr containers.
+    std::vector<Notation<Reaction>> reactions;
+    reactions.push_back({"reaction SMILES", {}, [](Scanner& s, Reaction& r) {
+                             RSmilesLoader loader(s);
+                             loader.loadReaction(r);
+                         }});
+    reactions.push_back({"rxnfile", {}, [](Scanner& s, Reaction& r) {
+                             RxnfileLoader loader(s);
+                             loader.loadReaction(r);
+                         }});
+    reactions.push_back({"Zcr", {}, [](Scanner& s, Reaction& r) {
+                             ZcrLoader loader(s);
+                             loader.loadReaction(r);
+                         }});
+    const std::vector<std::string>& smiles = notations[0].values;
+    for (size_t i = 0; i + 1 < smiles.size(); i += 2)
+    {
+        std::string text = smiles[i] + ">>" + smiles[i + 1];
+        try
+        {
+            BufferScanner scanner(text.c_str());
+            RSmilesLoader loader(scanner);
+            Reaction rxn;
+            loader.loadReaction(rxn);
+            addReaction(rxn, reactions);
+            reactions[0].values.push_back(text);
+        }
+        catch (Exception&)
+        {
+        }
+    }
 
-    auto detected = [](Scanner& s, Molecule& m) {
+    printf("%zu structures (%d skipped), %zu reactions\n", notations[0].values.size(), skipped,
+           reactions[0].values.size());
+    printf("%-16s %14s %14s %10s %8s\n", "notation", "direct/s", "detected/s", "added", "failed");
+    compare<Molecule>(notations, [](Scanner& s, Molecule& m) {
         MoleculeAutoLoader loader(s);
         loader.loadMolecule(m);
-    };
-    for (const Notation& n : notations)
-    {
-        // The best of several alternating runs, so that other load on the
-        // machine weighs on both sides alike.
-        int failed_direct = 0, failed_detected = 0;
-        double direct = 0, through = 0;
-        for (int round = 0; round < 7; round++)
-        {
-            direct = std::max(direct, rate(n.values, n.direct, failed_direct));
-            through = std::max(through, rate(n.values, detected, failed_detected));
-        }
-        printf("%-10s %14.0f %14.0f %9.1f%% %4d/%-4d\n", n.name, direct, through, (direct / through - 1) * 100,
-               failed_direct, failed_detected);
-    }
+    });
+    compare<Reaction>(reactions, [](Scanner& s, Reaction& r) {
+        ReactionAutoLoader loader(s);
+        loader.loadReaction(r);
+    });
     return 0;
 }

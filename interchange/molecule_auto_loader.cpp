@@ -9,6 +9,7 @@
 #include "formats/smiles_loader.h"
 #include "formats/zcm_loader.h"
 #include "formats/zcm_saver.h"
+#include "interchange/cml_loader.h"
 #include "interchange/inchi_wrapper.h"
 #include "io/gzip_scanner.h"
 #include "io/scanner.h"
@@ -174,13 +175,24 @@ bool MoleculeAutoLoader::_tryZcm(Molecule& mol)
     return true;
 }
 
-bool MoleculeAutoLoader::_tryCml(BaseMolecule& /*mol*/, bool /*query*/)
+bool MoleculeAutoLoader::_tryCml(BaseMolecule& mol, bool query)
 {
     long long pos = _scanner->tell();
     _scanner->skipSpace();
-    // The CML reader joins here.
-    _scanner->seek(pos, SEEK_SET);
-    return false;
+    // A declaration or a root element may stand before the molecule: the
+    // reader starts at the molecule element.
+    if (_scanner->lookNext() != '<' || !_scanner->findWord("<molecule"))
+    {
+        _scanner->seek(pos, SEEK_SET);
+        return false;
+    }
+    CmlLoader loader(*_scanner);
+    loader.stereochemistry_options = stereochemistry_options;
+    if (query)
+        loader.loadQueryMolecule(mol.asQueryMolecule());
+    else
+        loader.loadMolecule(mol.asMolecule());
+    return true;
 }
 
 void MoleculeAutoLoader::_loadSingleLine(BaseMolecule& mol, bool query)

@@ -51,6 +51,14 @@ const char X_MOLFILE[] = "x\n"
                          "  1  2  1  0  0  0  0\n"
                          "M  END\n";
 
+const char CML_ETHANOL[] = "<?xml version=\"1.0\"?>\n"
+                           "<cml>\n"
+                           " <molecule><atomArray><atom id=\"a1\" elementType=\"C\"/><atom id=\"a2\" elementType=\"C\"/>"
+                           "<atom id=\"a3\" elementType=\"O\"/></atomArray>"
+                           "<bondArray><bond atomRefs2=\"a1 a2\" order=\"1\"/><bond atomRefs2=\"a2 a3\" order=\"1\"/>"
+                           "</bondArray></molecule>\n"
+                           "</cml>\n";
+
 std::string bytes(const Array<char>& a)
 {
     return std::string(a.ptr(), a.size());
@@ -214,6 +222,9 @@ TEST(MoleculeAutoLoader, PlainMoleculesReachTheirReaders)
         {"InChI and CR LF", "InChI=1S/CH4/h1H4\r\n", "C"},
         {"Zcm", zcmOf("c1ccccc1O"), "Oc1ccccc1"},
         {"MDLCT", mdlct(linesOf(METHANE_MOLFILE)), "C"},
+        {"CML after a declaration and a root", CML_ETHANOL, "CCO"},
+        {"CML after blanks", std::string("  \n") + CML_ETHANOL, "CCO"},
+        {"gzip CML", gzip(CML_ETHANOL), "CCO"},
         // The name parser builds the Kekule form.
         {"chemical name", "benzene", "C1=CC=CC=C1"},
     };
@@ -251,6 +262,12 @@ TEST(MoleculeAutoLoader, Errors)
         {"percent sign in the SMILES message", "C%%s", false,
          "molecule auto loader: scanner: readIntFix(2): invalid number representation: \"%s\""},
         {"neither SMILES nor a name", "notaname", false, "molecule auto loader: SMILES loader: "},
+        // Once "<molecule" is seen, the CML reader's refusal is final.
+        {"broken CML", "<cml>\n<molecule><atomArray>\n", false, "CML loader: XML parsing error: "},
+        {"broken CML query", "<cml>\n<molecule><atomArray>\n", true, "CML loader: XML parsing error: "},
+        {"query features in a plain CML molecule",
+         "<molecule><atomArray><atom id=\"a\" elementType=\"C\" mrvQueryProps=\"A:\"/></atomArray></molecule>", false,
+         "CML loader: 'query features' are allowed only for queries"},
         {"truncated gzip", gz.substr(0, gz.size() - 10), false, "GZip scanner: end of file in source stream"},
         {"gzip five times", gzipTimes("CCO", 5), false, "molecule auto loader: gzip data nested too deeply"},
         // A molfile in MDLCT form is read as a molfile and nothing else: the
@@ -289,6 +306,18 @@ TEST(MoleculeAutoLoader, QueriesSkipGzipAndZcm)
     EXPECT_EQ(std::string::npos, queryError(zcmOf("CCO")).find("ZCM")) << queryError(zcmOf("CCO"));
     EXPECT_NE("(no error)", queryError(zcmOf("CCO")));
 
+    // A query in CML keeps its query features.
+    {
+        BufferScanner scanner(
+            "<molecule><atomArray><atom id=\"a\" elementType=\"C\" mrvQueryProps=\"A:\"/></atomArray></molecule>");
+        MoleculeAutoLoader loader(scanner);
+        QueryMolecule mol;
+        loader.loadQueryMolecule(mol);
+        ASSERT_EQ(1, mol.vertexCount());
+        // Any atom but hydrogen.
+        EXPECT_TRUE(mol.possibleAtomNumber(0, 8));
+        EXPECT_FALSE(mol.possibleAtomNumber(0, 1));
+    }
     {
         BufferScanner scanner("[#6]~[#8]");
         MoleculeAutoLoader loader(scanner);

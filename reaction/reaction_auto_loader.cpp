@@ -1,0 +1,196 @@
+// ReactionAutoLoader: the detection sequence of reaction notations.
+#include "reaction/reaction_auto_loader.h"
+
+#include "base/reusable_variables_pool.h"
+#include "interchange/molecule_auto_loader.h"
+#include "io/gzip_scanner.h"
+#include "io/scanner.h"
+#include "reaction/query_reaction.h"
+#include "reaction/reaction.h"
+#include "reaction/reaction_cml_loader.h"
+#include "reaction/rsmiles_loader.h"
+#include "reaction/rxnfile_loader.h"
+#include "reaction/zcr_loader.h"
+#include "reaction/zcr_saver.h"
+
+namespace tarvic
+{
+
+ReactionAutoLoader::ReactionAutoLoader(Scanner& scanner) : _scanner(&scanner), _own_scanner(false), _gzip_depth(0)
+{
+    _init();
+}
+
+ReactionAutoLoader::ReactionAutoLoader(const Array<char>& arr) : _scanner(nullptr), _own_scanner(false), _gzip_depth(0)
+{
+    _init();
+    _scanner = new BufferScanner(arr);
+    _own_scanner = true;
+}
+
+ReactionAutoLoader::ReactionAutoLoader(const char* str) : _scanner(nullptr), _own_scanner(false), _gzip_depth(0)
+{
+    _init();
+    _scanner = new BufferScanner(str);
+    _own_scanner = true;
+}
+
+ReactionAutoLoader::~ReactionAutoLoader()
+{
+    if (_own_scanner)
+        delete _scanner;
+}
+
+void ReactionAutoLoader::_init()
+{
+    treat_x_as_pseudoatom = false;
+    ignore_closing_bond_direction_mismatch = false;
+    stereochemistry_options.reset();
+    ignore_cistrans_errors = false;
+    ignore_noncritical_query_features = false;
+    force_chiral_flag = false;
+    ignore_bad_valence = false;
+}
+
+void ReactionAutoLoader::loadReaction(Reaction& rxn)
+{
+    _loadReaction(rxn, false);
+}
+
+void ReactionAutoLoader::loadQueryReaction(QueryReaction& rxn)
+{
+    _loadReaction(rxn, true);
+}
+
+void ReactionAutoLoader::_loadReaction(BaseReaction& rxn, bool query)
+{
+    if (_tryGzip(rxn, query))
+        return;
+    if (_tryMdlct(rxn, query))
+        return;
+    if (_tryZcr(rxn, query))
+        return;
+    if (_tryCml(rxn, query))
+        return;
+    if (Scanner::isSingleLine(*_scanner))
+    {
+        _loadRSmiles(rxn, query);
+        return;
+    }
+    _loadRxnfile(*_scanner, rxn, query);
+}
+
+bool ReactionAutoLoader::_peek(int n, char* buf)
+{
+    long long pos = _scanner->tell();
+    if (_scanner->length() - pos < n)
+        return false;
+    _scanner->readCharsFix(n, buf);
+    _scanner->seek(pos, SEEK_SET);
+    return true;
+}
+
+bool ReactionAutoLoader::_tryGzip(BaseReaction& rxn, bool query)
+{
+    char magic[2];
+    if (_scanner->length() < 2 || !_peek(2, magic) || (unsigned char)magic[0] != 0x1F ||
+        (unsigned char)magic[1] != 0x8B)
+        return false;
+    // Each layer is a nested loader: a stream that inflates to itself would
+    // otherwise nest without end.
+    if (_gzip_depth >= MAX_GZIP_DEPTH)
+        throw Error("gzip data nested too deeply");
+
+    POOLED_LOCAL(Array<char>, inflated);
+    {
+        GZipScanner gzip(*_scanner);
+        if (!gzip.readAllBounded(inflated, MAX_INFLATED_SIZE))
+            throw Error("gzip data inflates beyond 1 GB");
+    }
+
+    ReactionAutoLoader nested(inflated);
+    nested._gzip_depth = _gzip_depth + 1;
+    nested.stereochemistry_options = stereochemistry_options;
+    nested.ignore_noncritical_query_features = ignore_noncritical_query_features;
+    nested.treat_x_as_pseudoatom = treat_x_as_pseudoatom;
+    nested.force_chiral_flag = force_chiral_flag;
+    nested.ignore_bad_valence = ignore_bad_valence;
+    if (query)
+        nested.loadQueryReaction(rxn.asQueryReaction());
+    else
+        nested.loadReaction(rxn.asReaction());
+    return true;
+}
+
+bool ReactionAutoLoader::_tryMdlct(BaseReaction& rxn, bool query)
+{
+    POOLED_LOCAL(Array<char>, rxnfile);
+    if (!MoleculeAutoLoader::tryMDLCT(*_scanner, rxnfile))
+        return false;
+    BufferScanner text(rxnfile);
+    _loadRxnfile(text, rxn, query);
+    return true;
+}
+
+bool ReactionAutoLoader::_tryZcr(BaseReaction& rxn, bool query)
+{
+    // Four bytes at least, although three are compared: a container is never
+    // shorter.
+    char magic[3];
+    if (_scanner->length() < 4 || !_peek(3, magic) || !ZcrSaver::checkVersion(magic))
+        return false;
+    if (query)
+        throw Error("cannot load query reaction from ZCR format");
+    ZcrLoader loader(*_scanner);
+    loader.loadReaction(rxn.asReaction());
+    return true;
+}
+
+bool ReactionAutoLoader::_tryCml(BaseReaction& rxn, bool query)
+{
+    long long pos = _scanner->tell();
+    _scanner->skipSpace();
+    if (_scanner->lookNext() != '<' || !_scanner->findWord("<reaction"))
+    {
+        _scanner->seek(pos, SEEK_SET);
+        return false;
+    }
+    ReactionCmlLoader loader(*_scanner);
+    loader.stereochemistry_options = stereochemistry_options;
+    if (query)
+        throw Error("CML queries not supported");
+    loader.loadReaction(rxn.asReaction());
+    return true;
+}
+
+void ReactionAutoLoader::_loadRSmiles(BaseReaction& rxn, bool query)
+{
+    // SMILES mode also for a query: reaction SMARTS reach their reader
+    // directly, never through here.
+    RSmilesLoader loader(*_scanner);
+    loader.ignore_closing_bond_direction_mismatch = ignore_closing_bond_direction_mismatch;
+    loader.ignore_cistrans_errors = ignore_cistrans_errors;
+    loader.ignore_bad_valence = ignore_bad_valence;
+    loader.stereochemistry_options = stereochemistry_options;
+    loader.smarts_mode = false;
+    if (query)
+        loader.loadQueryReaction(rxn.asQueryReaction());
+    else
+        loader.loadReaction(rxn.asReaction());
+}
+
+void ReactionAutoLoader::_loadRxnfile(Scanner& scanner, BaseReaction& rxn, bool query)
+{
+    RxnfileLoader loader(scanner);
+    loader.treat_x_as_pseudoatom = treat_x_as_pseudoatom;
+    loader.stereochemistry_options = stereochemistry_options;
+    loader.ignore_noncritical_query_features = ignore_noncritical_query_features;
+    loader.force_chiral_flag = force_chiral_flag;
+    loader.ignore_bad_valence = ignore_bad_valence;
+    if (query)
+        loader.loadQueryReaction(rxn.asQueryReaction());
+    else
+        loader.loadReaction(rxn.asReaction());
+}
+
+} // namespace tarvic
