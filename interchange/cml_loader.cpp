@@ -542,9 +542,9 @@ void CmlLoader::_setCommonAttributes(Atom& atom, int idx)
 
     if (given(atom.atom_mapping))
         _bmol->aam_numbers[idx] = readInt(atom.atom_mapping, "error parsing atom-atom mapping");
-    if (startsWith(atom.reaction_stereo.ptr(), "Inv"))
+    if (startsWith(cml::text(atom.reaction_stereo), "Inv"))
         _bmol->inversion[idx] = 1;
-    else if (startsWith(atom.reaction_stereo.ptr(), "Ret"))
+    else if (startsWith(cml::text(atom.reaction_stereo), "Ret"))
         _bmol->inversion[idx] = 2;
     if (given(atom.exact_change))
         _bmol->exact_change[idx] = readInt(atom.exact_change, "error parsing atom exact change flag");

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the CML reader, as a molecule and as a query, each
-// on a fresh reader, and to the multiple-record splitter: every record in
-// turn to the end, the count, every record by number and one past the last.
+// on a fresh reader; what loads is written with the CML writer and the text
+// read back. Then the multiple-record splitter: every record in turn to the
+// end, the count, every record by number and one past the last.
 // A text may be refused with the readers' errors; anything else (a crash, a
 // sanitizer report, another exception type, a hang) is a fault.
 #include <cstddef>
@@ -8,6 +9,8 @@
 
 #include "base/exception.h"
 #include "interchange/cml_loader.h"
+#include "interchange/cml_saver.h"
+#include "io/output.h"
 #include "interchange/multiple_cml_loader.h"
 #include "io/scanner.h"
 #include "molecule/molecule.h"
@@ -17,6 +20,43 @@ using namespace tarvic;
 
 namespace
 {
+
+// Writes the molecule and reads the text back as the same kind.
+void roundTrip(BaseMolecule& mol)
+{
+    Array<char> text;
+    try
+    {
+        ArrayOutput out(text);
+        CmlSaver saver(out);
+        if (mol.isQueryMolecule())
+            saver.saveQueryMolecule(mol.asQueryMolecule());
+        else
+            saver.saveMolecule(mol.asMolecule());
+    }
+    catch (Exception&)
+    {
+        return;
+    }
+    BufferScanner scanner(text);
+    CmlLoader loader(scanner);
+    try
+    {
+        if (mol.isQueryMolecule())
+        {
+            QueryMolecule back;
+            loader.loadQueryMolecule(back);
+        }
+        else
+        {
+            Molecule back;
+            loader.loadMolecule(back);
+        }
+    }
+    catch (Exception&)
+    {
+    }
+}
 
 void split(const uint8_t* data, size_t size)
 {
@@ -62,11 +102,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             {
                 QueryMolecule mol;
                 loader.loadQueryMolecule(mol);
+                roundTrip(mol);
             }
             else
             {
                 Molecule mol;
                 loader.loadMolecule(mol);
+                roundTrip(mol);
             }
         }
         catch (Exception&)

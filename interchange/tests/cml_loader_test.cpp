@@ -221,6 +221,12 @@ TEST(CmlLoaderTest, ReadsAtomAndBondAttributes)
         EXPECT_EQ(r.radical, mol.getAtomRadical(0));
     }
 
+    // A load on the same thread reuses the atom records of the last one:
+    // nothing of their old texts may show through.
+    loadCml(molecule("<atom id=\"a1\" elementType=\"C\"/><atom id=\"a2\" elementType=\"C\"/>"), mol);
+    EXPECT_EQ(0, mol.inversion[0]);
+    EXPECT_EQ(0, mol.inversion[1]);
+
     // An R-site takes the R-groups it refers to.
     loadCml(molecule("<atom id=\"a\" elementType=\"R\" rgroupRef=\"3\"/>"), mol);
     EXPECT_EQ(1u << 2, mol.getRSiteBits(0));
