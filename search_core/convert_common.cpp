@@ -1,0 +1,59 @@
+// Steps shared by the conversion and check calls of the core.
+#include "search_core/convert_common.h"
+
+#include <cstring>
+
+#include "graph/embedding_enumerator.h"
+#include "graph/path_enumerator.h"
+#include "molecule/dearomatizer.h"
+#include "molecule/molecule_automorphism_search.h"
+
+using namespace tarvic;
+
+namespace vorzo_core
+{
+
+namespace
+{
+CancellationHandler* timeLimitOf(VorzoCore& self)
+{
+    int timeout = self.getTimeout();
+    return timeout > 0 ? new TimeoutCancellationHandler(timeout) : nullptr;
+}
+} // namespace
+
+CallTimeLimit::CallTimeLimit(VorzoCore& self) : _installed(timeLimitOf(self))
+{
+}
+
+void checkPseudoAndCBDM(VorzoCore& self)
+{
+    VorzoContext& context = self.context();
+    if (!context.treat_x_as_pseudoatom.hasValue())
+        throw VorzoError("treat_x_as_pseudoatom option not set");
+    if (!context.ignore_closing_bond_direction_mismatch.hasValue())
+        throw VorzoError("ignore_closing_bond_direction_mismatch option not set");
+}
+
+const char* internalErrorText(VorzoCore& self, const Exception& e)
+{
+    self.buffer.readString(e.message(), false);
+    self.buffer.appendString(" INTERNAL ERROR", true);
+    return self.buffer.ptr();
+}
+
+const char* problemText(VorzoCore& self, const char* message)
+{
+    self.buffer.readString(message, true);
+    return self.buffer.ptr();
+}
+
+bool isTimeout(const Exception& e)
+{
+    return dynamic_cast<const Dearomatizer::TimeoutException*>(&e) != nullptr ||
+           dynamic_cast<const MoleculeAutomorphismSearch::TimeoutException*>(&e) != nullptr ||
+           dynamic_cast<const EmbeddingEnumerator::TimeoutException*>(&e) != nullptr ||
+           dynamic_cast<const PathEnumerator::TimeoutException*>(&e) != nullptr;
+}
+
+} // namespace vorzo_core

@@ -1,0 +1,249 @@
+// Molecule conversion and check functions of the core's C interface: one
+// molecule of any notation to SMILES, canonical SMILES, molfile, Zcm, a
+// fingerprint, InChI, its standardized molfile, and the consistency check.
+#include "search_core/sulvo_convert_c.h"
+
+#include "base/profiling.h"
+#include "base/reusable_variables_pool.h"
+#include "descriptors/molecule_fingerprint.h"
+#include "descriptors/molecule_standardizer.h"
+#include "descriptors/standardize_options.h"
+#include "formats/canonical_smiles_saver.h"
+#include "formats/molfile_loader.h"
+#include "formats/molfile_saver.h"
+#include "formats/smiles_loader.h"
+#include "formats/smiles_saver.h"
+#include "formats/zcm_saver.h"
+#include "graph/embedding_enumerator.h"
+#include "graph/graph.h"
+#include "graph/skew_symmetric_network.h"
+#include "interchange/inchi_wrapper.h"
+#include "interchange/molecule_auto_loader.h"
+#include "io/output.h"
+#include "io/scanner.h"
+#include "molecule/dearomatizations_storage.h"
+#include "molecule/dearomatizer.h"
+#include "molecule/element.h"
+#include "molecule/molecule.h"
+#include "molecule/molecule_arom.h"
+#include "molecule/molecule_cis_trans.h"
+#include "molecule/molecule_pi_systems_matcher.h"
+#include "molecule/molecule_stereocenters.h"
+#include "search_core/convert_common.h"
+
+using namespace tarvic;
+using vorzo_core::CallTimeLimit;
+using vorzo_core::VorzoContext;
+using vorzo_core::VorzoCore;
+using vorzo_core::VorzoError;
+using vorzo_core::vorzoFrame;
+
+namespace
+{
+
+// The loader options of the selected context. Every flag is read before any
+// option is set, so an unset flag leaves the loader untouched.
+void applyLoaderSettings(const VorzoContext& context, MoleculeAutoLoader& loader)
+{
+    bool treat_x = context.treat_x_as_pseudoatom.get();
+    bool closing = context.ignore_closing_bond_direction_mismatch.get();
+    StereocentersOptions stereo = context.getStereocentersOptions();
+    bool cistrans = context.ignore_cistrans_errors.get();
+    bool valence = context.ignore_bad_valence.get();
+
+    loader.treat_x_as_pseudoatom = treat_x;
+    loader.ignore_closing_bond_direction_mismatch = closing;
+    loader.stereochemistry_options = stereo;
+    loader.ignore_cistrans_errors = cistrans;
+    loader.ignore_bad_valence = valence;
+}
+
+// The caller's bytes, read by the format-detecting loader under the
+// context's settings into the cleared molecule.
+void loadMolecule(VorzoCore& self, const char* data, int length, Molecule& mol)
+{
+    if (length > 0 && data == nullptr)
+        throw VorzoError("structure data is null");
+    mol.clear();
+    BufferScanner scanner(length > 0 ? data : "", length > 0 ? length : 0);
+    MoleculeAutoLoader loader(scanner);
+    applyLoaderSettings(self.context(), loader);
+    loader.loadMolecule(mol);
+}
+
+const char* zeroTerminated(Array<char>& buffer)
+{
+    buffer.push(0);
+    return buffer.ptr();
+}
+
+// The errors that mean the structure itself is bad, not the call.
+bool isStructureError(const Exception& e)
+{
+    return dynamic_cast<const Scanner::Error*>(&e) != nullptr || dynamic_cast<const MolfileLoader::Error*>(&e) != nullptr ||
+           dynamic_cast<const Element::Error*>(&e) != nullptr || dynamic_cast<const Graph::Error*>(&e) != nullptr ||
+           dynamic_cast<const MoleculeStereocenters::Error*>(&e) != nullptr ||
+           dynamic_cast<const MoleculeCisTrans::Error*>(&e) != nullptr ||
+           dynamic_cast<const SmilesLoader::Error*>(&e) != nullptr || dynamic_cast<const BaseMolecule::Error*>(&e) != nullptr ||
+           dynamic_cast<const MoleculeAutoLoader::Error*>(&e) != nullptr ||
+           dynamic_cast<const EmbeddingEnumerator::TimeoutException*>(&e) != nullptr ||
+           dynamic_cast<const DearomatizationsGroups::Error*>(&e) != nullptr ||
+           dynamic_cast<const MoleculePiSystemsMatcher::Error*>(&e) != nullptr ||
+           dynamic_cast<const SkewSymmetricNetwork::Error*>(&e) != nullptr ||
+           // Ambiguous aromatic hydrogens are a fault of the structure too.
+           dynamic_cast<const NonUniqueDearomatizationException*>(&e) != nullptr;
+}
+
+// The outcome of loading and checking the caller's molecule; never raises.
+const char* checkMolecule(VorzoCore& self, const char* data, int length)
+{
+    try
+    {
+        POOLED_LOCAL(Molecule, mol);
+        loadMolecule(self, data, length, mol);
+        Molecule::checkForConsistency(mol);
+        return nullptr;
+    }
+    catch (Exception& e)
+    {
+        if (!vorzo_core::isTimeout(e) && isStructureError(e))
+            return vorzo_core::problemText(self, e.message());
+        return vorzo_core::internalErrorText(self, e);
+    }
+    catch (...)
+    {
+        return "INTERNAL UNKNOWN ERROR";
+    }
+}
+
+} // namespace
+
+extern "C" const char* sulvoSMILES(const char* data, int length, int canonical)
+{
+    return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
+        profilingTimerStart(smiles_timer, "smiles");
+        CallTimeLimit limit(self);
+        vorzo_core::checkPseudoAndCBDM(self);
+        POOLED_LOCAL(Molecule, mol);
+        loadMolecule(self, data, length, mol);
+
+        ArrayOutput output(self.buffer);
+        if (canonical != 0)
+        {
+            MoleculeAromatizer::aromatizeBonds(mol, AromaticityOptions(AromaticityOptions::PLAIN));
+            CanonicalSmilesSaver(output).saveMolecule(mol);
+        }
+        else
+            SmilesSaver(output).saveMolecule(mol);
+        output.writeChar(0);
+        return (const char*)self.buffer.ptr();
+    });
+}
+
+extern "C" const char* sulvoMolfile(const char* data, int length)
+{
+    return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
+        CallTimeLimit limit(self);
+        vorzo_core::checkPseudoAndCBDM(self);
+        POOLED_LOCAL(Molecule, mol);
+        loadMolecule(self, data, length, mol);
+
+        ArrayOutput output(self.buffer);
+        MolfileSaver(output).saveMolecule(mol);
+        return zeroTerminated(self.buffer);
+    });
+}
+
+extern "C" const char* sulvoZCM(const char* data, int length, int with_xyz, int* result_length)
+{
+    return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
+        CallTimeLimit limit(self);
+        vorzo_core::checkPseudoAndCBDM(self);
+        POOLED_LOCAL(Molecule, mol);
+        loadMolecule(self, data, length, mol);
+        if (with_xyz != 0 && !mol.has_xyz)
+            throw VorzoError("molecule has no XYZ");
+
+        ArrayOutput output(self.buffer);
+        ZcmSaver saver(output);
+        saver.save_xyz = with_xyz != 0;
+        saver.saveMolecule(mol);
+        if (result_length != nullptr)
+            *result_length = self.buffer.size();
+        return (const char*)self.buffer.ptr();
+    });
+}
+
+extern "C" const char* sulvoFingerprint(const char* data, int length, const char* type, int* result_length)
+{
+    return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
+        CallTimeLimit limit(self);
+        vorzo_core::checkPseudoAndCBDM(self);
+        VorzoContext& context = self.context();
+        if (!context.fp_parameters_ready)
+            throw VorzoError("Fingerprint settings not ready");
+        vorzo_core::checkFingerprintLayout(context.fp_parameters);
+        POOLED_LOCAL(Molecule, mol);
+        loadMolecule(self, data, length, mol);
+
+        MoleculeFingerprintBuilder builder(mol, context.fp_parameters);
+        builder.parseFingerprintType(type, false);
+        builder.process();
+        int size = context.fp_parameters.fingerprintSize();
+        self.buffer.copy((const char*)builder.get(), size);
+        if (result_length != nullptr)
+            *result_length = size;
+        return (const char*)self.buffer.ptr();
+    });
+}
+
+extern "C" const char* sulvoInChI(const char* data, int length, const char* options, int* result_length)
+{
+    return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
+        CallTimeLimit limit(self);
+        vorzo_core::checkPseudoAndCBDM(self);
+        POOLED_LOCAL(Molecule, mol);
+        loadMolecule(self, data, length, mol);
+
+        InchiWrapper inchi;
+        inchi.setOptions(options != nullptr ? options : "");
+        inchi.saveMoleculeIntoInchi(mol, self.buffer);
+        if (result_length != nullptr)
+            *result_length = self.buffer.size();
+        return (const char*)self.buffer.ptr();
+    });
+}
+
+extern "C" const char* sulvoInChIKey(const char* inchi)
+{
+    return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
+        CallTimeLimit limit(self);
+        InchiWrapper::InChIKey(inchi != nullptr ? inchi : "", self.buffer);
+        return (const char*)self.buffer.ptr();
+    });
+}
+
+extern "C" const char* sulvoStandardize(const char* data, int length, const char* options)
+{
+    return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
+        CallTimeLimit limit(self);
+        POOLED_LOCAL(Molecule, mol);
+        loadMolecule(self, data, length, mol);
+
+        StandardizeOptions standardize_options;
+        standardize_options.parseFromString(options);
+        MoleculeStandardizer::standardize(mol, standardize_options);
+        ArrayOutput output(self.buffer);
+        MolfileSaver(output).saveMolecule(mol);
+        return zeroTerminated(self.buffer);
+    });
+}
+
+extern "C" const char* sulvoCheckMolecule(const char* data, int length)
+{
+    return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
+        CallTimeLimit limit(self);
+        vorzo_core::checkPseudoAndCBDM(self);
+        return checkMolecule(self, data, length);
+    });
+}

@@ -1,0 +1,50 @@
+/* Molecule conversion and check functions of the search core's C
+ * interface. Each takes one molecule of length bytes in any notation the
+ * format-detecting loader reads, under the selected context's loader
+ * settings and time limit ("timeout"; a conversion that runs past it fails
+ * with "The operation timed out: %d ms" in its message).
+ *
+ * Results live in the session's result buffer until the next call that
+ * writes it; texts end with a zero byte, binary results come with their
+ * length. Failures give null, with the message for vorzoGetError. */
+#ifndef SULVO_CONVERT_C_H
+#define SULVO_CONVERT_C_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* SMILES, or canonical SMILES (written aromatic) when canonical is not 0. */
+const char* sulvoSMILES(const char* data, int length, int canonical);
+const char* sulvoMolfile(const char* data, int length);
+
+/* The compact container; with with_xyz set, a molecule without coordinates
+ * fails with "core: molecule has no XYZ". Not zero-terminated. */
+const char* sulvoZCM(const char* data, int length, int with_xyz, int* result_length);
+
+/* The fingerprint of the type ("sim" for null or empty, "sub", "sub-res",
+ * "sub-tau", "full"), fingerprint-size bytes; fails with "core: Fingerprint
+ * settings not ready" before a fingerprint key was configured. */
+const char* sulvoFingerprint(const char* data, int length, const char* type, int* result_length);
+
+/* The InChI under the option text; the length counts its zero byte. */
+const char* sulvoInChI(const char* data, int length, const char* options, int* result_length);
+/* The 27-character key of an InChI text. */
+const char* sulvoInChIKey(const char* inchi);
+
+/* The molfile of the molecule standardized by the option words. */
+const char* sulvoStandardize(const char* data, int length, const char* options);
+
+/* Null when the molecule loads and is consistent; otherwise the reason: a
+ * structure error's message, another error's message followed by
+ * " INTERNAL ERROR" (a timeout among them), or "INTERNAL UNKNOWN ERROR".
+ * The error text and handler are left alone, except when the context's
+ * loader flags are not set: then null, with the message for
+ * vorzoGetError. */
+const char* sulvoCheckMolecule(const char* data, int length);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,48 @@
+// Test helpers of the conversion calls: a session configured as the
+// database layer configures its context by default, and C results as
+// strings.
+#pragma once
+
+#include <string>
+
+#include "search_core/tests/core_session.h"
+#include "search_core/vorzo_core_c.h"
+
+// The ten structure flags 0 and the fingerprint sizes of a new database.
+inline void setDefaultConfiguration()
+{
+    const char* const flags[] = {"treat-x-as-pseudoatom",
+                                 "ignore-closing-bond-direction-mismatch",
+                                 "ignore-stereocenter-errors",
+                                 "stereochemistry-bidirectional-mode",
+                                 "stereochemistry-detect-haworth-projection",
+                                 "ignore-cistrans-errors",
+                                 "allow-non-unique-dearomatization",
+                                 "zero-unknown-aromatic-hydrogens",
+                                 "ignore-bad-valence",
+                                 "reject-invalid-structures"};
+    for (const char* flag : flags)
+        vorzoSetConfigInt(flag, 0);
+    vorzoSetConfigInt("FP_ORD_SIZE", 25);
+    vorzoSetConfigInt("FP_ANY_SIZE", 15);
+    vorzoSetConfigInt("FP_TAU_SIZE", 10);
+    vorzoSetConfigInt("FP_SIM_SIZE", 8);
+}
+
+struct ConfiguredSession : ScopedCoreSession
+{
+    ConfiguredSession()
+    {
+        setDefaultConfiguration();
+    }
+};
+
+inline std::string text(const char* result)
+{
+    return result == nullptr ? std::string("<null>") : std::string(result);
+}
+
+inline std::string bytes(const char* result, int length)
+{
+    return result == nullptr ? std::string("<null>") : std::string(result, length);
+}

@@ -1,0 +1,300 @@
+// Molecule conversion and check calls of the core.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "formats/molfile_loader.h"
+#include "formats/smiles_saver.h"
+#include "formats/zcm_loader.h"
+#include "io/output.h"
+#include "io/scanner.h"
+#include "molecule/molecule.h"
+#include "search_core/sulvo_convert_c.h"
+#include "search_core/tests/convert_fixture.h"
+
+using namespace tarvic;
+
+namespace
+{
+
+const std::string KEKULE_BENZENE = "\n  program\n\n  6  6  0  0  0  0  0  0  0  0999 V2000\n"
+                                   "    1.2990    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+                                   "    0.0000    1.5000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+                                   "   -1.2990    0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+                                   "   -1.2990   -0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+                                   "    0.0000   -1.5000    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+                                   "    1.2990   -0.7500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+                                   "  1  2  2  0\n  2  3  1  0\n  3  4  2  0\n  4  5  1  0\n  5  6  2  0\n  6  1  1  0\n"
+                                   "M  END\n";
+
+std::string smiles(const std::string& input, int canonical)
+{
+    return text(sulvoSMILES(input.data(), (int)input.size(), canonical));
+}
+
+// Fused five-membered rings in a strip, an aromatic nitrogen of unknown
+// hydrogens in each: restoring their hydrogens enumerates exponentially many
+// Kekule forms.
+std::string fiveRingStrip(int rings)
+{
+    const int aromatic = 4;
+    Molecule mol;
+    std::vector<int> a, b;
+    for (int j = 0; j <= rings; j++)
+    {
+        a.push_back(mol.addAtom(6));
+        b.push_back(mol.addAtom(6));
+        mol.addBond(a[j], b[j], aromatic);
+    }
+    for (int j = 0; j < rings; j++)
+    {
+        int n = mol.addAtom(7);
+        const std::vector<int>& side = (j % 2 == 0) ? a : b;
+        const std::vector<int>& other = (j % 2 == 0) ? b : a;
+        mol.addBond(side[j], n, aromatic);
+        mol.addBond(n, side[j + 1], aromatic);
+        mol.addBond(other[j], other[j + 1], aromatic);
+    }
+    Array<char> out;
+    ArrayOutput output(out);
+    SmilesSaver(output).saveMolecule(mol);
+    return std::string(out.ptr(), out.size());
+}
+
+// A chain of that many carbons with a methyl on its third atom: nothing in
+// it is symmetric.
+std::string branchedChain(int atoms)
+{
+    std::string chain = "CCC(C)";
+    for (int i = 3; i < atoms; i++)
+        chain += "C";
+    return chain;
+}
+
+} // namespace
+
+TEST(SulvoConvert, SmilesKeepsKekuleFormOrWritesCanonicalAromatic)
+{
+    ConfiguredSession session;
+    EXPECT_EQ("C1C=CC=CC=1", smiles(KEKULE_BENZENE, 0));
+    EXPECT_EQ("c1ccccc1", smiles(KEKULE_BENZENE, 1));
+    EXPECT_EQ(smiles("OCC", 1), smiles("C(O)C", 1));
+    unsigned long long timed = vorzoProfilingGetCount("smiles", 1);
+    EXPECT_EQ("CCO", smiles("CCO", 0));
+    EXPECT_EQ(timed + 1, vorzoProfilingGetCount("smiles", 1));
+}
+
+TEST(SulvoConvert, MolfileOfSmiles)
+{
+    ConfiguredSession session;
+    std::string molfile = text(sulvoMolfile("CCO", 3));
+    BufferScanner scanner(molfile.c_str());
+    Molecule mol;
+    MolfileLoader(scanner).loadMolecule(mol);
+    EXPECT_EQ(3, mol.vertexCount());
+    EXPECT_EQ(8, mol.getAtomNumber(2));
+}
+
+TEST(SulvoConvert, ZcmWithAndWithoutCoordinates)
+{
+    ConfiguredSession session;
+    int length = -1;
+    EXPECT_EQ(nullptr, sulvoZCM("CCO", 3, 1, &length));
+    EXPECT_EQ("core: molecule has no XYZ", coreError());
+
+    for (int with_xyz : {0, 1})
+    {
+        SCOPED_TRACE(with_xyz);
+        const std::string& input = with_xyz ? KEKULE_BENZENE : std::string("c1ccccc1");
+        const char* zcm = sulvoZCM(input.data(), (int)input.size(), with_xyz, &length);
+        ASSERT_NE(nullptr, zcm) << coreError();
+        ASSERT_GT(length, 0);
+        BufferScanner scanner(zcm, length);
+        Molecule mol;
+        ZcmLoader(scanner).loadMolecule(mol);
+        EXPECT_EQ(6, mol.vertexCount());
+        EXPECT_EQ(with_xyz != 0, mol.has_xyz);
+    }
+}
+
+TEST(SulvoConvert, FingerprintTypes)
+{
+    {
+        ScopedCoreSession unconfigured;
+        vorzoSetConfigInt("treat-x-as-pseudoatom", 0);
+        vorzoSetConfigInt("ignore-closing-bond-direction-mismatch", 0);
+        int length = 0;
+        EXPECT_EQ(nullptr, sulvoFingerprint("CCO", 3, "full", &length));
+        EXPECT_EQ("core: Fingerprint settings not ready", coreError());
+        // Refused before the structure is read.
+        EXPECT_EQ(nullptr, sulvoFingerprint("C1CC", 4, "full", &length));
+        EXPECT_EQ("core: Fingerprint settings not ready", coreError());
+    }
+
+    ConfiguredSession session;
+    int full_length = 0;
+    const char* full = sulvoFingerprint("c1ccccc1O", 9, "full", &full_length);
+    ASSERT_NE(nullptr, full) << coreError();
+    EXPECT_EQ(467, full_length);
+    std::string full_bytes(full, full_length);
+
+    const char* const types[] = {"sim", "", "SUB", "sub-res", "sub-tau", nullptr};
+    for (const char* type : types)
+    {
+        SCOPED_TRACE(type == nullptr ? "null" : type);
+        int length = 0;
+        const char* fp = sulvoFingerprint("c1ccccc1O", 9, type, &length);
+        ASSERT_NE(nullptr, fp) << coreError();
+        EXPECT_EQ(467, length);
+        // Each type computes a part of the full fingerprint.
+        std::string part(fp, length);
+        EXPECT_NE(std::string(467, '\0'), part);
+        for (int i = 0; i < length; i++)
+            EXPECT_EQ(0, part[i] & ~full_bytes[i]) << "byte " << i;
+    }
+
+    int length = 0;
+    EXPECT_EQ(nullptr, sulvoFingerprint("CCO", 3, "foo", &length));
+    EXPECT_EQ("fingerprint builder: unknown molecule fingerprint type: foo", coreError());
+}
+
+TEST(SulvoConvert, InchiAndKey)
+{
+    ConfiguredSession session;
+    int length = 0;
+    const char* inchi = sulvoInChI("CCO", 3, "", &length);
+    ASSERT_NE(nullptr, inchi) << coreError();
+    std::string ethanol = "InChI=1S/C2H6O/c1-2-3/h3H,2H2,1H3";
+    EXPECT_EQ(ethanol, inchi);
+    EXPECT_EQ((int)ethanol.size() + 1, length);
+    EXPECT_EQ("InChI=1S/C2H6O/c1-2-3/h3H,2H2,1H3", text(sulvoInChI("OCC", 3, nullptr, &length)));
+
+    EXPECT_EQ("LFQSCWFLJHTTHZ-UHFFFAOYSA-N", text(sulvoInChIKey(ethanol.c_str())));
+    // The key needs no context and no loader flags.
+    ScopedCoreSession bare(false);
+    EXPECT_EQ("LFQSCWFLJHTTHZ-UHFFFAOYSA-N", text(sulvoInChIKey(ethanol.c_str())));
+    EXPECT_EQ(nullptr, sulvoInChIKey("not an inchi"));
+    EXPECT_NE("", coreError());
+}
+
+TEST(SulvoConvert, StandardizeAppliesLoaderSettingsWithoutTheCheck)
+{
+    {
+        ConfiguredSession session;
+        std::string molfile = text(sulvoStandardize("CCO.O", 5, "keep-largest-fragment"));
+        BufferScanner scanner(molfile.c_str());
+        Molecule mol;
+        MolfileLoader(scanner).loadMolecule(mol);
+        EXPECT_EQ(3, mol.vertexCount());
+    }
+    {
+        // Only the stereo flags unset: the settings check would pass, the
+        // loader settings fail naming the flag.
+        ScopedCoreSession session;
+        vorzoSetConfigInt("treat-x-as-pseudoatom", 0);
+        vorzoSetConfigInt("ignore-closing-bond-direction-mismatch", 0);
+        EXPECT_EQ(nullptr, sulvoStandardize("CCO", 3, ""));
+        EXPECT_EQ("Nullable: \"ignore-stereocenter-errors\" variable was not set", coreError());
+    }
+}
+
+TEST(SulvoConvert, SettingsCheckComesFirst)
+{
+    struct Case
+    {
+        bool context;
+        bool treat_x;
+        const char* message;
+    };
+    const Case cases[] = {
+        {false, false, "core: context not set"},
+        {true, false, "core: treat_x_as_pseudoatom option not set"},
+        {true, true, "core: ignore_closing_bond_direction_mismatch option not set"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        ScopedCoreSession session(c.context);
+        if (c.treat_x)
+            vorzoSetConfigInt("treat-x-as-pseudoatom", 1);
+        int length = 0;
+        EXPECT_EQ(nullptr, sulvoSMILES("CCO", 3, 0));
+        EXPECT_EQ(c.message, coreError());
+        EXPECT_EQ(nullptr, sulvoMolfile("CCO", 3));
+        EXPECT_EQ(c.message, coreError());
+        EXPECT_EQ(nullptr, sulvoZCM("CCO", 3, 0, &length));
+        EXPECT_EQ(c.message, coreError());
+        EXPECT_EQ(nullptr, sulvoInChI("CCO", 3, "", &length));
+        EXPECT_EQ(c.message, coreError());
+        EXPECT_EQ(nullptr, sulvoCheckMolecule("CCO", 3));
+        EXPECT_EQ(c.message, coreError());
+    }
+}
+
+TEST(SulvoConvert, UnreadableStructureFailsThroughTheFrame)
+{
+    ConfiguredSession session;
+    EXPECT_EQ(nullptr, sulvoSMILES("C1CC", 4, 0));
+    EXPECT_NE(std::string::npos, coreError().find("SMILES loader"));
+    // Only length bytes are read: the tail would not parse.
+    EXPECT_EQ("CC", smiles("CC(((", 2));
+    EXPECT_EQ(nullptr, sulvoMolfile(nullptr, 5));
+    EXPECT_EQ("core: structure data is null", coreError());
+}
+
+TEST(SulvoCheck, ProblemTexts)
+{
+    ConfiguredSession session;
+    struct Case
+    {
+        const char* input;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"CCO", "<null>"},
+        {"C(C)(C)(C)(C)C", "element: bad valence on C having 5 drawn bonds, charge 0, and 0 radical electrons"},
+        {"C1CC", "molecule auto loader: SMILES loader: cycle 1 not closed"},
+        // Ambiguous aromatic hydrogens are the structure's fault.
+        {"c1ncnc1", "non-unique dearomatization: Dearomatization is not unique. Cannot restore hydrogens."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.input);
+        EXPECT_EQ(c.result, text(sulvoCheckMolecule(c.input, (int)strlen(c.input))));
+        EXPECT_EQ("", coreError());
+    }
+}
+
+TEST(SulvoCheck, OtherErrorsAreInternal)
+{
+    // A flag the loader reads but the settings check does not.
+    ScopedCoreSession partial;
+    vorzoSetConfigInt("treat-x-as-pseudoatom", 0);
+    vorzoSetConfigInt("ignore-closing-bond-direction-mismatch", 0);
+    EXPECT_EQ("Nullable: \"ignore-stereocenter-errors\" variable was not set INTERNAL ERROR",
+              text(sulvoCheckMolecule("CCO", 3)));
+    EXPECT_EQ("", coreError());
+}
+
+TEST(SulvoTimeLimit, ConversionsAndChecksStopAtTheLimit)
+{
+    ConfiguredSession session;
+    ASSERT_EQ(1, vorzoSetConfigInt("timeout", 1));
+
+    std::string chain = branchedChain(1000);
+    EXPECT_EQ(nullptr, sulvoSMILES(chain.data(), (int)chain.size(), 1));
+    EXPECT_NE(std::string::npos, coreError().find("The operation timed out: 1 ms")) << coreError();
+
+    std::string strip = fiveRingStrip(24);
+    std::string problem = text(sulvoCheckMolecule(strip.data(), (int)strip.size()));
+    EXPECT_NE(std::string::npos, problem.find("The operation timed out")) << problem;
+    EXPECT_NE(std::string::npos, problem.find(" INTERNAL ERROR")) << problem;
+
+    // Plain SMILES needs no search and is not held up by the limit.
+    EXPECT_NE("<null>", smiles(chain, 0)) << coreError();
+    // The limit ends with the call.
+    ASSERT_EQ(1, vorzoSetConfigInt("timeout", 0));
+    EXPECT_NE("<null>", smiles(branchedChain(200), 1));
+}
