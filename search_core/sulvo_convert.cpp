@@ -1,6 +1,7 @@
 // Molecule conversion and check functions of the core's C interface: one
-// molecule of any notation to SMILES, canonical SMILES, molfile, Zcm, a
-// fingerprint, InChI, its standardized molfile, and the consistency check.
+// molecule of any notation to SMILES, canonical SMILES, molfile, Zcm,
+// CML, a fingerprint, InChI, its standardized molfile, and the consistency
+// check.
 #include "search_core/sulvo_convert_c.h"
 
 #include "base/profiling.h"
@@ -17,6 +18,7 @@
 #include "graph/embedding_enumerator.h"
 #include "graph/graph.h"
 #include "graph/skew_symmetric_network.h"
+#include "interchange/cml_saver.h"
 #include "interchange/inchi_wrapper.h"
 #include "interchange/molecule_auto_loader.h"
 #include "io/output.h"
@@ -150,6 +152,20 @@ extern "C" const char* sulvoMolfile(const char* data, int length)
 
         ArrayOutput output(self.buffer);
         MolfileSaver(output).saveMolecule(mol);
+        return zeroTerminated(self.buffer);
+    });
+}
+
+extern "C" const char* sulvoCML(const char* data, int length)
+{
+    return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
+        CallTimeLimit limit(self);
+        vorzo_core::checkPseudoAndCBDM(self);
+        POOLED_LOCAL(Molecule, mol);
+        loadMolecule(self, data, length, mol);
+
+        ArrayOutput output(self.buffer);
+        CmlSaver(output).saveMolecule(mol);
         return zeroTerminated(self.buffer);
     });
 }

@@ -17,6 +17,7 @@ extern "C" {
 /* SMILES, or canonical SMILES (written aromatic) when canonical is not 0. */
 const char* sulvoSMILES(const char* data, int length, int canonical);
 const char* sulvoMolfile(const char* data, int length);
+const char* sulvoCML(const char* data, int length);
 
 /* The compact container; with with_xyz set, a molecule without coordinates
  * fails with "core: molecule has no XYZ". Not zero-terminated. */

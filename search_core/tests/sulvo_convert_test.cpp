@@ -97,6 +97,15 @@ TEST(SulvoConvert, MolfileOfSmiles)
     EXPECT_EQ(8, mol.getAtomNumber(2));
 }
 
+TEST(SulvoConvert, CmlReadsBack)
+{
+    ConfiguredSession session;
+    std::string cml = text(sulvoCML("c1ccccc1O", 9));
+    EXPECT_NE(std::string::npos, cml.find("<molecule")) << cml;
+    // The format-detecting loader takes the CML back.
+    EXPECT_EQ(smiles("c1ccccc1O", 1), smiles(cml, 1));
+}
+
 TEST(SulvoConvert, ZcmWithAndWithoutCoordinates)
 {
     ConfiguredSession session;
@@ -223,6 +232,8 @@ TEST(SulvoConvert, SettingsCheckComesFirst)
         EXPECT_EQ(nullptr, sulvoSMILES("CCO", 3, 0));
         EXPECT_EQ(c.message, coreError());
         EXPECT_EQ(nullptr, sulvoMolfile("CCO", 3));
+        EXPECT_EQ(c.message, coreError());
+        EXPECT_EQ(nullptr, sulvoCML("CCO", 3));
         EXPECT_EQ(c.message, coreError());
         EXPECT_EQ(nullptr, sulvoZCM("CCO", 3, 0, &length));
         EXPECT_EQ(c.message, coreError());
