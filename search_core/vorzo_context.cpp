@@ -5,6 +5,7 @@
 #include "base/thread_safe_static_obj.h"
 #include "base/tlscont.h"
 #include "formats/smiles_loader.h"
+#include "reaction/rsmiles_loader.h"
 
 using namespace tarvic;
 
@@ -13,6 +14,21 @@ namespace vorzo_core
 
 namespace
 {
+// The options the SMILES readers of molecules and reactions share.
+template <typename Loader>
+void setSmilesOptions(const VorzoContext& context, Loader& loader)
+{
+    bool closing = context.ignore_closing_bond_direction_mismatch.get();
+    StereocentersOptions stereo = context.getStereocentersOptions();
+    bool cistrans = context.ignore_cistrans_errors.get();
+    bool valence = context.ignore_bad_valence.get();
+
+    loader.ignore_closing_bond_direction_mismatch = closing;
+    loader.stereochemistry_options = stereo;
+    loader.ignore_cistrans_errors = cistrans;
+    loader.ignore_bad_valence = valence;
+}
+
 // One list of contexts per session; one lock for every registry operation
 // of every session.
 _SessionLocalContainer<PtrArray<VorzoContext>> context_registry;
@@ -117,15 +133,12 @@ StereocentersOptions VorzoContext::getStereocentersOptions() const
 
 void VorzoContext::setLoaderSettings(SmilesLoader& loader) const
 {
-    bool closing = ignore_closing_bond_direction_mismatch.get();
-    StereocentersOptions stereo = getStereocentersOptions();
-    bool cistrans = ignore_cistrans_errors.get();
-    bool valence = ignore_bad_valence.get();
+    setSmilesOptions(*this, loader);
+}
 
-    loader.ignore_closing_bond_direction_mismatch = closing;
-    loader.stereochemistry_options = stereo;
-    loader.ignore_cistrans_errors = cistrans;
-    loader.ignore_bad_valence = valence;
+void VorzoContext::setLoaderSettings(RSmilesLoader& loader) const
+{
+    setSmilesOptions(*this, loader);
 }
 
 } // namespace vorzo_core

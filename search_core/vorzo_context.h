@@ -13,8 +13,9 @@
 
 namespace tarvic
 {
+class RSmilesLoader;
 class SmilesLoader;
-}
+} // namespace tarvic
 
 namespace vorzo_core
 {
@@ -48,6 +49,7 @@ public:
     // Copies the flags a SMILES reader uses into its options. All flags are
     // read before any option changes, so a loader is never left half set.
     void setLoaderSettings(tarvic::SmilesLoader& loader) const;
+    void setLoaderSettings(tarvic::RSmilesLoader& loader) const;
 
     bool tautomer_rules_ready;
     bool fp_parameters_ready;

@@ -12,6 +12,8 @@
 #include "formats/sdf_loader.h"
 #include "io/gzip_scanner.h"
 #include "io/scanner.h"
+#include "search_core/kolvo_context.h"
+#include "search_core/kolvo_index.h"
 #include "search_core/vorzo_context.h"
 #include "search_core/vorzo_core_c.h"
 
@@ -57,6 +59,7 @@ public:
     VORZO_ERROR_HANDLER error_handler;
     void* error_handler_context;
     VorzoContext* vorzo_context;
+    KolvoContext* kolvo_context;
 
     tarvic::Obj<tarvic::StringPool> import_properties;
     tarvic::Obj<tarvic::StringPool> import_columns;
@@ -71,10 +74,19 @@ public:
     // writes it.
     tarvic::Array<char> buffer;
 
+    // The reaction record most recently prepared, which the read-back calls
+    // read: the single-record path's own record or, during a parallel run's
+    // callback, the finished record of that run.
+    KolvoIndex* prepared_kolvo_index;
+
     // The structure text of the record being indexed; exists only inside an
     // index session.
     tarvic::Obj<tarvic::Array<char>> index_record_data;
     int index_record_data_id;
+
+    // The record of single-record reaction indexing, made on first use and
+    // dropped when the index session ends.
+    tarvic::Obj<KolvoIndex> kolvo_index;
 
     bool skip_calculate_fp;
     int sulvo_search_type;

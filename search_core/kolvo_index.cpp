@@ -1,0 +1,79 @@
+// KolvoIndex: preparation of one reaction's index record.
+#include "search_core/kolvo_index.h"
+
+#include "base/os_sync.h"
+#include "base/reusable_variables_pool.h"
+#include "io/output.h"
+#include "io/scanner.h"
+#include "reaction/crf_saver.h"
+#include "reaction/reaction.h"
+#include "reaction/reaction_fingerprint.h"
+#include "search_core/kolvo_exact.h"
+#include "search_core/kolvo_reaction_steps.h"
+#include "search_core/vorzo_context.h"
+#include "search_core/vorzo_core.h"
+
+using namespace tarvic;
+
+namespace vorzo_core
+{
+
+KolvoIndex::KolvoIndex() : skip_calculate_fp(false), _context(nullptr), _hash(0)
+{
+}
+
+KolvoIndex::~KolvoIndex()
+{
+}
+
+void KolvoIndex::init(VorzoContext& context)
+{
+    _context = &context;
+}
+
+void KolvoIndex::clear()
+{
+    _fp.clear();
+    _crf.clear();
+}
+
+const unsigned char* KolvoIndex::getScreeningFingerprint(int length)
+{
+    if (_fp.size() < length)
+        _fp.expandFill(length, 0);
+    return _fp.ptr();
+}
+
+void KolvoIndex::prepare(Scanner& scanner, Output& output, OsLock* lock)
+{
+    VorzoContext& context = *_context;
+    POOLED_LOCAL(Reaction, reaction);
+
+    loadReaction(context, scanner, reaction);
+    for (int i = reaction.begin(); i != reaction.end(); i = reaction.next(i))
+        reaction.getBaseMolecule(i).clearSGroups();
+    Reaction::checkForConsistency(reaction);
+    correctReactingCenters(reaction);
+    aromatizeReaction(reaction);
+    _hash = KolvoExact::calculateHash(reaction);
+
+    if (!skip_calculate_fp)
+    {
+        const MoleculeFingerprintParameters& parameters = context.fp_parameters;
+        checkFingerprintLayout(parameters);
+        ReactionFingerprintBuilder builder(reaction, parameters);
+        builder.process();
+        _fp.copy(builder.get(), 2 * (parameters.fingerprintSizeExtOrd() + parameters.fingerprintSizeSim()));
+    }
+
+    {
+        OsLockerT<OsLock, true> locker(lock);
+        _crf.clear();
+        ArrayOutput crf_output(_crf);
+        CrfSaver saver(context.cmf_dict, crf_output);
+        saver.saveReaction(reaction);
+    }
+    output.write(_crf.ptr(), _crf.size());
+}
+
+} // namespace vorzo_core

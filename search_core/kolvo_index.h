@@ -1,0 +1,79 @@
+// KolvoIndex: what the index stores for one reaction: its compact record
+// coded on the context's shared dictionary, the exact-search hash and the
+// screening fingerprint, filled by one prepare from the row's text or bytes.
+#pragma once
+
+#include <cstdint>
+
+#include "base/array.h"
+
+namespace tarvic
+{
+class OsLock;
+class Output;
+class Scanner;
+} // namespace tarvic
+
+namespace vorzo_core
+{
+
+class VorzoContext;
+
+// Records sit by value in arrays that move them with realloc as they grow:
+// nothing in a record points into the record itself.
+class KolvoIndex
+{
+public:
+    KolvoIndex();
+    virtual ~KolvoIndex();
+
+    KolvoIndex(const KolvoIndex&) = delete;
+    KolvoIndex& operator=(const KolvoIndex&) = delete;
+
+    void init(VorzoContext& context);
+
+    // Reads one reaction and fills the record; output receives the compact
+    // record's bytes. The lock, when given, guards the shared dictionary and
+    // is held only while the compact record is written. A failure leaves
+    // the fields undefined.
+    virtual void prepare(tarvic::Scanner& scanner, tarvic::Output& output, tarvic::OsLock* lock);
+
+    // Empties the fingerprint and the compact record; the hash stays.
+    void clear();
+
+    // 2 x (E + S) bytes: reactant and product screening parts, then
+    // reactant and product similarity parts.
+    const unsigned char* getFingerprint() const
+    {
+        return _fp.ptr();
+    }
+    int getFingerprintLength() const
+    {
+        return _fp.size();
+    }
+    // The first length bytes of the fingerprint. A record whose fingerprint
+    // was skipped before any was built gets zero bytes up to that length,
+    // so that a reader of the screening part never reads past the array.
+    const unsigned char* getScreeningFingerprint(int length);
+    const tarvic::Array<char>& getCrf() const
+    {
+        return _crf;
+    }
+    uint32_t getHash() const
+    {
+        return _hash;
+    }
+
+    // Leaves the fingerprint as the previous record left it.
+    bool skip_calculate_fp;
+
+protected:
+    VorzoContext* _context;
+
+private:
+    tarvic::Array<unsigned char> _fp;
+    tarvic::Array<char> _crf;
+    uint32_t _hash;
+};
+
+} // namespace vorzo_core

@@ -1,0 +1,57 @@
+// The typed set of reaction structure errors, tested by dynamic type so that
+// one handler serves every reaction call.
+#include "search_core/kolvo_structure_errors.h"
+
+#include "formats/cmf_saver.h"
+#include "formats/molfile_loader.h"
+#include "formats/smiles_loader.h"
+#include "graph/embedding_enumerator.h"
+#include "graph/graph.h"
+#include "graph/skew_symmetric_network.h"
+#include "io/scanner.h"
+#include "molecule/base_molecule.h"
+#include "molecule/dearomatizations_storage.h"
+#include "molecule/dearomatizer.h"
+#include "molecule/element.h"
+#include "molecule/molecule_automorphism_search.h"
+#include "molecule/molecule_cis_trans.h"
+#include "molecule/molecule_pi_systems_matcher.h"
+#include "molecule/molecule_stereocenters.h"
+#include "reaction/crf_saver.h"
+#include "reaction/reaction.h"
+#include "reaction/rsmiles_loader.h"
+#include "reaction/rxnfile_loader.h"
+
+using namespace tarvic;
+
+namespace vorzo_core
+{
+
+namespace
+{
+template <typename... Classes>
+bool isOneOf(const Exception& e)
+{
+    return ((dynamic_cast<const Classes*>(&e) != nullptr) || ...);
+}
+} // namespace
+
+bool isReactionStructureError(const Exception& e)
+{
+    // Ambiguous aromatic hydrogens and the timeouts of the dearomatizer and
+    // the automorphism search come from the structure too: without them one
+    // such reaction would fail a whole index build or a whole scan.
+    return isOneOf<Scanner::Error, MolfileLoader::Error, Element::Error, Graph::Error, MoleculeStereocenters::Error,
+                   MoleculeCisTrans::Error, SmilesLoader::Error, BaseMolecule::Error,
+                   EmbeddingEnumerator::TimeoutException, DearomatizationsGroups::Error,
+                   MoleculePiSystemsMatcher::Error, SkewSymmetricNetwork::Error, RxnfileLoader::Error,
+                   RSmilesLoader::Error, Reaction::Error, NonUniqueDearomatizationException,
+                   Dearomatizer::TimeoutException, MoleculeAutomorphismSearch::TimeoutException>(e);
+}
+
+bool isReactionRecordError(const Exception& e)
+{
+    return isReactionStructureError(e) || isOneOf<CmfSaver::Error, CrfSaver::Error>(e);
+}
+
+} // namespace vorzo_core
