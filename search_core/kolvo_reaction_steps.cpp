@@ -2,14 +2,13 @@
 // reaction searchers, records and the mapping object use them.
 #include "search_core/kolvo_reaction_steps.h"
 
-#include <type_traits>
-
 #include "io/scanner.h"
 #include "molecule/molecule_arom.h"
 #include "reaction/query_reaction.h"
 #include "reaction/reaction.h"
+#include "reaction/reaction_auto_loader.h"
 #include "reaction/rsmiles_loader.h"
-#include "reaction/rxnfile_loader.h"
+#include "reaction_matching/reaction_automapper.h"
 #include "search_core/vorzo_context.h"
 #include "search_core/vorzo_core.h"
 
@@ -18,64 +17,18 @@ using namespace tarvic;
 namespace vorzo_core
 {
 
-namespace
-{
-// The loader flags a reaction reader takes, all read before any reader is
-// made.
-struct ReactionLoaderFlags
-{
-    explicit ReactionLoaderFlags(const VorzoContext& context)
-        : treat_x_as_pseudoatom(context.treat_x_as_pseudoatom.get()),
-          ignore_closing_bond_direction_mismatch(context.ignore_closing_bond_direction_mismatch.get()),
-          stereo(context.getStereocentersOptions()), ignore_cistrans_errors(context.ignore_cistrans_errors.get()),
-          ignore_bad_valence(context.ignore_bad_valence.get())
-    {
-    }
-
-    bool treat_x_as_pseudoatom;
-    bool ignore_closing_bond_direction_mismatch;
-    StereocentersOptions stereo;
-    bool ignore_cistrans_errors;
-    bool ignore_bad_valence;
-};
-
-// One line of text is a reaction SMILES; anything longer is an rxnfile.
-template <typename ReactionType>
-void loadAny(const VorzoContext& context, Scanner& scanner, ReactionType& reaction)
-{
-    ReactionLoaderFlags flags(context);
-    if (Scanner::isSingleLine(scanner))
-    {
-        RSmilesLoader loader(scanner);
-        loader.ignore_closing_bond_direction_mismatch = flags.ignore_closing_bond_direction_mismatch;
-        loader.stereochemistry_options = flags.stereo;
-        loader.ignore_cistrans_errors = flags.ignore_cistrans_errors;
-        loader.ignore_bad_valence = flags.ignore_bad_valence;
-        if constexpr (std::is_same_v<ReactionType, QueryReaction>)
-            loader.loadQueryReaction(reaction);
-        else
-            loader.loadReaction(reaction);
-        return;
-    }
-    RxnfileLoader loader(scanner);
-    loader.treat_x_as_pseudoatom = flags.treat_x_as_pseudoatom;
-    loader.stereochemistry_options = flags.stereo;
-    loader.ignore_bad_valence = flags.ignore_bad_valence;
-    if constexpr (std::is_same_v<ReactionType, QueryReaction>)
-        loader.loadQueryReaction(reaction);
-    else
-        loader.loadReaction(reaction);
-}
-} // namespace
-
 void loadReaction(const VorzoContext& context, Scanner& scanner, Reaction& reaction)
 {
-    loadAny(context, scanner, reaction);
+    ReactionAutoLoader loader(scanner);
+    context.setLoaderSettings(loader);
+    loader.loadReaction(reaction);
 }
 
 void loadQueryReaction(const VorzoContext& context, Scanner& scanner, QueryReaction& reaction)
 {
-    loadAny(context, scanner, reaction);
+    ReactionAutoLoader loader(scanner);
+    context.setLoaderSettings(loader);
+    loader.loadQueryReaction(reaction);
 }
 
 void loadReactionSmarts(const VorzoContext& context, Scanner& scanner, QueryReaction& reaction)
@@ -86,8 +39,9 @@ void loadReactionSmarts(const VorzoContext& context, Scanner& scanner, QueryReac
     loader.loadQueryReaction(reaction);
 }
 
-void correctReactingCenters(BaseReaction&)
+void correctReactingCenters(BaseReaction& reaction)
 {
+    ReactionAutomapper(reaction).correctReactingCenters(true);
 }
 
 void automapReaction(BaseReaction&, int)

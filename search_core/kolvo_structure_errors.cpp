@@ -19,6 +19,7 @@
 #include "molecule/molecule_stereocenters.h"
 #include "reaction/crf_saver.h"
 #include "reaction/reaction.h"
+#include "reaction/reaction_auto_loader.h"
 #include "reaction/rsmiles_loader.h"
 #include "reaction/rxnfile_loader.h"
 
@@ -45,7 +46,7 @@ bool isReactionStructureError(const Exception& e)
                    MoleculeCisTrans::Error, SmilesLoader::Error, BaseMolecule::Error,
                    EmbeddingEnumerator::TimeoutException, DearomatizationsGroups::Error,
                    MoleculePiSystemsMatcher::Error, SkewSymmetricNetwork::Error, RxnfileLoader::Error,
-                   RSmilesLoader::Error, Reaction::Error, NonUniqueDearomatizationException,
+                   RSmilesLoader::Error, Reaction::Error, ReactionAutoLoader::Error, NonUniqueDearomatizationException,
                    Dearomatizer::TimeoutException, MoleculeAutomorphismSearch::TimeoutException>(e);
 }
 

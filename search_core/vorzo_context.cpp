@@ -5,6 +5,7 @@
 #include "base/thread_safe_static_obj.h"
 #include "base/tlscont.h"
 #include "formats/smiles_loader.h"
+#include "reaction/reaction_auto_loader.h"
 #include "reaction/rsmiles_loader.h"
 
 using namespace tarvic;
@@ -139,6 +140,13 @@ void VorzoContext::setLoaderSettings(SmilesLoader& loader) const
 void VorzoContext::setLoaderSettings(RSmilesLoader& loader) const
 {
     setSmilesOptions(*this, loader);
+}
+
+void VorzoContext::setLoaderSettings(ReactionAutoLoader& loader) const
+{
+    bool pseudoatom = treat_x_as_pseudoatom.get();
+    setSmilesOptions(*this, loader);
+    loader.treat_x_as_pseudoatom = pseudoatom;
 }
 
 } // namespace vorzo_core

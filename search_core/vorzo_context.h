@@ -13,6 +13,7 @@
 
 namespace tarvic
 {
+class ReactionAutoLoader;
 class RSmilesLoader;
 class SmilesLoader;
 } // namespace tarvic
@@ -50,6 +51,8 @@ public:
     // read before any option changes, so a loader is never left half set.
     void setLoaderSettings(tarvic::SmilesLoader& loader) const;
     void setLoaderSettings(tarvic::RSmilesLoader& loader) const;
+    // The reaction reader of any notation also takes treat-x-as-pseudoatom.
+    void setLoaderSettings(tarvic::ReactionAutoLoader& loader) const;
 
     bool tautomer_rules_ready;
     bool fp_parameters_ready;

@@ -118,6 +118,10 @@ TEST_F(KolvoCallsTest, RefusedSetupKeepsThePreviousType)
     EXPECT_NE(std::string::npos, std::string(vorzoGetError()).find("SMILES"));
     EXPECT_EQ(0, calls.count);
     EXPECT_EQ(1, matchText("CCO>>CC"));
+    // The format reader refuses a reaction CML query: the query is bad too.
+    EXPECT_EQ(-1, kolvoSetupMatch("RSUB", "<reaction></reaction>", ""));
+    EXPECT_STREQ("reaction auto loader: CML queries not supported", vorzoGetError());
+    EXPECT_EQ(0, calls.count);
     EXPECT_EQ(-2, kolvoSetupMatch("REXACT", "CC>>CC", "FRA"));
     EXPECT_EQ(1, calls.count);
     EXPECT_EQ("Kolvo exact: unknown token FRA", calls.last);

@@ -101,6 +101,24 @@ TEST_F(KolvoIndexTest, PreparedRecordReadsBack)
     EXPECT_EQ(hash, query_hash);
 }
 
+TEST_F(KolvoIndexTest, ReactingCentresAreCorrectedBeforeStoring)
+{
+    ASSERT_EQ(1, process("[CH3:1][CH2:2][OH:3]>>[CH3:1][CH:2]=[O:3]")) << vorzoGetError();
+    Reaction decoded;
+    decode(readBack().crf, decoded);
+    for (int i = decoded.begin(); i != decoded.end(); i = decoded.next(i))
+    {
+        Molecule& mol = decoded.getMolecule(i);
+        for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+        {
+            const Edge& edge = mol.getEdge(e);
+            bool to_oxygen = mol.getAtomNumber(edge.beg) == 8 || mol.getAtomNumber(edge.end) == 8;
+            // C-C unchanged (2), C-O changes order (8).
+            EXPECT_EQ(to_oxygen ? 8 : 2, decoded.getReactingCenter(i, e)) << "molecule " << i << " bond " << e;
+        }
+    }
+}
+
 TEST_F(KolvoIndexTest, RejectedRows)
 {
     struct Case

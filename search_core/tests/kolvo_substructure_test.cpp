@@ -202,6 +202,27 @@ TEST_F(KolvoSubstructureTest, HighlightedTargetIsLaidOutAndKeepsBondOrdersOnRequ
     EXPECT_EQ(6, aromatic);
 }
 
+TEST_F(KolvoSubstructureTest, TextTargetsAreCorrectedBeforeMatching)
+{
+    KolvoSubstructure substructure(context());
+    substructure.loadQuery("C>>");
+    substructure.loadTarget("[CH3:1][Cl:2].[OH2:3]>>[CH3:1][OH:3].[ClH:2]");
+    ASSERT_TRUE(substructure.matchLoadedTarget());
+    Array<char> out;
+    substructure.getHighlightedTarget(out);
+    Reaction shown;
+    readRxnfile(out, shown);
+    // The broken C-Cl and the made C-O bond.
+    int made_or_broken = 0;
+    for (int i = shown.begin(); i != shown.end(); i = shown.next(i))
+    {
+        Molecule& mol = shown.getMolecule(i);
+        for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+            made_or_broken += shown.getReactingCenter(i, e) == 4;
+    }
+    EXPECT_EQ(2, made_or_broken);
+}
+
 TEST_F(KolvoSubstructureTest, ModeTurnedOnAfterTheTargetRestoresNoStaleOrders)
 {
     KolvoSubstructure substructure(context());
