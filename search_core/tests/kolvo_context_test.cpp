@@ -73,6 +73,8 @@ TEST(KolvoContextRegistry, SetContextSelectsTheReactionContextToo)
     ScopedCoreSession session(false);
     ASSERT_EQ(1, vorzoSetContext(9));
     EXPECT_NO_THROW(KolvoContext::existing(9));
+    // The session must not keep pointers to removed contexts.
+    ASSERT_EQ(1, vorzoSetContext(0));
     KolvoContext::remove(9);
     VorzoContext::remove(9);
 }
