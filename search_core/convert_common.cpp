@@ -1,8 +1,6 @@
 // Steps shared by the conversion and check calls of the core.
 #include "search_core/convert_common.h"
 
-#include <cstring>
-
 #include "graph/embedding_enumerator.h"
 #include "graph/path_enumerator.h"
 #include "molecule/dearomatizer.h"
@@ -33,19 +31,6 @@ void checkPseudoAndCBDM(VorzoCore& self)
         throw VorzoError("treat_x_as_pseudoatom option not set");
     if (!context.ignore_closing_bond_direction_mismatch.hasValue())
         throw VorzoError("ignore_closing_bond_direction_mismatch option not set");
-}
-
-const char* internalErrorText(VorzoCore& self, const Exception& e)
-{
-    self.buffer.readString(e.message(), false);
-    self.buffer.appendString(" INTERNAL ERROR", true);
-    return self.buffer.ptr();
-}
-
-const char* problemText(VorzoCore& self, const char* message)
-{
-    self.buffer.readString(message, true);
-    return self.buffer.ptr();
 }
 
 bool isTimeout(const Exception& e)

@@ -27,21 +27,42 @@ private:
     tarvic::AutoCancellationHandler _installed;
 };
 
-// The two loader flags that every loading call reads must have values:
-// raises "context not set", "treat_x_as_pseudoatom option not set" or
-// "ignore_closing_bond_direction_mismatch option not set".
+// The two loader flags that every molecule loading call reads must have
+// values: raises "context not set", "treat_x_as_pseudoatom option not set"
+// or "ignore_closing_bond_direction_mismatch option not set".
 void checkPseudoAndCBDM(VorzoCore& self);
-
-// The text a check call returns for an error that is not one of the
-// structure's own: its message followed by " INTERNAL ERROR", in the
-// session's result buffer.
-const char* internalErrorText(VorzoCore& self, const tarvic::Exception& e);
-
-// A structure error's message as the check's result.
-const char* problemText(VorzoCore& self, const char* message);
 
 // Timeouts of the searches that the call's time limit stops; a check
 // reports them as internal errors, never as faults of the structure.
 bool isTimeout(const tarvic::Exception& e);
+
+// Runs a check call's loading and checking: null when nothing is raised,
+// otherwise the problem's text in the session's result buffer: a structure
+// error's message, another error's message followed by " INTERNAL ERROR",
+// or "INTERNAL UNKNOWN ERROR". Nothing is raised.
+template <typename Body>
+const char* runCheck(VorzoCore& self, bool (*is_structure_error)(const tarvic::Exception&), Body&& body) noexcept
+{
+    try
+    {
+        try
+        {
+            body();
+            return nullptr;
+        }
+        catch (tarvic::Exception& e)
+        {
+            self.buffer.readString(e.message(), false);
+            if (isTimeout(e) || !is_structure_error(e))
+                self.buffer.appendString(" INTERNAL ERROR", false);
+            self.buffer.push(0);
+            return self.buffer.ptr();
+        }
+    }
+    catch (...)
+    {
+        return "INTERNAL UNKNOWN ERROR";
+    }
+}
 
 } // namespace vorzo_core

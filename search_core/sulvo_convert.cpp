@@ -10,28 +10,18 @@
 #include "descriptors/molecule_standardizer.h"
 #include "descriptors/standardize_options.h"
 #include "formats/canonical_smiles_saver.h"
-#include "formats/molfile_loader.h"
 #include "formats/molfile_saver.h"
-#include "formats/smiles_loader.h"
 #include "formats/smiles_saver.h"
 #include "formats/zcm_saver.h"
-#include "graph/embedding_enumerator.h"
-#include "graph/graph.h"
-#include "graph/skew_symmetric_network.h"
 #include "interchange/cml_saver.h"
 #include "interchange/inchi_wrapper.h"
 #include "interchange/molecule_auto_loader.h"
 #include "io/output.h"
 #include "io/scanner.h"
-#include "molecule/dearomatizations_storage.h"
-#include "molecule/dearomatizer.h"
-#include "molecule/element.h"
 #include "molecule/molecule.h"
 #include "molecule/molecule_arom.h"
-#include "molecule/molecule_cis_trans.h"
-#include "molecule/molecule_pi_systems_matcher.h"
-#include "molecule/molecule_stereocenters.h"
 #include "search_core/convert_common.h"
+#include "search_core/sulvo_structure_errors.h"
 
 using namespace tarvic;
 using vorzo_core::CallTimeLimit;
@@ -77,45 +67,6 @@ const char* zeroTerminated(Array<char>& buffer)
 {
     buffer.push(0);
     return buffer.ptr();
-}
-
-// The errors that mean the structure itself is bad, not the call.
-bool isStructureError(const Exception& e)
-{
-    return dynamic_cast<const Scanner::Error*>(&e) != nullptr || dynamic_cast<const MolfileLoader::Error*>(&e) != nullptr ||
-           dynamic_cast<const Element::Error*>(&e) != nullptr || dynamic_cast<const Graph::Error*>(&e) != nullptr ||
-           dynamic_cast<const MoleculeStereocenters::Error*>(&e) != nullptr ||
-           dynamic_cast<const MoleculeCisTrans::Error*>(&e) != nullptr ||
-           dynamic_cast<const SmilesLoader::Error*>(&e) != nullptr || dynamic_cast<const BaseMolecule::Error*>(&e) != nullptr ||
-           dynamic_cast<const MoleculeAutoLoader::Error*>(&e) != nullptr ||
-           dynamic_cast<const EmbeddingEnumerator::TimeoutException*>(&e) != nullptr ||
-           dynamic_cast<const DearomatizationsGroups::Error*>(&e) != nullptr ||
-           dynamic_cast<const MoleculePiSystemsMatcher::Error*>(&e) != nullptr ||
-           dynamic_cast<const SkewSymmetricNetwork::Error*>(&e) != nullptr ||
-           // Ambiguous aromatic hydrogens are a fault of the structure too.
-           dynamic_cast<const NonUniqueDearomatizationException*>(&e) != nullptr;
-}
-
-// The outcome of loading and checking the caller's molecule; never raises.
-const char* checkMolecule(VorzoCore& self, const char* data, int length)
-{
-    try
-    {
-        POOLED_LOCAL(Molecule, mol);
-        loadMolecule(self, data, length, mol);
-        Molecule::checkForConsistency(mol);
-        return nullptr;
-    }
-    catch (Exception& e)
-    {
-        if (!vorzo_core::isTimeout(e) && isStructureError(e))
-            return vorzo_core::problemText(self, e.message());
-        return vorzo_core::internalErrorText(self, e);
-    }
-    catch (...)
-    {
-        return "INTERNAL UNKNOWN ERROR";
-    }
 }
 
 } // namespace
@@ -203,6 +154,7 @@ extern "C" const char* sulvoFingerprint(const char* data, int length, const char
         loadMolecule(self, data, length, mol);
 
         MoleculeFingerprintBuilder builder(mol, context.fp_parameters);
+        builder.cancellation = getCancellationHandler();
         builder.parseFingerprintType(type, false);
         builder.process();
         int size = context.fp_parameters.fingerprintSize();
@@ -260,6 +212,10 @@ extern "C" const char* sulvoCheckMolecule(const char* data, int length)
     return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
         CallTimeLimit limit(self);
         vorzo_core::checkPseudoAndCBDM(self);
-        return checkMolecule(self, data, length);
+        return vorzo_core::runCheck(self, vorzo_core::isMoleculeStructureError, [&self, data, length]() {
+            POOLED_LOCAL(Molecule, mol);
+            loadMolecule(self, data, length, mol);
+            Molecule::checkForConsistency(mol);
+        });
     });
 }

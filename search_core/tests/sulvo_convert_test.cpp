@@ -3,10 +3,8 @@
 
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "formats/molfile_loader.h"
-#include "formats/smiles_saver.h"
 #include "formats/zcm_loader.h"
 #include "io/output.h"
 #include "io/scanner.h"
@@ -32,35 +30,6 @@ const std::string KEKULE_BENZENE = "\n  program\n\n  6  6  0  0  0  0  0  0  0  
 std::string smiles(const std::string& input, int canonical)
 {
     return text(sulvoSMILES(input.data(), (int)input.size(), canonical));
-}
-
-// Fused five-membered rings in a strip, an aromatic nitrogen of unknown
-// hydrogens in each: restoring their hydrogens enumerates exponentially many
-// Kekule forms.
-std::string fiveRingStrip(int rings)
-{
-    const int aromatic = 4;
-    Molecule mol;
-    std::vector<int> a, b;
-    for (int j = 0; j <= rings; j++)
-    {
-        a.push_back(mol.addAtom(6));
-        b.push_back(mol.addAtom(6));
-        mol.addBond(a[j], b[j], aromatic);
-    }
-    for (int j = 0; j < rings; j++)
-    {
-        int n = mol.addAtom(7);
-        const std::vector<int>& side = (j % 2 == 0) ? a : b;
-        const std::vector<int>& other = (j % 2 == 0) ? b : a;
-        mol.addBond(side[j], n, aromatic);
-        mol.addBond(n, side[j + 1], aromatic);
-        mol.addBond(other[j], other[j + 1], aromatic);
-    }
-    Array<char> out;
-    ArrayOutput output(out);
-    SmilesSaver(output).saveMolecule(mol);
-    return std::string(out.ptr(), out.size());
 }
 
 // A chain of that many carbons with a methyl on its third atom: nothing in

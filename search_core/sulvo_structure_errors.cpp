@@ -1,0 +1,46 @@
+// The typed set of molecule structure errors, tested by dynamic type.
+#include "search_core/sulvo_structure_errors.h"
+
+#include "formats/molfile_loader.h"
+#include "formats/smiles_loader.h"
+#include "graph/embedding_enumerator.h"
+#include "graph/graph.h"
+#include "graph/skew_symmetric_network.h"
+#include "interchange/molecule_auto_loader.h"
+#include "io/scanner.h"
+#include "molecule/base_molecule.h"
+#include "molecule/dearomatizations_storage.h"
+#include "molecule/dearomatizer.h"
+#include "molecule/element.h"
+#include "molecule/molecule_automorphism_search.h"
+#include "molecule/molecule_cis_trans.h"
+#include "molecule/molecule_pi_systems_matcher.h"
+#include "molecule/molecule_stereocenters.h"
+
+using namespace tarvic;
+
+namespace vorzo_core
+{
+
+namespace
+{
+template <typename... Classes>
+bool isOneOf(const Exception& e)
+{
+    return ((dynamic_cast<const Classes*>(&e) != nullptr) || ...);
+}
+} // namespace
+
+bool isMoleculeStructureError(const Exception& e)
+{
+    // Ambiguous aromatic hydrogens and the timeouts of the dearomatizer and
+    // the automorphism search come from the structure too, as in the
+    // reaction set.
+    return isOneOf<Scanner::Error, MolfileLoader::Error, Element::Error, Graph::Error, MoleculeStereocenters::Error,
+                   MoleculeCisTrans::Error, SmilesLoader::Error, BaseMolecule::Error, MoleculeAutoLoader::Error,
+                   EmbeddingEnumerator::TimeoutException, DearomatizationsGroups::Error,
+                   MoleculePiSystemsMatcher::Error, SkewSymmetricNetwork::Error, NonUniqueDearomatizationException,
+                   Dearomatizer::TimeoutException, MoleculeAutomorphismSearch::TimeoutException>(e);
+}
+
+} // namespace vorzo_core

@@ -1,0 +1,262 @@
+// Reaction conversion and check calls of the core.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "io/scanner.h"
+#include "molecule/molecule.h"
+#include "reaction/reaction.h"
+#include "reaction/rxnfile_loader.h"
+#include "reaction/zcr_loader.h"
+#include "search_core/kolvo_convert_c.h"
+#include "search_core/tests/convert_fixture.h"
+
+using namespace tarvic;
+
+namespace
+{
+
+std::string rsmiles(const std::string& input)
+{
+    return text(kolvoRSMILES(input.data(), (int)input.size()));
+}
+
+void loadRxnfile(const std::string& rxnfile, Reaction& rxn)
+{
+    BufferScanner scanner(rxnfile.c_str());
+    RxnfileLoader(scanner).loadReaction(rxn);
+}
+
+} // namespace
+
+TEST(KolvoConvert, ReactionSmilesAsLoaded)
+{
+    ConfiguredSession session;
+    unsigned long long timed = vorzoProfilingGetCount("rsmiles", 1);
+    EXPECT_EQ("CCO>>CC=O", rsmiles("CCO>>CC=O"));
+    EXPECT_EQ(timed + 1, vorzoProfilingGetCount("rsmiles", 1));
+    // Kekule input stays Kekule.
+    EXPECT_EQ("C1C=CC=CC=1>>C1C(C)=CC=CC=1", rsmiles("C1=CC=CC=C1>>C1=CC=CC=C1C"));
+}
+
+TEST(KolvoConvert, RxnfileWithoutLayout)
+{
+    ConfiguredSession session;
+    std::string rxnfile = text(kolvoRxnfile("CCO>>CC=O", 9));
+    ASSERT_EQ(0u, rxnfile.find("$RXN")) << rxnfile << coreError();
+    Reaction rxn;
+    loadRxnfile(rxnfile, rxn);
+    EXPECT_EQ(1, rxn.reactantsCount());
+    EXPECT_EQ(1, rxn.productsCount());
+    // No coordinates were computed.
+    for (int i = rxn.begin(); i != rxn.end(); i = rxn.next(i))
+    {
+        Molecule& mol = rxn.getMolecule(i);
+        for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
+            EXPECT_EQ(0.0f, mol.getAtomXyz(v).x);
+    }
+    // And the rxnfile is read back by the format-detecting loader.
+    EXPECT_EQ("CCO>>CC=O", rsmiles(rxnfile));
+}
+
+TEST(KolvoConvert, ReactionCmlReadsBack)
+{
+    ConfiguredSession session;
+    std::string cml = text(kolvoRCML("CCO>>CC=O", 9));
+    EXPECT_NE(std::string::npos, cml.find("<reaction")) << cml << coreError();
+    EXPECT_EQ("CCO>>CC=O", rsmiles(cml));
+}
+
+TEST(KolvoConvert, ZcrWithAndWithoutCoordinates)
+{
+    ConfiguredSession session;
+    int length = -1;
+    EXPECT_EQ(nullptr, kolvoZCR("CCO>>CC=O", 9, 1, &length));
+    EXPECT_EQ("core: reaction has no XYZ", coreError());
+
+    const char* zcr = kolvoZCR("CCO>>CC=O", 9, 0, &length);
+    ASSERT_NE(nullptr, zcr) << coreError();
+    ASSERT_GT(length, 0);
+    BufferScanner scanner(zcr, length);
+    Reaction rxn;
+    ZcrLoader(scanner).loadReaction(rxn);
+    EXPECT_EQ(2, rxn.count());
+
+    // A reaction drawn with coordinates keeps them.
+    std::string rxnfile = text(kolvoRxnfile("CCO>>CC=O", 9));
+    const std::string zero = "    0.0000    0.0000    0.0000";
+    for (size_t at = rxnfile.find(zero), n = 0; at != std::string::npos; at = rxnfile.find(zero), n++)
+        rxnfile.replace(at, zero.size(), "    " + std::to_string(n % 10) + ".0000    1.0000    0.0000");
+    zcr = kolvoZCR(rxnfile.data(), (int)rxnfile.size(), 1, &length);
+    ASSERT_NE(nullptr, zcr) << coreError();
+    BufferScanner with_xyz(zcr, length);
+    Reaction drawn;
+    ZcrLoader(with_xyz).loadReaction(drawn);
+    for (int i = drawn.begin(); i != drawn.end(); i = drawn.next(i))
+        EXPECT_TRUE(drawn.getMolecule(i).has_xyz);
+}
+
+TEST(KolvoConvert, FingerprintHalves)
+{
+    {
+        ScopedCoreSession unconfigured;
+        vorzoSetConfigInt("treat-x-as-pseudoatom", 0);
+        vorzoSetConfigInt("ignore-closing-bond-direction-mismatch", 0);
+        int length = 0;
+        EXPECT_EQ(nullptr, kolvoFingerprint("CCO>>CC=O", 9, "sim", &length));
+        EXPECT_EQ("core: Fingerprint settings not ready", coreError());
+    }
+
+    ConfiguredSession session;
+    // Extra and ordinary parts 203 bytes and similarity 64 per half.
+    const int ext_ord = 2 * 203;
+    const int total = 534;
+    struct Case
+    {
+        const char* type;
+        bool ext_ord_zero;
+        bool sim_zero;
+    };
+    const Case cases[] = {
+        {"sim", true, false}, {nullptr, true, false}, {"", true, false},
+        {"SUB", false, true}, {"full", false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.type == nullptr ? "null" : c.type);
+        int length = 0;
+        const char* fp = kolvoFingerprint("c1ccccc1O>>c1ccccc1OC", 21, c.type, &length);
+        ASSERT_NE(nullptr, fp) << coreError();
+        ASSERT_EQ(total, length);
+        std::string bytes(fp, length);
+        EXPECT_EQ(c.ext_ord_zero, bytes.substr(0, ext_ord) == std::string(ext_ord, '\0'));
+        EXPECT_EQ(c.sim_zero, bytes.substr(ext_ord) == std::string(total - ext_ord, '\0'));
+    }
+
+    int length = 0;
+    EXPECT_EQ(nullptr, kolvoFingerprint("CCO>>CC=O", 9, "foo", &length));
+    EXPECT_EQ("fingerprint builder: unknown molecule fingerprint type: foo", coreError());
+}
+
+TEST(KolvoConvert, SettingsCheckAndUnreadableReactions)
+{
+    struct Case
+    {
+        bool context;
+        bool treat_x;
+        const char* message;
+    };
+    const Case cases[] = {
+        {false, false, "core: context not set"},
+        {true, false, "core: treat_x_as_pseudoatom option not set"},
+        {true, true, "core: ignore_closing_bond_direction_mismatch option not set"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        ScopedCoreSession session(c.context);
+        if (c.treat_x)
+            vorzoSetConfigInt("treat-x-as-pseudoatom", 1);
+        int length = 0;
+        EXPECT_EQ(nullptr, kolvoRSMILES("CC>>CC", 6));
+        EXPECT_EQ(c.message, coreError());
+        EXPECT_EQ(nullptr, kolvoRxnfile("CC>>CC", 6));
+        EXPECT_EQ(c.message, coreError());
+        EXPECT_EQ(nullptr, kolvoRCML("CC>>CC", 6));
+        EXPECT_EQ(c.message, coreError());
+        EXPECT_EQ(nullptr, kolvoZCR("CC>>CC", 6, 0, &length));
+        EXPECT_EQ(c.message, coreError());
+        EXPECT_EQ(nullptr, kolvoFingerprint("CC>>CC", 6, "sim", &length));
+        EXPECT_EQ(c.message, coreError());
+    }
+
+    ConfiguredSession session;
+    EXPECT_EQ(nullptr, kolvoRSMILES("C1CC>>CC", 8));
+    EXPECT_EQ("SMILES loader: cycle 1 not closed", coreError());
+    EXPECT_EQ(nullptr, kolvoRxnfile(nullptr, 3));
+    EXPECT_EQ("core: structure data is null", coreError());
+}
+
+TEST(KolvoCheck, ProblemTexts)
+{
+    ConfiguredSession session;
+    struct Case
+    {
+        const char* input;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"CCO>>CC=O", "<null>"},
+        {"CC>>C(C)(C)(C)(C)C", "element: bad valence on C having 5 drawn bonds, charge 0, and 0 radical electrons"},
+        {"C1CC>>CC", "SMILES loader: cycle 1 not closed"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.input);
+        EXPECT_EQ(c.result, text(kolvoCheckReaction(c.input, (int)strlen(c.input))));
+        EXPECT_EQ("", coreError());
+    }
+}
+
+TEST(KolvoCheck, SettingsCheckIsAnInternalError)
+{
+    ScopedCoreSession session;
+    vorzoSetConfigInt("ignore-closing-bond-direction-mismatch", 0);
+    EXPECT_EQ("core: treat_x_as_pseudoatom option not set INTERNAL ERROR", text(kolvoCheckReaction("CC>>CC", 6)));
+    EXPECT_EQ("", coreError());
+
+    ScopedCoreSession without_context(false);
+    EXPECT_EQ("core: context not set INTERNAL ERROR", text(kolvoCheckReaction("CC>>CC", 6)));
+    EXPECT_EQ("", coreError());
+}
+
+TEST(KolvoTimeLimit, CheckStopsAtTheLimit)
+{
+    ConfiguredSession session;
+    ASSERT_EQ(1, vorzoSetConfigInt("timeout", 1));
+    std::string reaction = fiveRingStrip(24) + ">>C";
+    std::string problem = text(kolvoCheckReaction(reaction.data(), (int)reaction.size()));
+    EXPECT_NE(std::string::npos, problem.find("The operation timed out: 1 ms")) << problem;
+    EXPECT_NE(std::string::npos, problem.find(" INTERNAL ERROR")) << problem;
+}
+
+TEST(KolvoAAM, ClearGivesALaidOutRxnfileWithoutNumbers)
+{
+    ConfiguredSession session;
+    const char* mapped = "[CH3:1][OH:2]>>[CH2:1]=[O:2]";
+    for (const char* mode : {"CLEAR", "clear"})
+    {
+        SCOPED_TRACE(mode);
+        std::string rxnfile = text(kolvoAAM(mapped, (int)strlen(mapped), mode));
+        ASSERT_EQ(0u, rxnfile.find("$RXN")) << rxnfile << coreError();
+        Reaction rxn;
+        loadRxnfile(rxnfile, rxn);
+        bool laid_out = false;
+        for (int i = rxn.begin(); i != rxn.end(); i = rxn.next(i))
+        {
+            Molecule& mol = rxn.getMolecule(i);
+            for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
+            {
+                EXPECT_EQ(0, rxn.getAAM(i, v));
+                laid_out = laid_out || mol.getAtomXyz(v).x != 0.0f || mol.getAtomXyz(v).y != 0.0f;
+            }
+        }
+        EXPECT_TRUE(laid_out);
+    }
+}
+
+TEST(KolvoAAM, Errors)
+{
+    ConfiguredSession session;
+    EXPECT_EQ(nullptr, kolvoAAM("CC>>CC", 6, "foo"));
+    EXPECT_EQ("kolvo AAM: unknown mode: foo", coreError());
+    EXPECT_EQ(nullptr, kolvoAAM("CC>>CC", 6, nullptr));
+    EXPECT_EQ("kolvo AAM: unknown mode: ", coreError());
+    EXPECT_EQ(nullptr, kolvoAAM("C1C>>CC", 7, "CLEAR"));
+    EXPECT_EQ("SMILES loader: cycle 1 not closed", coreError());
+
+    ScopedCoreSession unset;
+    EXPECT_EQ(nullptr, kolvoAAM("CC>>CC", 6, "CLEAR"));
+    EXPECT_EQ("core: treat_x_as_pseudoatom option not set", coreError());
+}
