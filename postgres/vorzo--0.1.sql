@@ -84,3 +84,148 @@ CREATE FUNCTION _mass_out(mass) RETURNS cstring
 COMMENT ON FUNCTION _mass_out(mass) IS 'output of the mass type: the text unchanged';
 CREATE TYPE mass (INPUT = _mass_in, OUTPUT = _mass_out, INTERNALLENGTH = -2, ALIGNMENT = char);
 COMMENT ON TYPE mass IS 'mass bound of the operators @< and @>: a number, optionally followed by a unit';
+-- Row-by-row reaction matching: one target (a text in any reaction
+-- notation, or a bytea such as a compact container) against one query. A
+-- target that cannot be read gives NULL and a WARNING; a query that cannot
+-- be prepared is an ERROR. The functions read the configuration tables, so
+-- they are STABLE; they are PARALLEL UNSAFE because each call opens a core
+-- session.
+CREATE FUNCTION _rsub_internal(query text, target text, options text) RETURNS boolean
+    AS 'MODULE_PATHNAME', '_rsub_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION _rsub_internal(query text, target bytea, options text) RETURNS boolean
+    AS 'MODULE_PATHNAME', '_rsub_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+COMMENT ON FUNCTION _rsub_internal(text, text, text) IS 'whether the query reaction is a substructure of the target reaction';
+COMMENT ON FUNCTION _rsub_internal(text, bytea, text) IS 'whether the query reaction is a substructure of the target reaction';
+
+CREATE FUNCTION _rsmarts_internal(query text, target text, options text) RETURNS boolean
+    AS 'MODULE_PATHNAME', '_rsmarts_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION _rsmarts_internal(query text, target bytea, options text) RETURNS boolean
+    AS 'MODULE_PATHNAME', '_rsmarts_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+COMMENT ON FUNCTION _rsmarts_internal(text, text, text) IS 'whether the reaction SMARTS pattern matches the target reaction';
+COMMENT ON FUNCTION _rsmarts_internal(text, bytea, text) IS 'whether the reaction SMARTS pattern matches the target reaction';
+
+CREATE FUNCTION _rexact_internal(query text, target text, options text) RETURNS boolean
+    AS 'MODULE_PATHNAME', '_rexact_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION _rexact_internal(query text, target bytea, options text) RETURNS boolean
+    AS 'MODULE_PATHNAME', '_rexact_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+COMMENT ON FUNCTION _rexact_internal(text, text, text) IS 'whether the target is the query reaction under the flags (ALL, NONE, ...)';
+COMMENT ON FUNCTION _rexact_internal(text, bytea, text) IS 'whether the target is the query reaction under the flags (ALL, NONE, ...)';
+-- The operators' procedures, in C: a body in SQL would be inlined by the
+-- planner and hide the operator from an index.
+CREATE FUNCTION matchrsub(text, rsub) RETURNS boolean
+    AS 'MODULE_PATHNAME', 'matchrsub' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION matchrexact(text, rexact) RETURNS boolean
+    AS 'MODULE_PATHNAME', 'matchrexact' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION matchrsmarts(text, rsmarts) RETURNS boolean
+    AS 'MODULE_PATHNAME', 'matchrsmarts' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+COMMENT ON FUNCTION matchrsub(text, rsub) IS 'procedure of the operator @ (text, rsub)';
+COMMENT ON FUNCTION matchrexact(text, rexact) IS 'procedure of the operator @ (text, rexact)';
+COMMENT ON FUNCTION matchrsmarts(text, rsmarts) IS 'procedure of the operator @ (text, rsmarts)';
+CREATE OPERATOR @ (LEFTARG = text, RIGHTARG = rsub, PROCEDURE = matchrsub);
+CREATE OPERATOR @ (LEFTARG = text, RIGHTARG = rexact, PROCEDURE = matchrexact);
+CREATE OPERATOR @ (LEFTARG = text, RIGHTARG = rsmarts, PROCEDURE = matchrsmarts);
+COMMENT ON OPERATOR @ (text, rsub) IS 'the reaction contains the query reaction';
+COMMENT ON OPERATOR @ (text, rexact) IS 'the reaction is the query reaction';
+COMMENT ON OPERATOR @ (text, rsmarts) IS 'the reaction matches the reaction SMARTS pattern';
+
+-- Molecule conversions and descriptors: one structure (a text in any
+-- molecule notation, or a bytea such as a compact container) to another
+-- notation or a descriptor. A failed conversion is an ERROR when the
+-- setting reject_invalid_structures is above 0, else a WARNING and NULL.
+CREATE FUNCTION smiles(text) RETURNS text AS 'MODULE_PATHNAME', 'smiles' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION smiles(bytea) RETURNS text AS 'MODULE_PATHNAME', 'smiles' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+COMMENT ON FUNCTION smiles(text) IS 'SMILES of the molecule';
+COMMENT ON FUNCTION smiles(bytea) IS 'SMILES of the molecule';
+
+CREATE FUNCTION cansmiles(text) RETURNS text AS 'MODULE_PATHNAME', 'cansmiles' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION cansmiles(bytea) RETURNS text AS 'MODULE_PATHNAME', 'cansmiles' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+COMMENT ON FUNCTION cansmiles(text) IS 'canonical SMILES of the molecule, aromatized';
+COMMENT ON FUNCTION cansmiles(bytea) IS 'canonical SMILES of the molecule, aromatized';
+
+CREATE FUNCTION molfile(text) RETURNS text AS 'MODULE_PATHNAME', 'molfile' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION molfile(bytea) RETURNS text AS 'MODULE_PATHNAME', 'molfile' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+COMMENT ON FUNCTION molfile(text) IS 'molfile of the molecule';
+COMMENT ON FUNCTION molfile(bytea) IS 'molfile of the molecule';
+
+CREATE FUNCTION cml(text) RETURNS text AS 'MODULE_PATHNAME', 'cml' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION cml(bytea) RETURNS text AS 'MODULE_PATHNAME', 'cml' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+COMMENT ON FUNCTION cml(text) IS 'CML of the molecule';
+COMMENT ON FUNCTION cml(bytea) IS 'CML of the molecule';
+
+CREATE FUNCTION checkmolecule(text) RETURNS text
+    AS 'MODULE_PATHNAME', 'checkmolecule' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION checkmolecule(bytea) RETURNS text
+    AS 'MODULE_PATHNAME', 'checkmolecule' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+COMMENT ON FUNCTION checkmolecule(text) IS 'NULL for a molecule that loads and is consistent, else the problem';
+COMMENT ON FUNCTION checkmolecule(bytea) IS 'NULL for a molecule that loads and is consistent, else the problem';
+
+CREATE FUNCTION fingerprint(text, text) RETURNS bytea
+    AS 'MODULE_PATHNAME', 'fingerprint' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION fingerprint(bytea, text) RETURNS bytea
+    AS 'MODULE_PATHNAME', 'fingerprint' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+COMMENT ON FUNCTION fingerprint(text, text) IS 'fingerprint of the molecule: sim (or empty), sub, sub-res, sub-tau or full';
+COMMENT ON FUNCTION fingerprint(bytea, text) IS 'fingerprint of the molecule: sim (or empty), sub, sub-res, sub-tau or full';
+
+CREATE FUNCTION compactmolecule(text, boolean) RETURNS bytea
+    AS 'MODULE_PATHNAME', 'compactmolecule' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION compactmolecule(bytea, boolean) RETURNS bytea
+    AS 'MODULE_PATHNAME', 'compactmolecule' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+COMMENT ON FUNCTION compactmolecule(text, boolean) IS 'compact container of the molecule, with its coordinates when asked';
+COMMENT ON FUNCTION compactmolecule(bytea, boolean) IS 'compact container of the molecule, with its coordinates when asked';
+
+CREATE FUNCTION inchi(text, text) RETURNS text AS 'MODULE_PATHNAME', 'inchi' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION inchi(bytea, text) RETURNS text AS 'MODULE_PATHNAME', 'inchi' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+COMMENT ON FUNCTION inchi(text, text) IS 'InChI of the molecule, made with the InChI options given';
+COMMENT ON FUNCTION inchi(bytea, text) IS 'InChI of the molecule, made with the InChI options given';
+
+CREATE FUNCTION inchikey(text) RETURNS text AS 'MODULE_PATHNAME', 'inchikey' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+COMMENT ON FUNCTION inchikey(text) IS 'InChIKey of an InChI text';
+
+CREATE FUNCTION standardize(text, text) RETURNS text
+    AS 'MODULE_PATHNAME', 'standardize' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION standardize(bytea, text) RETURNS text
+    AS 'MODULE_PATHNAME', 'standardize' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+COMMENT ON FUNCTION standardize(text, text) IS 'molfile of the molecule standardized by the option words';
+COMMENT ON FUNCTION standardize(bytea, text) IS 'molfile of the molecule standardized by the option words';
+
+-- Reaction conversions, under the same rule.
+CREATE FUNCTION aam(text, text) RETURNS text AS 'MODULE_PATHNAME', 'aam' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION aam(bytea, text) RETURNS text AS 'MODULE_PATHNAME', 'aam' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+COMMENT ON FUNCTION aam(text, text) IS 'rxnfile of the reaction with its atom mapping: discard, alter or keep (the mapper''s modes) or clear';
+COMMENT ON FUNCTION aam(bytea, text) IS 'rxnfile of the reaction with its atom mapping: discard, alter or keep (the mapper''s modes) or clear';
+
+CREATE FUNCTION rxnfile(text) RETURNS text AS 'MODULE_PATHNAME', 'rxnfile' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION rxnfile(bytea) RETURNS text AS 'MODULE_PATHNAME', 'rxnfile' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+COMMENT ON FUNCTION rxnfile(text) IS 'rxnfile of the reaction';
+COMMENT ON FUNCTION rxnfile(bytea) IS 'rxnfile of the reaction';
+
+CREATE FUNCTION rcml(text) RETURNS text AS 'MODULE_PATHNAME', 'rcml' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION rcml(bytea) RETURNS text AS 'MODULE_PATHNAME', 'rcml' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+COMMENT ON FUNCTION rcml(text) IS 'CML of the reaction';
+COMMENT ON FUNCTION rcml(bytea) IS 'CML of the reaction';
+
+CREATE FUNCTION checkreaction(text) RETURNS text
+    AS 'MODULE_PATHNAME', 'checkreaction' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION checkreaction(bytea) RETURNS text
+    AS 'MODULE_PATHNAME', 'checkreaction' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+COMMENT ON FUNCTION checkreaction(text) IS 'NULL for a reaction that loads and is consistent, else the problem';
+COMMENT ON FUNCTION checkreaction(bytea) IS 'NULL for a reaction that loads and is consistent, else the problem';
+
+CREATE FUNCTION rsmiles(text) RETURNS text AS 'MODULE_PATHNAME', 'rsmiles' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION rsmiles(bytea) RETURNS text AS 'MODULE_PATHNAME', 'rsmiles' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+COMMENT ON FUNCTION rsmiles(text) IS 'reaction SMILES of the reaction';
+COMMENT ON FUNCTION rsmiles(bytea) IS 'reaction SMILES of the reaction';
+
+CREATE FUNCTION rfingerprint(text, text) RETURNS bytea
+    AS 'MODULE_PATHNAME', 'rfingerprint' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION rfingerprint(bytea, text) RETURNS bytea
+    AS 'MODULE_PATHNAME', 'rfingerprint' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+COMMENT ON FUNCTION rfingerprint(text, text) IS 'fingerprint of the reaction: sim (or empty), sub or full';
+COMMENT ON FUNCTION rfingerprint(bytea, text) IS 'fingerprint of the reaction: sim (or empty), sub or full';
+
+CREATE FUNCTION compactreaction(text, boolean) RETURNS bytea
+    AS 'MODULE_PATHNAME', 'compactreaction' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION compactreaction(bytea, boolean) RETURNS bytea
+    AS 'MODULE_PATHNAME', 'compactreaction' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+COMMENT ON FUNCTION compactreaction(text, boolean) IS 'compact container of the reaction, with its coordinates when asked';
+COMMENT ON FUNCTION compactreaction(bytea, boolean) IS 'compact container of the reaction, with its coordinates when asked';

@@ -5,7 +5,10 @@
 #include <cstring>
 
 extern "C" {
+#include "access/htup_details.h"
+#include "executor/executor.h"
 #include "mb/pg_wchar.h"
+#include "utils/typcache.h"
 }
 
 namespace vorzo_pg
@@ -90,7 +93,14 @@ void setErrorDetail(EntryReport& report, const char* label, const char* bytes, i
 
 void warnWithDetail(const char* message, const char* detail)
 {
-    const char* text = message != nullptr ? message : "";
+    // Core texts can quote the bytes of a bytea argument: the warning shows
+    // them as whole characters only.
+    POOLED_LOCAL(tarvic::Array<char>, shown);
+    const char* original = message != nullptr ? message : "";
+    int length = (int)strlen(original);
+    shown.clear_resize(length + 1);
+    copyWholeCharacters(shown.ptr(), length + 1, original, length, -1);
+    const char* text = shown.ptr();
     bool with_detail = detail != nullptr && detail[0] != 0;
     guarded<VorzoPgError>(
         [&] {
@@ -100,6 +110,48 @@ void warnWithDetail(const char* message, const char* detail)
                 ereport(WARNING, (errmsg_internal("%s", text)));
         },
         "internal error: can not report a warning: %s");
+}
+
+void warnAboutTarget(const char* message, const char* bytes, int length, bool binary)
+{
+    char detail[DETAIL_SIZE];
+    describeInput(detail, sizeof(detail), "target: ", bytes, length, binary);
+    warnWithDetail(message, detail);
+}
+
+void shownName(tarvic::Array<char>& out, const char* name)
+{
+    const char* text = name != nullptr ? name : "";
+    out.clear_resize(DETAIL_SIZE);
+    describeInput(out.ptr(), DETAIL_SIZE, "", text, (int)strlen(text), false);
+    out.resize((int)strlen(out.ptr()) + 1);
+}
+
+bool readQueryFields(FunctionCallInfo fcinfo, int i, Datum* fields, int count)
+{
+    int columns = 0;
+    bool any_null = false;
+    guarded<VorzoPgError>(
+        [&] {
+            HeapTupleHeader row = PG_GETARG_HEAPTUPLEHEADER(i);
+            TupleDesc description =
+                lookup_rowtype_tupdesc(HeapTupleHeaderGetTypeId(row), HeapTupleHeaderGetTypMod(row));
+            columns = description->natts;
+            ReleaseTupleDesc(description);
+            if (columns != count)
+                return;
+            for (int k = 0; k < count; k++)
+            {
+                bool is_null = false;
+                fields[k] = GetAttributeByNum(row, (AttrNumber)(k + 1), &is_null);
+                if (is_null)
+                    any_null = true;
+            }
+        },
+        "internal error: can not get the query: %s");
+    if (columns != count)
+        throw VorzoPgError("internal error: expecting %d columns in query but was %d", count, columns);
+    return !any_null;
 }
 
 void noteToolkitError(EntryReport& report, const tarvic::Exception& e)

@@ -5,6 +5,7 @@
 // input: clipped to whole characters of the database encoding.
 #pragma once
 
+#include "base/array.h"
 #include "base/exception.h"
 #include "pg_am/pg_vorzo_server.h"
 #include "pg_common/vorzo_pg_error.h"
@@ -51,6 +52,20 @@ void setErrorDetail(EntryReport& report, const char* label, const char* bytes, i
 // error during the report becomes VorzoPgError.
 void warnWithDetail(const char* message, const char* detail);
 
+// Reports a WARNING with the message about a structure argument, with the
+// detail "target: " and the argument as describeInput shows it.
+void warnAboutTarget(const char* message, const char* bytes, int length, bool binary);
+
+// A name carried by an input, as a message shows it: cut like an input
+// (describeInput without a label), zero-terminated in out.
+void shownName(tarvic::Array<char>& out, const char* name);
+
+// Reads the fields of the composite argument i (a query value such as
+// (query, options)) into fields, which must have room for count. Returns
+// false when a field is SQL NULL. A value with another number of fields
+// fails with VorzoPgError.
+bool readQueryFields(FunctionCallInfo fcinfo, int i, Datum* fields, int count);
+
 // Raises the ERROR of a failed body (SQLSTATE XX000), naming entry as the
 // reporting function.
 [[noreturn]] void raiseEntryError(const EntryReport& report, const char* entry);
@@ -61,8 +76,7 @@ void noteUnknownError(EntryReport& report);
 
 // Runs body(report) in the catch-all; on failure the report is filled. No
 // object of the body is alive when this returns.
-template <typename Body>
-bool runEntryBody(Body& body, EntryReport& report, Datum& result) noexcept
+template <typename Body> bool runEntryBody(Body& body, EntryReport& report, Datum& result) noexcept
 {
     try
     {
@@ -82,8 +96,7 @@ bool runEntryBody(Body& body, EntryReport& report, Datum& result) noexcept
 
 // The frame of one entry point: runs body(report) -> Datum and returns its
 // result, or raises the ERROR of its failure after the body has unwound.
-template <typename Body>
-Datum runEntry(const char* entry, Body body)
+template <typename Body> Datum runEntry(const char* entry, Body body)
 {
     EntryReport report;
     report.message[0] = 0;

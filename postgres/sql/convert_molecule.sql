@@ -1,0 +1,114 @@
+-- Molecule conversion and check functions: notations, descriptors and the
+-- compact container from text and bytea input, the conversion failure rule
+-- under each value of reject_invalid_structures, the checks and NULLs.
+CREATE EXTENSION vorzo;
+SET search_path = vorzo, public;
+\set SHOW_CONTEXT never
+
+-- SQLSTATE, message and detail of the error a statement raises.
+CREATE FUNCTION public.failure(statement text) RETURNS text LANGUAGE plpgsql AS $$
+DECLARE
+  state text;
+  message text;
+  detail text;
+BEGIN
+  EXECUTE statement;
+  RETURN 'no error';
+EXCEPTION WHEN OTHERS THEN
+  GET STACKED DIAGNOSTICS state = RETURNED_SQLSTATE, message = MESSAGE_TEXT, detail = PG_EXCEPTION_DETAIL;
+  RETURN state || ' [' || message || ']' || coalesce(' detail [' || nullif(detail, '') || ']', '');
+END $$;
+
+-- Notations.
+SELECT s, smiles(s), cansmiles(s)
+  FROM (VALUES ('CCO'), ('OCC'), ('C(O)C'), ('C1=CC=CC=C1'), ('[NH4+]'), ('C[C@H](N)C(=O)O')) AS t(s);
+SELECT cansmiles('OCC') = cansmiles('C(O)C') AS same_canonical,
+       smiles(convert_to('CCO', 'UTF8')) = smiles('CCO') AS bytea_like_text;
+SELECT split_part(molfile('CCO'), E'\n', 4) AS counts_line, molfile('CCO') LIKE '%M  END%' AS ends,
+       smiles(molfile('CCO')) AS back;
+SELECT cml('CCO') LIKE '%<molecule>%' AS is_cml, smiles(cml('CCO')) AS back;
+SELECT inchi('CCO', '') AS inchi, inchikey(inchi('CCO', '')) AS key,
+       inchi('C[C@H](N)C(=O)O', '') AS with_stereo, inchi('C[C@H](N)C(=O)O', '/SNon') AS without_stereo;
+SELECT standardize('[O-]C(=O)C.[Na+]', 'standardize-charges') LIKE '%M  END%' AS standardized;
+
+-- Fingerprints have the configured size; their parts stay zero when the
+-- type leaves them out.
+SELECT t AS type, octet_length(fingerprint('CCO', t)) AS bytes,
+       length(replace(encode(fingerprint('c1ccccc1O', t), 'hex'), '0', '')) > 0 AS has_bits
+  FROM unnest(ARRAY['', 'sim', 'sub', 'sub-res', 'sub-tau', 'full', 'FULL']) AS t;
+SELECT fingerprint('CCO', 'full') = fingerprint(convert_to('OCC', 'UTF8'), 'full') AS same_molecule_same_bits;
+
+-- The compact container converts back like the text it was made from.
+SELECT cansmiles(compactmolecule('CCO', false)) = cansmiles('CCO') AS round_trip,
+       octet_length(compactmolecule('CCO', false)) > 0 AS has_bytes,
+       cansmiles(compactmolecule(molfile('CCO'), true)) = cansmiles('CCO') AS with_coordinates;
+
+-- The failure rule with reject_invalid_structures 0: one WARNING naming
+-- the function, the structure shown, and NULL.
+SELECT smiles('C1CC') AS unreadable;
+SELECT f, result IS NULL AS is_null FROM (VALUES
+    ('cansmiles', cansmiles('C1CC')),
+    ('molfile', molfile('C1CC')),
+    ('cml', cml('C1CC')),
+    ('inchi', inchi('C1CC', '')),
+    ('standardize', standardize('C1CC', ''))) AS t(f, result);
+SELECT fingerprint('CCO', 'foo') IS NULL AS unknown_type;
+SELECT compactmolecule('CCO', true) IS NULL AS no_coordinates, compactmolecule('CCO', false) IS NULL AS plain;
+SELECT t, inchikey(t) FROM (VALUES ('InChI=1S/CH4/h1H4'), ('not an InChI'), ('')) AS c(t);
+SELECT smiles(convert_to('C1CC', 'UTF8')) IS NULL AS bytea_input;
+-- Bad structures of every kind through three functions: a WARNING and NULL
+-- each, the detail cut to 100 characters; the session goes on.
+SELECT f, kind, result IS NULL AS is_null FROM (VALUES
+    ('smiles', 'empty', smiles('')),
+    ('smiles', 'brackets', smiles(repeat('[', 1000000))),
+    ('smiles', 'random bytes', smiles(decode('00ff13e7c2ab0a0d7f80', 'hex'))),
+    ('molfile', 'empty', molfile('')),
+    ('molfile', 'brackets', molfile(repeat('[', 1000000))),
+    ('molfile', 'random bytes', molfile(decode('00ff13e7c2ab0a0d7f80', 'hex'))),
+    ('inchi', 'empty', inchi('', '')),
+    ('inchi', 'brackets', inchi(repeat('[', 1000000), '')),
+    ('inchi', 'random bytes', inchi(decode('00ff13e7c2ab0a0d7f80', 'hex'), ''))) AS t(f, kind, result);
+SELECT 1 AS still_running;
+
+-- With reject_invalid_structures 1 a failed conversion is an ERROR.
+UPDATE vorzo_config SET cvalue = '1' WHERE cname = 'reject_invalid_structures';
+SELECT failure($$SELECT smiles('C1CC')$$);
+SELECT failure($$SELECT fingerprint('CCO', 'foo')$$);
+SELECT failure($$SELECT compactmolecule('CCO', true)$$);
+SELECT smiles('CCO') AS still_converts;
+-- Without the row the rule takes the WARNING path, with the failed read's
+-- own text.
+DELETE FROM vorzo_config WHERE cname = 'reject_invalid_structures';
+SELECT smiles('C1CC') IS NULL AS is_null;
+INSERT INTO vorzo_config VALUES ('reject_invalid_structures', '0');
+
+-- A conversion that runs past the configured time limit fails under the
+-- rule with the core's time-out text.
+UPDATE vorzo_config SET cvalue = '50' WHERE cname = 'timeout';
+SELECT cansmiles(repeat('C', 3000)) IS NULL AS timed_out;
+UPDATE vorzo_config SET cvalue = '60000' WHERE cname = 'timeout';
+
+-- Checks: NULL for a sound molecule, the problem otherwise, whatever the
+-- setting says.
+SELECT s, checkmolecule(s) FROM (VALUES ('CCO'), ('C(C)(C)(C)(C)C'), ('C1CC')) AS t(s);
+UPDATE vorzo_config SET cvalue = '1' WHERE cname = 'reject_invalid_structures';
+SELECT s, checkmolecule(s) FROM (VALUES ('CCO'), ('C(C)(C)(C)(C)C')) AS t(s);
+UPDATE vorzo_config SET cvalue = '0' WHERE cname = 'reject_invalid_structures';
+-- A check that cannot run (the loader settings missing) is an ERROR, not a
+-- sound molecule.
+DELETE FROM vorzo_config WHERE cname = 'treat_x_as_pseudoatom';
+SELECT failure($$SELECT checkmolecule('CCO')$$);
+INSERT INTO vorzo_config VALUES ('treat_x_as_pseudoatom', '0');
+
+-- NULL anywhere gives NULL, also through declarations without STRICT.
+CREATE FUNCTION public.smiles_any(text) RETURNS text AS '$libdir/vorzo', 'smiles' LANGUAGE C;
+CREATE FUNCTION public.inchikey_any(text) RETURNS text AS '$libdir/vorzo', 'inchikey' LANGUAGE C;
+CREATE FUNCTION public.fingerprint_any(text, text) RETURNS bytea AS '$libdir/vorzo', 'fingerprint' LANGUAGE C;
+SELECT public.smiles_any(NULL) IS NULL AS smiles, public.inchikey_any(NULL) IS NULL AS inchikey,
+       public.fingerprint_any(NULL, 'sim') IS NULL AS fingerprint_structure,
+       public.fingerprint_any('CCO', NULL) IS NULL AS fingerprint_type;
+SELECT 1 AS still_running;
+
+DROP FUNCTION public.smiles_any(text), public.inchikey_any(text), public.fingerprint_any(text, text);
+DROP FUNCTION public.failure(text);
+DROP EXTENSION vorzo;
