@@ -615,8 +615,11 @@ void MaxCommonSubgraph::ReCreation::_edgesConstructor()
         ids2[i] = point.getid2();
     }
 
+    // The pair loop is quadratic in the points (up to |E1|·|E2| of them):
+    // a cancelled session ends it within a row.
     for (int i = 0; i < n; i++)
     {
+        _regraph.pollCancellation();
         RePoint& pi = *_regraph.getPoint(i);
         int b = ids1[i];
         int c = ids2[i];

@@ -7,8 +7,11 @@
 #include <string.h>
 
 #include "base/cancellation_handler.h"
+#include "base/profiling.h"
 #include "base/reusable_variables_pool.h"
+#include "graph/automorphism_search.h"
 #include "graph/embedding_enumerator.h"
+#include "matching/max_common_submolecule.h"
 #include "matching/molecule_neighbourhood_counters.h"
 #include "molecule/base_molecule.h"
 #include "molecule/molecule.h"
@@ -26,6 +29,19 @@ BaseMolecule& asMolecule(Graph& graph)
 {
     return static_cast<BaseMolecule&>(graph);
 }
+
+// A mark of a made or broken bond: bit 4 of a mark; -1, "not a centre", is
+// no mark of change.
+bool madeOrBroken(int mark)
+{
+    return mark > 0 && (mark & 4) != 0;
+}
+
+// Ends the automorphism search once enough variants are recorded or the
+// session is cancelled; caught where the search is run.
+struct StopCollecting
+{
+};
 
 // Scratch enumerator set up for one search of the substructure step.
 void setUpEnumerator(EmbeddingEnumerator& ee, Graph& subgraph, bool strict, void* context,
@@ -108,7 +124,19 @@ void RSubstructureMcs::_checkGraphs() const
 bool RSubstructureMcs::_isCancelled() const
 {
     CancellationHandler* handler = _mapper.getCancellationHandler();
+    if (handler == nullptr)
+        handler = getCancellationHandler();
     return handler != nullptr && handler->isCancelled();
+}
+
+BaseMolecule& RSubstructureMcs::_firstSide() const
+{
+    return asMolecule(_inverted ? *_super : *_sub);
+}
+
+BaseMolecule& RSubstructureMcs::_secondSide() const
+{
+    return asMolecule(_inverted ? *_sub : *_super);
 }
 
 // ---- the reordered copy ----
@@ -118,13 +146,6 @@ void RSubstructureMcs::_setUpGraphs(BaseMolecule& first, BaseMolecule& second)
     setGraphs(first, second);
     _sub_source = &asMolecule(*_sub);
     _createQueryTransposition();
-}
-
-void RSubstructureMcs::_refreshGraphs()
-{
-    if (_react_number < 0 || _product_number < 0)
-        return;
-    _setUpGraphs(_reaction.getBaseMolecule(_react_number), _reaction.getBaseMolecule(_product_number));
 }
 
 void RSubstructureMcs::_createQueryTransposition()
@@ -339,7 +360,7 @@ bool RSubstructureMcs::bondConditionReactStrict(Graph& g1, Graph& g2, int e1, in
 
     // Bit 4 (made or broken) of a mark; -1, "not a centre", is no mark of
     // change and falls to the no-change rules below.
-    if ((react > 0 && (react & 4)) || (product > 0 && (product & 4)))
+    if (madeOrBroken(react) || madeOrBroken(product))
         return false;
     if (order1 == 4 || order2 == 4)
         return true;
@@ -497,7 +518,6 @@ void RSubstructureMcs::_restoreReactant(BaseMolecule& init_rmol)
     if (&mol != &init_rmol)
         mol.clone(init_rmol, nullptr, nullptr, 0);
     mol.aromatize(_aromaticity_options);
-    _refreshGraphs();
 }
 
 bool RSubstructureMcs::searchSubstructureReact(BaseMolecule& init_rmol, const Array<int>* in_map,
@@ -511,8 +531,9 @@ bool RSubstructureMcs::searchSubstructureReact(BaseMolecule& init_rmol, const Ar
     POOLED_LOCAL(Array<int>, in_map_cut);
     int results[4] = {-1, -1, -1, -1};
 
-    // The reactant is rebuilt in place: the graphs are set again afterwards,
-    // so that no search sees a copy made before.
+    // The reordered copy stays as it was made at construction; a reactant
+    // searched as the supergraph is the reaction's own molecule, rebuilt in
+    // place, so each search gets an enumerator made over it as it is then.
     BaseMolecule& mol = _reaction.getBaseMolecule(_react_number);
     int n = mol.vertexCount();
     if (n < 2)
@@ -545,7 +566,7 @@ bool RSubstructureMcs::searchSubstructureReact(BaseMolecule& init_rmol, const Ar
 
     _restoreReactant(init_rmol);
 
-    // Searches 2 and 3 on the restored reactant, when it grew.
+    // Searches 2 and 3 after the restoration, when the reactant grew.
     if (mol.vertexCount() > n)
         for (int s = 2; s < 4; s++)
         {
@@ -564,6 +585,220 @@ bool RSubstructureMcs::searchSubstructureReact(BaseMolecule& init_rmol, const Ar
     if (out_map != nullptr)
         out_map->copy(tmp_maps[best]);
     return true;
+}
+
+// ---- MCS step ----
+
+bool RSubstructureMcs::searchMaxCommonSubReact(const Array<int>* in_map, Array<int>* out_map)
+{
+    _checkGraphs();
+    if (out_map != nullptr)
+        out_map->clear();
+    // A cancelled session starts no search (a one-atom molecule would be
+    // answered without the search ever asking).
+    if (_isCancelled())
+        return false;
+
+    BaseMolecule& first = _firstSide();
+    BaseMolecule& second = _secondSide();
+    MaxCommonSubmolecule mcs(first, second);
+    mcs.cb_edge_condition = bondConditionReact;
+    mcs.cb_vertex_condition = atomConditionReact;
+    mcs.max_iteration = 50000;
+    mcs.cb_solution_order = cbMcsSolutionTerm;
+    mcs.userdata = this;
+    if (in_map != nullptr)
+        _transposeInputMap(in_map, mcs.incoming_map);
+
+    try
+    {
+        // The exact search builds a point per pair of bonds, each with
+        // bitsets over all points, before it can stop: beyond the bound the
+        // approximate search answers, as after an exact search cut short.
+        if ((long long)first.edgeCount() * second.edgeCount() > MAX_EXACT_MCS_BOND_PAIRS)
+        {
+            profilingAddCount("automapper: exact mcs skipped by size", 1);
+            mcs.findApproximateMCS();
+        }
+        else
+        {
+            mcs.findExactMCS();
+            if (mcs.stopped)
+            {
+                profilingAddCount("automapper: exact mcs stopped at its limit", 1);
+                mcs.findApproximateMCS();
+            }
+        }
+    }
+    catch (Exception& e)
+    {
+        if (strstr(e.message(), "input mapping incorrect") != nullptr)
+            throw Exception(e);
+        // Only a cancelled session turns a failure into "nothing found".
+        if (_isCancelled())
+            return false;
+        throw;
+    }
+
+    if (out_map != nullptr)
+        mcs.getMaxSolutionMap(out_map, nullptr);
+    _selectBestAutomorphism(out_map);
+    _detransposeOutputMap(out_map);
+    return true;
+}
+
+int RSubstructureMcs::_countBrokenBonds(const Array<int>& record)
+{
+    BaseMolecule& first = _firstSide();
+    BaseMolecule& second = _secondSide();
+    int vertices = record[0];
+    int edges = record[1];
+    int count = 0;
+    for (int i = 0; i < edges; i++)
+    {
+        int j = record[2 + vertices + i];
+        if (j < 0)
+            continue;
+        if (madeOrBroken(_reaction.getReactingCenter(_react_number, _getTransposedBondIndex(first, i))))
+            count++;
+        if (madeOrBroken(_reaction.getReactingCenter(_product_number, _getTransposedBondIndex(second, j))))
+            count++;
+    }
+    return count;
+}
+
+int RSubstructureMcs::cbMcsSolutionTerm(Array<int>& a, Array<int>& b, void* context)
+{
+    int rings = MaxCommonSubgraph::ringsSolutionTerm(a, b, context);
+    if (rings != 0)
+        return rings;
+    RSubstructureMcs& self = *static_cast<RSubstructureMcs*>(context);
+    return self._countBrokenBonds(a) - self._countBrokenBonds(b);
+}
+
+bool RSubstructureMcs::_cbAutoCheckAutomorphismReact(Graph& /*graph*/, const Array<int>& permutation,
+                                                     const void* context)
+{
+    RSubstructureMcs& self = *const_cast<RSubstructureMcs*>(static_cast<const RSubstructureMcs*>(context));
+    CancellationHandler* handler = getCancellationHandler();
+    if (handler != nullptr && handler->isCancelled())
+        throw StopCollecting();
+    self._collected_automorphisms.push().copy(permutation);
+    if (self._collected_automorphisms.size() >= MAX_COLLECTED_AUTOMORPHISMS)
+        throw StopCollecting();
+    // Rejected, so that the search goes on offering variants.
+    return false;
+}
+
+bool RSubstructureMcs::_cbAutoVertexReact(Graph& graph, int i, int j, const void* context)
+{
+    return atomConditionReact(graph, graph, nullptr, i, j, const_cast<void*>(context));
+}
+
+void RSubstructureMcs::_selectBestAutomorphism(Array<int>* map)
+{
+    if (map == nullptr || map->size() == 0)
+        return;
+    BaseMolecule& m1 = _firstSide();
+    BaseMolecule& m2 = _secondSide();
+
+    POOLED_LOCAL(Array<int>, ignore_atoms);
+    ignore_atoms.clear_resize(m2.vertexEnd());
+    ignore_atoms.fill(1);
+    for (int v = 0; v < map->size(); v++)
+        if ((*map)[v] >= 0)
+            ignore_atoms[(*map)[v]] = 0;
+
+    _collected_automorphisms.clear();
+    {
+        // A search that stopped early is not used again.
+        AutomorphismSearch search;
+        search.find_canonical = false;
+        search.ignore_mask = ignore_atoms.ptr();
+        search.callback_context = this;
+        search.cb_check_automorphism = _cbAutoCheckAutomorphismReact;
+        try
+        {
+            search.process(m2);
+        }
+        catch (StopCollecting&)
+        {
+        }
+        catch (Exception&)
+        {
+            // The search's own time limit: choose among those recorded.
+            if (!_isCancelled())
+                throw;
+        }
+    }
+
+    int best = _scoreSolution(&m1, &m2, *map);
+    int chosen = -1;
+    POOLED_LOCAL(Array<int>, current_map);
+    for (int p = 0; p < _collected_automorphisms.size(); p++)
+    {
+        const Array<int>& permutation = _collected_automorphisms[p];
+        current_map.copy(*map);
+        for (int v = 0; v < current_map.size(); v++)
+            if (current_map[v] >= 0)
+                current_map[v] = permutation[current_map[v]];
+        int score = _scoreSolution(&m1, &m2, current_map);
+        if (score > best)
+        {
+            best = score;
+            chosen = p;
+        }
+    }
+
+    if (chosen >= 0)
+    {
+        const Array<int>& permutation = _collected_automorphisms[chosen];
+        for (int v = 0; v < map->size(); v++)
+            if ((*map)[v] >= 0)
+                (*map)[v] = permutation[(*map)[v]];
+    }
+}
+
+int RSubstructureMcs::_scoreSolution(BaseMolecule* m1, BaseMolecule* m2, Array<int>& map)
+{
+    int score = 0;
+    POOLED_LOCAL(Array<int>, edge_map);
+    edge_map.clear_resize(m1->edgeEnd());
+    edge_map.fffill();
+
+    for (int i = m1->vertexBegin(); i != m1->vertexEnd(); i = m1->vertexNext(i))
+    {
+        int j = i < map.size() ? map[i] : -1;
+        if (j < 0)
+            continue;
+        const Vertex& vertex = m1->getVertex(i);
+        if (vertex.degree() == m2->getVertex(j).degree())
+            score++;
+        for (int n = vertex.neiBegin(); n != vertex.neiEnd(); n = vertex.neiNext(n))
+        {
+            int k = vertex.neiVertex(n);
+            if (k >= map.size() || map[k] < 0)
+                continue;
+            int e1 = vertex.neiEdge(n);
+            int e2 = m2->findEdgeIndex(j, map[k]);
+            if (e2 >= 0)
+                edge_map[e1] = e2;
+        }
+    }
+
+    for (int e1 = m1->edgeBegin(); e1 != m1->edgeEnd(); e1 = m1->edgeNext(e1))
+    {
+        int e2 = edge_map[e1];
+        if (e2 >= 0 && bondConditionReact(*m1, *m2, e1, e2, this) && m1->getBondOrder(e1) == m2->getBondOrder(e2))
+            score += 1000;
+    }
+    for (int i = m1->vertexBegin(); i != m1->vertexEnd(); i = m1->vertexNext(i))
+    {
+        int j = i < map.size() ? map[i] : -1;
+        if (j >= 0 && atomConditionReact(*m1, *m2, nullptr, i, j, this))
+            score += 1000;
+    }
+    return score;
 }
 
 } // namespace tarvic

@@ -49,9 +49,25 @@ public:
     // One embedding with the installed callbacks, all components reported.
     bool searchSubstructure(Array<int>* map) override;
     // The mapper's substructure step: strict and regular bond conditions on
-    // the reactant as it is and, restored from init_rmol, in full; the best
-    // count of at least 2 wins. The reactant is left restored.
+    // the graphs as made at construction, then again after the reactant is
+    // restored from init_rmol; the best count of at least 2 wins. The
+    // reactant is left restored.
     bool searchSubstructureReact(BaseMolecule& init_rmol, const Array<int>* in_map, Array<int>* out_map);
+
+    // The mapper's MCS step: the maximum common substructure of the two
+    // molecules, ranked by ring closures and then by fewer mapped bonds
+    // marked made or broken, then the best-scoring symmetric variant of the
+    // second molecule's matched part. False when the session was cancelled.
+    bool searchMaxCommonSubReact(const Array<int>* in_map, Array<int>* out_map);
+
+    // Solution order of the MCS search, negative when a ranks first.
+    static int cbMcsSolutionTerm(Array<int>& a, Array<int>& b, void* context);
+
+    // How many symmetric variants of a matched part are compared at most.
+    static constexpr int MAX_COLLECTED_AUTOMORPHISMS = 1000;
+    // Above this product of the two bond counts the exact MCS search is not
+    // tried: its compatibility graph would take too long to build.
+    static constexpr long long MAX_EXACT_MCS_BOND_PAIRS = 10000;
 
     static bool atomConditionReact(Graph& g1, Graph& g2, const int* core, int i, int j, void* context);
     static bool bondConditionReact(Graph& g1, Graph& g2, int e1, int e2, void* context);
@@ -72,11 +88,8 @@ public:
 protected:
     // setGraphs and the reordered copy of the smaller molecule.
     void _setUpGraphs(BaseMolecule& first, BaseMolecule& second);
-    // Sets the graphs again from the reaction's molecules at the two
-    // indexes, after one of them was rebuilt in place.
-    void _refreshGraphs();
     // The reactant at _react_number rebuilt as an aromatized copy of
-    // init_rmol, and the graphs set again on it.
+    // init_rmol.
     void _restoreReactant(BaseMolecule& init_rmol);
     void _createQueryTransposition();
     void _transposeInputMap(const Array<int>* in_map, Array<int>& out_map) const;
@@ -86,8 +99,21 @@ protected:
     // subgraph set; the count of atoms reported, -1 for none.
     int _searchSubstructure(EmbeddingEnumerator& ee, const Array<int>* in_map, Array<int>* out_map);
     // Whether a failure of a search may count as "nothing found": only when
-    // the mapper's handler reports cancellation.
+    // the handler reports cancellation (the mapper's, else the session's).
     bool _isCancelled() const;
+
+    // Replaces a first-side to second-side map by its best-scoring variant
+    // under the symmetries of the matched second-side atoms.
+    void _selectBestAutomorphism(Array<int>* map);
+    int _scoreSolution(BaseMolecule* m1, BaseMolecule* m2, Array<int>& map);
+    static bool _cbAutoCheckAutomorphismReact(Graph& graph, const Array<int>& permutation, const void* context);
+    static bool _cbAutoVertexReact(Graph& graph, int i, int j, const void* context);
+    // The first molecule's graph (the subgraph unless inverted) and the
+    // second's.
+    BaseMolecule& _firstSide() const;
+    BaseMolecule& _secondSide() const;
+    // Made-or-broken marks on the mapped bonds of an MCS solution record.
+    int _countBrokenBonds(const Array<int>& record);
     void _checkGraphs() const;
 
     int _condition_flags;

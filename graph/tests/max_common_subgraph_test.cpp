@@ -475,6 +475,40 @@ TEST(MaxCommonSubgraphTest, CancelledSessionStopsTheDescentAndKeepsTheRecords)
     EXPECT_EQ(before, (int)recordsOf(mcs).vertex_maps.size());
 }
 
+// Answers "go on" once, "cancelled" from its second question on.
+class CancelOnSecondQuestion : public CancellationHandler
+{
+public:
+    bool isCancelled() override
+    {
+        return ++_questions >= 2;
+    }
+    const char* cancelledRequestMessage() override
+    {
+        return "second question";
+    }
+    int _questions = 0;
+};
+
+TEST(MaxCommonSubgraphTest, CancelledSessionStopsTheCompatibilityGraphWithinARow)
+{
+    // Two 100-bond chains: 10,000 points, whose pair loop asks the session
+    // once per row; the first question comes before the points are made,
+    // the second stops the first row before it compares a pair: only the
+    // ends of each point's own bonds were compared.
+    Graph g1, g2;
+    buildChain(g1, 101);
+    buildChain(g2, 101);
+    MaxCommonSubgraph mcs(g1, g2);
+    int vertex_calls = 0;
+    mcs.cb_vertex_condition = countVertexCalls;
+    mcs.userdata = &vertex_calls;
+    AutoCancellationHandler guard(new CancelOnSecondQuestion());
+    EXPECT_TARVIC_ERROR(mcs.findExactMCS(), MaxCommonSubgraph::Error,
+                        "MCS: mcs search was cancelled: second question");
+    EXPECT_LE(vertex_calls, 4 * 100 * 100);
+}
+
 TEST(MaxCommonSubgraphTest, ApproximateOneEdgeOntoOneEdge)
 {
     Graph g1, g2;

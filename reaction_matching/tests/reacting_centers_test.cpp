@@ -14,60 +14,14 @@
 #include "molecule/base_molecule.h"
 #include "molecule/molecule.h"
 #include "reaction_matching/reaction_automapper.h"
+#include "reaction_matching/tests/reaction_automapper_test_peer.h"
 #include "reaction_matching/tests/reaction_matching_fixture.h"
-
-namespace tarvic
-{
-
-// Runs the mapping check with the flags of each of its callers.
-class ReactionAutomapperTestPeer
-{
-public:
-    static bool check(ReactionAutomapper& mapper, bool fix_centers, bool drop_numbers, bool with_unmapped)
-    {
-        return mapper._checkAtomMapping(fix_centers, drop_numbers, with_unmapped);
-    }
-};
-
-} // namespace tarvic
 
 using namespace tarvic;
 using namespace tarvic::reaction_matching_test;
 
 namespace
 {
-
-// Per molecule in pool order its role and the marks of its bonds.
-std::string marks(BaseReaction& rxn)
-{
-    std::string out;
-    for (int i = rxn.begin(); i != rxn.end(); i = rxn.next(i))
-    {
-        BaseMolecule& mol = rxn.getBaseMolecule(i);
-        if (!out.empty())
-            out += " | ";
-        int side = rxn.getSideType(i);
-        out += side == REACTANT ? "R:" : (side == PRODUCT ? "P:" : "C:");
-        for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
-            out += " " + std::to_string(rxn.getReactingCenter(i, e));
-    }
-    return out;
-}
-
-// Per molecule in pool order the mapping numbers of its atoms.
-std::string numbers(BaseReaction& rxn)
-{
-    std::string out;
-    for (int i = rxn.begin(); i != rxn.end(); i = rxn.next(i))
-    {
-        BaseMolecule& mol = rxn.getBaseMolecule(i);
-        if (!out.empty())
-            out += " | ";
-        for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
-            out += (v == mol.vertexBegin() ? "" : " ") + std::to_string(rxn.getAAM(i, v));
-    }
-    return out;
-}
 
 void correct(Reaction& rxn)
 {

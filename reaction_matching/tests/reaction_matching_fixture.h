@@ -9,6 +9,7 @@
 #include "base/cancellation_handler.h"
 #include "base/exception.h"
 #include "io/scanner.h"
+#include "molecule/base_molecule.h"
 #include "molecule/molecule_arom.h"
 #include "reaction/query_reaction.h"
 #include "reaction/reaction.h"
@@ -42,6 +43,39 @@ inline void loadQuery(const std::string& text, QueryReaction& rxn, bool smarts =
 inline void setMark(BaseReaction& rxn, int idx, int bond, int mark)
 {
     rxn.getReactingCenterArray(idx)[bond] = mark;
+}
+
+// Per molecule in pool order its role and the marks of its bonds:
+// "R: 2 8 | P: 2 8".
+inline std::string marks(BaseReaction& rxn)
+{
+    std::string out;
+    for (int i = rxn.begin(); i != rxn.end(); i = rxn.next(i))
+    {
+        BaseMolecule& mol = rxn.getBaseMolecule(i);
+        if (!out.empty())
+            out += " | ";
+        int side = rxn.getSideType(i);
+        out += side == REACTANT ? "R:" : (side == PRODUCT ? "P:" : "C:");
+        for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+            out += " " + std::to_string(rxn.getReactingCenter(i, e));
+    }
+    return out;
+}
+
+// Per molecule in pool order the mapping numbers of its atoms: "1 2 | 1 2".
+inline std::string numbers(BaseReaction& rxn)
+{
+    std::string out;
+    for (int i = rxn.begin(); i != rxn.end(); i = rxn.next(i))
+    {
+        BaseMolecule& mol = rxn.getBaseMolecule(i);
+        if (!out.empty())
+            out += " | ";
+        for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
+            out += (v == mol.vertexBegin() ? "" : " ") + std::to_string(rxn.getAAM(i, v));
+    }
+    return out;
 }
 
 class CancelledHandler : public CancellationHandler

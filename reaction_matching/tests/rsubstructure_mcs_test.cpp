@@ -253,7 +253,8 @@ TEST(RSubstructureMcsTest, SubstructureStep)
 TEST(RSubstructureMcsTest, SubstructureStepRestoresTheReactant)
 {
     // The trial's reactant kept one atom: it is rebuilt from the full one
-    // before the searches, and stays rebuilt and aromatized.
+    // and aromatized, while the search runs on the copy made at
+    // construction, which is too small.
     Reaction rxn;
     loadReaction("OC1=CC=CC=C1>>Oc1ccccc1", rxn, false);
     Molecule full;
@@ -262,31 +263,48 @@ TEST(RSubstructureMcsTest, SubstructureStepRestoresTheReactant)
     for (int v = 1; v < 7; v++)
         reactant.removeAtom(v);
     rxn.getBaseMolecule(1).aromatize(AromaticityOptions(AromaticityOptions::PLAIN));
-
-    ReactionAutomapper mapper(rxn);
-    RSubstructureMcs mcs(rxn, 0, 1, mapper);
-    Array<int> map;
-    EXPECT_TRUE(mcs.searchSubstructureReact(full, nullptr, &map));
+    {
+        ReactionAutomapper mapper(rxn);
+        RSubstructureMcs mcs(rxn, 0, 1, mapper);
+        Array<int> map;
+        EXPECT_FALSE(mcs.searchSubstructureReact(full, nullptr, &map));
+    }
     EXPECT_EQ(7, reactant.vertexCount());
     EXPECT_EQ(4, reactant.getBondOrder(1));
-    EXPECT_EQ(std::vector<int>({0, 1, 2, 3, 4, 5, 6}), values(map));
 
-    // A cut reactant is searched as it is and again in full: the full search
-    // wins with its larger count, the cut input map is honoured.
+    // A cut reactant searched as the smaller molecule: the copy of the cut
+    // molecule answers all four searches, the seed is honoured, and on
+    // equal counts the first search supplies the map.
     Reaction cut;
     loadReaction("CCCO>>CCCO", cut);
     Molecule whole;
     whole.clone(cut.getBaseMolecule(0), nullptr, nullptr, 0);
     cut.getBaseMolecule(0).removeAtom(3);
-    ReactionAutomapper cut_mapper(cut);
-    RSubstructureMcs cut_mcs(cut, 0, 1, cut_mapper);
-    Array<int> seed;
+    Array<int> seed, map;
     seed.clear_resize(4);
     seed.fffill();
     seed[0] = 0;
-    EXPECT_TRUE(cut_mcs.searchSubstructureReact(whole, &seed, &map));
-    EXPECT_EQ(std::vector<int>({0, 1, 2, 3}), values(map));
+    {
+        ReactionAutomapper mapper(cut);
+        RSubstructureMcs mcs(cut, 0, 1, mapper);
+        EXPECT_TRUE(mcs.searchSubstructureReact(whole, &seed, &map));
+    }
+    EXPECT_EQ(std::vector<int>({0, 1, 2, -1}), values(map));
     EXPECT_EQ(4, cut.getBaseMolecule(0).vertexCount());
+
+    // A cut reactant searched as the larger molecule is the reaction's own:
+    // the searches after its restoration see it whole and win.
+    Reaction larger;
+    loadReaction("CCCCCO>>CCCO", larger);
+    Molecule larger_full;
+    larger_full.clone(larger.getBaseMolecule(0), nullptr, nullptr, 0);
+    larger.getBaseMolecule(0).removeAtom(2);
+    {
+        ReactionAutomapper mapper(larger);
+        RSubstructureMcs mcs(larger, 0, 1, mapper);
+        EXPECT_TRUE(mcs.searchSubstructureReact(larger_full, nullptr, &map));
+    }
+    EXPECT_EQ(std::vector<int>({-1, -1, 0, 1, 2, 3}), values(map));
 
     // A seed the enumerator refuses makes those searches find nothing.
     Reaction refused;
