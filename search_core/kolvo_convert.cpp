@@ -134,18 +134,24 @@ extern "C" const char* kolvoFingerprint(const char* data, int length, const char
 extern "C" const char* kolvoAAM(const char* data, int length, const char* mode)
 {
     return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
-        // Under the time limit the mapper ends its search as when cancelled
-        // and the mapping found so far is the result.
-        CallTimeLimit limit(self);
-        vorzo_core::_kolvoCheckPseudoAndCBDM(self);
-        vorzo_core::KolvoAAM& aam = vorzo_core::kolvoContext(self).aam;
-        if (length > 0 && data == nullptr)
-            throw VorzoError("structure data is null");
-        aam.getReaction().clear();
-        BufferScanner scanner(length > 0 ? data : "", length > 0 ? length : 0);
-        aam.loadReaction(scanner);
-        aam.parse(mode);
-        aam.getResult(self.buffer);
+        vorzo_core::KolvoAAM* aam = nullptr;
+        {
+            // At the time limit the mapper ends its search as when
+            // cancelled, and the mapping found so far is the result.
+            CallTimeLimit mapping_limit(self);
+            vorzo_core::_kolvoCheckPseudoAndCBDM(self);
+            aam = &vorzo_core::kolvoContext(self).aam;
+            if (length > 0 && data == nullptr)
+                throw VorzoError("structure data is null");
+            aam->getReaction().clear();
+            BufferScanner scanner(length > 0 ? data : "", length > 0 ? length : 0);
+            aam->loadReaction(scanner);
+            aam->parse(mode);
+        }
+        // The result's layout runs after the limit: an expired limit would
+        // cancel it and lose the mapping found. Unlike the mapper's search
+        // it is polynomial and bounded by its own budgets.
+        aam->getResult(self.buffer);
         return zeroTerminated(self.buffer);
     });
 }

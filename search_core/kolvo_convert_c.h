@@ -35,7 +35,7 @@ const char* kolvoFingerprint(const char* data, int length, const char* type, int
  * "CLEAR" removes the mapping numbers, "DISCARD" maps afresh, "KEEP" maps
  * only unmapped atoms, "ALTER" remaps all from the numbers present. Laid
  * out when a molecule has no coordinates. At the time limit the mapping
- * found so far is returned. */
+ * found so far is returned (the layout that follows is not limited). */
 const char* kolvoAAM(const char* data, int length, const char* mode);
 
 /* Null when the reaction loads and every molecule is consistent; otherwise

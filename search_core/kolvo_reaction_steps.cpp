@@ -44,9 +44,9 @@ void correctReactingCenters(BaseReaction& reaction)
     ReactionAutomapper(reaction).correctReactingCenters(true);
 }
 
-void automapReaction(BaseReaction&, int)
+void automapReaction(BaseReaction& reaction, int mode)
 {
-    throw VorzoError("automatic atom-to-atom mapping is not available yet");
+    ReactionAutomapper(reaction).automap(mode);
 }
 
 void aromatizeReaction(BaseReaction& reaction)

@@ -260,3 +260,76 @@ TEST(KolvoAAM, Errors)
     EXPECT_EQ(nullptr, kolvoAAM("CC>>CC", 6, "CLEAR"));
     EXPECT_EQ("core: treat_x_as_pseudoatom option not set", coreError());
 }
+
+namespace
+{
+// Atoms with a mapping number, and whether any atom has coordinates.
+struct RxnfileSummary
+{
+    int mapped = 0;
+    bool laid_out = false;
+};
+
+RxnfileSummary summarize(const std::string& rxnfile)
+{
+    Reaction rxn;
+    loadRxnfile(rxnfile, rxn);
+    RxnfileSummary summary;
+    for (int i = rxn.begin(); i != rxn.end(); i = rxn.next(i))
+    {
+        Molecule& mol = rxn.getMolecule(i);
+        for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
+        {
+            summary.mapped += rxn.getAAM(i, v) != 0 ? 1 : 0;
+            summary.laid_out = summary.laid_out || mol.getAtomXyz(v).x != 0.0f || mol.getAtomXyz(v).y != 0.0f;
+        }
+    }
+    return summary;
+}
+} // namespace
+
+TEST(KolvoAAM, MappingModes)
+{
+    ConfiguredSession session;
+    struct Case
+    {
+        const char* reaction;
+        const char* mode;
+        int mapped;
+    };
+    const Case cases[] = {
+        {"CCO>>CC=O", "DISCARD", 6},
+        {"CCO>>CC=O", "discard", 6},
+        {"CCO>>CC=O", "KEEP", 6},
+        {"CCO>>CC=O", "ALTER", 6},
+        // Numbers present stay with KEEP; only the others are added.
+        {"[CH3:7]CO>>[CH3:7]C=O", "KEEP", 6},
+        {"[CH3:1][CH2:2][OH:3]>>[CH3:1][CH:2]=[O:3]", "CLEAR", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.reaction) + " " + c.mode);
+        std::string rxnfile = text(kolvoAAM(c.reaction, (int)strlen(c.reaction), c.mode));
+        ASSERT_EQ(0u, rxnfile.find("$RXN")) << coreError();
+        RxnfileSummary summary = summarize(rxnfile);
+        EXPECT_EQ(c.mapped, summary.mapped);
+        // Drawn without coordinates, the result is laid out.
+        EXPECT_TRUE(summary.laid_out);
+    }
+    std::string kept = text(kolvoAAM("[CH3:7]CO>>[CH3:7]C=O", 21, "KEEP"));
+    EXPECT_NE(std::string::npos, kept.find(" C   0  0  0  0  0  0  0  0  0  7  0  0")) << kept;
+}
+
+TEST(KolvoTimeLimit, MappingReturnsWhatItFoundAtTheLimit)
+{
+    ConfiguredSession session;
+    // Two long chains joined: the full mapping search takes about a second.
+    std::string chain(120, 'C');
+    std::string reaction = chain + "O." + chain + "N>>" + chain + "OC(=O)" + chain;
+    ASSERT_EQ(1, vorzoSetConfigInt("timeout", 1));
+    std::string rxnfile = text(kolvoAAM(reaction.data(), (int)reaction.size(), "DISCARD"));
+    // The mapper stopped at the limit, and the result is still laid out and
+    // written instead of failing in the layout after it.
+    ASSERT_EQ(0u, rxnfile.find("$RXN")) << coreError();
+    EXPECT_TRUE(summarize(rxnfile).laid_out);
+}
