@@ -43,9 +43,13 @@ SELECT rtrim(encode(substr(rfingerprint('CCO>>CC=O', 'sim'), 1, 406), 'hex'), '0
 SELECT _rexact_internal(rsmiles(compactreaction('CCO>>CC=O', false)), 'CCO>>CC=O', '') AS round_trip,
        rsmiles(compactreaction(rxnfile('CCO>>CC=O'), true)) AS with_coordinates;
 
--- Mapping: clear in any letter case removes every number.
+-- Mapping: clear in any letter case removes every number; the mapper's
+-- modes give every heavy atom one.
 SELECT m AS mode, atom_maps(aam('[CH3:1][CH2:2][OH:3]>>[CH3:1][CH:2]=[O:3]', m)) AS maps
   FROM unnest(ARRAY['clear', 'CLEAR', 'Clear']) AS m;
+SELECT m AS mode, atom_maps(aam('CCO>>CC=O', m)) AS maps, split_part(aam('CCO>>CC=O', m), E'\n', 1) AS first_line
+  FROM unnest(ARRAY['discard', 'DISCARD', 'alter', 'keep']) AS m;
+SELECT atom_maps(aam('[CH3:5]CO>>[CH3:5]C=O', 'keep')) AS kept, atom_maps(aam('[CH3:5]CO>>[CH3:5]C=O', 'discard')) AS discarded;
 
 -- The failure rule with reject_invalid_structures 0: one WARNING naming
 -- the function, the structure shown, and NULL.
