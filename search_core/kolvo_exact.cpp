@@ -124,6 +124,10 @@ void KolvoExact::loadQuery(Scanner& scanner)
 {
     loadReaction(*_context, scanner, _query);
     Reaction::checkForConsistency(_query);
+    // Stored records carry the reacting-centre marks their mapping implies;
+    // a query and a text target get the same marks, or a mapped reaction
+    // would match its own text but not its own stored record under RCT.
+    correctReactingCenters(_query);
     aromatizeReaction(_query);
     if (_flags & FLAG_STE)
         clearRingCisTrans(_query);
@@ -146,6 +150,7 @@ void KolvoExact::loadTarget(Scanner& scanner)
 {
     loadReaction(*_context, scanner, _target);
     Reaction::checkForConsistency(_target);
+    correctReactingCenters(_target);
     aromatizeReaction(_target);
 }
 

@@ -51,6 +51,8 @@ public:
         return _flags;
     }
 
+    // The query and text targets are prepared as the index prepares a
+    // record: valences checked, reacting centres corrected, aromatized.
     void loadQuery(tarvic::Scanner& scanner);
     void loadQuery(const tarvic::Array<char>& text);
     void loadQuery(const char* text);

@@ -167,6 +167,29 @@ TEST_F(KolvoCallsTest, StoredRecords)
     EXPECT_EQ(0, kolvoMatchTargetBinary(record.data(), (int)record.size()));
 }
 
+// A stored record carries the reacting-centre marks its mapping implies; the
+// exact query and a text target must be compared on the same marks, or the
+// index misses reactions that the row-by-row search finds.
+TEST_F(KolvoCallsTest, ExactSearchFindsMappedReactionsInTheirRecordsAsInTheirTexts)
+{
+    const char* const reactions[] = {
+        "[CH3:1][CH2:2][OH:3]>>[CH3:1][CH:2]=[O:3]",
+        "[CH3:1][Cl:2].[OH2:3]>>[CH3:1][OH:3].[ClH:2]",
+    };
+    for (const char* reaction : reactions)
+    {
+        SCOPED_TRACE(reaction);
+        const std::string record = recordOf(reaction);
+        for (const char* options : {"", "RCT", "ALL -RCT"})
+        {
+            SCOPED_TRACE(options);
+            ASSERT_EQ(1, kolvoSetupMatch("REXACT", reaction, options)) << vorzoGetError();
+            EXPECT_EQ(1, matchText(reaction));
+            EXPECT_EQ(1, kolvoMatchTargetBinary(record.data(), (int)record.size()));
+        }
+    }
+}
+
 TEST_F(KolvoCallsTest, QueryFingerprintAndHash)
 {
     const char* fp = nullptr;

@@ -123,7 +123,10 @@ TEST_F(KolvoExactTest, MatchUnderFlags)
         {"CC[O-]>>CC=O", "", "CCO>>CC=O", false},
         // Mapped or not, under AAM; the numbers themselves need not agree.
         {"CCO>>CC=O", "AAM", "[CH3:1][CH2:2][OH:3]>>[CH3:1][CH:2]=[O:3]", false},
-        {"CCO>>CC=O", "ALL -AAM", "[CH3:1][CH2:2][OH:3]>>[CH3:1][CH:2]=[O:3]", true},
+        {"CCO>>CC=O", "ALL -AAM -RCT", "[CH3:1][CH2:2][OH:3]>>[CH3:1][CH:2]=[O:3]", true},
+        // The target's mapping gives its bonds reacting-centre marks that
+        // the unmapped query lacks.
+        {"CCO>>CC=O", "ALL -AAM", "[CH3:1][CH2:2][OH:3]>>[CH3:1][CH:2]=[O:3]", false},
         {"[CH3:5][CH2:6][OH:7]>>[CH3:5][CH:6]=[O:7]", "AAM", "[CH3:1][CH2:2][OH:3]>>[CH3:1][CH:2]=[O:3]", true},
         // One more molecule than the target, even a catalyst.
         {"CCO.O>>CC=O", "", "CCO>>CC=O", false},
