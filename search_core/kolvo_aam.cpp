@@ -6,6 +6,7 @@
 #include "io/scanner.h"
 #include "layout/reaction_layout.h"
 #include "reaction/rxnfile_saver.h"
+#include "reaction_matching/reaction_automapper.h"
 #include "search_core/kolvo_reaction_steps.h"
 
 using namespace tarvic;
@@ -15,10 +16,6 @@ namespace vorzo_core
 
 namespace
 {
-// The mapper's modes of the three mapping words.
-const int mode_discard = 0;
-const int mode_keep = 1;
-const int mode_alter = 2;
 
 bool sameWord(const char* a, const char* b)
 {
@@ -53,11 +50,11 @@ void KolvoAAM::parse(const char* mode)
     if (sameWord(word, "CLEAR"))
         _reaction.clearAAM();
     else if (sameWord(word, "DISCARD"))
-        automapReaction(_reaction, mode_discard);
+        automapReaction(_reaction, ReactionAutomapper::MODE_DISCARD);
     else if (sameWord(word, "ALTER"))
-        automapReaction(_reaction, mode_alter);
+        automapReaction(_reaction, ReactionAutomapper::MODE_ALTER);
     else if (sameWord(word, "KEEP"))
-        automapReaction(_reaction, mode_keep);
+        automapReaction(_reaction, ReactionAutomapper::MODE_KEEP);
     else
         throw Error("unknown mode: %s", word);
 }

@@ -10,7 +10,6 @@
 #include "reaction/rsmiles_loader.h"
 #include "reaction_matching/reaction_automapper.h"
 #include "search_core/vorzo_context.h"
-#include "search_core/vorzo_core.h"
 
 using namespace tarvic;
 

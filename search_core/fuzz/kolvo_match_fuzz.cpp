@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/cancellation_handler.h"
 #include "base/exception.h"
 #include "search_core/kolvo_context.h"
 #include "search_core/kolvo_core_c.h"
@@ -84,6 +85,8 @@ void matchBoth(const std::string& target, const std::string& record)
 
 void tryMapping(const std::string& target, const std::string& mode)
 {
+    // The mapper polls the session's handler; the object installs none.
+    tarvic::AutoCancellationHandler limit(new tarvic::TimeoutCancellationHandler(1000));
     try
     {
         vorzo_core::KolvoAAM& aam = vorzo_core::KolvoContext::existing(0)->aam;

@@ -1,6 +1,9 @@
 // The atom-to-atom mapping object: mode words and the rxnfile result.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "base/tests/expect_error.h"
 #include "io/scanner.h"
 #include "molecule/molecule.h"
@@ -52,7 +55,92 @@ int mappedAtoms(Reaction& reaction)
     }
     return mapped;
 }
+// The mapping numbers of every molecule in atom order.
+std::vector<std::vector<int>> numbersOf(Reaction& reaction)
+{
+    std::vector<std::vector<int>> numbers;
+    for (int i = reaction.begin(); i != reaction.end(); i = reaction.next(i))
+    {
+        BaseMolecule& mol = reaction.getBaseMolecule(i);
+        numbers.emplace_back();
+        for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
+            numbers.back().push_back(reaction.getAAM(i, v));
+    }
+    return numbers;
+}
+
+// Every number on the product side stands on one reactant atom of the same
+// element.
+void expectConsistentMapping(Reaction& reaction)
+{
+    for (int p = reaction.productBegin(); p != reaction.productEnd(); p = reaction.productNext(p))
+    {
+        BaseMolecule& product = reaction.getBaseMolecule(p);
+        for (int v = product.vertexBegin(); v != product.vertexEnd(); v = product.vertexNext(v))
+        {
+            int number = reaction.getAAM(p, v);
+            if (number == 0)
+                continue;
+            int found = 0;
+            for (int r = reaction.reactantBegin(); r != reaction.reactantEnd(); r = reaction.reactantNext(r))
+            {
+                int atom = reaction.findAtomByAAM(r, number);
+                if (atom >= 0)
+                {
+                    found++;
+                    EXPECT_EQ(product.getAtomNumber(v), reaction.getBaseMolecule(r).getAtomNumber(atom));
+                }
+            }
+            EXPECT_EQ(1, found) << "number " << number;
+        }
+    }
+}
 } // namespace
+
+TEST_F(KolvoAAMTest, MappingWords)
+{
+    struct Case
+    {
+        const char* reaction;
+        const char* mode;
+        int mapped_atoms;
+        bool numbers_kept;
+    };
+    const Case cases[] = {
+        {"CCO>>CC=O", "DISCARD", 6, false},
+        {"[CH3:7][CH2:9][OH:8]>>[CH3:9][CH:7]=[O:8]", "discard", 6, false},
+        {"[CH3:1][CH2:2][OH:3]>>[CH3:1][CH:2]=[O:3]", "Keep", 6, true},
+        {"[CH3:1][Cl:2].[OH2:3]>>[CH3:1][OH:3].[ClH:2]", "KEEP", 6, true},
+        {"[CH3:5]CO>>[CH3:5]C=O", "KEEP", 6, false},
+        {"[CH3:7][CH2:8][OH:9]>>[CH3:7][CH:8]=[O:9]", "ALTER", 6, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.reaction) + " " + c.mode);
+        KolvoAAM aam(context());
+        aam.loadReaction(c.reaction);
+        std::vector<std::vector<int>> before = numbersOf(aam.getReaction());
+        aam.parse(c.mode);
+        Reaction mapped;
+        result(aam, mapped);
+        EXPECT_EQ(c.mapped_atoms, mappedAtoms(mapped));
+        expectConsistentMapping(mapped);
+        if (c.numbers_kept)
+        {
+            EXPECT_EQ(before, numbersOf(mapped));
+        }
+    }
+}
+
+TEST_F(KolvoAAMTest, KeepLeavesNumberedAtomsAlone)
+{
+    KolvoAAM aam(context());
+    aam.loadReaction("[CH3:5]CO>>[CH3:5]C=O");
+    aam.parse("KEEP");
+    Reaction& reaction = aam.getReaction();
+    EXPECT_EQ(5, reaction.getAAM(reaction.reactantBegin(), 0));
+    EXPECT_EQ(5, reaction.getAAM(reaction.productBegin(), 0));
+}
 
 TEST_F(KolvoAAMTest, ClearInAnyLetterCaseRemovesEveryNumber)
 {
