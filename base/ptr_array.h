@@ -146,6 +146,18 @@ public:
             _pointers[i] = nullptr;
     }
 
+    // Sorts the slots by their objects with the array's own quicksort, so
+    // that the objects keep their places in memory and ties end as they do
+    // in Array::qsort. cmp takes two object references and the context;
+    // every slot must hold an object.
+    template <typename T1, typename T2> void qsort(int (*cmp)(T1, T2, void*), void* context)
+    {
+        for (int i = 0; i < _pointers.size(); i++)
+            if (_pointers[i] == nullptr)
+                throw PtrArrayError("qsort(): slot #%d holds no object", i);
+        _pointers.qsort(0, _pointers.size() - 1, [cmp, context](T* a, T* b) { return cmp(*a, *b, context); });
+    }
+
 private:
     void _deleteSlot(int index)
     {

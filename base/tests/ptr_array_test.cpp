@@ -213,5 +213,64 @@ TEST_F(PtrArrayTest, ArrayOwnedThroughAPointerIsDestroyedWhole)
     EXPECT_THAT(Probe::destroyed, ElementsAre(0, 1));
 }
 
+// Objects that compare by a key with many ties; the id tells them apart.
+struct Keyed
+{
+    int key;
+    int id;
+};
+
+int compareKeys(const Keyed& a, const Keyed& b, void* context)
+{
+    ++*static_cast<int*>(context);
+    return a.key - b.key;
+}
+
+TEST_F(PtrArrayTest, QsortOrdersTheSlotsAsArrayQsortOrdersTheObjectsAndMovesNoObject)
+{
+    // More than ten elements, so that the quicksort partitions as well as
+    // running its insertion pass; ties show that the order is the same one.
+    for (int n : {0, 1, 7, 40})
+    {
+        SCOPED_TRACE(n);
+        Array<Keyed> values;
+        PtrArray<Keyed> slots;
+        for (int i = 0; i < n; i++)
+        {
+            Keyed k = {(i * 7919) % 5, i};
+            values.push(k);
+            slots.add(new Keyed(k));
+        }
+        std::vector<const Keyed*> addresses;
+        for (int i = 0; i < n; i++)
+            addresses.push_back(slots[i]);
+
+        int calls = 0;
+        values.qsort(compareKeys, &calls);
+        int ptr_calls = 0;
+        slots.qsort(compareKeys, &ptr_calls);
+
+        EXPECT_EQ(calls, ptr_calls);
+        for (int i = 0; i < n; i++)
+        {
+            EXPECT_EQ(values[i].id, slots[i]->id) << "position " << i;
+            EXPECT_EQ(addresses[slots[i]->id], slots[i]);
+        }
+    }
+}
+
+TEST_F(PtrArrayTest, QsortRefusesAnEmptySlotBeforeMovingAny)
+{
+    PtrArray<Keyed> slots;
+    slots.add(new Keyed{2, 0});
+    slots.add(new Keyed{1, 1});
+    slots.add(nullptr);
+    int calls = 0;
+    EXPECT_EQ(messageOf<PtrArrayError>([&] { slots.qsort(compareKeys, &calls); }),
+              "ptr array: qsort(): slot #2 holds no object");
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(slots[0]->id, 0);
+}
+
 } // namespace
 } // namespace tarvic
