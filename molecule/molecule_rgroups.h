@@ -48,7 +48,9 @@ public:
     TARVIC_DECLARE_ERROR(Error, Exception, "molecule rgroups");
 
     MoleculeRGroups();
-    ~MoleculeRGroups();
+    // Virtual: derived sets built by their constructors are handed out and
+    // deleted through this class.
+    virtual ~MoleculeRGroups();
 
     // Removes every R-group, the last first.
     void clear();
