@@ -1,12 +1,21 @@
-// The typed set of molecule structure errors, tested by dynamic type.
+// The typed set of molecule structure errors, tested by dynamic type so that
+// one handler serves every molecule call.
 #include "search_core/sulvo_structure_errors.h"
 
+#include "formats/cmf_loader.h"
+#include "formats/cmf_saver.h"
 #include "formats/molfile_loader.h"
+#include "formats/sdf_loader.h"
 #include "formats/smiles_loader.h"
+#include "formats/zcm_loader.h"
 #include "graph/embedding_enumerator.h"
 #include "graph/graph.h"
 #include "graph/skew_symmetric_network.h"
+#include "interchange/cml_loader.h"
+#include "interchange/inchi_wrapper.h"
 #include "interchange/molecule_auto_loader.h"
+#include "io/gzip_scanner.h"
+#include "io/lzw_decoder.h"
 #include "io/scanner.h"
 #include "molecule/base_molecule.h"
 #include "molecule/dearomatizations_storage.h"
@@ -34,13 +43,22 @@ bool isOneOf(const Exception& e)
 bool isMoleculeStructureError(const Exception& e)
 {
     // Ambiguous aromatic hydrogens and the timeouts of the dearomatizer and
-    // the automorphism search come from the structure too, as in the
-    // reaction set.
+    // the automorphism search come from the structure too, as do the
+    // refusals of every reader the format detector may choose (CML, InChI,
+    // Zcm with its compact record, SD, gzip): without them one such row
+    // would fail a whole index build or a whole scan.
     return isOneOf<Scanner::Error, MolfileLoader::Error, Element::Error, Graph::Error, MoleculeStereocenters::Error,
                    MoleculeCisTrans::Error, SmilesLoader::Error, BaseMolecule::Error, MoleculeAutoLoader::Error,
                    EmbeddingEnumerator::TimeoutException, DearomatizationsGroups::Error,
                    MoleculePiSystemsMatcher::Error, SkewSymmetricNetwork::Error, NonUniqueDearomatizationException,
-                   Dearomatizer::TimeoutException, MoleculeAutomorphismSearch::TimeoutException>(e);
+                   Dearomatizer::TimeoutException, MoleculeAutomorphismSearch::TimeoutException, CmlLoader::Error,
+                   InchiWrapper::Error, ZcmLoader::Error, CmfLoader::Error, SdfLoader::Error, GZipScanner::Error,
+                   LzwDecoder::Error, LzwScanner::Error>(e);
+}
+
+bool isMoleculeRecordError(const Exception& e)
+{
+    return isMoleculeStructureError(e) || isOneOf<CmfSaver::Error>(e);
 }
 
 } // namespace vorzo_core

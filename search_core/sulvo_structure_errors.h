@@ -1,6 +1,7 @@
 // The errors that mean a molecule handed to the core is itself bad (it
 // cannot be read, or its structure is invalid), told apart from every other
-// failure by the molecule calls.
+// failure by the molecule calls: a match rejects such a target, a setup
+// refuses such a query and indexing skips such a row.
 #pragma once
 
 #include "base/exception.h"
@@ -8,8 +9,30 @@
 namespace vorzo_core
 {
 
-// The reader, valence, stereo, aromaticity and timeout errors of loading
-// and checking a molecule.
+// The reader, valence, stereo, aromaticity and timeout errors of loading a
+// molecule and working on it.
 bool isMoleculeStructureError(const tarvic::Exception& e);
+
+// The same set with the compact-record writer's error, for the preparation
+// of an index record.
+bool isMoleculeRecordError(const tarvic::Exception& e);
+
+// Runs body and returns its result; a molecule structure error it raises is
+// handed to rejected, whose result is returned instead. Every other error
+// passes on with its own type.
+template <typename Body, typename Rejected>
+auto withMoleculeRejection(Body&& body, Rejected&& rejected) -> decltype(body())
+{
+    try
+    {
+        return body();
+    }
+    catch (tarvic::Exception& e)
+    {
+        if (!isMoleculeStructureError(e))
+            throw;
+        return rejected(e);
+    }
+}
 
 } // namespace vorzo_core

@@ -5,6 +5,7 @@
 #include "base/thread_safe_static_obj.h"
 #include "base/tlscont.h"
 #include "formats/smiles_loader.h"
+#include "interchange/molecule_auto_loader.h"
 #include "reaction/reaction_auto_loader.h"
 #include "reaction/rsmiles_loader.h"
 
@@ -147,6 +148,21 @@ void VorzoContext::setLoaderSettings(ReactionAutoLoader& loader) const
     bool pseudoatom = treat_x_as_pseudoatom.get();
     setSmilesOptions(*this, loader);
     loader.treat_x_as_pseudoatom = pseudoatom;
+}
+
+void VorzoContext::setLoaderSettings(MoleculeAutoLoader& loader) const
+{
+    bool pseudo = treat_x_as_pseudoatom.get();
+    bool closing = ignore_closing_bond_direction_mismatch.get();
+    StereocentersOptions stereo = getStereocentersOptions();
+    bool cistrans = ignore_cistrans_errors.get();
+    bool valence = ignore_bad_valence.get();
+
+    loader.treat_x_as_pseudoatom = pseudo;
+    loader.ignore_closing_bond_direction_mismatch = closing;
+    loader.stereochemistry_options = stereo;
+    loader.ignore_cistrans_errors = cistrans;
+    loader.ignore_bad_valence = valence;
 }
 
 } // namespace vorzo_core

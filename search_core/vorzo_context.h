@@ -15,6 +15,7 @@ namespace tarvic
 {
 class ReactionAutoLoader;
 class RSmilesLoader;
+class MoleculeAutoLoader;
 class SmilesLoader;
 } // namespace tarvic
 
@@ -53,6 +54,7 @@ public:
     void setLoaderSettings(tarvic::RSmilesLoader& loader) const;
     // The reaction reader of any notation also takes treat-x-as-pseudoatom.
     void setLoaderSettings(tarvic::ReactionAutoLoader& loader) const;
+    void setLoaderSettings(tarvic::MoleculeAutoLoader& loader) const;
 
     bool tautomer_rules_ready;
     bool fp_parameters_ready;

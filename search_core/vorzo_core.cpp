@@ -21,7 +21,8 @@ void copyText(Array<char>& target, const char* message)
 } // namespace
 
 VorzoCore::VorzoCore()
-    : error_handler(nullptr), error_handler_context(nullptr), vorzo_context(nullptr), kolvo_context(nullptr), smiles_scanner(nullptr), prepared_kolvo_index(nullptr),
+    : error_handler(nullptr), error_handler_context(nullptr), vorzo_context(nullptr), sulvo_context(nullptr),
+      kolvo_context(nullptr), smiles_scanner(nullptr), prepared_sulvo_index(nullptr), prepared_kolvo_index(nullptr),
       index_record_data_id(-1), skip_calculate_fp(false), sulvo_search_type(0), kolvo_search_type(0),
       sub_screening_max_bits(0), sim_screening_pass_mark(0), test_ptr(nullptr)
 {
@@ -48,6 +49,7 @@ void VorzoCore::reset()
         vorzo_context->reset();
     sulvo_search_type = 0;
     vorzo_context = nullptr;
+    sulvo_context = nullptr;
     kolvo_context = nullptr;
     error_handler = nullptr;
     error_handler_context = nullptr;
@@ -87,6 +89,9 @@ void VorzoCore::endIndexSession()
     index_record_data.free();
     prepared_kolvo_index = nullptr;
     kolvo_index.free();
+    prepared_sulvo_index = nullptr;
+    sulvo_index.free();
+    parallel_indexing_dispatcher.free();
 }
 
 } // namespace vorzo_core

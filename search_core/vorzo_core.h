@@ -14,6 +14,9 @@
 #include "io/scanner.h"
 #include "search_core/kolvo_context.h"
 #include "search_core/kolvo_index.h"
+#include "search_core/indexing_dispatcher.h"
+#include "search_core/sulvo_context.h"
+#include "search_core/sulvo_index.h"
 #include "search_core/vorzo_context.h"
 #include "search_core/vorzo_core_c.h"
 
@@ -50,8 +53,9 @@ public:
     void setError(const char* message);
     void setWarning(const char* message);
 
-    // Ends the index session: drops the record buffer and forgets its id
-    // (also the first step of every vorzoIndexBegin).
+    // Ends the index session: drops the record buffer and forgets its id,
+    // drops the records and the parallel indexer (also the first step of
+    // every vorzoIndexBegin).
     void endIndexSession();
 
     tarvic::Array<char> error;
@@ -59,6 +63,7 @@ public:
     VORZO_ERROR_HANDLER error_handler;
     void* error_handler_context;
     VorzoContext* vorzo_context;
+    SulvoContext* sulvo_context;
     KolvoContext* kolvo_context;
 
     tarvic::Obj<tarvic::StringPool> import_properties;
@@ -74,6 +79,11 @@ public:
     // writes it.
     tarvic::Array<char> buffer;
 
+    // The molecule record most recently prepared, which the read-back calls
+    // read: the single-record path's own record or, during a parallel run's
+    // callback, the finished record of that run.
+    SulvoIndex* prepared_sulvo_index;
+
     // The reaction record most recently prepared, which the read-back calls
     // read: the single-record path's own record or, during a parallel run's
     // callback, the finished record of that run.
@@ -84,6 +94,12 @@ public:
     tarvic::Obj<tarvic::Array<char>> index_record_data;
     int index_record_data_id;
 
+    // The record of single-record molecule indexing, made on first use and
+    // dropped when the index session ends.
+    tarvic::Obj<SulvoIndex> sulvo_index;
+    // The thread pool of parallel indexing, from the first run of an index
+    // session to its end.
+    tarvic::AutoPtr<IndexingDispatcher> parallel_indexing_dispatcher;
     // The record of single-record reaction indexing, made on first use and
     // dropped when the index session ends.
     tarvic::Obj<KolvoIndex> kolvo_index;

@@ -61,6 +61,7 @@ extern "C" int vorzoSetContext(int id)
     return vorzoFrame(0, [id](VorzoCore& self) {
         self.vorzo_context = VorzoContext::get(id);
         self.kolvo_context = vorzo_core::KolvoContext::get(id);
+        self.sulvo_context = vorzo_core::SulvoContext::get(id);
         return 1;
     });
 }

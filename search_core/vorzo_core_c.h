@@ -10,6 +10,10 @@
 #ifndef VORZO_CORE_C_H
 #define VORZO_CORE_C_H
 
+#ifndef __cplusplus
+#include <stdbool.h>
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -62,6 +66,19 @@ int vorzoIndexEnd(void);
 int vorzoSetIndexRecordData(int id, const char* data, int length);
 int vorzoIndexMarkTermintate(void);
 int vorzoIndexSetSkipFP(int skip);
+
+/* Prepares records on the thread pool ("nthreads" workers of the selected
+ * context; 0 runs everything on this thread). next stores the next record
+ * with vorzoSetIndexRecordData and returns non-zero, or returns 0 when none
+ * is left. done is called for each prepared record, which the molecule
+ * read-back calls then read; failed (may be null) for each rejected record,
+ * with its message in the warning text. Every callback runs on the calling
+ * thread; records of one batch of 30 come back in order, batches in the
+ * order they finish. 0 when all records are handled, -1 on failure (with
+ * reject-invalid-structures set, a rejected record fails the call, its id
+ * after " ERROR ON id=" in the error text). */
+int vorzoIndexProcess(bool reaction, int (*next)(void* ctx), void (*done)(void* ctx),
+                      void (*failed)(int id, void* ctx), void* ctx);
 
 /* Structure-file import. The SD, RD and SMILES imports share one file reader
  * per session: opening or closing any of them closes the others. File names

@@ -44,9 +44,35 @@ extern "C" int vorzoSetIndexRecordData(int id, const char* data, int length)
 
 extern "C" int vorzoIndexMarkTermintate(void)
 {
-    // Stops a parallel indexing run once one can exist; until then there is
-    // nothing to stop.
-    return vorzoFrame(-2, [](VorzoCore&) { return 1; });
+    // From a callback of a parallel run: no further commands are handed out
+    // and no further results handed back.
+    return vorzoFrame(-2, [](VorzoCore& self) {
+        if (self.parallel_indexing_dispatcher.get() != nullptr)
+            self.parallel_indexing_dispatcher->markToTerminate();
+        return 1;
+    });
+}
+
+extern "C" int vorzoIndexProcess(bool reaction, int (*next)(void*), void (*done)(void*), void (*failed)(int, void*),
+                                 void* ctx)
+{
+    return vorzoFrame(-1, [&](VorzoCore& self) {
+        VorzoContext& context = self.context();
+        if (next == nullptr || done == nullptr)
+            throw VorzoError("vorzoIndexProcess: the next and done callbacks are required");
+        // A dispatcher serves the whole indexing run, whatever later calls
+        // of the run say.
+        if (self.parallel_indexing_dispatcher.get() == nullptr)
+        {
+            if (reaction)
+                throw VorzoError("parallel indexing of reactions is not available");
+            self.parallel_indexing_dispatcher.reset(new vorzo_core::SulvoIndexingDispatcher(self));
+        }
+        vorzo_core::IndexingDispatcher& dispatcher = *self.parallel_indexing_dispatcher.get();
+        dispatcher.setCallbacks(next, done, failed, ctx);
+        dispatcher.runWorkers(context.nthreads);
+        return 0;
+    });
 }
 
 extern "C" int vorzoIndexSetSkipFP(int skip)

@@ -1,0 +1,93 @@
+// Test helpers of the molecule calls: the default configuration of a
+// molecule index and the read-back of a prepared record as one value.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "search_core/sulvo_core_c.h"
+#include "search_core/vorzo_core_c.h"
+
+// The structure flags the loader settings and record preparation read, each
+// 0; reject-invalid-structures too unless asked not to. Fingerprint sizes
+// 25, 15, 10 and 8 words: 3 + 8 * 58 = 467 bytes, 64 of them similarity.
+inline void configureMoleculeDefaults(bool set_reject_flag = true)
+{
+    static const char* const flags[] = {
+        "treat-x-as-pseudoatom",
+        "ignore-closing-bond-direction-mismatch",
+        "ignore-stereocenter-errors",
+        "stereochemistry-bidirectional-mode",
+        "stereochemistry-detect-haworth-projection",
+        "ignore-cistrans-errors",
+        "allow-non-unique-dearomatization",
+        "zero-unknown-aromatic-hydrogens",
+        "ignore-bad-valence",
+    };
+    for (const char* flag : flags)
+        ASSERT_EQ(1, vorzoSetConfigInt(flag, 0)) << flag;
+    if (set_reject_flag)
+    {
+        ASSERT_EQ(1, vorzoSetConfigInt("reject-invalid-structures", 0));
+    }
+    ASSERT_EQ(1, vorzoSetConfigInt("FP_ORD_SIZE", 25));
+    ASSERT_EQ(1, vorzoSetConfigInt("FP_ANY_SIZE", 15));
+    ASSERT_EQ(1, vorzoSetConfigInt("FP_TAU_SIZE", 10));
+    ASSERT_EQ(1, vorzoSetConfigInt("FP_SIM_SIZE", 8));
+}
+
+const int sulvo_fingerprint_bytes = 467;
+
+// Everything sulvoIndexReadPreparedMolecule hands out, copied, with the
+// component hashes of sulvoGetHash(true, ...).
+struct PreparedMolecule
+{
+    int id;
+    std::string cmf;
+    std::string xyz;
+    std::string gross;
+    std::string counted;
+    std::string fp;
+    int fp_length;
+    std::string fp_sim;
+    float mass;
+    int sim_bits;
+    std::vector<std::pair<int, unsigned int>> hashes;
+
+    bool operator==(const PreparedMolecule& other) const
+    {
+        // The compact record depends on the dictionary's state when it was
+        // written, so it is compared by the molecule it decodes to.
+        return id == other.id && xyz.size() == other.xyz.size() && gross == other.gross &&
+               counted == other.counted && fp == other.fp && fp_length == other.fp_length && fp_sim == other.fp_sim &&
+               mass == other.mass && sim_bits == other.sim_bits && hashes == other.hashes;
+    }
+};
+
+inline PreparedMolecule readPrepared()
+{
+    PreparedMolecule out;
+    const char *cmf, *xyz, *gross, *counted, *fp, *fp_sim;
+    int cmf_length, xyz_length;
+    EXPECT_EQ(1, sulvoIndexReadPreparedMolecule(&out.id, &cmf, &cmf_length, &xyz, &xyz_length, &gross, &counted, &fp,
+                                                &out.fp_length, &fp_sim, &out.mass, &out.sim_bits))
+        << vorzoGetError();
+    out.cmf.assign(cmf, cmf_length);
+    out.xyz.assign(xyz, xyz_length);
+    out.gross = gross;
+    out.counted = counted;
+    out.fp.assign(fp, out.fp_length);
+    out.fp_sim = fp_sim;
+    int count = 0;
+    EXPECT_EQ(1, sulvoGetHash(true, -1, &count, nullptr)) << vorzoGetError();
+    for (int i = 0; i < count; i++)
+    {
+        int n = 0;
+        unsigned int hash = 0;
+        EXPECT_EQ(1, sulvoGetHash(true, i, &n, &hash)) << vorzoGetError();
+        out.hashes.emplace_back(n, hash);
+    }
+    return out;
+}
