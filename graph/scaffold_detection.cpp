@@ -318,8 +318,11 @@ int ScaffoldDetection::GraphBasket::getMaxGraphIndex()
     else
         _basket_set->qsort(_copmpareRingsCount, nullptr);
 
-    while (_basket_set->size() > 0 && _basket_set->top().vertexCount() == 0)
-        _basket_set->pop();
+    // A caller's comparator may sort emptied spots anywhere, not only to the
+    // end, and the best graph must be one that holds something.
+    for (int i = _basket_set->size() - 1; i >= 0; i--)
+        if (_basket_set->at(i).vertexCount() == 0)
+            _basket_set->remove(i);
     return 0;
 }
 

@@ -243,6 +243,54 @@ TEST(ScaffoldDetectionTest, CleaningDropsOrReplaces)
     }
 }
 
+// A caller's comparator may sort the emptied spots anywhere; none of them
+// may stay in the results, least of all as the best one at index 0.
+TEST(ScaffoldDetectionTest, EmptySpotsLeaveTheResultsWhateverTheOrder)
+{
+    // Chains of 2, 3 and 4 vertices; the vertex condition pairs only graphs
+    // of equal size, so none lies in another and all three stay.
+    ObjArray<Graph> graphs;
+    Graph& chains = graphs.push();
+    std::vector<std::pair<int, int>> ranges;
+    for (int length : {2, 3, 4})
+    {
+        int first = chains.vertexEnd();
+        for (int i = 0; i < length; i++)
+            chains.addVertex();
+        for (int i = 0; i + 1 < length; i++)
+            chains.addEdge(first + i, first + i + 1);
+        ranges.push_back({first, length});
+    }
+
+    ScaffoldDetection::GraphBasket basket;
+    basket.cb_vertex_condition = [](Graph& g1, Graph& g2, const int*, int, int, void*) {
+        return g1.vertexCount() == g2.vertexCount();
+    };
+    ObjArray<Graph> result;
+    basket.initBasket(&graphs, &result, 100);
+    Array<int> vertices, edges;
+    for (const auto& range : ranges)
+    {
+        vertices.clear();
+        edges.clear();
+        for (int v = range.first; v < range.first + range.second; v++)
+            vertices.push(v);
+        for (int v = range.first; v + 1 < range.first + range.second; v++)
+            edges.push(chains.findEdgeIndex(v, v + 1));
+        basket.addToNextEmptySpot(chains, vertices, edges);
+    }
+    basket.checkAddedGraphs();
+    basket.removeGraph(1);
+
+    // Smallest first: the emptied and the unused spots sort to the front.
+    // What stays is the first input graph and the two chains left.
+    basket.cb_compare_graphs = [](Graph& a, Graph& b, void*) { return a.vertexCount() - b.vertexCount(); };
+    EXPECT_EQ(0, basket.getMaxGraphIndex());
+    ASSERT_EQ(3, result.size());
+    for (int i = 0; i < result.size(); i++)
+        EXPECT_LT(0, result[i].vertexCount()) << "result " << i;
+}
+
 // Under a vertex condition that pairs only graphs of equal size, chains of
 // different lengths never lie in one another, so every candidate stays;
 // more than the first 100 spots make the basket grow.
