@@ -24,15 +24,6 @@ CallTimeLimit::CallTimeLimit(VorzoCore& self) : _installed(timeLimitOf(self))
 {
 }
 
-void checkPseudoAndCBDM(VorzoCore& self)
-{
-    VorzoContext& context = self.context();
-    if (!context.treat_x_as_pseudoatom.hasValue())
-        throw VorzoError("treat_x_as_pseudoatom option not set");
-    if (!context.ignore_closing_bond_direction_mismatch.hasValue())
-        throw VorzoError("ignore_closing_bond_direction_mismatch option not set");
-}
-
 bool isTimeout(const Exception& e)
 {
     return dynamic_cast<const Dearomatizer::TimeoutException*>(&e) != nullptr ||

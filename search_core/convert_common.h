@@ -1,6 +1,6 @@
 // Steps shared by the molecule and reaction conversion and check calls: the
-// context's time limit for one call, the settings check and the handling of
-// a check's problem text.
+// context's time limit for one call and the handling of a check's problem
+// text.
 #pragma once
 
 #include "base/cancellation_handler.h"
@@ -26,11 +26,6 @@ public:
 private:
     tarvic::AutoCancellationHandler _installed;
 };
-
-// The two loader flags that every molecule loading call reads must have
-// values: raises "context not set", "treat_x_as_pseudoatom option not set"
-// or "ignore_closing_bond_direction_mismatch option not set".
-void checkPseudoAndCBDM(VorzoCore& self);
 
 // Timeouts of the searches that the call's time limit stops; a check
 // reports them as internal errors, never as faults of the structure.

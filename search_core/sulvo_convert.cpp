@@ -21,6 +21,7 @@
 #include "molecule/molecule.h"
 #include "molecule/molecule_arom.h"
 #include "search_core/convert_common.h"
+#include "search_core/sulvo_core.h"
 #include "search_core/sulvo_structure_errors.h"
 
 using namespace tarvic;
@@ -33,23 +34,6 @@ using vorzo_core::vorzoFrame;
 namespace
 {
 
-// The loader options of the selected context. Every flag is read before any
-// option is set, so an unset flag leaves the loader untouched.
-void applyLoaderSettings(const VorzoContext& context, MoleculeAutoLoader& loader)
-{
-    bool treat_x = context.treat_x_as_pseudoatom.get();
-    bool closing = context.ignore_closing_bond_direction_mismatch.get();
-    StereocentersOptions stereo = context.getStereocentersOptions();
-    bool cistrans = context.ignore_cistrans_errors.get();
-    bool valence = context.ignore_bad_valence.get();
-
-    loader.treat_x_as_pseudoatom = treat_x;
-    loader.ignore_closing_bond_direction_mismatch = closing;
-    loader.stereochemistry_options = stereo;
-    loader.ignore_cistrans_errors = cistrans;
-    loader.ignore_bad_valence = valence;
-}
-
 // The caller's bytes, read by the format-detecting loader under the
 // context's settings into the cleared molecule.
 void loadMolecule(VorzoCore& self, const char* data, int length, Molecule& mol)
@@ -59,7 +43,7 @@ void loadMolecule(VorzoCore& self, const char* data, int length, Molecule& mol)
     mol.clear();
     BufferScanner scanner(length > 0 ? data : "", length > 0 ? length : 0);
     MoleculeAutoLoader loader(scanner);
-    applyLoaderSettings(self.context(), loader);
+    self.context().setLoaderSettings(loader);
     loader.loadMolecule(mol);
 }
 
@@ -76,7 +60,7 @@ extern "C" const char* sulvoSMILES(const char* data, int length, int canonical)
     return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
         profilingTimerStart(smiles_timer, "smiles");
         CallTimeLimit limit(self);
-        vorzo_core::checkPseudoAndCBDM(self);
+        vorzo_core::_sulvoCheckPseudoAndCBDM(self);
         POOLED_LOCAL(Molecule, mol);
         loadMolecule(self, data, length, mol);
 
@@ -97,7 +81,7 @@ extern "C" const char* sulvoMolfile(const char* data, int length)
 {
     return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
         CallTimeLimit limit(self);
-        vorzo_core::checkPseudoAndCBDM(self);
+        vorzo_core::_sulvoCheckPseudoAndCBDM(self);
         POOLED_LOCAL(Molecule, mol);
         loadMolecule(self, data, length, mol);
 
@@ -111,7 +95,7 @@ extern "C" const char* sulvoCML(const char* data, int length)
 {
     return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
         CallTimeLimit limit(self);
-        vorzo_core::checkPseudoAndCBDM(self);
+        vorzo_core::_sulvoCheckPseudoAndCBDM(self);
         POOLED_LOCAL(Molecule, mol);
         loadMolecule(self, data, length, mol);
 
@@ -125,7 +109,7 @@ extern "C" const char* sulvoZCM(const char* data, int length, int with_xyz, int*
 {
     return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
         CallTimeLimit limit(self);
-        vorzo_core::checkPseudoAndCBDM(self);
+        vorzo_core::_sulvoCheckPseudoAndCBDM(self);
         POOLED_LOCAL(Molecule, mol);
         loadMolecule(self, data, length, mol);
         if (with_xyz != 0 && !mol.has_xyz)
@@ -145,7 +129,7 @@ extern "C" const char* sulvoFingerprint(const char* data, int length, const char
 {
     return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
         CallTimeLimit limit(self);
-        vorzo_core::checkPseudoAndCBDM(self);
+        vorzo_core::_sulvoCheckPseudoAndCBDM(self);
         VorzoContext& context = self.context();
         if (!context.fp_parameters_ready)
             throw VorzoError("Fingerprint settings not ready");
@@ -169,7 +153,7 @@ extern "C" const char* sulvoInChI(const char* data, int length, const char* opti
 {
     return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
         CallTimeLimit limit(self);
-        vorzo_core::checkPseudoAndCBDM(self);
+        vorzo_core::_sulvoCheckPseudoAndCBDM(self);
         POOLED_LOCAL(Molecule, mol);
         loadMolecule(self, data, length, mol);
 
@@ -211,7 +195,7 @@ extern "C" const char* sulvoCheckMolecule(const char* data, int length)
 {
     return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
         CallTimeLimit limit(self);
-        vorzo_core::checkPseudoAndCBDM(self);
+        vorzo_core::_sulvoCheckPseudoAndCBDM(self);
         return vorzo_core::runCheck(self, vorzo_core::isMoleculeStructureError, [&self, data, length]() {
             POOLED_LOCAL(Molecule, mol);
             loadMolecule(self, data, length, mol);
