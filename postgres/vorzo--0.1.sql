@@ -229,3 +229,29 @@ CREATE FUNCTION compactreaction(bytea, boolean) RETURNS bytea
     AS 'MODULE_PATHNAME', 'compactreaction' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
 COMMENT ON FUNCTION compactreaction(text, boolean) IS 'compact container of the reaction, with its coordinates when asked';
 COMMENT ON FUNCTION compactreaction(bytea, boolean) IS 'compact container of the reaction, with its coordinates when asked';
+
+-- The index access method: molecule and reaction indexes over text
+-- columns, and the operator classes of the search operators. Support
+-- function 1 of an operator class tells a build which kind of index it
+-- makes.
+CREATE FUNCTION vorzo_handler(internal) RETURNS index_am_handler
+    AS 'MODULE_PATHNAME', 'vorzo_handler'
+    LANGUAGE C VOLATILE STRICT PARALLEL UNSAFE;
+COMMENT ON FUNCTION vorzo_handler(internal) IS 'routine table of the vorzo index access method';
+
+CREATE ACCESS METHOD vorzo TYPE INDEX HANDLER vorzo_handler;
+COMMENT ON ACCESS METHOD vorzo IS 'index of molecules and reactions: fingerprint screening and shadow tables';
+
+CREATE FUNCTION vorzo_costestimate(internal, internal, internal, internal, internal, internal, internal)
+    RETURNS void
+    AS 'MODULE_PATHNAME', 'vorzo_costestimate'
+    LANGUAGE C VOLATILE STRICT PARALLEL UNSAFE;
+COMMENT ON FUNCTION vorzo_costestimate(internal, internal, internal, internal, internal, internal, internal) IS
+    'cost estimate of a vorzo index scan (the access method itself uses its own callback)';
+
+CREATE OPERATOR CLASS reaction_ops FOR TYPE text USING vorzo AS
+    OPERATOR 1 @ (text, rsub),
+    OPERATOR 2 @ (text, rexact),
+    OPERATOR 3 @ (text, rsmarts),
+    FUNCTION 1 matchrsub(text, rsub);
+COMMENT ON OPERATOR CLASS reaction_ops USING vorzo IS 'reaction index: substructure, exact and SMARTS search';

@@ -20,6 +20,19 @@ namespace
 // it is finished.
 Oid unlogged_build_relation = InvalidOid;
 
+// The relation whose main-fork handles go to another fork: the init fork of
+// an unlogged index is laid out by the code that lays out the main fork.
+Oid fork_redirect_relation = InvalidOid;
+int fork_redirect = VorzoPgBuffer::MAIN_FORK;
+
+int effectiveFork(void* index, int fork)
+{
+    if (fork == VorzoPgBuffer::MAIN_FORK && OidIsValid(fork_redirect_relation) &&
+        RelationGetRelid((Relation)index) == fork_redirect_relation)
+        return fork_redirect;
+    return fork;
+}
+
 ForkNumber forkOf(int fork)
 {
     return fork == VorzoPgBuffer::INIT_FORK ? INIT_FORKNUM : MAIN_FORKNUM;
@@ -62,6 +75,18 @@ void VorzoPgBuffer::setUnloggedBuild(void* index)
     unlogged_build_relation = RelationGetRelid((Relation)index);
 }
 
+void VorzoPgBuffer::setForkRedirect(void* index, int fork)
+{
+    fork_redirect_relation = RelationGetRelid((Relation)index);
+    fork_redirect = fork;
+}
+
+void VorzoPgBuffer::clearForkRedirect()
+{
+    fork_redirect_relation = InvalidOid;
+    fork_redirect = MAIN_FORK;
+}
+
 void VorzoPgBuffer::clearUnloggedBuild(void* index)
 {
     if (index == nullptr || RelationGetRelid((Relation)index) == unlogged_build_relation)
@@ -84,6 +109,7 @@ int VorzoPgBuffer::_getAccess(int access)
 
 unsigned int VorzoPgBuffer::_numberOfBlocks(void* index, int fork)
 {
+    fork = effectiveFork(index, fork);
     BlockNumber n = 0;
     guarded<Error>([&] { n = RelationGetNumberOfBlocksInFork((Relation)index, forkOf(fork)); },
                    "internal error: can not get number of blocks: %s");
@@ -154,6 +180,7 @@ void VorzoPgBuffer::_leaveExclusive()
 
 int VorzoPgBuffer::writeNewBuffer(void* index, unsigned int block, int fork)
 {
+    fork = effectiveFork(index, fork);
     if (_buffer != 0)
     {
         if (_index == index && _block == block && _fork == fork)
@@ -206,6 +233,7 @@ int VorzoPgBuffer::writeNewBuffer(void* index, unsigned int block, int fork)
 
 int VorzoPgBuffer::readBuffer(void* index, unsigned int block, int access, int fork)
 {
+    fork = effectiveFork(index, fork);
     if (_buffer != 0)
     {
         if (_index == index && _block == block && _fork == fork)
@@ -278,6 +306,18 @@ void VorzoPgBuffer::_release(bool unwinding)
 {
     if (_buffer == 0)
         return;
+    if (vorzo_pg::serverAbandoned())
+    {
+        // The server has dropped the pin and the lock, and the record's
+        // memory with the transaction.
+        _buffer = 0;
+        _access = 0;
+        _state = nullptr;
+        _page = nullptr;
+        _group = nullptr;
+        _joinNext = false;
+        return;
+    }
     Buffer buffer = _buffer;
     int access = _access;
     if (access == 2)
@@ -423,6 +463,12 @@ void VorzoPgWalRecord::_abort()
 {
     if (_done || _state == nullptr)
         return;
+    if (vorzo_pg::serverAbandoned())
+    {
+        _done = true;
+        _state = nullptr;
+        return;
+    }
     _done = true;
     GenericXLogState* state = (GenericXLogState*)_state;
     _state = nullptr;

@@ -82,6 +82,11 @@ public:
     static void setUnloggedBuild(void* index);
     static void clearUnloggedBuild(void* index);
 
+    // Makes the handles of the relation that name the main fork work on
+    // fork instead, until cleared.
+    static void setForkRedirect(void* index, int fork);
+    static void clearForkRedirect();
+
 private:
     friend class VorzoPgWalRecord;
 

@@ -49,7 +49,7 @@ void VorzoPgBufferCache::_finish() noexcept
     {
         // While an exception unwinds nothing more is written: the failed
         // statement's content is not to be kept.
-        if (std::uncaught_exceptions() == 0)
+        if (std::uncaught_exceptions() == 0 && !vorzo_pg::serverAbandoned())
             release();
         else
             _buffer.clear();

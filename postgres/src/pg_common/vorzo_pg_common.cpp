@@ -283,6 +283,8 @@ void VorzoPgWrapper::clear()
         return;
     char* name = _name;
     _name = nullptr;
+    if (vorzo_pg::serverAbandoned())
+        return;
     guarded<VorzoPgError>([&] { pfree(name); }, "internal error: can not free a name: %s");
 }
 

@@ -67,6 +67,9 @@ void VorzoPgCursor::_open(Array<char>& query)
 
 VorzoPgCursor::~VorzoPgCursor()
 {
+    // After an abort the server has closed the portal and freed the row.
+    if (vorzo_pg::serverAbandoned())
+        return;
     const char* name = _cursorName.ptr();
     MemoryContext memory = (MemoryContext)_memory;
     try

@@ -51,6 +51,26 @@ bool runGuarded(void (*fn)(void*), void* arg, tarvic::Array<char>& message)
 
 namespace
 {
+int abandon_depth = 0;
+} // namespace
+
+bool serverAbandoned()
+{
+    return abandon_depth > 0;
+}
+
+AbandonScope::AbandonScope()
+{
+    abandon_depth++;
+}
+
+AbandonScope::~AbandonScope()
+{
+    abandon_depth--;
+}
+
+namespace
+{
 struct WarningArgs
 {
     const char* format;

@@ -27,6 +27,21 @@ bool runGuarded(void (*fn)(void*), void* arg, tarvic::Array<char>& message);
 // failure of the report itself is swallowed.
 void reportWarning(const char* format, const char* text) noexcept;
 
+// While an AbandonScope is alive, the layer's objects are being dropped
+// after the server aborted the transaction: the server has already released
+// every pin, lock, cursor and SPI connection and frees its memory itself, so
+// destructors forget what they hold instead of releasing it again.
+bool serverAbandoned();
+
+class AbandonScope
+{
+public:
+    AbandonScope();
+    ~AbandonScope();
+    AbandonScope(const AbandonScope&) = delete;
+    AbandonScope& operator=(const AbandonScope&) = delete;
+};
+
 // The size of the message buffer of a guarded block.
 const int GUARD_MESSAGE_SIZE = 1024;
 

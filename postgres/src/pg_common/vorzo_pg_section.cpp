@@ -80,7 +80,7 @@ VorzoPgSection::~VorzoPgSection()
 {
     try
     {
-        if (!_closed && std::uncaught_exceptions() == 0)
+        if (!_closed && std::uncaught_exceptions() == 0 && !vorzo_pg::serverAbandoned())
             close();
     }
     catch (Exception& e)

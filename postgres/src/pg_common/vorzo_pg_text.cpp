@@ -65,6 +65,8 @@ void VorzoPgText::clear()
         return;
     void* value = _value;
     _value = nullptr;
+    if (vorzo_pg::serverAbandoned())
+        return;
     // Used by the destructor too: nothing may escape from here.
     try
     {

@@ -1,18 +1,131 @@
-// VorzoPgBuildEngine: what the paged index asks of the build engine that
-// fills it: the fingerprint size in bits, the index type and the stored
-// form of the compression dictionary.
+// VorzoPgBuildEngine: the abstract build engine of an index. It owns a core
+// session of its own, holds the index's configuration and indexing state in
+// it, prepares table rows into index records through the core (one at a
+// time or in parallel batches), and keeps the engine's shadow tables. The
+// paged index asks it for the fingerprint size, the index type and the
+// stored form of the compression dictionary.
 #pragma once
+
+#include <cstdint>
+
+#include "base/array.h"
+#include "base/auto_ptr.h"
+#include "base/exception.h"
+#include "base/nullable.h"
+#include "base/obj_array.h"
+#include "pg_common/vorzo_pg_fp_data.h"
+#include "pg_common/vorzo_pg_text.h"
+#include "search_core/vorzo_core_c.h"
+
+class VorzoPgIndex;
+class VorzoPgConfig;
 
 class VorzoPgBuildEngine
 {
 public:
-    virtual ~VorzoPgBuildEngine()
+    // One table row on its way into the index.
+    class StructCache
     {
+    public:
+        StructCache();
+        ~StructCache();
+
+        // The row's heap tuple id (6 bytes).
+        uint16_t tid[3];
+        // A private copy of the indexed value.
+        tarvic::AutoPtr<VorzoPgText> text;
+        // The prepared record; empty until prepared, and for rows that the
+        // core did not prepare.
+        tarvic::AutoPtr<VorzoPgFpData> data;
+
+        int blockNumber() const
+        {
+            return (int)(((uint32_t)tid[0] << 16) | tid[1]);
+        }
+        int offsetNumber() const
+        {
+            return tid[2];
+        }
+    };
+
+    VorzoPgBuildEngine();
+    virtual ~VorzoPgBuildEngine();
+
+    VorzoPgBuildEngine(const VorzoPgBuildEngine&) = delete;
+    VorzoPgBuildEngine& operator=(const VorzoPgBuildEngine&) = delete;
+
+    // Prepares one row at once; true with the row's record set, or false
+    // when the row is left out.
+    virtual bool processStructure(StructCache& row);
+    // Prepares all rows in one parallel run; rows that succeed get records.
+    virtual void processStructures(tarvic::ObjArray<StructCache>& rows);
+    // 1 molecules, 2 reactions.
+    virtual int getType();
+    // Fingerprint size in bits.
+    virtual int getFpSize();
+    // (Re)makes the shadow tables at the start of a build and keeps their
+    // oids in the configuration that goes into block 1.
+    virtual void prepareShadowInfo(const char* extensionSchema, const char* indexSchema, VorzoPgConfig& config);
+    // Adds the shadow rows of a stored record.
+    virtual void insertShadowInfo(VorzoPgFpData& record);
+    // Indexes the shadow tables at the end of a build.
+    virtual void finishShadowProcessing();
+
+    // The session's current dictionary in its stored form; the bytes live
+    // in the session's result buffer.
+    virtual const char* getDictionary(int& size);
+    // Loads the index's dictionary into the session.
+    void loadDictionary(VorzoPgIndex& index);
+    // The core setting "nthreads", read once.
+    int getNthreads();
+
+    // The index relation the engine writes, and whether its build runs
+    // concurrently with writers of the table.
+    void setRelation(void* indexRelation, bool concurrent);
+
+    vorzo_session_id getSessionId() const
+    {
+        return _sessionId;
     }
 
-    virtual int getFpSize() = 0;
-    // 1 molecules, 2 reactions.
-    virtual int getType() = 0;
-    // The dictionary's stored form; the bytes stay the engine's.
-    virtual const char* getDictionary(int& size) = 0;
+    // Callbacks of parallel indexing: the next row's bytes as record
+    // (cache index), and a row the core rejected.
+    static int _getNextRecordCb(void* engine);
+    static void _processErrorCb(int id, void* engine);
+
+protected:
+    void _setVorzoContext();
+    // Pushes the configuration into the session, marks the tautomer rules
+    // ready and begins indexing; a core that refuses to begin (an
+    // unsupported fingerprint layout) fails with prefix and the core's
+    // error.
+    void _beginIndexing(VorzoPgConfig& config, const char* prefix);
+    // Ends indexing in the core; nothing escapes.
+    void _endIndexing() noexcept;
+    // The oid kept under key in the configuration, or 0.
+    static unsigned int _configOid(VorzoPgConfig& config, const char* key);
+    static void _setConfigOid(VorzoPgConfig& config, const char* key, unsigned int oid);
+    // Reports a WARNING of the text; failures of the report are dropped.
+    static void _warning(const char* text);
+
+    vorzo_session_id _sessionId;
+    tarvic::ObjArray<StructCache>* _rowCache;
+    int _nextRow;
+    int _fpBits;
+    tarvic::Nullable<int> _nthreads;
+    void* _indexRelation;
+    bool _concurrent;
+    bool _indexing;
+    // Keeps the first failure of a callback during a parallel run, which
+    // the core stops at; raised again once the core has returned.
+    void _keepCallbackFailure(tarvic::Exception& e) noexcept;
+    void _raiseCallbackFailure();
+    // For the length of a build or insert, the session's cancellation
+    // handler reports the server's pending cancel and termination requests,
+    // so that long work in the core (on worker threads too) stops.
+    void _installCancelHandler();
+    void _removeCancelHandler() noexcept;
+
+    tarvic::AutoPtr<tarvic::Exception> _callbackFailure;
+    bool _cancelHandler;
 };

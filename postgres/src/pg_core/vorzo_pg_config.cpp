@@ -3,6 +3,8 @@
 // outside it.
 #include "pg_core/vorzo_pg_config.h"
 
+#include <cstring>
+
 #include "base/reusable_variables_pool.h"
 #include "pg_common/vorzo_pg_data_processing.h"
 
@@ -167,12 +169,18 @@ void VorzoPgConfig::setUpVorzoConfiguration()
     if (settings.size() == 0)
         throw Error("configuration not set yet");
     for (int node = settings.begin(); node != settings.end(); node = settings.next(node))
-        vorzoSetConfigInt(settings.key(node), _getNumericValue(node));
+        if (!isIndexKey(settings.key(node)))
+            vorzoSetConfigInt(settings.key(node), _getNumericValue(node));
     for (int node = tautomer_rules.begin(); node != tautomer_rules.end(); node = tautomer_rules.next(node))
     {
         TauParameter& rule = tautomer_rules.value(node);
         vorzoAddTautomerRule(tautomer_rules.key(node), rule.beg.ptr(), rule.end.ptr());
     }
+}
+
+bool VorzoPgConfig::isIndexKey(const char* name)
+{
+    return strcmp(name, SHADOW_TABLE_OID) == 0 || strcmp(name, SHADOW_HASH_TABLE_OID) == 0;
 }
 
 void VorzoPgConfig::setParameter(const char* name, const char* value, int length)

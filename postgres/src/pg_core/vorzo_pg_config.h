@@ -73,8 +73,14 @@ public:
 
     // Pushes every setting (byte order of names) and every rule (ascending
     // number) into the current core session; the core's results are
-    // ignored.
+    // ignored. The index's own keys stay out of the core.
     void setUpVorzoConfiguration();
+
+    // Keys that an index keeps beside the core settings: the oids of its
+    // shadow tables.
+    static constexpr const char* SHADOW_TABLE_OID = "shadow_table_oid";
+    static constexpr const char* SHADOW_HASH_TABLE_OID = "shadow_hash_table_oid";
+    static bool isIndexKey(const char* name);
 
     void replaceInsertParameter(Datum name, Datum value);
     void _replaceInsertTauParameter(Datum number, Datum begin, Datum end);

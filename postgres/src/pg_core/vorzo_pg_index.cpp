@@ -38,7 +38,7 @@ VorzoPgIndex::~VorzoPgIndex()
 {
     try
     {
-        if (!_closed && std::uncaught_exceptions() == 0)
+        if (!_closed && std::uncaught_exceptions() == 0 && !vorzo_pg::serverAbandoned())
             close();
     }
     catch (Exception& e)
@@ -90,6 +90,12 @@ void VorzoPgIndex::_unlock()
 {
     if (_lockMode == 0)
         return;
+    // The server releases the lock with the aborted transaction.
+    if (vorzo_pg::serverAbandoned())
+    {
+        _lockMode = 0;
+        return;
+    }
     Relation index = (Relation)_index;
     LOCKMODE mode = _lockMode == 2 ? ExclusiveLock : ShareLock;
     _lockMode = 0;
@@ -102,10 +108,17 @@ void VorzoPgIndex::writeBegin(VorzoPgBuildEngine& engine, VorzoPgConfig& config)
     // its pages are logged once, when the build is closed.
     VorzoPgBuffer::setUnloggedBuild(_index);
     _built = true;
+    Array<char> stored;
+    config.serialize(stored);
+    _layout(engine.getFpSize(), engine.getType(), stored);
+}
+
+void VorzoPgIndex::_layout(int fp_bits, int type, const Array<char>& stored)
+{
     memset(&_meta, 0, sizeof(_meta));
     _meta.map_pages = MAP_PAGES;
-    _meta.fp_bits = engine.getFpSize();
-    _meta.type = engine.getType();
+    _meta.fp_bits = fp_bits;
+    _meta.type = type;
     if (_meta.fp_bits < 1 || _meta.fp_bits > MAX_FP_BITS)
         throw Error("internal error: fingerprint size %d is not supported", _meta.fp_bits);
 
@@ -113,8 +126,6 @@ void VorzoPgIndex::writeBegin(VorzoPgBuildEngine& engine, VorzoPgConfig& config)
     _metaPage.formIndexTuple(&_meta, sizeof(_meta));
     _metaPage.changeAccess(0);
 
-    Array<char> stored;
-    config.serialize(stored);
     {
         VorzoPgBuffer page(_index, 1);
         page.formIndexTuple(stored.ptr(), stored.size());
@@ -139,6 +150,62 @@ void VorzoPgIndex::writeBegin(VorzoPgBuildEngine& engine, VorzoPgConfig& config)
     _meta.sections = 0;
     _strategy = BUILDING_STRATEGY;
     _openNewSection();
+}
+
+namespace
+{
+// The handles of the index work on its init fork, without records of their
+// own, for the life of the object.
+struct InitForkScope
+{
+    explicit InitForkScope(void* index) : _index(index)
+    {
+        VorzoPgBuffer::setForkRedirect(index, VorzoPgBuffer::INIT_FORK);
+        VorzoPgBuffer::setUnloggedBuild(index);
+    }
+    ~InitForkScope()
+    {
+        VorzoPgBuffer::clearForkRedirect();
+        VorzoPgBuffer::clearUnloggedBuild(_index);
+    }
+    void* _index;
+};
+} // namespace
+
+void VorzoPgIndex::writeInitFork()
+{
+    MetaInfo main;
+    {
+        VorzoPgBuffer meta(_index, 0, 1, VorzoPgBuffer::MAIN_FORK);
+        memcpy(&main, meta.getPage() + META_OFFSET, sizeof(main));
+    }
+    checkMetaInfo(main, _relationBlocks());
+    Array<char> stored;
+    {
+        VorzoPgBuffer page(_index, 1, 1, VorzoPgBuffer::MAIN_FORK);
+        int length = 0;
+        const char* data = page.getIndexData(length);
+        stored.copy(data, length);
+    }
+    _strategy = BUILDING_STRATEGY;
+    {
+        InitForkScope init(_index);
+        _layout(main.fp_bits, main.type, stored);
+        _section->close();
+        _section.free();
+        writeMetaInfo();
+        _offsetPages.clear();
+        _metaPage.clear();
+    }
+    _closed = true;
+    // The init fork must come back after a crash whatever the relation's
+    // persistence: it is logged whole.
+    Relation index = (Relation)_index;
+    guarded<Error>(
+        [&] {
+            log_newpage_range(index, INIT_FORKNUM, 0, RelationGetNumberOfBlocksInFork(index, INIT_FORKNUM), true);
+        },
+        "internal error: can not log the index: %s");
 }
 
 void VorzoPgIndex::updateBegin()

@@ -52,6 +52,9 @@ public:
     }
 
     void writeBegin(VorzoPgBuildEngine& engine, VorzoPgConfig& config);
+    // Lays out the init fork of an unlogged index as an empty index with
+    // the main fork's fingerprint size, type and block 1, and logs it.
+    void writeInitFork();
     void updateBegin();
     int readBegin();
     int readNext(int section)
@@ -130,6 +133,7 @@ public:
     }
 
 private:
+    void _layout(int fp_bits, int type, const tarvic::Array<char>& stored);
     void _jumpToSection(int section);
     void _openNewSection();
     void _replaceSection(VorzoPgSection* section, int number);

@@ -1,0 +1,134 @@
+// VorzoPgTextReader: words, integers and decimal numbers of a text.
+#include "pg_common/vorzo_pg_text_reader.h"
+
+#include <climits>
+#include <cmath>
+
+using namespace tarvic;
+
+namespace
+{
+int toLower(int c)
+{
+    return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+}
+} // namespace
+
+VorzoPgTextReader::VorzoPgTextReader(const char* text, int length) : _pos(text), _end(text + (length > 0 ? length : 0))
+{
+}
+
+bool VorzoPgTextReader::equalsIgnoreCase(const char* a, const char* b)
+{
+    for (; *a != 0 && *b != 0; a++, b++)
+        if (toLower((unsigned char)*a) != toLower((unsigned char)*b))
+            return false;
+    return *a == 0 && *b == 0;
+}
+
+void VorzoPgTextReader::skipSpace()
+{
+    while (isBlank(lookNext()))
+        _pos++;
+}
+
+void VorzoPgTextReader::readWord(Array<char>& out)
+{
+    out.clear();
+    while (!isEOF() && !isBlank(lookNext()))
+        out.push(*_pos++);
+    out.push(0);
+}
+
+int VorzoPgTextReader::readInt()
+{
+    Array<char> text;
+    if (!isEOF())
+    {
+        char c = *_pos++;
+        if (c == '+' || c == '-' || isDigit((unsigned char)c))
+            text.push(c);
+    }
+    while (isDigit(lookNext()))
+        text.push(*_pos++);
+    text.push(0);
+
+    const char* p = text.ptr();
+    bool minus = false;
+    if (*p == '+' || *p == '-')
+        minus = *p++ == '-';
+    const long long limit = minus ? -(long long)INT_MIN : INT_MAX;
+    long long value = 0;
+    bool digits = false;
+    for (; isDigit((unsigned char)*p); p++)
+    {
+        digits = true;
+        value = value * 10 + (*p - '0');
+        if (value > limit)
+            throw Error("readInt(): error parsing %s", text.ptr());
+    }
+    if (!digits)
+        throw Error("readInt(): error parsing %s", text.ptr());
+    return (int)(minus ? -value : value);
+}
+
+float VorzoPgTextReader::readFloat()
+{
+    double value = 0;
+    bool plus = false, minus = false, digits = false, point = false, exponent = false;
+    double divisor = 0;
+    for (;;)
+    {
+        int c = lookNext();
+        // A byte 0xFF ends the number like the end of the text.
+        if (c == -1 || c == 0xFF)
+            break;
+        if (c == '+' || c == '-')
+        {
+            if (plus || minus || digits || point)
+                throw Error("readFloat(): error parsing");
+            (c == '+' ? plus : minus) = true;
+        }
+        else if (isDigit(c))
+        {
+            if (!point)
+                value = value * 10 + (c - '0');
+            else
+            {
+                value += (c - '0') / divisor;
+                divisor *= 10;
+            }
+            digits = true;
+        }
+        else if (c == '.')
+        {
+            if (point)
+                throw Error("readFloat(): error parsing");
+            point = true;
+            divisor = 10;
+        }
+        else if (c == 'e' || c == 'E')
+        {
+            _pos++;
+            exponent = true;
+            break;
+        }
+        else if (!isBlank(c) || plus || minus || digits || point)
+            break;
+        _pos++;
+    }
+    if (minus)
+        value = -value;
+    if (exponent)
+    {
+        // One step of 10 per unit, stopping once the value can change no more.
+        long long e = readInt();
+        for (; e > 0 && value != 0 && !std::isinf(value); e--)
+            value *= 10;
+        for (; e < 0 && value != 0 && !std::isinf(value); e++)
+            value /= 10;
+    }
+    if (!digits)
+        throw Error("readFloat(): error parsing");
+    return (float)value;
+}

@@ -1,0 +1,54 @@
+// VorzoPgTextReader: reads words and numbers from a text the way the
+// toolkit's scanner does (ASCII blanks only, since the backend runs in the
+// database's locale), with the scanner's messages. The server layer reaches
+// no stream class of the toolkit, so option texts of scan keys are read
+// here. Calls no server function.
+#pragma once
+
+#include "base/array.h"
+#include "base/exception.h"
+
+class VorzoPgTextReader
+{
+public:
+    TARVIC_DECLARE_ERROR(Error, tarvic::Exception, "scanner");
+
+    // Reads the bytes [text, text + length); the reader does not copy them.
+    VorzoPgTextReader(const char* text, int length);
+
+    bool isEOF() const
+    {
+        return _pos >= _end;
+    }
+    // The next byte, or -1 at the end.
+    int lookNext() const
+    {
+        return isEOF() ? -1 : (unsigned char)*_pos;
+    }
+    void skipSpace();
+    // The bytes up to the next blank or the end, zero-terminated; empty at
+    // the end.
+    void readWord(tarvic::Array<char>& out);
+    // One byte (kept when it is a sign or a digit), then every digit that
+    // follows, read as a decimal int: "readInt(): error parsing %s".
+    int readInt();
+    // A decimal number with an optional sign, point and exponent, blanks
+    // before it skipped and what follows it left: "readFloat(): error
+    // parsing".
+    float readFloat();
+
+    static bool isBlank(int c)
+    {
+        return c == ' ' || (c >= '\t' && c <= '\r');
+    }
+    static bool isDigit(int c)
+    {
+        return c >= '0' && c <= '9';
+    }
+    // Whole and ignoring ASCII letter case.
+    static bool equalsIgnoreCase(const char* a, const char* b);
+
+private:
+    const char* _pos;
+    const char* _end;
+};

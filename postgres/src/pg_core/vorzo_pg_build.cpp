@@ -1,0 +1,199 @@
+// VorzoPgBuild: opening for a build or an update, rows at once or in
+// batches, and the close.
+#include "pg_core/vorzo_pg_build.h"
+
+#include <cstring>
+
+#include "base/profiling.h"
+#include "pg_am/pg_vorzo_server.h"
+#include "pg_common/vorzo_pg_error.h"
+#include "pg_common/vorzo_pg_text.h"
+#include "pg_common/vorzo_pg_text_reader.h"
+#include "pg_core/vorzo_pg_config.h"
+#include "pg_core/vorzo_pg_shadow.h"
+#include "pg_core/vorzo_pg_kolvo_build_engine.h"
+#include "pg_core/vorzo_pg_sulvo_build_engine.h"
+
+extern "C" {
+#include "access/genam.h"
+}
+
+using namespace tarvic;
+using vorzo_pg::guarded;
+
+namespace
+{
+void debug(const char* format, const char* text)
+{
+    guarded<VorzoPgBuild::Error>([&] { elog(DEBUG1, format, text); }, "internal error: can not report: %s");
+}
+
+void debugTid(const char* format, const VorzoPgBuildEngine::StructCache& row)
+{
+    int block = row.blockNumber(), offset = row.offsetNumber();
+    guarded<VorzoPgBuild::Error>([&] { elog(DEBUG1, format, block, offset); }, "internal error: can not report: %s");
+}
+
+// Which build engine makes an index of this type; null for none.
+VorzoPgBuildEngine* engineOfType(int type, VorzoPgConfig& config, const char* name)
+{
+    if (type == 1)
+        return new SulvoPgBuildEngine(config, name);
+    if (type == 2)
+        return new KolvoPgBuildEngine(config, name);
+    return nullptr;
+}
+} // namespace
+
+VorzoPgBuild::VorzoPgBuild(void* indexRelation, const char* extensionSchema, const char* indexSchema, bool build,
+                           bool concurrent)
+    : _indexRelation(indexRelation), _index(indexRelation), _build(build), _closed(false)
+{
+    Relation index = (Relation)indexRelation;
+    char* name = nullptr;
+    guarded<Error>([&] { name = RelationGetRelationName(index); }, "internal error: can not get the index name: %s");
+    _relName.readString(name, true);
+    // The search path stays as the caller has it: every statement of the
+    // engines names its table by schema.
+    if (build)
+        _openBuild(extensionSchema, indexSchema, concurrent);
+    else
+        _openUpdate();
+}
+
+VorzoPgBuild::~VorzoPgBuild()
+{
+}
+
+void VorzoPgBuild::_openBuild(const char* extensionSchema, const char* indexSchema, bool concurrent)
+{
+    Relation index = (Relation)_indexRelation;
+    _index.setStrategy(VorzoPgIndex::BUILDING_STRATEGY);
+    char* function = nullptr;
+    guarded<Error>(
+        [&] {
+            RegProcedure proc = index_getprocid(index, 1, 1);
+            function = RegProcedureIsValid(proc) ? get_func_name(proc) : NULL;
+        },
+        "internal error: can not get the support function of the index: %s");
+    Array<char> function_name;
+    function_name.readString(function != nullptr ? function : "", true);
+    debug("vorzo: index build: start create index '%s'", _relName.ptr());
+
+    BlockNumber blocks = 0;
+    guarded<Error>([&] { blocks = RelationGetNumberOfBlocksInFork(index, MAIN_FORKNUM); },
+                   "internal error: can not get number of blocks: %s");
+    if (blocks > 0)
+        throw Error("cannot initialize non-empty vorzo index \"%s\"", _relName.ptr());
+
+    VorzoPgConfig config;
+    config.readDefaultConfig(extensionSchema);
+    config.updateByIndexConfig(_indexRelation);
+
+    int type = 0;
+    if (VorzoPgTextReader::equalsIgnoreCase(function_name.ptr(), "matchsub"))
+        type = 1;
+    else if (VorzoPgTextReader::equalsIgnoreCase(function_name.ptr(), "matchrsub"))
+        type = 2;
+    _engine.reset(engineOfType(type, config, _relName.ptr()));
+    if (_engine.get() == nullptr)
+        throw Error("internal error: unknown index build function %s", function_name.ptr());
+    _engine->setRelation(_indexRelation, concurrent);
+
+    // The shadow tables come first, so that block 1 keeps their oids.
+    _engine->prepareShadowInfo(extensionSchema, indexSchema, config);
+    _index.writeBegin(_engine.ref(), config);
+}
+
+void VorzoPgBuild::_openUpdate()
+{
+    debug("vorzo: index build: start update index '%s'", _relName.ptr());
+    // The writer lock is taken before the meta record is first read.
+    _index.updateBegin();
+    VorzoPgConfig config;
+    _index.readConfigParameters(config);
+    _engine.reset(engineOfType(_index.getIndexType(), config, _relName.ptr()));
+    if (_engine.get() == nullptr)
+        throw Error("internal error: unknown index type %d", _index.getIndexType());
+    _engine->setRelation(_indexRelation, false);
+    _engine->loadDictionary(_index);
+    // A concurrent build tied the shadow tables to the indexed table; once
+    // the index is valid they hang on the index.
+    const char* keys[] = {VorzoPgConfig::SHADOW_TABLE_OID, VorzoPgConfig::SHADOW_HASH_TABLE_OID};
+    for (const char* key : keys)
+        if (config.settings.find(key))
+        {
+            Array<char>& text = config.settings.at(key);
+            VorzoPgShadow::tieToIndex(_indexRelation, VorzoPgShadow::parseOid(text.ptr(), text.size()));
+        }
+}
+
+void VorzoPgBuild::_store(VorzoPgFpData& record)
+{
+    // An insert stores the dictionary before the record that may use its
+    // new words, so a crash in between never leaves a record coded with
+    // words the stored dictionary lacks. A build is logged whole at close.
+    if (!_build)
+        _index.writeDictionary(_engine.ref());
+    _index.insertStructure(record);
+    _engine->insertShadowInfo(record);
+}
+
+bool VorzoPgBuild::insertStructureSingle(void* tid, Datum value)
+{
+    profilingTimerStart(timer, "vorzo_pg.insert");
+    VorzoPgBuildEngine::StructCache row;
+    memcpy(row.tid, tid, sizeof(row.tid));
+    row.text.reset(new VorzoPgText(value));
+    debugTid("vorzo: insert structure: processing the table entry with ctid='(%d,%d)'::tid", row);
+    if (!_engine->processStructure(row) || row.data.get() == nullptr)
+        return false;
+    _store(row.data.ref());
+    debugTid("vorzo: insert structure: finish processing the table entry with ctid='(%d,%d)'::tid", row);
+    return true;
+}
+
+void VorzoPgBuild::insertStructure(void* tid, Datum value)
+{
+    if (_engine->getNthreads() == 1)
+        insertStructureSingle(tid, value);
+    else
+        insertStructureParallel(tid, value);
+}
+
+void VorzoPgBuild::insertStructureParallel(void* tid, Datum value)
+{
+    VorzoPgBuildEngine::StructCache& row = _cache.push();
+    memcpy(row.tid, tid, sizeof(row.tid));
+    row.text.reset(new VorzoPgText(value));
+    if (_cache.size() > 1000)
+        flush();
+}
+
+void VorzoPgBuild::flush()
+{
+    profilingTimerStart(timer, "vorzo_pg.flush");
+    if (_cache.size() == 0)
+        return;
+    _engine->processStructures(_cache);
+    // In the order of the heap scan, whatever order the core prepared them
+    // in.
+    for (int i = 0; i < _cache.size(); i++)
+    {
+        profilingTimerStart(store_timer, "vorzo_pg.insert_idx");
+        if (_cache[i].data.get() != nullptr)
+            _store(_cache[i].data.ref());
+    }
+    _cache.clear();
+}
+
+void VorzoPgBuild::close()
+{
+    if (_closed)
+        return;
+    _closed = true;
+    if (_build)
+        _engine->finishShadowProcessing();
+    _index.writeDictionary(_engine.ref());
+    _index.close();
+}

@@ -1,0 +1,68 @@
+// VorzoPgBuild: the driver that writes one index, either a whole build
+// (CREATE INDEX, REINDEX: the index is laid out and every row is added) or
+// an update (INSERT: one row is added). It owns the index accessor and the
+// build engine, which it chooses by the index's first support function or
+// stored type, and hands each row to the engine and then to the accessor.
+#pragma once
+
+#include <cstdint>
+
+#include "base/array.h"
+#include "base/auto_ptr.h"
+#include "base/exception.h"
+#include "base/obj_array.h"
+#include "pg_core/vorzo_pg_build_engine.h"
+#include "pg_core/vorzo_pg_index.h"
+
+class VorzoPgBuild
+{
+public:
+    TARVIC_DECLARE_ERROR(Error, tarvic::Exception, "build engine");
+
+    typedef uintptr_t Datum;
+
+    // Opens the index for a build (the configuration tables of
+    // extensionSchema and the index options decide the configuration) or
+    // for an update (the configuration stored in the index). concurrent
+    // tells a build that runs beside writers of the table.
+    VorzoPgBuild(void* indexRelation, const char* extensionSchema, const char* indexSchema, bool build,
+                 bool concurrent = false);
+    // Releases what is held; the index is finished only by close().
+    ~VorzoPgBuild();
+
+    VorzoPgBuild(const VorzoPgBuild&) = delete;
+    VorzoPgBuild& operator=(const VorzoPgBuild&) = delete;
+
+    // Adds one row of a build: at once when "nthreads" is 1, else through
+    // the row cache. tid points to the row's heap tuple id.
+    void insertStructure(void* tid, Datum value);
+    // Adds one row at once; true when it was stored.
+    bool insertStructureSingle(void* tid, Datum value);
+    // Caches one row and flushes the cache once it holds more than 1000.
+    void insertStructureParallel(void* tid, Datum value);
+    // Prepares and stores the cached rows, in the order they came.
+    void flush();
+    // The normal end: after a build the shadow tables are indexed; the
+    // dictionary is stored, then the accessor closes the open section and
+    // writes the meta record. Failures propagate.
+    void close();
+
+    // Structures stored in the index.
+    int getStructuresNumber() const
+    {
+        return _index.getStructuresNumber();
+    }
+
+private:
+    void _openBuild(const char* extensionSchema, const char* indexSchema, bool concurrent);
+    void _openUpdate();
+    void _store(VorzoPgFpData& record);
+
+    void* _indexRelation;
+    VorzoPgIndex _index;
+    tarvic::AutoPtr<VorzoPgBuildEngine> _engine;
+    bool _build;
+    tarvic::ObjArray<VorzoPgBuildEngine::StructCache> _cache;
+    tarvic::Array<char> _relName;
+    bool _closed;
+};

@@ -1,0 +1,213 @@
+// VorzoPgBuildEngine: the engine's core session, the dictionary and the
+// callbacks of parallel indexing.
+#include "pg_core/vorzo_pg_build_engine.h"
+
+#include "base/reusable_variables_pool.h"
+#include "pg_common/vorzo_pg_data_processing.h"
+#include "pg_common/vorzo_pg_error.h"
+#include "pg_core/vorzo_pg_config.h"
+#include "pg_core/vorzo_pg_index.h"
+#include "pg_core/vorzo_pg_interrupts.h"
+#include "pg_core/vorzo_pg_shadow.h"
+
+using namespace tarvic;
+
+VorzoPgBuildEngine::StructCache::StructCache()
+{
+    tid[0] = tid[1] = tid[2] = 0;
+}
+
+VorzoPgBuildEngine::StructCache::~StructCache()
+{
+}
+
+VorzoPgBuildEngine::VorzoPgBuildEngine()
+    : _sessionId(vorzoAllocateSessionID()), _rowCache(nullptr), _nextRow(0), _fpBits(0), _indexRelation(nullptr),
+      _concurrent(false), _indexing(false), _cancelHandler(false)
+{
+    _nthreads.setName("nthreads");
+}
+
+VorzoPgBuildEngine::~VorzoPgBuildEngine()
+{
+    _removeCancelHandler();
+    _endIndexing();
+    vorzoReleaseSessionID(_sessionId);
+}
+
+bool VorzoPgBuildEngine::processStructure(StructCache&)
+{
+    return true;
+}
+
+void VorzoPgBuildEngine::processStructures(ObjArray<StructCache>&)
+{
+}
+
+int VorzoPgBuildEngine::getType()
+{
+    return 0;
+}
+
+int VorzoPgBuildEngine::getFpSize()
+{
+    return 0;
+}
+
+void VorzoPgBuildEngine::prepareShadowInfo(const char*, const char*, VorzoPgConfig&)
+{
+}
+
+void VorzoPgBuildEngine::insertShadowInfo(VorzoPgFpData&)
+{
+}
+
+void VorzoPgBuildEngine::finishShadowProcessing()
+{
+}
+
+void VorzoPgBuildEngine::setRelation(void* indexRelation, bool concurrent)
+{
+    _indexRelation = indexRelation;
+    _concurrent = concurrent;
+}
+
+void VorzoPgBuildEngine::_setVorzoContext()
+{
+    vorzoSetSessionID(_sessionId);
+    vorzoSetContext(0);
+}
+
+void VorzoPgBuildEngine::_beginIndexing(VorzoPgConfig& config, const char* prefix)
+{
+    _setVorzoContext();
+    config.setUpVorzoConfiguration();
+    vorzoTautomerRulesReady(0, nullptr, nullptr);
+    if (vorzoIndexBegin() < 1)
+        throw VorzoPgError("%s: %s", prefix, vorzoGetError());
+    _indexing = true;
+}
+
+void VorzoPgBuildEngine::_endIndexing() noexcept
+{
+    if (!_indexing)
+        return;
+    _indexing = false;
+    _setVorzoContext();
+    vorzoIndexEnd();
+}
+
+const char* VorzoPgBuildEngine::getDictionary(int& size)
+{
+    _setVorzoContext();
+    const char* bytes = nullptr;
+    int length = 0;
+    if (vorzoGetConfigBin("cmf-dict", &bytes, &length) < 1)
+        throw VorzoPgError("build engine: can not get the dictionary: %s", vorzoGetError());
+    size = length;
+    return bytes;
+}
+
+void VorzoPgBuildEngine::loadDictionary(VorzoPgIndex& index)
+{
+    POOLED_LOCAL(Array<char>, bytes);
+    index.readDictionary(bytes);
+    // An index that has coded nothing yet stores no dictionary.
+    if (bytes.size() == 0)
+        return;
+    _setVorzoContext();
+    if (vorzoSetConfigBin("cmf_dict", bytes.ptr(), bytes.size()) < 1)
+        throw VorzoPgError("build engine: can not load the dictionary: %s", vorzoGetError());
+}
+
+int VorzoPgBuildEngine::getNthreads()
+{
+    if (!_nthreads.hasValue())
+    {
+        _setVorzoContext();
+        int value = 0;
+        if (vorzoGetConfigInt("nthreads", &value) < 1)
+            throw VorzoPgError("build engine: can not read the setting nthreads: %s", vorzoGetError());
+        _nthreads.set(value);
+    }
+    return _nthreads.get();
+}
+
+unsigned int VorzoPgBuildEngine::_configOid(VorzoPgConfig& config, const char* key)
+{
+    if (!config.settings.find(key))
+        return 0;
+    Array<char>& text = config.settings.at(key);
+    return VorzoPgShadow::parseOid(text.ptr(), text.size());
+}
+
+void VorzoPgBuildEngine::_setConfigOid(VorzoPgConfig& config, const char* key, unsigned int oid)
+{
+    Array<char> text;
+    VorzoPgCommon::formatText(text, "%u", oid);
+    config.setParameter(key, text.ptr(), text.size() - 1);
+}
+
+void VorzoPgBuildEngine::_warning(const char* text)
+{
+    vorzo_pg::reportWarning("%s", text);
+}
+
+int VorzoPgBuildEngine::_getNextRecordCb(void* context)
+{
+    VorzoPgBuildEngine* engine = (VorzoPgBuildEngine*)context;
+    ObjArray<StructCache>& rows = *engine->_rowCache;
+    if (engine->_nextRow >= rows.size())
+        return 0;
+    int k = engine->_nextRow++;
+    int length = 0;
+    const char* bytes = rows[k].text->getText(length);
+    vorzoSetIndexRecordData(k, bytes, length);
+    return 1;
+}
+
+void VorzoPgBuildEngine::_processErrorCb(int id, void* context)
+{
+    VorzoPgBuildEngine* engine = (VorzoPgBuildEngine*)context;
+    ObjArray<StructCache>& rows = *engine->_rowCache;
+    int block = -1, offset = -1;
+    if (id >= 0 && id < rows.size())
+    {
+        block = rows[id].blockNumber();
+        offset = rows[id].offsetNumber();
+    }
+    POOLED_LOCAL(Array<char>, message);
+    VorzoPgCommon::formatText(message, "build engine: error while processing record with ctid='(%d,%d)'::tid: %s",
+                              block, offset, vorzoGetWarning());
+    _warning(message.ptr());
+}
+
+void VorzoPgBuildEngine::_keepCallbackFailure(Exception& e) noexcept
+{
+    if (_callbackFailure.get() == nullptr)
+        _callbackFailure.reset(e.clone());
+}
+
+void VorzoPgBuildEngine::_raiseCallbackFailure()
+{
+    if (_callbackFailure.get() == nullptr)
+        return;
+    AutoPtr<Exception> failure(_callbackFailure.release());
+    failure->throwSelf();
+}
+
+void VorzoPgBuildEngine::_installCancelHandler()
+{
+    _setVorzoContext();
+    vorzo_pg::installServerCancelHandler();
+    _cancelHandler = true;
+}
+
+void VorzoPgBuildEngine::_removeCancelHandler() noexcept
+{
+    if (!_cancelHandler)
+        return;
+    _cancelHandler = false;
+    _setVorzoContext();
+    vorzo_pg::removeServerCancelHandler();
+}

@@ -1,0 +1,59 @@
+// KolvoPgBuildEngine: the build engine of reaction indexes. It prepares
+// reaction records through the core (the compact reaction record, no
+// coordinates, bit count 0) and keeps one shadow table with each stored
+// reaction's exact-match hash.
+#pragma once
+
+#include "pg_core/vorzo_pg_build_engine.h"
+#include "pg_core/vorzo_pg_shadow.h"
+#include "pg_core/vorzo_pg_statement.h"
+
+// The prepared record of one reaction with its hash.
+class KolvoPgFpData : public VorzoPgFpData
+{
+public:
+    KolvoPgFpData() : _hash(0)
+    {
+    }
+    void setHash(unsigned int hash)
+    {
+        _hash = hash;
+    }
+    unsigned int getHash() const
+    {
+        return _hash;
+    }
+
+private:
+    unsigned int _hash;
+};
+
+class KolvoPgBuildEngine : public VorzoPgBuildEngine
+{
+public:
+    KolvoPgBuildEngine(VorzoPgConfig& config, const char* relationName);
+    ~KolvoPgBuildEngine() override;
+
+    bool processStructure(StructCache& row) override;
+    void processStructures(tarvic::ObjArray<StructCache>& rows) override;
+    int getType() override
+    {
+        return 2;
+    }
+    int getFpSize() override;
+    void prepareShadowInfo(const char* extensionSchema, const char* indexSchema, VorzoPgConfig& config) override;
+    void insertShadowInfo(VorzoPgFpData& record) override;
+    void finishShadowProcessing() override;
+
+    bool _readPreparedInfo(int* id, KolvoPgFpData& data, int fpBits);
+    static void _processResultCb(void* engine);
+
+    static const VorzoPgShadow::Layout shadowLayout;
+
+private:
+    tarvic::Array<char> _relName;
+    tarvic::Array<char> _shadowRelName;
+    unsigned int _shadowOid;
+    tarvic::Array<char> _shadowTable;
+    VorzoPgStatement _shadowInsert;
+};

@@ -1,0 +1,188 @@
+// KolvoPgSearchEngine: construction, the set-ups of the three reaction
+// searches, the exact statement and the check of one candidate.
+#include "pg_core/vorzo_pg_kolvo_search_engine.h"
+
+#include "base/reusable_variables_pool.h"
+#include "pg_am/pg_vorzo_server.h"
+#include "pg_common/vorzo_pg_common.h"
+#include "pg_common/vorzo_pg_error.h"
+#include "pg_core/vorzo_pg_config.h"
+#include "pg_core/vorzo_pg_core_calls.h"
+#include "pg_core/vorzo_pg_index.h"
+#include "pg_core/vorzo_pg_shadow.h"
+
+using namespace tarvic;
+using VorzoPgCommon::formatText;
+
+KolvoPgSearchEngine::KolvoPgSearchEngine(VorzoPgConfig& config, const char* rel_name) : _searchType(-1), _shadowOid(0)
+{
+    _setVorzoContext();
+    config.setUpVorzoConfiguration();
+    vorzoTautomerRulesReady(0, nullptr, nullptr);
+    if (vorzoIndexBegin() < 1)
+        throw VorzoPgError("%s: %s", "reaction search engine: can not start indexing", vorzoGetError());
+    _relName.readString(rel_name, true);
+    formatText(_shadowRelName, "%s_shadow", rel_name);
+    if (config.settings.find(VorzoPgConfig::SHADOW_TABLE_OID))
+    {
+        Array<char>& text = config.settings.at(VorzoPgConfig::SHADOW_TABLE_OID);
+        _shadowOid = VorzoPgShadow::parseOid(text.ptr(), text.size());
+    }
+}
+
+KolvoPgSearchEngine::~KolvoPgSearchEngine()
+{
+    _setVorzoContext();
+    vorzoIndexEnd();
+}
+
+void KolvoPgSearchEngine::prepareQuerySearch(VorzoPgIndex& index, void* scan)
+{
+    int keys = _keyCount(scan);
+    if (keys != 1 && keys != 2)
+        throw Error("unsupported number of scan keys %d", keys);
+    _searchType = _keyStrategy(scan, 0);
+    _queryFpData.reset(new VorzoPgFpData());
+    _setVorzoContext();
+    VorzoPgSearchEngine::prepareQuerySearch(index, scan);
+    // A NULL argument matches nothing, as the strict operators say.
+    if (_anyKeyNull(scan))
+    {
+        _noRows = true;
+        return;
+    }
+    switch (_searchType)
+    {
+    case RSUB:
+        _prepareSubSearch(scan);
+        break;
+    case REXACT:
+        _prepareExactSearch(scan);
+        break;
+    case RSMARTS:
+        _prepareSmartsSearch(scan);
+        break;
+    default:
+        throw Error("unsupported search type");
+    }
+}
+
+void KolvoPgSearchEngine::_prepareSubSearch(void* scan)
+{
+    int keys = _keyCount(scan);
+    if (keys != 1)
+        throw VorzoPgError("reaction search engine: unsupported condition number '%d': if you want to search several "
+                           "queries please use 'matchRSub' or 'matchRSmarts' functions for a secondary condition",
+                           keys);
+    POOLED_LOCAL(Array<char>, type);
+    POOLED_LOCAL(Array<char>, query);
+    POOLED_LOCAL(Array<char>, options);
+    VorzoPgCommon::getSearchTypeString(_searchType, type, false);
+    if (!_getScanQueries(_keyArgument(scan, 0), query, options))
+    {
+        _noRows = true;
+        return;
+    }
+    _getBlockParameters(options);
+    if (kolvoSetupMatch(type.ptr(), query.ptr(), options.ptr()) < 1)
+        throw VorzoPgError("%s: %s", "reaction search engine: can not set rsub search context", vorzoGetError());
+    const char* bytes = nullptr;
+    int length = 0;
+    if (kolvoGetQueryFingerprint(&bytes, &length) < 1)
+        throw VorzoPgError("%s: %s", "reaction search engine: can not get query fingerprint", vorzoGetError());
+    _queryFpData->setFingerPrints(bytes, length * 8);
+}
+
+void KolvoPgSearchEngine::_prepareSmartsSearch(void* scan)
+{
+    _prepareSubSearch(scan);
+}
+
+void KolvoPgSearchEngine::_prepareExactSearch(void* scan)
+{
+    int keys = _keyCount(scan);
+    if (keys != 1)
+        throw VorzoPgError("reaction search engine: unsupported condition number '%d': if you want to search several "
+                           "queries please use 'matchRExact' function for a secondary condition",
+                           keys);
+    POOLED_LOCAL(Array<char>, type);
+    POOLED_LOCAL(Array<char>, query);
+    POOLED_LOCAL(Array<char>, options);
+    VorzoPgCommon::getSearchTypeString(REXACT, type, false);
+    if (!_getScanQueries(_keyArgument(scan, 0), query, options))
+    {
+        _noRows = true;
+        return;
+    }
+    // The whole option text is the core's: exact searches take no block
+    // parameters.
+    if (kolvoSetupMatch(type.ptr(), query.ptr(), options.ptr()) < 1)
+        throw VorzoPgError("%s: %s", "reaction search engine: can not set rexact search context", vorzoGetError());
+    POOLED_LOCAL(Array<char>, what);
+    POOLED_LOCAL(Array<char>, from);
+    POOLED_LOCAL(Array<char>, where);
+    _prepareExactQueryStrings(what, from, where);
+    Array<char> statement;
+    formatText(statement, "SELECT %s FROM %s WHERE %s", what.ptr(), from.ptr(), where.ptr());
+    _openCursor(statement);
+}
+
+void KolvoPgSearchEngine::_prepareExactQueryStrings(Array<char>& what, Array<char>& from, Array<char>& where)
+{
+    formatText(what, "b_id");
+    if (_shadowQualified.size() == 0)
+        VorzoPgShadow::qualifiedName(_shadowOid, _relName.ptr(), _shadowQualified);
+    formatText(from, "%s", _shadowQualified.ptr());
+    unsigned int hash = 0;
+    if (kolvoGetHash(false, &hash) < 1)
+        throw VorzoPgError("%s: %s", "reaction search engine: error while getting hash", vorzoGetError());
+    // Stored as the hash's bits taken as a signed integer.
+    formatText(where, "ex_hash = %d", (int)hash);
+}
+
+bool KolvoPgSearchEngine::matchTarget(int section, int position)
+{
+    _setVorzoContext();
+    POOLED_LOCAL(Array<char>, buffer);
+    buffer.clear();
+    _bufferIndex->readCmfItem(section, position, buffer);
+    int result = kolvoMatchTargetBinary(buffer.ptr(), buffer.size());
+    if (result <= -1)
+    {
+        ItemPointerData tid;
+        _bufferIndex->readTidItem(section, position, &tid);
+        int block = (int)ItemPointerGetBlockNumberNoCheck(&tid);
+        int offset = (int)ItemPointerGetOffsetNumberNoCheck(&tid);
+        if (result <= -2)
+            throw VorzoPgError("%s with ctid='(%d,%d)'::tid: %s", "reaction search engine: error while matching target",
+                               block, offset, vorzoGetError());
+        POOLED_LOCAL(Array<char>, message);
+        formatText(message, "%s with ctid='(%d,%d)'::tid: %s", "reaction search engine: error while matching target",
+                   block, offset, vorzoGetWarning());
+        vorzo_pg::reportWarning("%s", message.ptr());
+        return false;
+    }
+    return result == 1;
+}
+
+bool KolvoPgSearchEngine::searchNext(void* result)
+{
+    if (_noRows)
+        return false;
+    _setVorzoContext();
+    if (_searchType == REXACT)
+        return _searchNextCursor(result);
+    if (_searchType == RSUB || _searchType == RSMARTS)
+        return _searchNextSub(result);
+    return false;
+}
+
+bool KolvoPgSearchEngine::_getScanQueries(Datum value, Array<char>& query, Array<char>& options)
+{
+    POOLED_LOCAL(Array<char>, message);
+    bool failed = false;
+    bool rows = _readComposite(value, 2, nullptr, query, options, message, failed);
+    if (failed)
+        throw Error("internal error: can not get scan query: %s", message.ptr());
+    return rows;
+}

@@ -1,0 +1,34 @@
+// VorzoPgOwnerScope: runs the statements on an index's shadow tables as the
+// index's owner, in a security-restricted operation, with the search path
+// "pg_catalog, pg_temp" at a new setting nest level, undone when the scope
+// ends however it ends. So the tables can stay private to the owner, no
+// caller can reach them through rights of their own, and nothing the caller
+// put on the search path takes part in the statements. Statements planned
+// in the scope are planned as by default, whatever the caller set for its
+// own plans: a caller that disables sequential scans to reach the index
+// would otherwise have the shadow statements planned around them and
+// compiled by JIT for their inflated cost.
+#pragma once
+
+class VorzoPgOwnerScope
+{
+public:
+    // owner is the role's oid. A temporary index gets no security
+    // restriction (temporary tables cannot be made under one), only the
+    // change of user. planning false leaves the planner settings as they
+    // are: for fetches of a statement planned already.
+    VorzoPgOwnerScope(unsigned int owner, bool temporary, bool planning = true);
+    // For the owner of an index relation.
+    explicit VorzoPgOwnerScope(void* indexRelation, bool planning = true);
+    ~VorzoPgOwnerScope();
+
+    VorzoPgOwnerScope(const VorzoPgOwnerScope&) = delete;
+    VorzoPgOwnerScope& operator=(const VorzoPgOwnerScope&) = delete;
+
+private:
+    void _enter(unsigned int owner, bool temporary, bool planning);
+
+    unsigned int _savedUser;
+    int _savedContext;
+    int _nestLevel;
+};

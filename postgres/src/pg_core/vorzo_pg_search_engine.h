@@ -1,0 +1,87 @@
+// VorzoPgSearchEngine: the abstract search engine of an index scan. It owns
+// a core session of its own and gives its subclasses the two ways of
+// producing hits: the screening loop, which per section ANDs the present
+// structures with the fingerprint slice of every query bit and matches the
+// candidates in position order, and the cursor road, which matches the
+// structures named by the rows of a shadow-table query.
+#pragma once
+
+#include <cstdint>
+
+#include "base/array.h"
+#include "base/auto_ptr.h"
+#include "pg_common/vorzo_pg_cursor.h"
+#include "pg_common/vorzo_pg_external_bitset.h"
+#include "pg_common/vorzo_pg_fp_data.h"
+#include "search_core/vorzo_core_c.h"
+
+class VorzoPgIndex;
+
+class VorzoPgSearchEngine
+{
+public:
+    typedef uintptr_t Datum;
+
+    VorzoPgSearchEngine();
+    virtual ~VorzoPgSearchEngine();
+
+    VorzoPgSearchEngine(const VorzoPgSearchEngine&) = delete;
+    VorzoPgSearchEngine& operator=(const VorzoPgSearchEngine&) = delete;
+
+    // Whether the stored structure at this place matches the query.
+    virtual bool matchTarget(int section, int position);
+    // The same for a structure id (a tuple id: block number the section,
+    // offset the position).
+    virtual bool matchTarget(const void* id);
+    // 1 molecules, 2 reactions.
+    virtual int getType();
+    // Prepares the search of the scan's keys: the base resets the walk to
+    // every section of the index.
+    virtual void prepareQuerySearch(VorzoPgIndex& index, void* scan);
+    // The next hit's heap tuple id into result; false at the end.
+    virtual bool searchNext(void* result);
+
+    void loadDictionary(VorzoPgIndex& index);
+    // The heap tuple id of the current structure of the walk.
+    void setItemPointer(void* result);
+
+protected:
+    void _setVorzoContext();
+    bool _searchNextSub(void* result);
+    bool _searchNextCursor(void* result);
+    bool _fetchForNext();
+    void _getBlockParameters(tarvic::Array<char>& options);
+    // Opens the cursor of the cursor road over the statement, as the
+    // index's owner.
+    void _openCursor(tarvic::Array<char>& query);
+
+    // The scan's keys.
+    static int _keyCount(void* scan);
+    static int _keyStrategy(void* scan, int key);
+    static Datum _keyArgument(void* scan, int key);
+    // Whether any key's argument is SQL NULL: such a scan has no rows, as a
+    // strict operator gives none.
+    static bool _anyKeyNull(void* scan);
+
+    // Reads a scan-key composite of two (query, options) or four (lower
+    // and upper bound, query, options) columns. False when the query or a
+    // bound is SQL NULL (a NULL option text reads as empty); on a wrong
+    // column count or a server error, message holds the text.
+    static bool _readComposite(Datum value, int columns, float* bounds, tarvic::Array<char>& query,
+                               tarvic::Array<char>& options, tarvic::Array<char>& message, bool& failed);
+
+    vorzo_session_id _sessionId;
+    bool _fetchFound;
+    int _currentSection;
+    int _currentIdx;
+    int _blockBegin;
+    int _blockEnd;
+    VorzoPgIndex* _bufferIndex;
+    VorzoPgExternalBitset _sectionBitset;
+    tarvic::AutoPtr<VorzoPgFpData> _queryFpData;
+    tarvic::AutoPtr<VorzoPgCursor> _searchCursor;
+    // The prepared search has no rows (a NULL key or query).
+    bool _noRows;
+    // The cursor road has run out; later fetches find nothing.
+    bool _cursorDone;
+};

@@ -1,0 +1,384 @@
+// SulvoPgBuildEngine: molecule records from the core, single and batched,
+// and the two shadow tables.
+#include "pg_core/vorzo_pg_sulvo_build_engine.h"
+
+#include <cstring>
+
+#include "base/reusable_variables_pool.h"
+#include "pg_am/pg_vorzo_server.h"
+#include "pg_common/vorzo_pg_common.h"
+#include "pg_common/vorzo_pg_data_processing.h"
+#include "pg_common/vorzo_pg_error.h"
+#include "pg_common/vorzo_pg_text_reader.h"
+#include "pg_core/vorzo_pg_config.h"
+#include "pg_core/vorzo_pg_core_calls.h"
+#include "pg_core/vorzo_pg_owner_scope.h"
+
+using namespace tarvic;
+using vorzo_pg::guarded;
+
+namespace
+{
+const char* const PREFIX = "molecule build engine";
+
+const VorzoPgShadow::Column shadow_columns[] = {
+    {"b_id", TIDOID, "tid"},          {"tid_map", TIDOID, "tid"},   {"mass", FLOAT4OID, "real"},
+    {"fragments", INT4OID, "integer"}, {"gross", TEXTOID, "text"},  {"cnt_c", INT4OID, "integer"},
+    {"cnt_n", INT4OID, "integer"},     {"cnt_o", INT4OID, "integer"}, {"cnt_p", INT4OID, "integer"},
+    {"cnt_s", INT4OID, "integer"},     {"cnt_h", INT4OID, "integer"}, {"xyz", BYTEAOID, "bytea"},
+};
+
+const VorzoPgShadow::Column hash_columns[] = {
+    {"b_id", TIDOID, "tid"},
+    {"ex_hash", INT4OID, "integer"},
+    {"f_count", INT4OID, "integer"},
+};
+
+void debug(const char* format, const char* text)
+{
+    guarded<VorzoPgError>([&] { elog(DEBUG1, format, text); }, "internal error: can not report: %s");
+}
+
+void warning(const char* format, ...) TARVIC_PRINTF_FORMAT(1, 2);
+void warning(const char* format, ...)
+{
+    POOLED_LOCAL(Array<char>, message);
+    va_list args;
+    va_start(args, format);
+    try
+    {
+        VorzoPgCommon::formatText(message, format, args);
+    }
+    catch (...)
+    {
+        va_end(args);
+        throw;
+    }
+    va_end(args);
+    vorzo_pg::reportWarning("%s", message.ptr());
+}
+
+// The structure id of a stored record: block number the section, offset
+// the position.
+void structureId(const VorzoPgFpData& record, uint16_t id[3])
+{
+    unsigned int section = (unsigned int)record.getSectionIdx();
+    id[0] = (uint16_t)(section >> 16);
+    id[1] = (uint16_t)(section & 0xFFFF);
+    id[2] = (uint16_t)record.getStructureIdx();
+}
+} // namespace
+
+const VorzoPgShadow::Layout SulvoPgBuildEngine::shadowLayout = {shadow_columns,
+                                                                (int)(sizeof(shadow_columns) / sizeof(shadow_columns[0]))};
+const VorzoPgShadow::Layout SulvoPgBuildEngine::hashLayout = {hash_columns,
+                                                              (int)(sizeof(hash_columns) / sizeof(hash_columns[0]))};
+
+SulvoPgFpData::SulvoPgFpData() : _mass(0), _fragments(0)
+{
+    memset(_counts, 0, sizeof(_counts));
+}
+
+SulvoPgFpData::~SulvoPgFpData()
+{
+}
+
+void SulvoPgFpData::insertHash(unsigned int hash, int count)
+{
+    int* value = _hashes.at2(hash);
+    if (value != nullptr)
+        *value += count;
+    else
+        _hashes.insert(hash, count);
+}
+
+bool SulvoPgFpData::setGrossStr(const char* gross, const char* counts)
+{
+    const char* formula = gross != nullptr ? gross : "";
+    const char* numbers = counts != nullptr ? counts : "";
+    _gross.readString(formula, true);
+    _grossStr.clear();
+    _grossStr.push('\'');
+    _grossStr.concat(formula, (int)strlen(formula));
+    _grossStr.push('\'');
+    _grossStr.concat(numbers, (int)strlen(numbers));
+    _grossStr.push(0);
+
+    // Six counts, each after a comma and blanks.
+    const char* p = numbers;
+    for (int i = 0; i < 6; i++)
+    {
+        while (VorzoPgTextReader::isBlank((unsigned char)*p))
+            p++;
+        if (*p++ != ',')
+            return false;
+        while (VorzoPgTextReader::isBlank((unsigned char)*p))
+            p++;
+        long long value = 0;
+        bool digits = false;
+        for (; VorzoPgTextReader::isDigit((unsigned char)*p) && value < 1000000000; p++)
+        {
+            value = value * 10 + (*p - '0');
+            digits = true;
+        }
+        if (!digits || VorzoPgTextReader::isDigit((unsigned char)*p))
+            return false;
+        _counts[i] = (int)value;
+    }
+    while (VorzoPgTextReader::isBlank((unsigned char)*p))
+        p++;
+    return *p == 0;
+}
+
+SulvoPgBuildEngine::SulvoPgBuildEngine(VorzoPgConfig& config, const char* relationName) : _shadowOid(0), _hashOid(0)
+{
+    _beginIndexing(config, "molecule build engine: can not start indexing");
+    _installCancelHandler();
+    _relName.readString(relationName, true);
+    VorzoPgCommon::formatText(_shadowRelName, "%s_shadow", relationName);
+    VorzoPgCommon::formatText(_shadowHashRelName, "%s_shadow_hash", relationName);
+    _shadowOid = _configOid(config, VorzoPgConfig::SHADOW_TABLE_OID);
+    _hashOid = _configOid(config, VorzoPgConfig::SHADOW_HASH_TABLE_OID);
+    debug("vorzo: sulvo build: start building '%s'", _relName.ptr());
+}
+
+SulvoPgBuildEngine::~SulvoPgBuildEngine()
+{
+    try
+    {
+        debug("vorzo: sulvo build: finish building '%s'", _relName.ptr());
+    }
+    catch (...)
+    {
+    }
+    // The base ends indexing and releases the session.
+}
+
+int SulvoPgBuildEngine::getFpSize()
+{
+    _setVorzoContext();
+    int bytes = 0;
+    if (vorzoGetConfigInt("fp-size-bytes", &bytes) < 1)
+        throw VorzoPgError("%s: can not get the fingerprint size: %s", PREFIX, vorzoGetError());
+    return bytes * 8;
+}
+
+bool SulvoPgBuildEngine::processStructure(StructCache& row)
+{
+    _setVorzoContext();
+    int length = 0;
+    const char* bytes = row.text->getText(length);
+    vorzoSetIndexRecordData(0, bytes != nullptr ? bytes : "", length);
+    int result = sulvoIndexProcessSingleRecord();
+    if (result < 0)
+        throw VorzoPgError("%s with ctid='(%d,%d)'::tid: %s", "molecule build engine: error while processing records",
+                           row.blockNumber(), row.offsetNumber(), vorzoGetError());
+    if (result == 0)
+    {
+        warning("%s with ctid='(%d,%d)'::tid: %s", "molecule build engine: error while processing record",
+                row.blockNumber(), row.offsetNumber(), vorzoGetWarning());
+        return false;
+    }
+    AutoPtr<SulvoPgFpData> data(new SulvoPgFpData());
+    if (!_readPreparedInfo(nullptr, data.ref(), getFpSize()))
+    {
+        warning("molecule build engine: internal error while processing record with ctid='(%d,%d)'::tid: see at the "
+                "previous warning",
+                row.blockNumber(), row.offsetNumber());
+        return false;
+    }
+    data->setTidItem(row.tid);
+    row.data.reset(data.release());
+    return true;
+}
+
+void SulvoPgBuildEngine::processStructures(ObjArray<StructCache>& rows)
+{
+    _setVorzoContext();
+    _rowCache = &rows;
+    _nextRow = 0;
+    _fpBits = getFpSize();
+    _callbackFailure.free();
+    int result = vorzoIndexProcess(false, _getNextRecordCb, _processResultCb, _processErrorCb, this);
+    _rowCache = nullptr;
+    _raiseCallbackFailure();
+    if (result < 0)
+    {
+        const char* error = vorzoGetError();
+        const char* mark = strstr(error, "ERROR ON id=");
+        int id = -1;
+        if (mark != nullptr)
+        {
+            VorzoPgTextReader reader(mark + strlen("ERROR ON id="), (int)strlen(mark + strlen("ERROR ON id=")));
+            try
+            {
+                id = reader.readInt();
+            }
+            catch (Exception&)
+            {
+                id = -1;
+            }
+        }
+        if (id >= 0 && id < rows.size())
+            throw VorzoPgError("%s with ctid='(%d,%d)'::tid: %s", "molecule build engine: error while processing records",
+                               rows[id].blockNumber(), rows[id].offsetNumber(), error);
+        throw VorzoPgError("%s: %s", "molecule build engine: error while processing records", error);
+    }
+    _setVorzoContext();
+}
+
+void SulvoPgBuildEngine::_processResultCb(void* context)
+{
+    SulvoPgBuildEngine* engine = (SulvoPgBuildEngine*)context;
+    try
+    {
+        ObjArray<StructCache>& rows = *engine->_rowCache;
+        AutoPtr<SulvoPgFpData> data(new SulvoPgFpData());
+        int id = -1;
+        bool read = engine->_readPreparedInfo(&id, data.ref(), engine->_fpBits);
+        if (read && id >= 0 && id < rows.size())
+        {
+            data->setTidItem(rows[id].tid);
+            rows[id].data.reset(data.release());
+            return;
+        }
+        if (id >= 0 && id < rows.size())
+            warning("molecule build engine: internal error while processing record with ctid='(%d,%d)'::tid: see at "
+                    "the previous warning",
+                    rows[id].blockNumber(), rows[id].offsetNumber());
+        else
+            warning("molecule build engine: internal error while processing record: see at the previous warning");
+    }
+    catch (Exception& e)
+    {
+        // The core stops the run at this failure; it is raised again once
+        // the core has returned.
+        engine->_keepCallbackFailure(e);
+        throw;
+    }
+}
+
+bool SulvoPgBuildEngine::_readPreparedInfo(int* id, SulvoPgFpData& data, int fpBits)
+{
+    const char *cmf = nullptr, *xyz = nullptr, *gross = nullptr, *counts = nullptr, *fp = nullptr, *fp_sim = nullptr;
+    int cmf_length = 0, xyz_length = 0, fp_length = 0, sim_bits = 0;
+    float mass = 0;
+    if (sulvoIndexReadPreparedMolecule(id, &cmf, &cmf_length, &xyz, &xyz_length, &gross, &counts, &fp, &fp_length,
+                                       &fp_sim, &mass, &sim_bits) < 1)
+    {
+        warning("%s: %s", "molecule build engine: error while prepare record", vorzoGetError());
+        return false;
+    }
+    if (!data.setGrossStr(gross, counts))
+    {
+        warning("%s: element counts '%s' can not be read", "molecule build engine: error while prepare record",
+                counts != nullptr ? counts : "");
+        return false;
+    }
+    int n = 0;
+    unsigned int hash = 0;
+    if (sulvoGetHash(true, -1, &n, &hash) < 1)
+    {
+        warning("%s: %s", "molecule build engine: error while calculating hash for a record", vorzoGetError());
+        return false;
+    }
+    int total = 0;
+    for (int i = 0; i < n; i++)
+    {
+        int count = 0;
+        if (sulvoGetHash(true, i, &count, &hash) < 1)
+        {
+            warning("%s: %s", "molecule build engine: error while calculating hash for a record", vorzoGetError());
+            return false;
+        }
+        data.insertHash(hash, count);
+        total += count;
+    }
+    data.setFragmentsCount(total);
+    data.setCmf(cmf, cmf_length);
+    data.setXyz(xyz, xyz_length);
+    // Never past the bytes the core handed over.
+    int bits = fpBits;
+    if (fp_length >= 0 && bits > fp_length * 8)
+        bits = fp_length * 8;
+    data.setFingerPrints(fp, fp != nullptr ? bits : 0);
+    data.setMass(mass);
+    data.setBitsCount((unsigned short)sim_bits);
+    return true;
+}
+
+void SulvoPgBuildEngine::prepareShadowInfo(const char*, const char*, VorzoPgConfig& config)
+{
+    _shadowOid = VorzoPgShadow::create(_indexRelation, _shadowRelName.ptr(), shadowLayout, _concurrent);
+    _hashOid = VorzoPgShadow::create(_indexRelation, _shadowHashRelName.ptr(), hashLayout, _concurrent);
+    _setConfigOid(config, VorzoPgConfig::SHADOW_TABLE_OID, _shadowOid);
+    _setConfigOid(config, VorzoPgConfig::SHADOW_HASH_TABLE_OID, _hashOid);
+}
+
+void SulvoPgBuildEngine::_prepareInserts()
+{
+    if (_shadowInsert.isPrepared())
+        return;
+    VorzoPgShadow::qualifiedName(_shadowOid, _relName.ptr(), _shadowTable);
+    VorzoPgShadow::qualifiedName(_hashOid, _relName.ptr(), _hashTable);
+    VorzoPgOwnerScope owner(_indexRelation);
+    Array<char> text;
+    VorzoPgCommon::formatText(text,
+                              "INSERT INTO %s (b_id, tid_map, mass, fragments, gross, cnt_c, cnt_n, cnt_o, cnt_p, "
+                              "cnt_s, cnt_h) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)",
+                              _shadowTable.ptr());
+    const VorzoPgStatement::Kind shadow_kinds[] = {
+        VorzoPgStatement::TID,  VorzoPgStatement::TID,  VorzoPgStatement::FLOAT4, VorzoPgStatement::INT4,
+        VorzoPgStatement::TEXT, VorzoPgStatement::INT4, VorzoPgStatement::INT4,   VorzoPgStatement::INT4,
+        VorzoPgStatement::INT4, VorzoPgStatement::INT4, VorzoPgStatement::INT4};
+    _shadowInsert.prepare(text.ptr(), shadow_kinds, 11);
+    VorzoPgCommon::formatText(text, "INSERT INTO %s (b_id, ex_hash, f_count) VALUES ($1, $2, $3)", _hashTable.ptr());
+    const VorzoPgStatement::Kind hash_kinds[] = {VorzoPgStatement::TID, VorzoPgStatement::INT4, VorzoPgStatement::INT4};
+    _hashInsert.prepare(text.ptr(), hash_kinds, 3);
+}
+
+void SulvoPgBuildEngine::insertShadowInfo(VorzoPgFpData& record)
+{
+    SulvoPgFpData& data = (SulvoPgFpData&)record;
+    _prepareInserts();
+    uint16_t id[3];
+    structureId(data, id);
+    VorzoPgOwnerScope owner(_indexRelation);
+    const VorzoPgStatement::Value shadow[] = {
+        VorzoPgStatement::tid(id),
+        VorzoPgStatement::tid(data.getTidItem()),
+        VorzoPgStatement::float4(data.getMass()),
+        VorzoPgStatement::int4(data.getFragmentsCount()),
+        VorzoPgStatement::text(data.getGross()),
+        VorzoPgStatement::int4(data.getCount(0)),
+        VorzoPgStatement::int4(data.getCount(1)),
+        VorzoPgStatement::int4(data.getCount(2)),
+        VorzoPgStatement::int4(data.getCount(3)),
+        VorzoPgStatement::int4(data.getCount(4)),
+        VorzoPgStatement::int4(data.getCount(5)),
+    };
+    _shadowInsert.execute(shadow, 11);
+    const RedBlackMap<unsigned int, int>& hashes = data.getHashes();
+    for (int node = hashes.begin(); node != hashes.end(); node = hashes.next(node))
+    {
+        // The hash's bits taken as a signed integer.
+        const VorzoPgStatement::Value row[] = {VorzoPgStatement::tid(id),
+                                               VorzoPgStatement::int4((int)hashes.key(node)),
+                                               VorzoPgStatement::int4(hashes.value(node))};
+        _hashInsert.execute(row, 3);
+    }
+}
+
+void SulvoPgBuildEngine::finishShadowProcessing()
+{
+    Array<char> shadow, hash, mass_index, cmf_index, hash_index;
+    VorzoPgShadow::qualifiedName(_shadowOid, _relName.ptr(), shadow);
+    VorzoPgShadow::qualifiedName(_hashOid, _relName.ptr(), hash);
+    VorzoPgShadow::indexName(_shadowRelName.ptr(), "_mass_idx", mass_index);
+    VorzoPgShadow::indexName(_shadowRelName.ptr(), "_cmf_idx", cmf_index);
+    VorzoPgShadow::indexName(_shadowHashRelName.ptr(), "_hash_idx", hash_index);
+    VorzoPgOwnerScope owner(_indexRelation);
+    VorzoPgCommon::executeQuery("CREATE INDEX %s ON %s USING hash (mass)", mass_index.ptr(), shadow.ptr());
+    VorzoPgCommon::executeQuery("CREATE INDEX %s ON %s (b_id)", cmf_index.ptr(), shadow.ptr());
+    VorzoPgCommon::executeQuery("CREATE INDEX %s ON %s USING hash (ex_hash)", hash_index.ptr(), hash.ptr());
+}

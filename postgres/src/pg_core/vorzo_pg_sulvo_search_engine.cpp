@@ -1,0 +1,258 @@
+// SulvoPgSearchEngine: construction, the dispatch by search type, the
+// substructure and SMARTS set-up, the check of one candidate and the
+// two-column scan key.
+#include "pg_core/vorzo_pg_sulvo_search_engine.h"
+
+#include <cstring>
+
+#include "base/profiling.h"
+#include "base/reusable_variables_pool.h"
+#include "pg_am/pg_vorzo_server.h"
+#include "pg_common/vorzo_pg_common.h"
+#include "pg_common/vorzo_pg_error.h"
+#include "pg_common/vorzo_pg_text.h"
+#include "pg_core/vorzo_pg_config.h"
+#include "pg_core/vorzo_pg_core_calls.h"
+#include "pg_core/vorzo_pg_index.h"
+#include "pg_core/vorzo_pg_shadow.h"
+
+using namespace tarvic;
+
+namespace
+{
+unsigned int configOid(VorzoPgConfig& config, const char* key)
+{
+    if (!config.settings.find(key))
+        return 0;
+    Array<char>& text = config.settings.at(key);
+    return VorzoPgShadow::parseOid(text.ptr(), text.size());
+}
+
+void warningText(const char* text)
+{
+    vorzo_pg::reportWarning("%s", text);
+}
+} // namespace
+
+SulvoPgSearchEngine::SulvoPgSearchEngine(VorzoPgConfig& config, const char* rel_name)
+    : _searchType(-1), _shadowOid(0), _shadowHashOid(0)
+{
+    if (!vorzoPgCoreHasMoleculeSearch())
+        throw VorzoPgError("molecule search engine: the core of this build has no molecule searches");
+    _setVorzoContext();
+    config.setUpVorzoConfiguration();
+    vorzoTautomerRulesReady(0, nullptr, nullptr);
+    if (vorzoIndexBegin() < 1)
+        throw VorzoPgError("%s: %s", "molecule search engine: can not start indexing", vorzoGetError());
+    _relName.readString(rel_name, true);
+    VorzoPgCommon::formatText(_shadowRelName, "%s_shadow", rel_name);
+    VorzoPgCommon::formatText(_shadowHashRelName, "%s_shadow_hash", rel_name);
+    _shadowOid = configOid(config, VorzoPgConfig::SHADOW_TABLE_OID);
+    _shadowHashOid = configOid(config, VorzoPgConfig::SHADOW_HASH_TABLE_OID);
+}
+
+SulvoPgSearchEngine::~SulvoPgSearchEngine()
+{
+    _setVorzoContext();
+    vorzoIndexEnd();
+}
+
+const char* SulvoPgSearchEngine::_shadowTable()
+{
+    if (_shadowQualified.size() == 0)
+        VorzoPgShadow::qualifiedName(_shadowOid, _relName.ptr(), _shadowQualified);
+    return _shadowQualified.ptr();
+}
+
+const char* SulvoPgSearchEngine::_shadowHashTable()
+{
+    if (_shadowHashQualified.size() == 0)
+        VorzoPgShadow::qualifiedName(_shadowHashOid, _relName.ptr(), _shadowHashQualified);
+    return _shadowHashQualified.ptr();
+}
+
+void SulvoPgSearchEngine::prepareQuerySearch(VorzoPgIndex& index, void* scan)
+{
+    profilingTimerStart(timer, "sulvo_pg.prepare_query_search");
+    int keys = _keyCount(scan);
+    if (keys != 1 && keys != 2)
+        throw Error("unsupported number of scan keys %d", keys);
+    _searchType = _keyStrategy(scan, 0);
+    if (_searchType == 5 || _searchType == 6)
+        _searchType = MASS;
+    _queryFpData.reset(new VorzoPgFpData());
+    _setVorzoContext();
+    VorzoPgSearchEngine::prepareQuerySearch(index, scan);
+    // A NULL argument matches nothing, as the strict operators say.
+    if (_anyKeyNull(scan))
+    {
+        _noRows = true;
+        return;
+    }
+    switch (_searchType)
+    {
+    case SUB:
+        _prepareSubSearch(scan);
+        break;
+    case EXACT:
+        _prepareExactSearch(scan);
+        break;
+    case SMARTS:
+        _prepareSmartsSearch(scan);
+        break;
+    case GROSS:
+        _prepareGrossSearch(scan);
+        break;
+    case SIM:
+        _prepareSimSearch(scan);
+        break;
+    case MASS:
+        _prepareMassSearch(scan);
+        break;
+    default:
+        throw Error("unsupported search type %d", _searchType);
+    }
+}
+
+void SulvoPgSearchEngine::_setQueryFingerprint(const char* prefix, int (*get)(const char**, int*))
+{
+    const char* bytes = nullptr;
+    int length = 0;
+    if (get(&bytes, &length) < 1)
+        throw VorzoPgError("%s: %s", prefix, vorzoGetError());
+    _queryFpData->setFingerPrints(bytes, length * 8);
+}
+
+void SulvoPgSearchEngine::_prepareSubSearch(void* scan)
+{
+    int keys = _keyCount(scan);
+    if (keys != 1)
+        throw VorzoPgError("molecule search engine: unsupported condition number '%d': if you want to search several "
+                           "queries please use 'matchSub' or 'matchSmarts' functions for a secondary condition",
+                           keys);
+    POOLED_LOCAL(Array<char>, type);
+    POOLED_LOCAL(Array<char>, query);
+    POOLED_LOCAL(Array<char>, options);
+    VorzoPgCommon::getSearchTypeString(_searchType, type, true);
+    if (!_getScanQueries(_keyArgument(scan, 0), query, options))
+    {
+        _noRows = true;
+        return;
+    }
+    _getBlockParameters(options);
+    if (sulvoSetupMatch(type.ptr(), query.ptr(), options.ptr()) < 1)
+        throw VorzoPgError("%s: %s", "molecule search engine: can not set sub search context", vorzoGetError());
+    _setQueryFingerprint("molecule search engine: can not get sub query fingerprint", sulvoGetQueryFingerprint);
+}
+
+void SulvoPgSearchEngine::_prepareSmartsSearch(void* scan)
+{
+    _prepareSubSearch(scan);
+}
+
+bool SulvoPgSearchEngine::matchTarget(int section, int position)
+{
+    profilingTimerStart(timer, "sulvo_pg.match_target");
+    if (_searchType == SIM || _searchType == MASS)
+        return true;
+    _setVorzoContext();
+    if (_searchType == SUB || _searchType == EXACT || _searchType == SMARTS)
+    {
+        POOLED_LOCAL(Array<char>, mol_buf);
+        POOLED_LOCAL(Array<char>, xyz_buf);
+        mol_buf.clear();
+        xyz_buf.clear();
+        _bufferIndex->readCmfItem(section, position, mol_buf);
+        int need = sulvoNeedCoords();
+        if (need < 0)
+            throw VorzoPgError("%s: %s", "molecule search engine: error while getting coordinates flag",
+                               vorzoGetError());
+        if (need > 0)
+            _bufferIndex->readXyzItem(section, position, xyz_buf);
+        int result = sulvoMatchTargetBinary(mol_buf.ptr(), mol_buf.size(), xyz_buf.ptr(), xyz_buf.size());
+        if (result <= -1)
+        {
+            ItemPointerData tid;
+            _bufferIndex->readTidItem(section, position, &tid);
+            int block = (int)ItemPointerGetBlockNumberNoCheck(&tid);
+            int offset = (int)ItemPointerGetOffsetNumberNoCheck(&tid);
+            if (result <= -2)
+                throw VorzoPgError("%s with ctid='(%d,%d)'::tid: %s",
+                                   "molecule search engine: error while matching binary target", block, offset,
+                                   vorzoGetError());
+            POOLED_LOCAL(Array<char>, message);
+            VorzoPgCommon::formatText(message, "%s with ctid='(%d,%d)'::tid: %s",
+                                      "molecule search engine: error while matching binary target", block, offset,
+                                      vorzoGetWarning());
+            warningText(message.ptr());
+            return false;
+        }
+        return result > 0;
+    }
+    if (_searchType == GROSS)
+    {
+        VorzoPgText text;
+        _searchCursor.ref().getText(2, text);
+        const char* gross = text.getString();
+        if (gross == nullptr)
+            gross = "";
+        int result = sulvoMatchTarget(gross, (int)strlen(gross));
+        if (result <= -2)
+            throw VorzoPgError("%s: %s", "molecule search engine: error while matching gross target", vorzoGetError());
+        if (result == -1)
+        {
+            POOLED_LOCAL(Array<char>, message);
+            VorzoPgCommon::formatText(message, "%s: %s", "molecule search engine: error while matching gross target",
+                                      vorzoGetWarning());
+            warningText(message.ptr());
+            return false;
+        }
+        return result > 0;
+    }
+    throw Error("internal error: undefined search type");
+}
+
+bool SulvoPgSearchEngine::searchNext(void* result)
+{
+    if (_noRows)
+        return false;
+    _setVorzoContext();
+    switch (_searchType)
+    {
+    case EXACT:
+    case GROSS:
+    case MASS:
+        return _searchNextCursor(result);
+    case SUB:
+    case SMARTS:
+        return _searchNextSub(result);
+    case SIM:
+        return _searchNextSim(result);
+    default:
+        return false;
+    }
+}
+
+bool SulvoPgSearchEngine::_getScanQueries(Datum value, Array<char>& query, Array<char>& options)
+{
+    POOLED_LOCAL(Array<char>, message);
+    bool failed = false;
+    bool rows = _readComposite(value, 2, nullptr, query, options, message, failed);
+    if (failed)
+        throw Error("internal error: can not get scan query: %s", message.ptr());
+    return rows;
+}
+
+bool SulvoPgSearchEngine::_getScanQueries(Datum value, float& min_bound, float& max_bound, Array<char>& query,
+                                          Array<char>& options)
+{
+    POOLED_LOCAL(Array<char>, message);
+    bool failed = false;
+    float bounds[2] = {0, 0};
+    bool rows = _readComposite(value, 4, bounds, query, options, message, failed);
+    if (failed)
+        throw Error("internal error: can not get scan query: %s", message.ptr());
+    min_bound = bounds[0];
+    max_bound = bounds[1];
+    return rows;
+}

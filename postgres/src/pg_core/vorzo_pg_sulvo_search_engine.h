@@ -1,0 +1,73 @@
+// SulvoPgSearchEngine: the search engine of molecule index scans.
+// Substructure and SMARTS scans take the screening loop, similarity scans
+// a screening of their own on the stored bit counts, and exact, formula
+// and mass scans the cursor road over the index's shadow tables.
+#pragma once
+
+#include "base/array.h"
+#include "base/exception.h"
+#include "pg_core/vorzo_pg_search_engine.h"
+
+class VorzoPgConfig;
+
+class SulvoPgSearchEngine : public VorzoPgSearchEngine
+{
+public:
+    TARVIC_DECLARE_ERROR(Error, tarvic::Exception, "molecule search engine");
+
+    // Opens the engine's session with the index's stored configuration and
+    // begins the core's index state in it.
+    SulvoPgSearchEngine(VorzoPgConfig& config, const char* rel_name);
+    ~SulvoPgSearchEngine() override;
+
+    using VorzoPgSearchEngine::matchTarget;
+    bool matchTarget(int section, int position) override;
+    int getType() override
+    {
+        return 1;
+    }
+    void prepareQuerySearch(VorzoPgIndex& index, void* scan) override;
+    bool searchNext(void* result) override;
+
+    // Search types: the strategy numbers, with both mass strategies 100.
+    enum
+    {
+        SUB = 1,
+        EXACT = 2,
+        SMARTS = 3,
+        GROSS = 4,
+        SIM = 7,
+        MASS = 100
+    };
+
+private:
+    void _prepareSubSearch(void* scan);
+    void _prepareSmartsSearch(void* scan);
+    void _prepareExactSearch(void* scan);
+    // The statements of plain and tautomer exact scans.
+    void _prepareExactQueryStrings(tarvic::Array<char>& statement);
+    void _prepareExactTauStrings(tarvic::Array<char>& statement);
+    void _prepareGrossSearch(void* scan);
+    void _prepareMassSearch(void* scan);
+    void _prepareSimSearch(void* scan);
+    bool _searchNextSim(void* result);
+
+    // The two-column key; false when the scan has no rows (a NULL query).
+    bool _getScanQueries(Datum value, tarvic::Array<char>& query, tarvic::Array<char>& options);
+    // The four-column key of similarity scans.
+    bool _getScanQueries(Datum value, float& min_bound, float& max_bound, tarvic::Array<char>& query,
+                         tarvic::Array<char>& options);
+    // The schema-qualified shadow tables, resolved from their oids.
+    const char* _shadowTable();
+    const char* _shadowHashTable();
+    void _setQueryFingerprint(const char* prefix, int (*get)(const char**, int*));
+
+    tarvic::Array<char> _relName;
+    tarvic::Array<char> _shadowRelName;
+    tarvic::Array<char> _shadowHashRelName;
+    int _searchType;
+    unsigned int _shadowOid;
+    unsigned int _shadowHashOid;
+    tarvic::Array<char> _shadowQualified;
+    tarvic::Array<char> _shadowHashQualified;
+};
