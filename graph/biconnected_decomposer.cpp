@@ -2,6 +2,8 @@
 // explicit vertex stack and edge stack.
 #include "graph/biconnected_decomposer.h"
 
+#include <algorithm>
+
 #include "base/reusable_variables_pool.h"
 #include "graph/filter.h"
 
@@ -110,11 +112,6 @@ void BiconnectedDecomposer::_addToComponent(int v, int component)
     _component_vertices.push(v);
 }
 
-static int compareInts(int a, int b, void* /*context*/)
-{
-    return a - b;
-}
-
 void BiconnectedDecomposer::_processIfNotPushed(Array<int>& dfs_stack, int w)
 {
     int p = dfs_stack.top();
@@ -144,7 +141,10 @@ void BiconnectedDecomposer::_processIfNotPushed(Array<int>& dfs_stack, int w)
     _edge_stack.pop();
 
     int start = _component_starts.top();
-    _component_vertices.qsort(start, _component_vertices.size() - 1, compareInts, nullptr);
+    // Plain distinct integers: any correct sort leaves the same order, so the
+    // library sort is used for its guaranteed n log n (a long chain or ring
+    // arrives nearly sorted, the worst case of a first-element pivot).
+    std::sort(_component_vertices.ptr() + start, _component_vertices.ptr() + _component_vertices.size());
     _component_starts.push(_component_vertices.size());
 }
 

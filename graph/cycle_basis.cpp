@@ -3,6 +3,8 @@
 // through the doubled graph.
 #include "graph/cycle_basis.h"
 
+#include <algorithm>
+
 #include "base/reusable_variables_pool.h"
 #include "graph/biconnected_decomposer.h"
 #include "graph/shortest_path_finder.h"
@@ -12,11 +14,6 @@ namespace tarvic
 
 CycleBasis::CycleBasis()
 {
-}
-
-static int compareInts(int a, int b, void* /*context*/)
-{
-    return a - b;
 }
 
 // The subgraph induced by `vertices` (increasing), as makeSubgraph builds it:
@@ -42,7 +39,8 @@ static void makeComponentSubgraph(const Graph& graph, const Array<int>& vertices
                 edges.push(vertex.neiEdge(j));
         }
     }
-    edges.qsort(compareInts, nullptr);
+    // Distinct edge indices: the library sort gives the same order in n log n.
+    std::sort(edges.ptr(), edges.ptr() + edges.size());
     for (int i = 0; i < edges.size(); i++)
     {
         const Edge& edge = graph.getEdge(edges[i]);
