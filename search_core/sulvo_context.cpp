@@ -30,7 +30,9 @@ int findContext(PtrArray<SulvoContext>& list, int id)
 }
 } // namespace
 
-SulvoContext::SulvoContext(VorzoContext& context) : exact(context), _context(&context), _id(context.id)
+SulvoContext::SulvoContext(VorzoContext& context)
+    : substructure(context), similarity(context), exact(context), tautomer(context), gross(context), _context(&context),
+      _id(context.id)
 {
 }
 

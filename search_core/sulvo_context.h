@@ -4,6 +4,10 @@
 
 #include "base/exception.h"
 #include "search_core/sulvo_exact.h"
+#include "search_core/sulvo_gross.h"
+#include "search_core/sulvo_similarity.h"
+#include "search_core/sulvo_substructure.h"
+#include "search_core/sulvo_tautomer.h"
 
 namespace vorzo_core
 {
@@ -37,7 +41,11 @@ public:
     int id() const;
 
     // Built in this order, destroyed in the reverse one.
+    SulvoSubstructure substructure;
+    SulvoSimilarity similarity;
     SulvoExact exact;
+    SulvoTautomer tautomer;
+    SulvoGross gross;
 
 private:
     static SulvoContext* _get(int id);

@@ -36,6 +36,16 @@ const char* sulvoInChIKey(const char* inchi);
 /* The molfile of the molecule standardized by the option words. */
 const char* sulvoStandardize(const char* data, int length, const char* options);
 
+/* The gross formula text, implicit hydrogens counted ("C2 O H6"). */
+const char* sulvoGross(const char* data, int length);
+
+/* A mass of the molecule by its type, letter case ignored: null, empty or
+ * "molecular-weight" (the context's element masses applied),
+ * "most-abundant-mass" or "monoisotopic-mass"; another word fails with
+ * "core: unknown mass specifier: %s". 1, or -1 on failure. */
+int sulvoMass(const char* data, int length, const char* type, float* mass);
+int sulvoMassD(const char* data, int length, const char* type, double* mass);
+
 /* Null when the molecule loads and is consistent; otherwise the reason: a
  * structure error's message, another error's message followed by
  * " INTERNAL ERROR" (a timeout among them), or "INTERNAL UNKNOWN ERROR".

@@ -1,0 +1,84 @@
+// The gross formula and mass calls of the core's C interface.
+#include "base/reusable_variables_pool.h"
+#include "descriptors/molecule_gross_formula.h"
+#include "descriptors/molecule_mass.h"
+#include "interchange/molecule_auto_loader.h"
+#include "io/output.h"
+#include "io/scanner.h"
+#include "molecule/molecule.h"
+#include "search_core/convert_common.h"
+#include "search_core/sulvo_convert_c.h"
+#include "search_core/sulvo_core.h"
+#include "search_core/sulvo_words.h"
+#include "search_core/vorzo_core.h"
+
+using namespace tarvic;
+using namespace vorzo_core;
+
+namespace
+{
+
+// The caller's bytes under the context's loader settings; skip_3d is the
+// one option a mass adds to them.
+void loadMolecule(VorzoCore& self, const char* data, int length, Molecule& mol, bool skip_3d)
+{
+    if (length < 0 || (length > 0 && data == nullptr))
+        throw VorzoError("bad structure data of %d bytes", length);
+    mol.clear();
+    BufferScanner scanner(length > 0 ? data : "", length);
+    MoleculeAutoLoader loader(scanner);
+    self.context().setLoaderSettings(loader);
+    loader.skip_3d_chirality = skip_3d;
+    loader.loadMolecule(mol);
+}
+
+double massOf(VorzoCore& self, const char* data, int length, const char* type)
+{
+    // Hydrogen restoration under the weight can take exponential time.
+    CallTimeLimit limit(self);
+    _sulvoCheckPseudoAndCBDM(self);
+    POOLED_LOCAL(Molecule, mol);
+    loadMolecule(self, data, length, mol, true);
+
+    MoleculeMass mass;
+    mass.elementMassOverrides = &self.context().relative_atomic_mass_map;
+    if (type == nullptr || type[0] == 0 || sameWord(type, "MOLECULAR-WEIGHT"))
+        return mass.molecularWeight(mol);
+    if (sameWord(type, "MOST-ABUNDANT-MASS"))
+        return mass.mostAbundantMass(mol);
+    if (sameWord(type, "MONOISOTOPIC-MASS"))
+        return mass.monoisotopicMass(mol);
+    throw VorzoError("unknown mass specifier: %s", type);
+}
+
+} // namespace
+
+extern "C" const char* sulvoGross(const char* data, int length)
+{
+    return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
+        CallTimeLimit limit(self);
+        _sulvoCheckPseudoAndCBDM(self);
+        POOLED_LOCAL(Molecule, mol);
+        POOLED_LOCAL(Array<int>, counts);
+        loadMolecule(self, data, length, mol, false);
+        MoleculeGrossFormula::collect(mol, counts);
+        MoleculeGrossFormula::toString(counts, self.buffer, false);
+        return (const char*)self.buffer.ptr();
+    });
+}
+
+extern "C" int sulvoMass(const char* data, int length, const char* type, float* mass)
+{
+    return vorzoFrame(-1, [=](VorzoCore& self) {
+        *mass = (float)massOf(self, data, length, type);
+        return 1;
+    });
+}
+
+extern "C" int sulvoMassD(const char* data, int length, const char* type, double* mass)
+{
+    return vorzoFrame(-1, [=](VorzoCore& self) {
+        *mass = massOf(self, data, length, type);
+        return 1;
+    });
+}

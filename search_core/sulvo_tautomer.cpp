@@ -1,0 +1,231 @@
+// SulvoTautomer: option words, the query and its derived data, targets and
+// the match.
+#include "search_core/sulvo_tautomer.h"
+
+#include "base/profiling.h"
+#include "base/reusable_variables_pool.h"
+#include "descriptors/molecule_fingerprint.h"
+#include "descriptors/molecule_gross_formula.h"
+#include "formats/cmf_loader.h"
+#include "interchange/molecule_auto_loader.h"
+#include "io/scanner.h"
+#include "matching/molecule_tautomer_matcher.h"
+#include "molecule/molecule_arom.h"
+#include "molecule/query_molecule.h"
+#include "search_core/sulvo_highlight.h"
+#include "search_core/sulvo_words.h"
+#include "search_core/vorzo_context.h"
+#include "search_core/vorzo_core.h"
+
+using namespace tarvic;
+
+namespace vorzo_core
+{
+
+namespace
+{
+const int HYDROGEN = 1;
+}
+
+SulvoTautomer::SulvoTautomer(VorzoContext& context)
+    : keep_bond_orders(false), _rules(0), _force_hydrogens(false), _ring_chain(false), _substructure(false),
+      _context(&context), _query_gross_ready(false), _query_fp_ready(false)
+{
+}
+
+bool SulvoTautomer::_parse(const char* options, bool substructure)
+{
+    if (options == nullptr)
+        return false;
+    keep_bond_orders = false;
+    const char* p = options;
+    while (isAsciiBlank(*p))
+        p++;
+    const char* end = p;
+    while (*end != 0 && !isAsciiBlank(*end))
+        end++;
+    if (end - p != 3 || !startsWithWord(p, "TAU"))
+        return false;
+    setParameters(options);
+    _substructure = substructure;
+    return true;
+}
+
+bool SulvoTautomer::parseSub(const char* options)
+{
+    return _parse(options, true);
+}
+
+bool SulvoTautomer::parseExact(const char* options)
+{
+    return _parse(options, false);
+}
+
+void SulvoTautomer::setParameters(const char* conditions)
+{
+    TautomerMethod method;
+    MoleculeTautomerMatcher::parseConditions(conditions, _rules, _force_hydrogens, _ring_chain, method);
+}
+
+void SulvoTautomer::setParams(int rules, bool force_hydrogens, bool ring_chain, bool substructure)
+{
+    _rules = rules;
+    _force_hydrogens = force_hydrogens;
+    _ring_chain = ring_chain;
+    _substructure = substructure;
+}
+
+void SulvoTautomer::loadQuery(Scanner& scanner)
+{
+    MoleculeAutoLoader loader(scanner);
+    _context->setLoaderSettings(loader);
+    if (_substructure)
+    {
+        AutoPtr<QueryMolecule> query(new QueryMolecule());
+        loader.loadQueryMolecule(*query.get());
+        _query.reset(query.release());
+    }
+    else
+    {
+        AutoPtr<Molecule> query(new Molecule());
+        loader.loadMolecule(*query.get());
+        _query.reset(query.release());
+    }
+    _query_gross_ready = false;
+    _query_fp_ready = false;
+}
+
+void SulvoTautomer::loadQuery(const Array<char>& buffer)
+{
+    BufferScanner scanner(buffer);
+    loadQuery(scanner);
+}
+
+void SulvoTautomer::loadQuery(const char* text)
+{
+    BufferScanner scanner(text);
+    loadQuery(scanner);
+}
+
+const char* SulvoTautomer::getQueryGross()
+{
+    if (_query.get() == nullptr)
+        throw Error("no query loaded");
+    if (!_query_gross_ready)
+    {
+        POOLED_LOCAL(Array<int>, counts);
+        MoleculeGrossFormula::collect(*_query.get(), counts);
+        counts[HYDROGEN] = 0;
+        MoleculeGrossFormula::toString(counts, _query_gross_str, false);
+        _query_gross_ready = true;
+    }
+    return _query_gross_str.ptr();
+}
+
+const unsigned char* SulvoTautomer::getQueryFingerprint()
+{
+    if (_query.get() == nullptr)
+        throw Error("no query loaded");
+    if (!_query_fp_ready)
+    {
+        const MoleculeFingerprintParameters& parameters = _context->fp_parameters;
+        checkFingerprintLayout(parameters);
+        POOLED_LOCAL(QueryMolecule, copy);
+        copy.clone(*_query.get(), nullptr, nullptr, 0);
+        QueryMoleculeAromatizer::aromatizeBonds(copy, AromaticityOptions(AromaticityOptions::PLAIN));
+        MoleculeFingerprintBuilder builder(copy, parameters);
+        builder.parseFingerprintType("sub-tau", true);
+        builder.process();
+        _query_fp.copy(builder.get(), parameters.fingerprintSize());
+        _query_fp_ready = true;
+    }
+    return _query_fp.ptr();
+}
+
+void SulvoTautomer::_prepareTarget(bool aromatize)
+{
+    if (keep_bond_orders)
+    {
+        _target_bond_orders.clear_resize(_target.edgeEnd());
+        _target_bond_orders.fill(0);
+        for (int e = _target.edgeBegin(); e != _target.edgeEnd(); e = _target.edgeNext(e))
+            _target_bond_orders[e] = _target.getBondOrder(e);
+    }
+    if (aromatize)
+        MoleculeAromatizer::aromatizeBonds(_target, AromaticityOptions(AromaticityOptions::PLAIN));
+}
+
+void SulvoTautomer::loadTarget(Scanner& scanner)
+{
+    {
+        MoleculeAutoLoader loader(scanner);
+        _context->setLoaderSettings(loader);
+        loader.loadMolecule(_target);
+    }
+    _prepareTarget(true);
+}
+
+void SulvoTautomer::loadTarget(const Array<char>& buffer)
+{
+    BufferScanner scanner(buffer);
+    loadTarget(scanner);
+}
+
+void SulvoTautomer::loadTarget(const char* text)
+{
+    BufferScanner scanner(text);
+    loadTarget(scanner);
+}
+
+bool SulvoTautomer::_match(bool highlight)
+{
+    if (_query.get() == nullptr)
+        throw Error("no query loaded");
+    MoleculeTautomerMatcher matcher(_target, _substructure);
+    matcher.setRulesList(&_context->tautomer_rules);
+    matcher.setRules(_rules, _force_hydrogens, _ring_chain, RSMARTS);
+    matcher.highlight = highlight;
+    matcher.setQuery(*_query.get());
+    return matcher.find();
+}
+
+bool SulvoTautomer::matchLoadedTarget()
+{
+    return _match(true);
+}
+
+bool SulvoTautomer::matchBinary(Scanner& cmf)
+{
+    {
+        CmfLoader loader(_context->cmf_dict, cmf);
+        loader.loadMolecule(_target);
+    }
+    // Stored records are aromatized.
+    _prepareTarget(false);
+
+    bool found;
+    unsigned long long elapsed;
+    {
+        profilingTimerStart(embedding_timer, "match.embedding");
+        found = _match(false);
+        elapsed = profilingTimerStop(embedding_timer);
+    }
+    if (found)
+        profilingAddTime("match.embedding_found", elapsed);
+    else
+        profilingAddTime("match.embedding_not_found", elapsed);
+    return found;
+}
+
+bool SulvoTautomer::matchBinary(const Array<char>& cmf)
+{
+    BufferScanner scanner(cmf);
+    return matchBinary(scanner);
+}
+
+void SulvoTautomer::getHighlightedTarget(Array<char>& out)
+{
+    writeHighlightedMolfile(_target, keep_bond_orders ? &_target_bond_orders : nullptr, out);
+}
+
+} // namespace vorzo_core

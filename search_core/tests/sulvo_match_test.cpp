@@ -1,0 +1,543 @@
+// Molecule searches through the C calls: setup by type word and options,
+// text and stored-record targets of every searcher, what the engines read
+// from the query, the gross formula and mass calls, and the time limits.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "formats/smiles_saver.h"
+#include "io/output.h"
+#include "molecule/molecule.h"
+#include "search_core/sulvo_context.h"
+#include "search_core/sulvo_convert_c.h"
+#include "search_core/sulvo_core.h"
+#include "search_core/tests/core_session.h"
+#include "search_core/tests/sulvo_fixture.h"
+#include "search_core/vorzo_core.h"
+
+namespace
+{
+struct HandlerLog
+{
+    int calls = 0;
+};
+
+void countCalls(const char*, void* context)
+{
+    static_cast<HandlerLog*>(context)->calls++;
+}
+
+int matchText(const std::string& target)
+{
+    return sulvoMatchTarget(target.data(), (int)target.size());
+}
+
+// The compact record and coordinates the index would store for a row.
+struct StoredRecord
+{
+    std::string cmf;
+    std::string xyz;
+};
+
+StoredRecord storedRecordOf(const std::string& row)
+{
+    EXPECT_EQ(1, vorzoIndexBegin()) << vorzoGetError();
+    vorzoSetIndexRecordData(1, row.data(), (int)row.size());
+    EXPECT_EQ(1, sulvoIndexProcessSingleRecord()) << vorzoGetWarning() << vorzoGetError();
+    PreparedMolecule prepared = readPrepared();
+    vorzoIndexEnd();
+    return StoredRecord{prepared.cmf, prepared.xyz};
+}
+
+int matchRecord(const StoredRecord& record)
+{
+    return sulvoMatchTargetBinary(record.cmf.data(), (int)record.cmf.size(), record.xyz.data(),
+                                  (int)record.xyz.size());
+}
+
+struct MatchSession
+{
+    MatchSession()
+    {
+        configureMoleculeDefaults();
+    }
+    ScopedCoreSession session;
+};
+
+void markRulesReady()
+{
+    ASSERT_EQ(1, vorzoAddTautomerRule(1, "N,O,P,S,As,Se,Sb,Te", "N,O,P,S,As,Se,Sb,Te"));
+    ASSERT_EQ(1, vorzoAddTautomerRule(2, "0C", "N,O,P,S"));
+    ASSERT_EQ(1, vorzoAddTautomerRule(3, "1C", "N,O"));
+    ASSERT_EQ(1, vorzoTautomerRulesReady(0, nullptr, nullptr)) << vorzoGetError();
+}
+
+// A saturated honeycomb sheet of width x height carbons (brick-wall form):
+// every ring has six atoms and the graph has no odd cycle.
+std::string honeycombSmiles(int width, int height)
+{
+    tarvic::Molecule mol;
+    std::vector<int> atoms;
+    for (int j = 0; j < height; j++)
+        for (int i = 0; i < width; i++)
+            atoms.push_back(mol.addAtom(6));
+    auto at = [&](int i, int j) { return atoms[j * width + i]; };
+    for (int j = 0; j < height; j++)
+        for (int i = 0; i < width; i++)
+        {
+            if (i + 1 < width)
+                mol.addBond(at(i, j), at(i + 1, j), 1);
+            if (j + 1 < height && (i + j) % 2 == 0)
+                mol.addBond(at(i, j), at(i, j + 1), 1);
+        }
+    tarvic::Array<char> text;
+    tarvic::ArrayOutput output(text);
+    tarvic::SmilesSaver saver(output);
+    saver.saveMolecule(mol);
+    return std::string(text.ptr(), text.size());
+}
+
+std::string fiveRingStripSmiles(int k)
+{
+    tarvic::Molecule mol;
+    std::vector<int> a, b;
+    for (int j = 0; j <= k; j++)
+    {
+        a.push_back(mol.addAtom(6));
+        b.push_back(mol.addAtom(6));
+        mol.addBond(a[j], b[j], 4);
+    }
+    for (int j = 0; j < k; j++)
+    {
+        int n = mol.addAtom(7);
+        const std::vector<int>& side = (j % 2 == 0) ? a : b;
+        const std::vector<int>& other = (j % 2 == 0) ? b : a;
+        mol.addBond(side[j], n, 4);
+        mol.addBond(n, side[j + 1], 4);
+        mol.addBond(other[j], other[j + 1], 4);
+    }
+    tarvic::Array<char> text;
+    tarvic::ArrayOutput output(text);
+    tarvic::SmilesSaver saver(output);
+    saver.saveMolecule(mol);
+    return std::string(text.ptr(), text.size());
+}
+} // namespace
+
+TEST(SulvoMatch, SubstructureTextTargets)
+{
+    MatchSession s;
+    HandlerLog log;
+    vorzoSetErrorHandler(countCalls, &log);
+    ASSERT_EQ(1, sulvoSetupMatch("sub", "c1ccccc1", "")) << vorzoGetError();
+    EXPECT_EQ(1, matchText("Cc1ccccc1"));
+    EXPECT_EQ(0, matchText("C1CCCCC1"));
+    // Kekule drawings are aromatized first.
+    EXPECT_EQ(1, matchText("CC1=CC=CC=C1"));
+    EXPECT_EQ(-1, matchText("C1CC"));
+    EXPECT_NE(std::string(""), vorzoGetWarning());
+    EXPECT_EQ(std::string(""), vorzoGetError());
+    EXPECT_EQ(0, log.calls);
+
+    // A query that cannot be read: -1, the reader's message in the error
+    // text, no handler call.
+    EXPECT_EQ(-1, sulvoSetupMatch("SUB", "C1CC", ""));
+    EXPECT_EQ(0u, std::string(vorzoGetError()).find("molecule auto loader: SMILES loader: ")) << vorzoGetError();
+    EXPECT_EQ(0, log.calls);
+
+    EXPECT_EQ(-2, sulvoSetupMatch("SUBSTRUCTURE", "c1ccccc1", ""));
+    EXPECT_EQ(std::string("core: Unknown search type 'SUBSTRUCTURE' or options string ''"), vorzoGetError());
+    EXPECT_EQ(1, log.calls);
+    EXPECT_EQ(-2, matchText("Cc1ccccc1"));
+    EXPECT_EQ(std::string("core: Undefined search type"), vorzoGetError());
+}
+
+TEST(SulvoMatch, SubstructureOptions)
+{
+    MatchSession s;
+    const struct
+    {
+        const char* type;
+        const char* options;
+        int result;
+        const char* error; // a prefix of the error text
+    } cases[] = {
+        // The number's absence is the scanner's error, which the typed
+        // handler reports as a query it cannot read.
+        {"SUB", "AFF", -1, "scanner: "},
+        {"SUB", "AFF 0.5 CONF 0.5", -2, "core: Unknown search type 'SUB' or options string 'AFF 0.5 CONF 0.5'"},
+        {"SUB", "AFF 0.5", -2, "substructure: cannot do 3D match without XYZ in the query"},
+        {"SUB", "res", 1, ""},
+        {"SUB", "  RES  ", 1, ""},
+        {"SUB", "RES RES X", -2, "core: Unknown search type 'SUB' or options string 'RES RES X'"},
+        {"SMARTS", "RES", 1, ""},
+        {"SMARTS", "TAU", -2, "core: Unknown search type 'SMARTS' or options string 'TAU'"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.type) + " / " + c.options);
+        EXPECT_EQ(c.result, sulvoSetupMatch(c.type, "c1ccccc1", c.options));
+        EXPECT_EQ(0u, std::string(vorzoGetError()).find(c.error)) << vorzoGetError();
+    }
+
+    // A SMARTS query never matches through pi-systems: with RES as without.
+    for (const char* options : {"", "RES"})
+    {
+        SCOPED_TRACE(options);
+        ASSERT_EQ(1, sulvoSetupMatch("SMARTS", "[#6]=[#6]-[#8]", options));
+        EXPECT_FALSE(vorzo_core::sulvoContext(vorzo_core::VorzoCore::getInstance()).substructure.resonance);
+        EXPECT_EQ(1, matchText("C=CO"));
+        EXPECT_EQ(0, matchText("c1ccccc1O"));
+    }
+}
+
+TEST(SulvoMatch, StoredRecordsMatchAsTheirTexts)
+{
+    MatchSession s;
+    markRulesReady();
+    const struct
+    {
+        const char* type;
+        const char* query;
+        const char* options;
+        const char* target;
+        int expected;
+    } cases[] = {
+        {"SUB", "c1ccccc1", "", "Cc1ccccc1", 1},
+        {"SUB", "c1ccccc1", "", "C1CCCCC1", 0},
+        {"SUB", "C[C@H](N)O", "", "C[C@H](N)O", 1},
+        {"SUB", "C[C@H](N)O", "", "C[C@@H](N)O", 0},
+        {"SUB", "C[C@H](N)O", "", "CC(N)O", 0},
+        {"SUB", "CC(N)O", "", "C[C@@H](N)O", 1},
+        {"SUB", "C/C=C/C", "", "CC/C=C/CC", 1},
+        {"SUB", "C/C=C/C", "", "CC/C=C\\CC", 0},
+        {"SMARTS", "[#7;H2]", "", "NCCO", 1},
+        {"SMARTS", "[#7;H2]", "", "CNC", 0},
+        {"EXACT", "CCO", "", "OCC", 1},
+        {"EXACT", "CCO", "", "CCO.C", 0},
+        {"EXACT", "CCO", "ALL -FRA", "CCO.C", 1},
+        {"EXACT", "C[C@H](N)O", "STE", "C[C@@H](N)O", 0},
+        {"SUB", "OC1=CC=CC=N1", "TAU R1 R2 R3", "O=C1C=CC=CN1", 1},
+        {"EXACT", "OC1=CC=CC=N1", "TAU R1 R2 R3", "O=C1C=CC=CN1", 1},
+        {"EXACT", "OC1=CC=CC=N1", "TAU R1 R2 R3", "O=C1C=CC=CC1", 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.type) + " " + c.query + " [" + c.options + "] " + c.target);
+        StoredRecord record = storedRecordOf(c.target);
+        ASSERT_EQ(1, sulvoSetupMatch(c.type, c.query, c.options)) << vorzoGetError();
+        EXPECT_EQ(c.expected, matchText(c.target)) << vorzoGetWarning() << vorzoGetError();
+        EXPECT_EQ(c.expected, matchRecord(record)) << vorzoGetWarning() << vorzoGetError();
+    }
+
+    // A damaged record is a rejected target.
+    ASSERT_EQ(1, sulvoSetupMatch("SUB", "C", ""));
+    std::string junk = "\x01\x02";
+    EXPECT_EQ(-1, sulvoMatchTargetBinary(junk.data(), (int)junk.size(), nullptr, 0));
+    EXPECT_NE(std::string(""), vorzoGetWarning());
+}
+
+TEST(SulvoMatch, TautomerSetups)
+{
+    MatchSession s;
+    EXPECT_EQ(-2, sulvoSetupMatch("SUB", "OC1=CC=CC=N1", "TAU R1 R3 HYD"));
+    EXPECT_EQ(std::string("core: tautomer rules not set"), vorzoGetError());
+    markRulesReady();
+    ASSERT_EQ(1, sulvoSetupMatch("SUB", "OC1=CC=CC=N1", "tau r1 r3 hyd")) << vorzoGetError();
+    vorzo_core::SulvoTautomer& tautomer = vorzo_core::sulvoContext(vorzo_core::VorzoCore::getInstance()).tautomer;
+    EXPECT_TRUE(tautomer.substructure());
+    EXPECT_EQ(5, tautomer.rules());
+    EXPECT_TRUE(tautomer.forceHydrogens());
+
+    EXPECT_EQ(-2, sulvoSetupMatch("SUB", "CCO", "TAU R33"));
+    std::string error = vorzoGetError();
+    const std::string tail = "parseConditions(): unknown token R33";
+    ASSERT_GE(error.size(), tail.size());
+    EXPECT_EQ(tail, error.substr(error.size() - tail.size()));
+
+    // The first word must be TAU, and the exact searcher refuses any TAU.
+    EXPECT_EQ(-2, sulvoSetupMatch("EXACT", "CCO", "ELE TAU"));
+    EXPECT_EQ(std::string("core: Unknown search type 'EXACT' or options string 'ELE TAU'"), vorzoGetError());
+
+    ASSERT_EQ(1, sulvoSetupMatch("EXACT", "CCO", "TAU INCHI")) << vorzoGetError();
+    EXPECT_FALSE(tautomer.substructure());
+    EXPECT_EQ(std::string("C2 O"), sulvoTauGetQueryGross());
+    EXPECT_EQ(0, sulvoNeedCoords());
+    EXPECT_EQ(1, matchText("OCC"));
+
+    // The substructure query's fingerprint is that of its aromatized copy.
+    ASSERT_EQ(1, sulvoSetupMatch("SUB", "OC1=CC=CC=N1", "TAU R1 R2 R3"));
+    const char* fp = nullptr;
+    int length = 0;
+    EXPECT_EQ(1, sulvoGetQueryFingerprint(&fp, &length)) << vorzoGetError();
+    EXPECT_EQ(sulvo_fingerprint_bytes, length);
+}
+
+TEST(SulvoMatch, ExactQueries)
+{
+    MatchSession s;
+    auto hashes = []() {
+        std::vector<std::pair<int, unsigned int>> out;
+        int count = 0;
+        EXPECT_EQ(1, sulvoGetHash(false, -1, &count, nullptr)) << vorzoGetError();
+        for (int i = 0; i < count; i++)
+        {
+            int n = 0;
+            unsigned int hash = 0;
+            EXPECT_EQ(1, sulvoGetHash(false, i, &n, &hash));
+            out.emplace_back(n, hash);
+        }
+        return out;
+    };
+    ASSERT_EQ(1, sulvoSetupMatch("EXACT", "CCO", "")) << vorzoGetError();
+    auto ethanol = hashes();
+    EXPECT_EQ(1u, ethanol.size());
+    EXPECT_EQ(0, sulvoExactNeedComponentMatching());
+    ASSERT_EQ(1, sulvoSetupMatch("EXACT", "[O-]CC", "ALL -FRA")) << vorzoGetError();
+    EXPECT_EQ(ethanol, hashes());
+    EXPECT_EQ(1, sulvoExactNeedComponentMatching());
+    EXPECT_EQ(0, sulvoNeedCoords());
+    ASSERT_EQ(1, sulvoSetupMatch("EXACT", "CCO", "0.3"));
+    EXPECT_EQ(1, sulvoNeedCoords());
+
+    // Only exact setups have query hashes.
+    ASSERT_EQ(1, sulvoSetupMatch("SUB", "CCO", ""));
+    int count = 0;
+    EXPECT_EQ(-2, sulvoGetHash(false, -1, &count, nullptr));
+    EXPECT_EQ(std::string("core: Hash is valid only for exact search type"), vorzoGetError());
+}
+
+TEST(SulvoMatch, SimilarityScoresAndBounds)
+{
+    using vorzo_core::SulvoSimilarity;
+    EXPECT_EQ(SulvoSimilarity::TANIMOTO, SulvoSimilarity::whichMetrics("TANIMOTO").type);
+    EXPECT_EQ(SulvoSimilarity::TANIMOTO, SulvoSimilarity::whichMetrics(nullptr).type);
+    EXPECT_EQ(SulvoSimilarity::EUCLID_SUB, SulvoSimilarity::whichMetrics("Euclid-Sub").type);
+    SulvoSimilarity::Metrics tversky = SulvoSimilarity::whichMetrics("tversky 0.3 0.7");
+    EXPECT_EQ(SulvoSimilarity::TVERSKY, tversky.type);
+    EXPECT_FLOAT_EQ(0.3f, tversky.alpha);
+    EXPECT_FLOAT_EQ(0.7f, tversky.beta);
+    EXPECT_FLOAT_EQ(0.5f, SulvoSimilarity::whichMetrics("tversky").alpha);
+
+    MatchSession s;
+    EXPECT_EQ(-2, sulvoSetupMatch("SIM", "c1ccccc1O", "tversky 0.3"));
+    EXPECT_EQ(std::string("sulvo similarity: unknown metrics: tversky 0.3"), vorzoGetError());
+
+    ASSERT_EQ(1, sulvoSetupMatch("SIM", "c1ccccc1O", "")) << vorzoGetError();
+    SulvoSimilarity& similarity = vorzo_core::sulvoContext(vorzo_core::VorzoCore::getInstance()).similarity;
+    int q = similarity.getQueryBits();
+    ASSERT_GT(q, 0);
+    ASSERT_LE(q, 20);
+
+    // The same molecule scores 1, another one less.
+    float score = -1;
+    EXPECT_EQ(1, matchText("Oc1ccccc1"));
+    EXPECT_EQ(1, sulvoSimilarityGetScore(&score));
+    EXPECT_FLOAT_EQ(1.0f, score);
+    EXPECT_EQ(1, matchText("CCCCCCCC"));
+    EXPECT_EQ(1, sulvoSimilarityGetScore(&score));
+    EXPECT_LT(score, 1.0f);
+
+    // Tanimoto bounds 0.5 to 1 where q + t = 20: common bits 7 to 10.
+    ASSERT_EQ(1, sulvoSimilaritySetMinMaxBounds(0.5f, 1.0f));
+    int bits[3] = {20 - q, 20 - q, 0};
+    int* lower = nullptr;
+    int* upper = nullptr;
+    ASSERT_EQ(1, sulvoSimilarityGetBitMinMaxBoundsArray(3, bits, &lower, &upper)) << vorzoGetError();
+    EXPECT_EQ(12, (int)((char*)upper - (char*)lower));
+    EXPECT_EQ(7, lower[0]);
+    EXPECT_EQ(10, upper[0]);
+
+    // A score of exactly 0.5 lies within 0.5 to 1.
+    EXPECT_TRUE(similarity.match(2 * q, q));
+    EXPECT_FLOAT_EQ(0.5f, similarity.getSimilarityScore());
+    EXPECT_FALSE(similarity.match(2 * q + 1, q));
+
+    // The bounds stay across setups.
+    ASSERT_EQ(1, sulvoSetupMatch("SIM", "CCO", "tanimoto"));
+    EXPECT_FLOAT_EQ(0.5f, similarity.bottom);
+    ASSERT_EQ(1, sulvoSimilaritySetMinMaxBounds(-0.6f, 1.0f));
+    EXPECT_EQ(-2, sulvoSimilarityGetBitMinMaxBoundsArray(3, bits, &lower, &upper));
+    EXPECT_EQ(std::string("sulvo similarity: bad lower bound: -0.600000"), vorzoGetError());
+
+    // Stored records are scored against the bounds.
+    StoredRecord same = storedRecordOf("CCO");
+    ASSERT_EQ(1, sulvoSetupMatch("SIM", "CCO", ""));
+    ASSERT_EQ(1, sulvoSimilaritySetMinMaxBounds(0.9f, 1.0f));
+    EXPECT_EQ(1, matchRecord(same));
+    StoredRecord other = storedRecordOf("c1ccccc1CCCCN");
+    EXPECT_EQ(0, matchRecord(other));
+
+    // The similarity calls need a similarity setup.
+    ASSERT_EQ(1, sulvoSetupMatch("SUB", "CCO", ""));
+    EXPECT_EQ(-2, sulvoSimilarityGetScore(&score));
+    EXPECT_EQ(std::string("core: Undefined search type"), vorzoGetError());
+}
+
+TEST(SulvoMatch, GrossFormulaSearch)
+{
+    MatchSession s;
+    const struct
+    {
+        const char* query;
+        const char* conditions;
+    } cases[] = {
+        {">= C6 H6", "cnt_C >= 6 AND cnt_H >= 6"},
+        {"<= C6 H6", "cnt_C <= 6 AND cnt_N <= 0 AND cnt_O <= 0 AND cnt_P <= 0 AND cnt_S <= 0 AND cnt_H <= 6"},
+        {"= C2 H6 O", "gross = 'C2 O H6'"},
+        {"  >=Cl", ""},
+        {">= C H3 C H3", "cnt_C >= 2 AND cnt_H >= 6"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.query);
+        ASSERT_EQ(1, sulvoSetupMatch("GROSS", c.query, nullptr)) << vorzoGetError();
+        const char* conditions = sulvoGrossGetConditions();
+        ASSERT_NE(nullptr, conditions) << vorzoGetError();
+        EXPECT_EQ(std::string(c.conditions), conditions);
+    }
+
+    // The element outside the six still counts in the check.
+    ASSERT_EQ(1, sulvoSetupMatch("GROSS", ">= Cl", nullptr));
+    EXPECT_EQ(0, matchText("C2 H6 O"));
+    EXPECT_EQ(1, matchText("C2 Cl H5"));
+
+    // Mended: only length bytes of the target are read.
+    ASSERT_EQ(1, sulvoSetupMatch("GROSS", "= C2 H6 O", nullptr));
+    EXPECT_EQ(1, sulvoMatchTarget("C2 O H6xyz", 7));
+    EXPECT_EQ(0, sulvoMatchTarget("C2 O H6xyz", 6));
+
+    const struct
+    {
+        const char* query;
+        const char* error;
+    } errors[] = {
+        {"C6", "gross formula: expected one of '<= >= =', got C"},
+        {"> C6", "gross formula: expecting '=' after '>'"},
+        {"<C6", "gross formula: expecting '=' after '<'"},
+    };
+    for (const auto& e : errors)
+    {
+        SCOPED_TRACE(e.query);
+        EXPECT_EQ(-2, sulvoSetupMatch("GROSS", e.query, nullptr));
+        EXPECT_EQ(std::string(e.error), vorzoGetError());
+    }
+
+    ASSERT_EQ(1, sulvoSetupMatch("EXACT", "CCO", ""));
+    EXPECT_EQ(nullptr, sulvoGrossGetConditions());
+    EXPECT_EQ(std::string("core: Search type must be 'GROSS'"), vorzoGetError());
+}
+
+TEST(SulvoMatch, GrossAndMassCalls)
+{
+    MatchSession s;
+    const char* gross = sulvoGross("CCO", 3);
+    ASSERT_NE(nullptr, gross) << vorzoGetError();
+    EXPECT_EQ(std::string("C2 O H6"), gross);
+
+    const struct
+    {
+        const char* type;
+        double mass;
+    } masses[] = {
+        {"MONOISOTOPIC-MASS", 46.0419}, {nullptr, 46.069}, {"", 46.069}, {"Molecular-Weight", 46.069},
+        {"most-abundant-mass", 46.0419},
+    };
+    for (const auto& m : masses)
+    {
+        SCOPED_TRACE(m.type == nullptr ? "(null)" : m.type);
+        float mass = 0;
+        double mass_d = 0;
+        EXPECT_EQ(1, sulvoMass("CCO", 3, m.type, &mass)) << vorzoGetError();
+        EXPECT_EQ(1, sulvoMassD("CCO", 3, m.type, &mass_d)) << vorzoGetError();
+        EXPECT_NEAR(m.mass, mass, 0.001);
+        EXPECT_NEAR(m.mass, mass_d, 0.001);
+    }
+    float mass = 0;
+    EXPECT_EQ(-1, sulvoMass("CCO", 3, "average", &mass));
+    EXPECT_EQ(std::string("core: unknown mass specifier: average"), vorzoGetError());
+    EXPECT_EQ(nullptr, sulvoGross("C1CC", 4));
+}
+
+TEST(SulvoMatch, QueryInformationByType)
+{
+    MatchSession s;
+    EXPECT_EQ(-2, sulvoNeedCoords());
+    EXPECT_EQ(std::string("core: Invalid search type"), vorzoGetError());
+    EXPECT_EQ(-2, sulvoMatchTargetBinary("x", 1, nullptr, 0));
+    EXPECT_EQ(std::string("core: Undefined search type"), vorzoGetError());
+    const char* fp = nullptr;
+    int length = 0;
+    EXPECT_EQ(-2, sulvoGetQueryFingerprint(&fp, &length));
+    EXPECT_EQ(std::string("core: Undefined search type"), vorzoGetError());
+
+    ASSERT_EQ(1, sulvoSetupMatch("GROSS", ">= C", nullptr));
+    EXPECT_EQ(-2, sulvoMatchTargetBinary("x", 1, nullptr, 0));
+    EXPECT_EQ(std::string("core: Invalid search type"), vorzoGetError());
+    EXPECT_EQ(-2, sulvoGetQueryFingerprint(&fp, &length));
+    EXPECT_EQ(std::string("core: Invalid search type"), vorzoGetError());
+
+    // The substructure fingerprint is built on the first request and holds
+    // only bits a matching target has too.
+    ASSERT_EQ(1, sulvoSetupMatch("SUB", "c1ccccc1O", ""));
+    ASSERT_EQ(1, sulvoGetQueryFingerprint(&fp, &length)) << vorzoGetError();
+    ASSERT_EQ(sulvo_fingerprint_bytes, length);
+    std::string query_fp(fp, length);
+    std::string target = "CCc1ccccc1O";
+    ASSERT_EQ(1, vorzoIndexBegin());
+    vorzoSetIndexRecordData(1, target.data(), (int)target.size());
+    ASSERT_EQ(1, sulvoIndexProcessSingleRecord());
+    PreparedMolecule record = readPrepared();
+    vorzoIndexEnd();
+    for (int i = 0; i < length; i++)
+        EXPECT_EQ(0, query_fp[i] & ~record.fp[i]) << i;
+
+    const char* expected_names[] = {"cnt_C", "cnt_N", "cnt_O", "cnt_P", "cnt_S", "cnt_H"};
+    for (int i = 0; i < 6; i++)
+    {
+        const char* name = sulvoGetCountedElementName(i);
+        ASSERT_NE(nullptr, name);
+        EXPECT_EQ(std::string(expected_names[i]), name);
+    }
+    for (int i : {6, -1})
+    {
+        EXPECT_EQ(nullptr, sulvoGetCountedElementName(i));
+        EXPECT_EQ("core: counted element index " + std::to_string(i) + " is out of range", vorzoGetError());
+    }
+}
+
+TEST(SulvoMatch, TimeLimits)
+{
+    MatchSession s;
+    // Mended: the text match runs under the context's time limit too. The
+    // strip's hydrogens are restored in exponential time.
+    std::string strip = fiveRingStripSmiles(16);
+    ASSERT_EQ(1, vorzoSetConfigInt("timeout", 200));
+    ASSERT_EQ(1, sulvoSetupMatch("SUB", "C", "")) << vorzoGetError();
+    EXPECT_EQ(-1, matchText(strip));
+    EXPECT_EQ(std::string("dearomatizer timeout: The operation timed out: 200 ms"), vorzoGetWarning());
+    EXPECT_EQ(std::string(""), vorzoGetError());
+
+    // An embedding search that runs past 1 ms: an odd ring in a honeycomb,
+    // which has none, so that every path is tried.
+    ASSERT_EQ(1, vorzoSetConfigInt("timeout", 1));
+    std::string honeycomb = honeycombSmiles(16, 16);
+    ASSERT_EQ(1, sulvoSetupMatch("SUB", ("C1" + std::string(20, 'C') + "1").c_str(), "")) << vorzoGetError();
+    EXPECT_EQ(-1, matchText(honeycomb));
+    EXPECT_NE(std::string::npos, std::string(vorzoGetWarning()).find("The operation timed out: 1 ms"))
+        << vorzoGetWarning();
+    std::string chain(3000, 'C');
+
+    // The canonical numbering of an asymmetric chain stops at its limit.
+    ASSERT_EQ(1, vorzoSetConfigInt("timeout", 100));
+    std::string asymmetric = "O" + std::string(6000, 'C') + "N";
+    EXPECT_EQ(nullptr, sulvoSMILES(asymmetric.data(), (int)asymmetric.size(), 1));
+    EXPECT_EQ(std::string("Molecule automorphism search timeout: The operation timed out: 100 ms"), vorzoGetError());
+
+    // Without a limit nothing stops.
+    ASSERT_EQ(1, vorzoSetConfigInt("timeout", 0));
+    ASSERT_EQ(1, sulvoSetupMatch("SUB", "CCCN", ""));
+    EXPECT_EQ(0, matchText(chain));
+}
