@@ -90,10 +90,11 @@ struct Rows
 {
     const std::vector<std::string>& source;
     size_t count;
+    size_t first = 0;
 
     const std::string& operator[](size_t i) const
     {
-        return source[i % source.size()];
+        return source[(first + i) % source.size()];
     }
     size_t size() const
     {
@@ -151,6 +152,72 @@ double prepareSingle(const Rows& rows, Records& records)
     return secondsSince(start);
 }
 
+// The parallel indexer's callbacks over the rows of one run.
+struct ParallelRun
+{
+    const Rows& rows;
+    size_t next = 0;
+    size_t done = 0;
+    size_t failed = 0;
+};
+
+int supplyRow(void* ctx)
+{
+    ParallelRun& run = *static_cast<ParallelRun*>(ctx);
+    if (run.next == run.rows.size())
+        return 0;
+    const std::string& row = run.rows[run.next];
+    vorzoSetIndexRecordData((int)run.next, row.data(), (int)row.size());
+    run.next++;
+    return 1;
+}
+
+void takeRecord(void* ctx)
+{
+    ParallelRun& run = *static_cast<ParallelRun*>(ctx);
+    const char* crf = nullptr;
+    const char* fp = nullptr;
+    int crf_length = 0;
+    int fp_length = 0;
+    kolvoIndexReadPreparedReaction(nullptr, &crf, &crf_length, &fp, &fp_length);
+    run.done++;
+}
+
+void countRejected(int, void* ctx)
+{
+    static_cast<ParallelRun*>(ctx)->failed++;
+}
+
+// Records per second of the parallel indexer with the given thread count,
+// in a session of its own; the rows are handed over in groups of 2,000, as
+// the index build caches them.
+double prepareParallel(const std::vector<std::string>& source, size_t count, int nthreads)
+{
+    vorzo_session_id session = vorzoAllocateSessionID();
+    vorzoSetSessionID(session);
+    double rate = 0;
+    if (configure() && vorzoSetConfigInt("nthreads", nthreads) == 1)
+    {
+        Clock::time_point start = Clock::now();
+        size_t done = 0;
+        for (size_t first = 0; first < count; first += 2000)
+        {
+            Rows group{source, count - first < 2000 ? count - first : 2000, first};
+            ParallelRun run{group};
+            if (vorzoIndexProcess(true, supplyRow, takeRecord, countRejected, &run) != 0)
+            {
+                fprintf(stderr, "parallel run failed: %s\n", vorzoGetError());
+                break;
+            }
+            done += run.done + run.failed;
+        }
+        rate = done / secondsSince(start);
+        vorzoIndexEnd();
+    }
+    vorzoReleaseSessionID(session);
+    return rate;
+}
+
 void matchAll(const char* type, const char* query, const Rows& rows, const Records& records)
 {
     if (kolvoSetupMatch(type, query, "") != 1)
@@ -193,6 +260,14 @@ void runSize(const std::vector<std::string>& source, size_t count)
     printf("  single-record path  %9.0f records/s (%d rejected)\n", rows.size() / seconds, records.rejected);
     printf("  mean bytes per record: CRF %.1f, fingerprint %.1f\n", (double)records.bytes.size() / prepared,
            (double)records.fp_bytes / prepared);
+
+    // Each thread count in a session of its own, then back to this one,
+    // whose dictionary the stored records were coded on.
+    double serial = prepareParallel(source, count, 0);
+    double parallel = prepareParallel(source, count, 4);
+    vorzoSetSessionID(session);
+    printf("  parallel indexer    %9.0f records/s with nthreads 0, %9.0f with 4 (%.2fx)\n", serial, parallel,
+           parallel / serial);
 
     matchAll("RSUB", "c1ccccc1>>", rows, records);
     matchAll("RSUB", "C(=O)O>>", rows, records);

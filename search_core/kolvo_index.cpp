@@ -18,17 +18,12 @@ using namespace tarvic;
 namespace vorzo_core
 {
 
-KolvoIndex::KolvoIndex() : skip_calculate_fp(false), _context(nullptr), _hash(0)
+KolvoIndex::KolvoIndex() : _hash(0)
 {
 }
 
 KolvoIndex::~KolvoIndex()
 {
-}
-
-void KolvoIndex::init(VorzoContext& context)
-{
-    _context = &context;
 }
 
 void KolvoIndex::clear()

@@ -6,37 +6,22 @@
 #include <cstdint>
 
 #include "base/array.h"
-
-namespace tarvic
-{
-class OsLock;
-class Output;
-class Scanner;
-} // namespace tarvic
+#include "search_core/vorzo_index.h"
 
 namespace vorzo_core
 {
 
-class VorzoContext;
-
-// Records sit by value in arrays that move them with realloc as they grow:
-// nothing in a record points into the record itself.
-class KolvoIndex
+class KolvoIndex : public VorzoIndex
 {
 public:
     KolvoIndex();
-    virtual ~KolvoIndex();
-
-    KolvoIndex(const KolvoIndex&) = delete;
-    KolvoIndex& operator=(const KolvoIndex&) = delete;
-
-    void init(VorzoContext& context);
+    ~KolvoIndex() override;
 
     // Reads one reaction and fills the record; output receives the compact
     // record's bytes. The lock, when given, guards the shared dictionary and
     // is held only while the compact record is written. A failure leaves
     // the fields undefined.
-    virtual void prepare(tarvic::Scanner& scanner, tarvic::Output& output, tarvic::OsLock* lock);
+    void prepare(tarvic::Scanner& scanner, tarvic::Output& output, tarvic::OsLock* lock) override;
 
     // Empties the fingerprint and the compact record; the hash stays.
     void clear();
@@ -63,12 +48,6 @@ public:
     {
         return _hash;
     }
-
-    // Leaves the fingerprint as the previous record left it.
-    bool skip_calculate_fp;
-
-protected:
-    VorzoContext* _context;
 
 private:
     tarvic::Array<unsigned char> _fp;

@@ -1,5 +1,6 @@
 // The index session of the core: its bracket, the record buffer and the
 // two switches.
+#include "search_core/kolvo_indexing_dispatcher.h"
 #include "search_core/vorzo_core.h"
 
 using namespace tarvic;
@@ -65,8 +66,9 @@ extern "C" int vorzoIndexProcess(bool reaction, int (*next)(void*), void (*done)
         if (self.parallel_indexing_dispatcher.get() == nullptr)
         {
             if (reaction)
-                throw VorzoError("parallel indexing of reactions is not available");
-            self.parallel_indexing_dispatcher.reset(new vorzo_core::SulvoIndexingDispatcher(self));
+                self.parallel_indexing_dispatcher.reset(new vorzo_core::KolvoIndexingDispatcher(self));
+            else
+                self.parallel_indexing_dispatcher.reset(new vorzo_core::SulvoIndexingDispatcher(self));
         }
         vorzo_core::IndexingDispatcher& dispatcher = *self.parallel_indexing_dispatcher.get();
         dispatcher.setCallbacks(next, done, failed, ctx);
