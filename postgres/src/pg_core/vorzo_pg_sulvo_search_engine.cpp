@@ -37,8 +37,6 @@ void warningText(const char* text)
 SulvoPgSearchEngine::SulvoPgSearchEngine(VorzoPgConfig& config, const char* rel_name)
     : _searchType(-1), _shadowOid(0), _shadowHashOid(0)
 {
-    if (!vorzoPgCoreHasMoleculeSearch())
-        throw VorzoPgError("molecule search engine: the core of this build has no molecule searches");
     _setVorzoContext();
     config.setUpVorzoConfiguration();
     vorzoTautomerRulesReady(0, nullptr, nullptr);
