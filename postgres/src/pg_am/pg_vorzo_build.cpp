@@ -1,6 +1,8 @@
 // The access method's routine table, its validator, the index build with
 // its per-row callback, and the empty build of an unlogged index's init
 // fork.
+#include <cstring>
+
 #include "base/reusable_variables_pool.h"
 #include "pg_am/pg_vorzo_am.h"
 #include "pg_common/vorzo_pg_common.h"
@@ -76,17 +78,35 @@ bool vorzo_validate(Oid)
 
 namespace
 {
-// Called by the server's heap scan once per row; state is the driver.
+// What the heap scan's callback works on: the driver, and the message of a
+// failure of ours that the callback raised as a server error.
+struct BuildScanState
+{
+    VorzoPgBuild* driver;
+    char failure[vorzo_pg::GUARD_MESSAGE_SIZE + 8];
+};
+
+// Called by the server's heap scan once per row.
 void vorzoIndexCallback(Relation, ItemPointer tid, Datum* values, bool* isnull, bool, void* state)
 {
     if (isnull[0])
         return;
-    VorzoPgBuild* driver = (VorzoPgBuild*)state;
+    BuildScanState* scan = (BuildScanState*)state;
     vorzo_pg::AmFailure failure;
-    auto body = [&] { driver->insertStructure(tid, values[0]); };
-    // Raised inside the heap scan: the build's guarded block takes it.
+    auto body = [&] { scan->driver->insertStructure(tid, values[0]); };
+    // Raised inside the heap scan: the build's guarded block takes it. Our
+    // own message is kept, so that the build reports it as the batch path
+    // does, without the frame's prefix in the middle of its text.
     if (!vorzo_pg::runAmBody(body, failure))
+    {
+        const char* text = failure.message;
+        if (strncmp(text, "error: ", 7) == 0)
+            text += 7;
+        size_t length = strnlen(text, sizeof(scan->failure) - 1);
+        memcpy(scan->failure, text, length);
+        scan->failure[length] = 0;
         vorzo_pg::raiseAmFailure(failure, "vorzoIndexCallback");
+    }
 }
 
 bool hasBlocks(Relation index, ForkNumber fork)
@@ -107,12 +127,26 @@ IndexBuildResult* vorzo_build(Relation heap, Relation index, IndexInfo* indexInf
         const char* schema = names.getRelNameSpace(RelationGetRelid(index));
         VorzoPgBuild driver(index, "vorzo", schema, true, indexInfo->ii_Concurrent);
         double heap_tuples = 0;
-        vorzo_pg::guarded<VorzoPgError>(
-            [&] {
-                heap_tuples =
-                    table_index_build_scan(heap, index, indexInfo, true, true, vorzoIndexCallback, &driver, NULL);
-            },
-            "Error while executing build index procedure %s");
+        BuildScanState scan_state;
+        scan_state.driver = &driver;
+        scan_state.failure[0] = 0;
+        try
+        {
+            vorzo_pg::guarded<VorzoPgError>(
+                [&] {
+                    heap_tuples = table_index_build_scan(heap, index, indexInfo, true, true, vorzoIndexCallback,
+                                                         &scan_state, NULL);
+                },
+                "Error while executing build index procedure %s");
+        }
+        catch (VorzoPgError& e)
+        {
+            // Only when the server's error is the one the callback raised:
+            // a cancel reported in its place stays as it is.
+            if (scan_state.failure[0] == 0 || strstr(e.message(), scan_state.failure) == nullptr)
+                throw;
+            throw VorzoPgError("Error while executing build index procedure %s", scan_state.failure);
+        }
         // The rows still cached belong to the same procedure: a failure of
         // theirs reads like one during the scan.
         try
