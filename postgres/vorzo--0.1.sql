@@ -159,6 +159,23 @@ CREATE FUNCTION checkmolecule(bytea) RETURNS text
 COMMENT ON FUNCTION checkmolecule(text) IS 'NULL for a molecule that loads and is consistent, else the problem';
 COMMENT ON FUNCTION checkmolecule(bytea) IS 'NULL for a molecule that loads and is consistent, else the problem';
 
+CREATE FUNCTION gross(text) RETURNS text AS 'MODULE_PATHNAME', 'gross' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION gross(bytea) RETURNS text AS 'MODULE_PATHNAME', 'gross' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+COMMENT ON FUNCTION gross(text) IS 'gross formula of the molecule';
+COMMENT ON FUNCTION gross(bytea) IS 'gross formula of the molecule';
+
+CREATE FUNCTION getweight(text, text) RETURNS float8
+    AS 'MODULE_PATHNAME', 'getweight' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION getweight(bytea, text) RETURNS float8
+    AS 'MODULE_PATHNAME', 'getweight' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+COMMENT ON FUNCTION getweight(text, text) IS 'mass of the molecule: molecular-weight (or empty), most-abundant-mass or monoisotopic-mass';
+COMMENT ON FUNCTION getweight(bytea, text) IS 'mass of the molecule: molecular-weight (or empty), most-abundant-mass or monoisotopic-mass';
+
+CREATE FUNCTION getmass(text) RETURNS float8 AS 'MODULE_PATHNAME', 'getmass' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION getmass(bytea) RETURNS float8 AS 'MODULE_PATHNAME', 'getmass' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+COMMENT ON FUNCTION getmass(text) IS 'molecular weight of the molecule';
+COMMENT ON FUNCTION getmass(bytea) IS 'molecular weight of the molecule';
+
 CREATE FUNCTION fingerprint(text, text) RETURNS bytea
     AS 'MODULE_PATHNAME', 'fingerprint' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
 CREATE FUNCTION fingerprint(bytea, text) RETURNS bytea

@@ -31,6 +31,14 @@ SELECT inchi('CCO', '') AS inchi, inchikey(inchi('CCO', '')) AS key,
        inchi('C[C@H](N)C(=O)O', '') AS with_stereo, inchi('C[C@H](N)C(=O)O', '/SNon') AS without_stereo;
 SELECT standardize('[O-]C(=O)C.[Na+]', 'standardize-charges') LIKE '%M  END%' AS standardized;
 
+-- Descriptors: the gross formula and the masses.
+SELECT s, gross(s), round(getmass(s)::numeric, 2) AS weight
+  FROM (VALUES ('CCO'), ('c1ccccc1'), ('[NH4+]'), ('OC(=O)c1ccccc1O'), ('[2H]C')) AS t(s);
+SELECT t AS type, round(getweight('CCO', t)::numeric, 4) AS mass
+  FROM unnest(ARRAY['', 'molecular-weight', 'most-abundant-mass', 'monoisotopic-mass', 'MONOISOTOPIC-MASS']) AS t;
+SELECT gross(convert_to('OCC', 'UTF8')) = gross('CCO') AS bytea_like_text,
+       getmass(compactmolecule('CCO', false)) = getmass('CCO') AS compact_like_text;
+
 -- Fingerprints have the configured size; their parts stay zero when the
 -- type leaves them out.
 SELECT t AS type, octet_length(fingerprint('CCO', t)) AS bytes,
@@ -52,6 +60,8 @@ SELECT f, result IS NULL AS is_null FROM (VALUES
     ('cml', cml('C1CC')),
     ('inchi', inchi('C1CC', '')),
     ('standardize', standardize('C1CC', ''))) AS t(f, result);
+SELECT getweight('CCO', 'average') IS NULL AS unknown_mass_type;
+SELECT gross('C1CC') IS NULL AS gross_unreadable, getmass('C1CC') IS NULL AS mass_unreadable;
 SELECT fingerprint('CCO', 'foo') IS NULL AS unknown_type;
 SELECT compactmolecule('CCO', true) IS NULL AS no_coordinates, compactmolecule('CCO', false) IS NULL AS plain;
 SELECT t, inchikey(t) FROM (VALUES ('InChI=1S/CH4/h1H4'), ('not an InChI'), ('')) AS c(t);
@@ -74,6 +84,7 @@ SELECT 1 AS still_running;
 UPDATE vorzo_config SET cvalue = '1' WHERE cname = 'reject_invalid_structures';
 SELECT failure($$SELECT smiles('C1CC')$$);
 SELECT failure($$SELECT fingerprint('CCO', 'foo')$$);
+SELECT failure($$SELECT getweight('CCO', 'average')$$);
 SELECT failure($$SELECT compactmolecule('CCO', true)$$);
 SELECT smiles('CCO') AS still_converts;
 -- Without the row the rule takes the WARNING path, with the failed read's
@@ -104,11 +115,14 @@ INSERT INTO vorzo_config VALUES ('treat_x_as_pseudoatom', '0');
 CREATE FUNCTION public.smiles_any(text) RETURNS text AS '$libdir/vorzo', 'smiles' LANGUAGE C;
 CREATE FUNCTION public.inchikey_any(text) RETURNS text AS '$libdir/vorzo', 'inchikey' LANGUAGE C;
 CREATE FUNCTION public.fingerprint_any(text, text) RETURNS bytea AS '$libdir/vorzo', 'fingerprint' LANGUAGE C;
+CREATE FUNCTION public.getweight_any(text, text) RETURNS float8 AS '$libdir/vorzo', 'getweight' LANGUAGE C;
 SELECT public.smiles_any(NULL) IS NULL AS smiles, public.inchikey_any(NULL) IS NULL AS inchikey,
        public.fingerprint_any(NULL, 'sim') IS NULL AS fingerprint_structure,
-       public.fingerprint_any('CCO', NULL) IS NULL AS fingerprint_type;
+       public.fingerprint_any('CCO', NULL) IS NULL AS fingerprint_type,
+       public.getweight_any(NULL, '') IS NULL AS weight_structure, public.getweight_any('CCO', NULL) IS NULL AS weight_type;
 SELECT 1 AS still_running;
 
-DROP FUNCTION public.smiles_any(text), public.inchikey_any(text), public.fingerprint_any(text, text);
+DROP FUNCTION public.smiles_any(text), public.inchikey_any(text), public.fingerprint_any(text, text),
+    public.getweight_any(text, text);
 DROP FUNCTION public.failure(text);
 DROP EXTENSION vorzo;

@@ -1,5 +1,5 @@
 // Molecule conversion and check functions: SMILES, canonical SMILES,
-// molfile, CML, fingerprints, the compact container,
+// molfile, CML, gross formula, masses, fingerprints, the compact container,
 // InChI and InChIKey, the standardized molfile and the structure check,
 // each a shell around one core call in a session of its own; and the
 // conversion failure rule they share with the reaction functions.
@@ -106,6 +106,12 @@ PG_FUNCTION_INFO_V1(cml);
 PGDLLEXPORT Datum cml(PG_FUNCTION_ARGS);
 PG_FUNCTION_INFO_V1(checkmolecule);
 PGDLLEXPORT Datum checkmolecule(PG_FUNCTION_ARGS);
+PG_FUNCTION_INFO_V1(gross);
+PGDLLEXPORT Datum gross(PG_FUNCTION_ARGS);
+PG_FUNCTION_INFO_V1(getweight);
+PGDLLEXPORT Datum getweight(PG_FUNCTION_ARGS);
+PG_FUNCTION_INFO_V1(getmass);
+PGDLLEXPORT Datum getmass(PG_FUNCTION_ARGS);
 PG_FUNCTION_INFO_V1(fingerprint);
 PGDLLEXPORT Datum fingerprint(PG_FUNCTION_ARGS);
 PG_FUNCTION_INFO_V1(compactmolecule);
@@ -117,6 +123,18 @@ PGDLLEXPORT Datum inchikey(PG_FUNCTION_ARGS);
 PG_FUNCTION_INFO_V1(standardize);
 PGDLLEXPORT Datum standardize(PG_FUNCTION_ARGS);
 }
+
+namespace
+{
+// The masses come as 64-bit floats; a status below 1 is a failure.
+Datum massResult(ConversionCall& call, const char* type)
+{
+    double mass = 0;
+    if (sulvoMassD(call.structure(), call.length(), type, &mass) < 1)
+        return call.failed();
+    return Float8GetDatum(mass);
+}
+} // namespace
 
 Datum smiles(PG_FUNCTION_ARGS)
 {
@@ -143,6 +161,24 @@ Datum cml(PG_FUNCTION_ARGS)
 {
     return runConversion(
         fcinfo, "cml", [](ConversionCall& call) { return call.textResult(sulvoCML(call.structure(), call.length())); });
+}
+
+Datum gross(PG_FUNCTION_ARGS)
+{
+    return runConversion(fcinfo, "gross", [](ConversionCall& call) {
+        return call.textResult(sulvoGross(call.structure(), call.length()));
+    });
+}
+
+Datum getweight(PG_FUNCTION_ARGS)
+{
+    return runConversion(fcinfo, "getweight",
+                         [](ConversionCall& call) { return massResult(call, call.stringArgument(1)); });
+}
+
+Datum getmass(PG_FUNCTION_ARGS)
+{
+    return runConversion(fcinfo, "getmass", [](ConversionCall& call) { return massResult(call, nullptr); });
 }
 
 // The core reports every problem of the molecule as its text, so the
