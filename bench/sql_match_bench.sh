@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Row-by-row SQL functions in a throw-away cluster: rows per second of the
+# matches _sub_internal, _exact_internal and getsimilarity and of the
 # conversions smiles, cansmiles, molfile, inchi and fingerprint over tables
 # of 10K and 100K molecules, and the backend's peak memory (VmHWM) after
 # each run. One
@@ -47,6 +48,9 @@ DECLARE
   t text;
   started timestamptz;
   calls text[] := ARRAY[
+    '_sub_internal', 'count(_sub_internal(''c1ccccc1'', s, ''''))',
+    '_exact_internal', 'count(_exact_internal(''CCO'', s, ''''))',
+    'getsimilarity', 'count(getsimilarity(s, ''c1ccccc1'', ''''))',
     'smiles', 'count(smiles(s))',
     'cansmiles', 'count(cansmiles(s))',
     'molfile', 'count(molfile(s))',

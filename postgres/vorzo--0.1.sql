@@ -84,6 +84,67 @@ CREATE FUNCTION _mass_out(mass) RETURNS cstring
 COMMENT ON FUNCTION _mass_out(mass) IS 'output of the mass type: the text unchanged';
 CREATE TYPE mass (INPUT = _mass_in, OUTPUT = _mass_out, INTERNALLENGTH = -2, ALIGNMENT = char);
 COMMENT ON TYPE mass IS 'mass bound of the operators @< and @>: a number, optionally followed by a unit';
+-- Row-by-row molecule matching: one target (a text in any molecule notation,
+-- or a bytea such as a compact container) against one query. A target that
+-- cannot be read gives NULL and a WARNING; a query that cannot be prepared
+-- is an ERROR. The functions read the configuration tables, so they are
+-- STABLE; they are PARALLEL UNSAFE because each call opens a core session.
+CREATE FUNCTION _sub_internal(query text, target text, options text) RETURNS boolean
+    AS 'MODULE_PATHNAME', '_sub_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION _sub_internal(query text, target bytea, options text) RETURNS boolean
+    AS 'MODULE_PATHNAME', '_sub_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+COMMENT ON FUNCTION _sub_internal(text, text, text) IS 'whether the query is a substructure of the target';
+COMMENT ON FUNCTION _sub_internal(text, bytea, text) IS 'whether the query is a substructure of the target';
+
+CREATE FUNCTION _smarts_internal(query text, target text, options text) RETURNS boolean
+    AS 'MODULE_PATHNAME', '_smarts_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION _smarts_internal(query text, target bytea, options text) RETURNS boolean
+    AS 'MODULE_PATHNAME', '_smarts_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+COMMENT ON FUNCTION _smarts_internal(text, text, text) IS 'whether the SMARTS pattern matches the target';
+COMMENT ON FUNCTION _smarts_internal(text, bytea, text) IS 'whether the SMARTS pattern matches the target';
+
+CREATE FUNCTION _exact_internal(query text, target text, options text) RETURNS boolean
+    AS 'MODULE_PATHNAME', '_exact_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION _exact_internal(query text, target bytea, options text) RETURNS boolean
+    AS 'MODULE_PATHNAME', '_exact_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+COMMENT ON FUNCTION _exact_internal(text, text, text) IS 'whether the target is the query molecule (or one of its tautomers)';
+COMMENT ON FUNCTION _exact_internal(text, bytea, text) IS 'whether the target is the query molecule (or one of its tautomers)';
+
+CREATE FUNCTION getsimilarity(target text, query text, options text) RETURNS real
+    AS 'MODULE_PATHNAME', 'getsimilarity' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION getsimilarity(target bytea, query text, options text) RETURNS real
+    AS 'MODULE_PATHNAME', 'getsimilarity' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+COMMENT ON FUNCTION getsimilarity(text, text, text) IS 'fingerprint similarity of target and query (metric: tanimoto, tversky [a b], euclid-sub)';
+COMMENT ON FUNCTION getsimilarity(bytea, text, text) IS 'fingerprint similarity of target and query (metric: tanimoto, tversky [a b], euclid-sub)';
+
+CREATE FUNCTION _sim_internal(min_bound real, max_bound real, query text, target text, options text) RETURNS boolean
+    AS 'MODULE_PATHNAME', '_sim_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION _sim_internal(min_bound real, max_bound real, query text, target bytea, options text) RETURNS boolean
+    AS 'MODULE_PATHNAME', '_sim_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+COMMENT ON FUNCTION _sim_internal(real, real, text, text, text) IS 'whether the similarity lies within the bounds, both inclusive';
+COMMENT ON FUNCTION _sim_internal(real, real, text, bytea, text) IS 'whether the similarity lies within the bounds, both inclusive';
+
+CREATE FUNCTION _gross_internal(sign text, formula text, target text) RETURNS boolean
+    AS 'MODULE_PATHNAME', '_gross_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION _gross_internal(sign text, formula text, target bytea) RETURNS boolean
+    AS 'MODULE_PATHNAME', '_gross_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+COMMENT ON FUNCTION _gross_internal(text, text, text) IS 'whether the target''s gross formula is equal to (=), at least (>=) or at most (<=) the formula';
+COMMENT ON FUNCTION _gross_internal(text, text, bytea) IS 'whether the target''s gross formula is equal to (=), at least (>=) or at most (<=) the formula';
+
+CREATE FUNCTION _match_mass_less(target text, bound mass) RETURNS boolean
+    AS 'MODULE_PATHNAME', '_match_mass_less' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION _match_mass_less(target bytea, bound mass) RETURNS boolean
+    AS 'MODULE_PATHNAME', '_match_mass_less' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+COMMENT ON FUNCTION _match_mass_less(text, mass) IS 'whether the molecular weight is below the bound';
+COMMENT ON FUNCTION _match_mass_less(bytea, mass) IS 'whether the molecular weight is below the bound';
+
+CREATE FUNCTION _match_mass_great(target text, bound mass) RETURNS boolean
+    AS 'MODULE_PATHNAME', '_match_mass_great' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION _match_mass_great(target bytea, bound mass) RETURNS boolean
+    AS 'MODULE_PATHNAME', '_match_mass_great' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+COMMENT ON FUNCTION _match_mass_great(text, mass) IS 'whether the molecular weight is above the bound';
+COMMENT ON FUNCTION _match_mass_great(bytea, mass) IS 'whether the molecular weight is above the bound';
+
 -- Row-by-row reaction matching: one target (a text in any reaction
 -- notation, or a bytea such as a compact container) against one query. A
 -- target that cannot be read gives NULL and a WARNING; a query that cannot
@@ -112,6 +173,20 @@ COMMENT ON FUNCTION _rexact_internal(text, text, text) IS 'whether the target is
 COMMENT ON FUNCTION _rexact_internal(text, bytea, text) IS 'whether the target is the query reaction under the flags (ALL, NONE, ...)';
 -- The operators' procedures, in C: a body in SQL would be inlined by the
 -- planner and hide the operator from an index.
+CREATE FUNCTION matchsub(text, sub) RETURNS boolean
+    AS 'MODULE_PATHNAME', 'matchsub' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION matchexact(text, exact) RETURNS boolean
+    AS 'MODULE_PATHNAME', 'matchexact' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION matchsmarts(text, smarts) RETURNS boolean
+    AS 'MODULE_PATHNAME', 'matchsmarts' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION matchgross(text, gross) RETURNS boolean
+    AS 'MODULE_PATHNAME', 'matchgross' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION matchsim(text, sim) RETURNS boolean
+    AS 'MODULE_PATHNAME', 'matchsim' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION matchmassless(text, mass) RETURNS boolean
+    AS 'MODULE_PATHNAME', 'matchmassless' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION matchmassgreat(text, mass) RETURNS boolean
+    AS 'MODULE_PATHNAME', 'matchmassgreat' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
 CREATE FUNCTION matchrsub(text, rsub) RETURNS boolean
     AS 'MODULE_PATHNAME', 'matchrsub' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
 CREATE FUNCTION matchrexact(text, rexact) RETURNS boolean
@@ -121,6 +196,28 @@ CREATE FUNCTION matchrsmarts(text, rsmarts) RETURNS boolean
 COMMENT ON FUNCTION matchrsub(text, rsub) IS 'procedure of the operator @ (text, rsub)';
 COMMENT ON FUNCTION matchrexact(text, rexact) IS 'procedure of the operator @ (text, rexact)';
 COMMENT ON FUNCTION matchrsmarts(text, rsmarts) IS 'procedure of the operator @ (text, rsmarts)';
+COMMENT ON FUNCTION matchsub(text, sub) IS 'procedure of the operator @ (text, sub)';
+COMMENT ON FUNCTION matchexact(text, exact) IS 'procedure of the operator @ (text, exact)';
+COMMENT ON FUNCTION matchsmarts(text, smarts) IS 'procedure of the operator @ (text, smarts)';
+COMMENT ON FUNCTION matchgross(text, gross) IS 'procedure of the operator @ (text, gross)';
+COMMENT ON FUNCTION matchsim(text, sim) IS 'procedure of the operator @ (text, sim)';
+COMMENT ON FUNCTION matchmassless(text, mass) IS 'procedure of the operator @< (text, mass)';
+COMMENT ON FUNCTION matchmassgreat(text, mass) IS 'procedure of the operator @> (text, mass)';
+
+CREATE OPERATOR @ (LEFTARG = text, RIGHTARG = sub, PROCEDURE = matchsub);
+CREATE OPERATOR @ (LEFTARG = text, RIGHTARG = exact, PROCEDURE = matchexact);
+CREATE OPERATOR @ (LEFTARG = text, RIGHTARG = smarts, PROCEDURE = matchsmarts);
+CREATE OPERATOR @ (LEFTARG = text, RIGHTARG = gross, PROCEDURE = matchgross);
+CREATE OPERATOR @ (LEFTARG = text, RIGHTARG = sim, PROCEDURE = matchsim);
+CREATE OPERATOR @< (LEFTARG = text, RIGHTARG = mass, PROCEDURE = matchmassless);
+CREATE OPERATOR @> (LEFTARG = text, RIGHTARG = mass, PROCEDURE = matchmassgreat);
+COMMENT ON OPERATOR @ (text, sub) IS 'the molecule contains the substructure';
+COMMENT ON OPERATOR @ (text, exact) IS 'the molecule is the query molecule';
+COMMENT ON OPERATOR @ (text, smarts) IS 'the molecule matches the SMARTS pattern';
+COMMENT ON OPERATOR @ (text, gross) IS 'the molecule''s gross formula meets the condition';
+COMMENT ON OPERATOR @ (text, sim) IS 'the molecule''s similarity to the query lies within the bounds';
+COMMENT ON OPERATOR @< (text, mass) IS 'the molecular weight is below the bound';
+COMMENT ON OPERATOR @> (text, mass) IS 'the molecular weight is above the bound';
 CREATE OPERATOR @ (LEFTARG = text, RIGHTARG = rsub, PROCEDURE = matchrsub);
 CREATE OPERATOR @ (LEFTARG = text, RIGHTARG = rexact, PROCEDURE = matchrexact);
 CREATE OPERATOR @ (LEFTARG = text, RIGHTARG = rsmarts, PROCEDURE = matchrsmarts);
