@@ -2,6 +2,7 @@
 // index's stored bounds were computed with, and the query and targets.
 #include "search_core/sulvo_similarity.h"
 
+#include <climits>
 #include <cmath>
 
 #include "base/bit_array.h"
@@ -24,6 +25,22 @@ namespace vorzo_core
 namespace
 {
 const float EPSILON = 1e-6f;
+
+// A bound as an int count of common bits. Bounds a caller can pass (an
+// upper score bound of -1, tversky weights that zero the divisor, scores
+// far above 1) give an infinite, undefined or out-of-range quotient, whose
+// conversion to int is undefined: it is clamped instead, and an undefined
+// one gives the widest interval (no candidate is lost).
+int boundOf(double value, bool lower)
+{
+    if (std::isnan(value))
+        return lower ? 0 : INT_MAX;
+    if (value >= (double)INT_MAX)
+        return INT_MAX;
+    if (value <= (double)INT_MIN)
+        return INT_MIN;
+    return (int)value;
+}
 }
 
 SulvoSimilarity::SulvoSimilarity(VorzoContext& context)
@@ -145,14 +162,14 @@ int SulvoSimilarity::getLowerBound(int target_bits)
         if (b < -0.5f)
             throw Error("bad lower bound: %lf", (double)b);
         float product = (float)(q + t) * b;
-        return (int)std::ceil((double)product / ((double)b + 1.0));
+        return boundOf(std::ceil((double)product / ((double)b + 1.0)), true);
     }
     case TVERSKY: {
         float a = _metrics.alpha, be = _metrics.beta;
-        return (int)std::ceil((a * q + be * t) * b / (1 - b * (1 - a - be)));
+        return boundOf(std::ceil((a * q + be * t) * b / (1 - b * (1 - a - be))), true);
     }
     case EUCLID_SUB:
-        return (int)std::ceil((float)q * b);
+        return boundOf(std::ceil((float)q * b), true);
     default:
         throw Error("bad metrics: %d", _metrics.type);
     }
@@ -167,14 +184,14 @@ int SulvoSimilarity::getUpperBound(int target_bits)
     {
     case TANIMOTO: {
         float product = (float)(q + t) * u;
-        return (int)std::floor((double)product / ((double)u + 1.0));
+        return boundOf(std::floor((double)product / ((double)u + 1.0)), false);
     }
     case TVERSKY: {
         float a = _metrics.alpha, be = _metrics.beta;
-        return (int)std::floor((a * q + be * t) * u / (1 - u * (1 - a - be)));
+        return boundOf(std::floor((a * q + be * t) * u / (1 - u * (1 - a - be))), false);
     }
     case EUCLID_SUB:
-        return (int)std::floor((float)q * u);
+        return boundOf(std::floor((float)q * u), false);
     default:
         throw Error("bad metrics: %d", _metrics.type);
     }

@@ -3,6 +3,7 @@
 // from the query, the gross formula and mass calls, and the time limits.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -361,6 +362,29 @@ TEST(SulvoMatch, SimilarityScoresAndBounds)
     ASSERT_EQ(1, sulvoSimilaritySetMinMaxBounds(-0.6f, 1.0f));
     EXPECT_EQ(-2, sulvoSimilarityGetBitMinMaxBoundsArray(3, bits, &lower, &upper));
     EXPECT_EQ(std::string("sulvo similarity: bad lower bound: -0.600000"), vorzoGetError());
+
+    // Bounds whose quotient is infinite, undefined or beyond int are
+    // clamped: an empty interval stays empty, an undefined one is widest.
+    const struct
+    {
+        const char* metric;
+        float lower, upper;
+        int low, high;
+    } clamped[] = {
+        {"tanimoto", 0.0f, -1.0f, 0, INT_MIN},
+        {"tversky 0.5 0.5", 0.0f, 1e30f, 0, INT_MAX},
+        {"tversky 0 0", 1.0f, 1.0f, 0, INT_MAX},
+        {"euclid-sub", -1e30f, 1e30f, INT_MIN, INT_MAX},
+    };
+    for (const auto& c : clamped)
+    {
+        SCOPED_TRACE(c.metric);
+        ASSERT_EQ(1, sulvoSetupMatch("SIM", "c1ccccc1O", c.metric)) << vorzoGetError();
+        ASSERT_EQ(1, sulvoSimilaritySetMinMaxBounds(c.lower, c.upper));
+        ASSERT_EQ(1, sulvoSimilarityGetBitMinMaxBoundsArray(1, bits, &lower, &upper)) << vorzoGetError();
+        EXPECT_EQ(c.low, lower[0]);
+        EXPECT_EQ(c.high, upper[0]);
+    }
 
     // Stored records are scored against the bounds.
     StoredRecord same = storedRecordOf("CCO");
