@@ -42,6 +42,28 @@ struct ConfiguredSession : ScopedCoreSession
     }
 };
 
+// Counts the calls of the session's error handler while it lives.
+struct HandlerCalls
+{
+    HandlerCalls()
+    {
+        vorzoSetErrorHandler(&count, this);
+    }
+    ~HandlerCalls()
+    {
+        vorzoSetErrorHandler(nullptr, nullptr);
+    }
+    HandlerCalls(const HandlerCalls&) = delete;
+    HandlerCalls& operator=(const HandlerCalls&) = delete;
+
+    static void count(const char*, void* context)
+    {
+        static_cast<HandlerCalls*>(context)->calls++;
+    }
+
+    int calls = 0;
+};
+
 inline std::string text(const char* result)
 {
     return result == nullptr ? std::string("<null>") : std::string(result);

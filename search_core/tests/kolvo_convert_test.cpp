@@ -203,8 +203,10 @@ TEST(KolvoCheck, SettingsCheckIsAnInternalError)
 {
     ScopedCoreSession session;
     vorzoSetConfigInt("ignore-closing-bond-direction-mismatch", 0);
+    HandlerCalls handler;
     EXPECT_EQ("core: treat_x_as_pseudoatom option not set INTERNAL ERROR", text(kolvoCheckReaction("CC>>CC", 6)));
     EXPECT_EQ("", coreError());
+    EXPECT_EQ(0, handler.calls);
 
     ScopedCoreSession without_context(false);
     EXPECT_EQ("core: context not set INTERNAL ERROR", text(kolvoCheckReaction("CC>>CC", 6)));

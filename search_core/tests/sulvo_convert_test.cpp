@@ -227,6 +227,8 @@ TEST(SulvoConvert, UnreadableStructureFailsThroughTheFrame)
 TEST(SulvoCheck, ProblemTexts)
 {
     ConfiguredSession session;
+    // A problem is the result, never a failure of the call.
+    HandlerCalls handler;
     struct Case
     {
         const char* input;
@@ -245,6 +247,7 @@ TEST(SulvoCheck, ProblemTexts)
         EXPECT_EQ(c.result, text(sulvoCheckMolecule(c.input, (int)strlen(c.input))));
         EXPECT_EQ("", coreError());
     }
+    EXPECT_EQ(0, handler.calls);
 }
 
 TEST(SulvoCheck, OtherErrorsAreInternal)
@@ -253,9 +256,20 @@ TEST(SulvoCheck, OtherErrorsAreInternal)
     ScopedCoreSession partial;
     vorzoSetConfigInt("treat-x-as-pseudoatom", 0);
     vorzoSetConfigInt("ignore-closing-bond-direction-mismatch", 0);
+    HandlerCalls handler;
     EXPECT_EQ("Nullable: \"ignore-stereocenter-errors\" variable was not set INTERNAL ERROR",
               text(sulvoCheckMolecule("CCO", 3)));
     EXPECT_EQ("", coreError());
+    EXPECT_EQ(0, handler.calls);
+    // The settings check before the inner handler fails the call itself.
+    vorzo_session_id bare = vorzoAllocateSessionID();
+    vorzoSetSessionID(bare);
+    HandlerCalls bare_handler;
+    EXPECT_EQ(nullptr, sulvoCheckMolecule("CCO", 3));
+    EXPECT_EQ("core: context not set", coreError());
+    EXPECT_EQ(1, bare_handler.calls);
+    vorzoSetSessionID(partial.id);
+    vorzoReleaseSessionID(bare);
 }
 
 TEST(SulvoTimeLimit, ConversionsAndChecksStopAtTheLimit)

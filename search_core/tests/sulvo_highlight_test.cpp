@@ -3,8 +3,10 @@
 
 #include <string>
 
+#include "formats/canonical_smiles_saver.h"
 #include "formats/molfile_loader.h"
 #include "formats/smiles_loader.h"
+#include "io/output.h"
 #include "io/scanner.h"
 #include "molecule/molecule.h"
 #include "molecule/molecule_arom.h"
@@ -20,6 +22,14 @@ void loadSmiles(const char* smiles, Molecule& mol)
 {
     BufferScanner scanner(smiles);
     SmilesLoader(scanner).loadMolecule(mol);
+}
+
+std::string canonical(Molecule& mol)
+{
+    Array<char> out;
+    ArrayOutput output(out);
+    CanonicalSmilesSaver(output).saveMolecule(mol);
+    return std::string(out.ptr(), out.size());
 }
 
 void loadMolfile(const Array<char>& text, Molecule& mol)
@@ -116,4 +126,24 @@ TEST(SulvoHighlight, DrawnTargetKeepsItsCoordinates)
     EXPECT_FLOAT_EQ(1.5f, read.getAtomXyz(0).x);
     EXPECT_FLOAT_EQ(4.5f, read.getAtomXyz(2).x);
     EXPECT_TRUE(read.isAtomHighlighted(2));
+}
+
+TEST(SulvoHighlight, LaidOutTargetKeepsItsStereocentre)
+{
+    // Read from SMILES, the centre has no wedge until the layout's
+    // coordinates exist and the centre marks its bonds again.
+    for (const char* smiles : {"C[C@H](N)C(=O)O", "C[C@@H](N)C(=O)O"})
+    {
+        SCOPED_TRACE(smiles);
+        Molecule target;
+        loadSmiles(smiles, target);
+        target.highlightAtom(1);
+        std::string before = canonical(target);
+        Array<char> out;
+        writeHighlightedMolfile(target, nullptr, out);
+        Molecule read;
+        loadMolfile(out, read);
+        ASSERT_EQ(1, read.stereocenters.size());
+        EXPECT_EQ(before, canonical(read));
+    }
 }
