@@ -55,6 +55,9 @@ CREATE EXTENSION vorzo;
 SET search_path = public, vorzo;
 CREATE TABLE mol_source (m text);
 \copy mol_source FROM '$mol_file'
+-- Only structures that load: the index leaves the others out, and the
+-- sequential mass tests would stop at them with an error.
+DELETE FROM mol_source WHERE m IS NULL OR checkmolecule(m) IS NOT NULL;
 CREATE TABLE rxn_source (x text);
 \copy rxn_source FROM '$rxn_file'
 CREATE FUNCTION screen(regclass, text, text, text) RETURNS text

@@ -363,6 +363,18 @@ CREATE FUNCTION vorzo_costestimate(internal, internal, internal, internal, inter
 COMMENT ON FUNCTION vorzo_costestimate(internal, internal, internal, internal, internal, internal, internal) IS
     'cost estimate of a vorzo index scan (the access method itself uses its own callback)';
 
+CREATE OPERATOR CLASS molecule_ops DEFAULT FOR TYPE text USING vorzo AS
+    OPERATOR 1 @ (text, sub),
+    OPERATOR 2 @ (text, exact),
+    OPERATOR 3 @ (text, smarts),
+    OPERATOR 4 @ (text, gross),
+    OPERATOR 5 @< (text, mass),
+    OPERATOR 6 @> (text, mass),
+    OPERATOR 7 @ (text, sim),
+    FUNCTION 1 matchsub(text, sub);
+COMMENT ON OPERATOR CLASS molecule_ops USING vorzo IS
+    'molecule index: substructure, exact, SMARTS, gross formula, mass and similarity search';
+
 CREATE OPERATOR CLASS reaction_ops FOR TYPE text USING vorzo AS
     OPERATOR 1 @ (text, rsub),
     OPERATOR 2 @ (text, rexact),
