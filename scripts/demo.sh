@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The main job: install what is needed, build and install the extension, start
 # a throw-away PostgreSQL 15 server, create the extension there and show what
-# it does. The server is stopped and removed at the end.
+# it does: load the committed set of public structures, index them and run
+# a substructure and a similarity search. The server is stopped and
+# removed at the end.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -13,4 +15,4 @@ cmake --install build >/dev/null
 . scripts/pg_cluster.sh
 trap pg_cluster_stop EXIT
 pg_cluster_start
-pg_psql -d postgres -q -f "$root/scripts/demo.sql"
+pg_psql -d postgres -q -f "$root/scripts/demo.sql" <"$root/samples/public_structures.smi"
