@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/molfile_saver.h"
+#include "formats/smiles_loader.h"
 #include "formats/smiles_saver.h"
 #include "io/output.h"
 #include "molecule/molecule.h"
@@ -96,6 +98,22 @@ std::string honeycombSmiles(int width, int height)
     tarvic::Array<char> text;
     tarvic::ArrayOutput output(text);
     tarvic::SmilesSaver saver(output);
+    saver.saveMolecule(mol);
+    return std::string(text.ptr(), text.size());
+}
+
+// A molfile of the SMILES with coordinates in the plane.
+std::string molfileWithCoordinates(const char* smiles)
+{
+    tarvic::Molecule mol;
+    tarvic::BufferScanner scanner(smiles);
+    tarvic::SmilesLoader(scanner).loadMolecule(mol);
+    for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
+        mol.setAtomXyz(v, 1.5f * v, 0.5f * (v % 2), 0);
+    mol.has_xyz = true;
+    tarvic::Array<char> text;
+    tarvic::ArrayOutput output(text);
+    tarvic::MolfileSaver saver(output);
     saver.saveMolecule(mol);
     return std::string(text.ptr(), text.size());
 }
@@ -238,6 +256,24 @@ TEST(SulvoMatch, StoredRecordsMatchAsTheirTexts)
     std::string junk = "\x01\x02";
     EXPECT_EQ(-1, sulvoMatchTargetBinary(junk.data(), (int)junk.size(), nullptr, 0));
     EXPECT_NE(std::string(""), vorzoGetWarning());
+}
+
+TEST(SulvoMatch, ThreeDimensionalMatch)
+{
+    MatchSession s;
+    std::string drawn = molfileWithCoordinates("CCO");
+    ASSERT_EQ(1, sulvoSetupMatch("SUB", drawn.c_str(), "AFF 0.5")) << vorzoGetError();
+    EXPECT_EQ(1, sulvoNeedCoords());
+    StoredRecord record = storedRecordOf(drawn);
+    ASSERT_FALSE(record.xyz.empty());
+    EXPECT_EQ(1, matchRecord(record)) << vorzoGetWarning() << vorzoGetError();
+    EXPECT_EQ(1, matchText(drawn)) << vorzoGetWarning() << vorzoGetError();
+    // A stored record handed over without its coordinates fits nothing.
+    EXPECT_EQ(0, sulvoMatchTargetBinary(record.cmf.data(), (int)record.cmf.size(), nullptr, 0))
+        << vorzoGetWarning() << vorzoGetError();
+
+    ASSERT_EQ(1, sulvoSetupMatch("SUB", drawn.c_str(), "")) << vorzoGetError();
+    EXPECT_EQ(0, sulvoNeedCoords());
 }
 
 TEST(SulvoMatch, TautomerSetups)
