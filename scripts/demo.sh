@@ -2,8 +2,8 @@
 # The main job: install what is needed, build and install the extension, start
 # a throw-away PostgreSQL 15 server, create the extension there and show what
 # it does: load the committed set of public structures, index them and run
-# a substructure and a similarity search. The server is stopped and
-# removed at the end.
+# every kind of molecule search through the index, then index and search a
+# few reactions. The server is stopped and removed at the end.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
