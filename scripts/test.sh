@@ -24,6 +24,14 @@ bash scripts/run_sql_tests.sh
 echo "== server tests (crash recovery, concurrent sessions)"
 bash scripts/run_server_tests.sh
 
+echo "== main job (scripts/demo.sh)"
+demo_log=$(mktemp)
+if ! bash scripts/demo.sh >"$demo_log" 2>&1; then
+  cat "$demo_log"
+  exit 1
+fi
+rm -f "$demo_log"
+
 echo "== unit tests under sanitizers"
 BUILD_DIR=$root/build-sanitize bash scripts/build.sh -DSANITIZE=address,undefined
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
