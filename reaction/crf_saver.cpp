@@ -64,9 +64,11 @@ void CrfSaver::_checkAam(Reaction& reaction)
             const Array<int>& aam = reaction.getAAMArray(i);
             for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
             {
-                int value = aam[v] + 1;
+                // Widened first: the readers accept any int as a mapping
+                // number, and the largest would overflow the + 1.
+                long long value = (long long)aam[v] + 1;
                 if (value < 1 || value > 255)
-                    throw Error("bad AAM value: %d", value);
+                    throw Error("bad AAM value: %lld", value);
             }
         }
 }

@@ -192,6 +192,10 @@ TEST(CrfTest, RefusedMappingNumberLeavesOutputAndDictionaryAlone)
 
     rxn.getAAMArray(1)[1] = -2;
     EXPECT_EQ("CRF saver: bad AAM value: -1", errorOf([&] { plain.saveReaction(rxn); }));
+
+    // The largest number a reader accepts is refused without overflowing.
+    rxn.getAAMArray(1)[1] = 2147483647;
+    EXPECT_EQ("CRF saver: bad AAM value: 2147483648", errorOf([&] { plain.saveReaction(rxn); }));
 }
 
 // Without the stored order the atoms come back in record order and the marks
