@@ -131,6 +131,9 @@ TEST_F(KolvoIndexTest, RejectedRows)
         {"C1CC>>C", "SMILES"},
         // Ambiguous aromatic hydrogens are the structure's fault too.
         {"c1ncnc1>>C", "non-unique dearomatization"},
+        // The compact record holds mapping numbers up to 254 only.
+        {"[CH4:300]>>[CH4:300]", "bad AAM value: 301"},
+        {"[CH4:2147483647]>>[CH4:2147483647]", "bad AAM value: 2147483648"},
     };
     HandlerCalls calls;
     vorzoSetErrorHandler(countCall, &calls);
