@@ -195,3 +195,23 @@ TEST_F(KolvoAAMTest, ResultIsLaidOutOnlyWithoutCoordinates)
         EXPECT_FLOAT_EQ(a.getAtomXyz(v).y, b.getAtomXyz(v).y);
     }
 }
+
+TEST_F(KolvoAAMTest, LaidOutResultKeepsStereocentres)
+{
+    // Read from SMILES, the centres have no wedges until the layout's
+    // coordinates exist and the centres mark their bonds again.
+    for (const char* mode : {"CLEAR", "DISCARD"})
+    {
+        SCOPED_TRACE(mode);
+        KolvoAAM aam(context());
+        aam.loadReaction("C[C@H](N)O>>C[C@@H](N)OC");
+        aam.parse(mode);
+        Reaction shown;
+        result(aam, shown);
+        for (int i = shown.begin(); i != shown.end(); i = shown.next(i))
+        {
+            Molecule& mol = shown.getMolecule(i);
+            EXPECT_EQ(1, mol.stereocenters.size()) << "molecule " << i;
+        }
+    }
+}
