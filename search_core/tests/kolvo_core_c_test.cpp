@@ -149,6 +149,12 @@ TEST_F(KolvoCallsTest, RejectedTargetsGiveTheWarning)
             EXPECT_EQ(0, matchText("C(C)(C)(C)(C)C>>C"));
         // Read by length: what follows is not part of the target.
         EXPECT_EQ(1, kolvoMatchTarget("CC>>CCxyz", 6));
+        for (const RefusedNotation& c : refusedNotations())
+        {
+            SCOPED_TRACE(c.name);
+            EXPECT_EQ(-1, kolvoMatchTarget(c.row.data(), (int)c.row.size())) << vorzoGetError();
+            EXPECT_NE(std::string::npos, std::string(vorzoGetWarning()).find(c.message_part)) << vorzoGetWarning();
+        }
     }
     EXPECT_EQ(0, calls.count);
     vorzoSetErrorHandler(nullptr, nullptr);

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "io/gzip_output.h"
 #include "io/output.h"
 #include "io/scanner.h"
 #include "reaction/reaction.h"
 #include "reaction/rsmiles_loader.h"
 #include "reaction/rxnfile_saver.h"
+#include "reaction/zcr_saver.h"
 #include "search_core/vorzo_core_c.h"
 
 // Every structure flag 0 and the fingerprint sizes 25, 15, 10 and 8 words:
@@ -56,4 +59,57 @@ inline std::string rxnfileOf(const char* rsmiles)
     saver.omit_date = true;
     saver.saveReaction(reaction);
     return std::string(text.ptr(), text.size());
+}
+
+// A reaction SMILES packed as a Zcr container.
+inline std::string zcrOf(const char* rsmiles)
+{
+    tarvic::Reaction reaction;
+    tarvic::BufferScanner scanner(rsmiles);
+    tarvic::RSmilesLoader(scanner).loadReaction(reaction);
+    tarvic::Array<char> bytes;
+    tarvic::ArrayOutput output(bytes);
+    tarvic::ZcrSaver(output).saveReaction(reaction);
+    return std::string(bytes.ptr(), bytes.size());
+}
+
+// The bytes gzip-compressed.
+inline std::string gzipOf(const std::string& data)
+{
+    tarvic::Array<char> packed;
+    {
+        tarvic::ArrayOutput target(packed);
+        tarvic::GZipOutput output(target, 6);
+        output.write(data.data(), (int)data.size());
+    }
+    return std::string(packed.ptr(), packed.size());
+}
+
+// Rows in the notations beside reaction SMILES that their own readers
+// refuse: each must be a bad structure like any other, never a failure of
+// the whole call.
+struct RefusedNotation
+{
+    const char* name;
+    std::string row;
+    const char* message_part;
+};
+
+inline std::vector<RefusedNotation> refusedNotations()
+{
+    const std::string gz = gzipOf("CC>>CO");
+    std::string zcr = zcrOf("CCCCCCCCCC>>CCCCCCCCCCO");
+    std::string bad_codes = zcr;
+    for (size_t i = 4; i < bad_codes.size(); i++)
+        bad_codes[i] = (char)0xFF;
+    return {
+        {"truncated gzip", gz.substr(0, gz.size() - 10), "GZip scanner: "},
+        {"unclosed reaction CML", "<reaction><productList></reaction>", "reaction CML loader: "},
+        {"CML atom without an id",
+         "<reaction><reactantList><molecule><atomArray><atom elementType=\"C\"/></atomArray></molecule>"
+         "</reactantList></reaction>",
+         "CML loader: atom without an id"},
+        {"Zcr with bad codes", bad_codes, "scanner: "},
+        {"Zcr cut short", zcr.substr(0, zcr.size() - 3), "scanner: "},
+    };
 }

@@ -159,6 +159,20 @@ TEST_F(KolvoIndexTest, RejectedRows)
     vorzoSetErrorHandler(nullptr, nullptr);
 }
 
+TEST_F(KolvoIndexTest, RowsTheirOwnReadersRefuseAreRejected)
+{
+    HandlerCalls calls;
+    vorzoSetErrorHandler(countCall, &calls);
+    for (const RefusedNotation& c : refusedNotations())
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(0, process(c.row)) << vorzoGetError();
+        EXPECT_NE(std::string::npos, std::string(vorzoGetWarning()).find(c.message_part)) << vorzoGetWarning();
+    }
+    EXPECT_EQ(0, calls.count);
+    vorzoSetErrorHandler(nullptr, nullptr);
+}
+
 TEST(KolvoIndexFlags, UnsetRejectFlagFailsOnlyBadRows)
 {
     ScopedCoreSession session;
