@@ -200,6 +200,9 @@ void SulvoSubstructure::_prepareTarget(bool aromatize)
 
 void SulvoSubstructure::loadTarget(Scanner& scanner)
 {
+    // A text target is no stored record: the decoder of an earlier record
+    // must not hand its coordinates to this one.
+    _cmf_loader.free();
     {
         MoleculeAutoLoader loader(scanner);
         _context->setLoaderSettings(loader);

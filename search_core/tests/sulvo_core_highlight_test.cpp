@@ -184,6 +184,12 @@ TEST(SulvoHighlightCalls, StoredTargetTakesItsCoordinatesLater)
 
     EXPECT_EQ(-2, sulvoLoadTargetBinaryXyz(nullptr, 4));
     EXPECT_NE("", coreError());
+
+    // A text target matched next has no stored coordinates to take: the
+    // earlier record's block must not land on it.
+    ASSERT_EQ(1, matchText("Cc1ccccc1C")) << vorzoGetWarning();
+    EXPECT_EQ(-2, sulvoLoadTargetBinaryXyz(xyz.data(), (int)xyz.size()));
+    EXPECT_NE("", coreError());
 }
 
 TEST(SulvoHighlightCalls, SearchesWithoutHighlighting)
