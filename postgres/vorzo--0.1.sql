@@ -381,3 +381,68 @@ CREATE OPERATOR CLASS reaction_ops FOR TYPE text USING vorzo AS
     OPERATOR 3 @ (text, rsmarts),
     FUNCTION 1 matchrsub(text, rsub);
 COMMENT ON OPERATOR CLASS reaction_ops USING vorzo IS 'reaction index: substructure, exact and SMARTS search';
+
+-- Administration: whole files on the server, the name carried by a
+-- structure, the profiling statistics of the backend's core session,
+-- structure files imported into and exported from tables, and index
+-- statistics. The file functions refuse roles without the privileges of
+-- pg_read_server_files (reading) or pg_write_server_files (writing), as
+-- COPY from and to a file does; they are not STRICT, so that a NULL name
+-- is reported as an error naming the argument.
+CREATE FUNCTION filetotext(path text) RETURNS text
+    AS 'MODULE_PATHNAME', 'filetotext' LANGUAGE C VOLATILE PARALLEL UNSAFE;
+COMMENT ON FUNCTION filetotext(text) IS 'the whole content of a file on the server, as text';
+CREATE FUNCTION filetoblob(path text) RETURNS bytea
+    AS 'MODULE_PATHNAME', 'filetoblob' LANGUAGE C VOLATILE PARALLEL UNSAFE;
+COMMENT ON FUNCTION filetoblob(text) IS 'the whole content of a file on the server, as bytea';
+
+CREATE FUNCTION getname(structure text) RETURNS text
+    AS 'MODULE_PATHNAME', 'getname' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+COMMENT ON FUNCTION getname(text) IS 'name line of a molfile or rxnfile, or the text after a SMILES';
+
+CREATE FUNCTION _reset_profiling_info() RETURNS void
+    AS 'MODULE_PATHNAME', '_reset_profiling_info' LANGUAGE C VOLATILE PARALLEL UNSAFE;
+COMMENT ON FUNCTION _reset_profiling_info() IS 'clears the profiling statistics of this backend';
+CREATE FUNCTION _get_profiling_info() RETURNS cstring
+    AS 'MODULE_PATHNAME', '_get_profiling_info' LANGUAGE C VOLATILE PARALLEL UNSAFE;
+COMMENT ON FUNCTION _get_profiling_info() IS 'profiling statistics of this backend, as a table';
+CREATE FUNCTION _print_profiling_info() RETURNS void
+    AS 'MODULE_PATHNAME', '_print_profiling_info' LANGUAGE C VOLATILE PARALLEL UNSAFE;
+COMMENT ON FUNCTION _print_profiling_info() IS 'reports the profiling statistics of this backend as a NOTICE';
+
+CREATE FUNCTION importsdf(table_name text, structure_column text, fields text, file_name text) RETURNS void
+    AS 'MODULE_PATHNAME', 'importsdf' LANGUAGE C VOLATILE PARALLEL UNSAFE;
+COMMENT ON FUNCTION importsdf(text, text, text, text) IS
+    'inserts the records of an SD file on the server into a table; fields: "item column, ..."';
+CREATE FUNCTION importrdf(table_name text, structure_column text, fields text, file_name text) RETURNS void
+    AS 'MODULE_PATHNAME', 'importrdf' LANGUAGE C VOLATILE PARALLEL UNSAFE;
+COMMENT ON FUNCTION importrdf(text, text, text, text) IS
+    'inserts the records of an RD file on the server into a table; fields: "item column, ..."';
+CREATE FUNCTION importsmiles(table_name text, structure_column text, id_column text, file_name text) RETURNS void
+    AS 'MODULE_PATHNAME', 'importsmiles' LANGUAGE C VOLATILE PARALLEL UNSAFE;
+COMMENT ON FUNCTION importsmiles(text, text, text, text) IS
+    'inserts the lines of a SMILES file on the server into a table, with the text after each SMILES as its id';
+
+CREATE FUNCTION exportsdf(table_name text, structure_column text, fields text, file_name text) RETURNS void
+    AS 'MODULE_PATHNAME', 'exportsdf' LANGUAGE C VOLATILE PARALLEL UNSAFE;
+COMMENT ON FUNCTION exportsdf(text, text, text, text) IS
+    'writes the structures of a table, with the listed columns as data items, into an SD file on the server';
+CREATE FUNCTION exportrdf(table_name text, structure_column text, fields text, file_name text) RETURNS void
+    AS 'MODULE_PATHNAME', 'exportrdf' LANGUAGE C VOLATILE PARALLEL UNSAFE;
+COMMENT ON FUNCTION exportrdf(text, text, text, text) IS
+    'writes the structures of a table, with the listed columns as data items, into an RD file on the server';
+
+-- Index statistics; the caller needs SELECT on the indexed table.
+CREATE FUNCTION getindexstructurescount(index oid) RETURNS integer
+    AS 'MODULE_PATHNAME', 'getindexstructurescount' LANGUAGE C VOLATILE STRICT PARALLEL UNSAFE;
+COMMENT ON FUNCTION getindexstructurescount(oid) IS 'number of structures in a vorzo index';
+CREATE FUNCTION _get_structures_count(index oid) RETURNS integer
+    AS 'MODULE_PATHNAME', '_get_structures_count' LANGUAGE C VOLATILE STRICT PARALLEL UNSAFE;
+COMMENT ON FUNCTION _get_structures_count(oid) IS 'number of structures in a vorzo index';
+CREATE FUNCTION _get_block_count(index oid) RETURNS integer
+    AS 'MODULE_PATHNAME', '_get_block_count' LANGUAGE C VOLATILE STRICT PARALLEL UNSAFE;
+COMMENT ON FUNCTION _get_block_count(oid) IS 'number of sections of 64000 structures in a vorzo index';
+CREATE FUNCTION _precache_database(index oid, parameters text) RETURNS text
+    AS 'MODULE_PATHNAME', '_precache_database' LANGUAGE C VOLATILE PARALLEL UNSAFE;
+COMMENT ON FUNCTION _precache_database(oid, text) IS
+    'reads the pages of a vorzo index into the buffer cache and reports their sizes (unit: B, KB, MB or GB)';
