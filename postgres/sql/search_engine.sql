@@ -162,6 +162,20 @@ SELECT query, anded, candidates, anded > 0 AS screened,
   FROM pages ORDER BY query;
 SELECT count(DISTINCT pages - anded) AS fixed_page_counts FROM pages WHERE candidates = 0;
 
+-- A stored molecule made unreadable: the core reports a damaged record as
+-- a failure, not as a structure it rejects, so the scan ends with an error
+-- naming the row, and the session goes on.
+CREATE FUNCTION damage_record(regclass, int) RETURNS bool
+  AS 'vorzo_test', 'vorzo_test_damage_record' LANGUAGE C STRICT;
+CREATE TABLE b (id int, m text);
+INSERT INTO b VALUES (1, 'c1ccccc1'), (2, 'Cc1ccccc1'), (3, 'Oc1ccccc1');
+CREATE INDEX b_idx ON b USING vorzo (m);
+SELECT damage_record('b_idx', 1);
+SET enable_seqscan = off;
+SELECT id FROM b WHERE m @ ('c1ccccc1', '')::sub ORDER BY id;
+RESET enable_seqscan;
+SELECT count(*) AS rows FROM b;
+
 -- A long scan ends at statement_timeout with the server's cancel.
 CREATE TABLE many (id int, m text);
 INSERT INTO many SELECT g, repeat('C', 1 + g % 40) || 'O' FROM generate_series(1, 40000) g;
