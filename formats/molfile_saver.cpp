@@ -173,7 +173,26 @@ bool MolfileSaver::_chooseV2000(BaseMolecule& mol)
         return false;
     if (!mol.stereocenters.haveAllAbsAny() && !mol.stereocenters.haveAllAndAny())
         return false;
-    return mol.vertexCount() <= 999 && mol.edgeCount() <= 999;
+    return fitsV2000(mol);
+}
+
+namespace
+{
+// The first mapping number that needs more than the three columns of a
+// V2000 atom line, or 0.
+int wideMappingNumber(BaseMolecule& mol)
+{
+    const Array<int>& numbers = mol.aam_numbers;
+    for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
+        if (v < numbers.size() && (numbers[v] > 999 || numbers[v] < -99))
+            return numbers[v];
+    return 0;
+}
+} // namespace
+
+bool MolfileSaver::fitsV2000(BaseMolecule& mol)
+{
+    return mol.vertexCount() <= 999 && mol.edgeCount() <= 999 && wideMappingNumber(mol) == 0;
 }
 
 // The R-group logic lines that close the core CTAB of an RG-file, then one
@@ -245,6 +264,8 @@ void MolfileSaver::_writeCtabHeader2000(Output& out, BaseMolecule& mol)
         throw Error("%d atoms are not supported in V2000 format (999 is the limit)", mol.vertexCount());
     if (mol.edgeCount() > 999)
         throw Error("%d bonds are not supported in V2000 format (999 is the limit)", mol.edgeCount());
+    if (int number = wideMappingNumber(mol); number != 0)
+        throw Error("mapping number %d is not supported in V2000 format (999 is the limit)", number);
     int chiral = (!omit_chiral_flag && mol.isChrial()) ? 1 : 0;
     out.printfCR("%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d V2000", mol.vertexCount(), mol.edgeCount(), 0, 0, chiral, 0, 0, 0, 0,
                  0, 999);

@@ -56,6 +56,10 @@ public:
     void saveCtab3000(Molecule& mol);
     void saveQueryCtab3000(QueryMolecule& mol);
 
+    // Whether the molecule's numbers fit the fixed-width V2000 lines: at
+    // most 999 atoms and 999 bonds, mapping numbers of three columns.
+    static bool fitsV2000(BaseMolecule& mol);
+
     // 0 chooses the dialect, 1 always V2000, 2 always V3000; any other value
     // acts as 0.
     int mode;

@@ -58,6 +58,9 @@ bool RxnfileSaver::_needsV3000()
             return true;
         if (!mol.stereocenters.haveAllAbsAny() && !mol.stereocenters.haveAllAndAny())
             return true;
+        // Wider numbers would shift the columns of the V2000 lines.
+        if (!MolfileSaver::fitsV2000(mol))
+            return true;
     }
     return false;
 }

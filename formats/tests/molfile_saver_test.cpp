@@ -362,6 +362,20 @@ TEST(MolfileSaverTest, VersionChoice)
     EXPECT_EQ("molfile saver: 1000 bonds are not supported in V2000 format (999 is the limit)",
               saveError(bonds, withMode(1)));
 
+    // A mapping number wider than the atom line's three columns chooses
+    // V3000; V2000 refuses it.
+    Molecule mapped;
+    smiles("CO", mapped);
+    mapped.aam_numbers.expandFill(2, 0);
+    mapped.aam_numbers[0] = 999;
+    EXPECT_TRUE(lines(save(mapped))[3].find("V2000") != std::string::npos);
+    mapped.aam_numbers[1] = 1000;
+    text = save(mapped);
+    EXPECT_TRUE(lines(text)[3].find("V3000") != std::string::npos);
+    EXPECT_TRUE(hasLine(text, "M  V30 2 O 0.0 0.0 0.0 1000"));
+    EXPECT_EQ("molfile saver: mapping number 1000 is not supported in V2000 format (999 is the limit)",
+              saveError(mapped, withMode(1)));
+
     // A highlighted atom chooses V3000; V2000 drops it.
     Molecule highlighted;
     smiles("CCO", highlighted);

@@ -173,6 +173,8 @@ TEST(RxnfileSaverTest, VersionChoice)
         {"C[C@H](N)O.C[C@@H](N)S |&1:1,&2:5|>>CC", false, "$RXN"},
         {"C[C@H](N)O.C[C@@H](N)S |a:1,o2:5|>>CC", false, "$RXN V3000"},
         {"CC>>CC |ha:0|", false, "$RXN V3000"},
+        // A V2000 atom line holds mapping numbers of three digits.
+        {"[CH4:999]>>[CH4:999]", false, "$RXN"},
     };
     for (const Case& c : cases)
     {
@@ -184,6 +186,41 @@ TEST(RxnfileSaverTest, VersionChoice)
         EXPECT_EQ(c.automatic, lines(save(rxn, 0))[0]);
         EXPECT_EQ("$RXN", lines(save(rxn, 1))[0]);
         EXPECT_EQ("$RXN V3000", lines(save(rxn, 2))[0]);
+    }
+}
+
+// Numbers wider than the V2000 columns choose V3000, where they are read
+// back as written; V2000 on request refuses them instead of shifting the
+// columns of the line.
+TEST(RxnfileSaverTest, WideNumbersNeedV3000)
+{
+    Reaction mapped;
+    loadSmiles("[CH4:1000]>>[CH3:1000][OH:7]", mapped);
+    Reaction large;
+    loadSmiles("CC>>CO", large);
+    Molecule& product = large.getMolecule(large.productBegin());
+    for (int i = 0; i < 999; i++)
+        product.addBond(product.addAtom(6), i == 0 ? 0 : product.vertexCount() - 2, 1);
+    const struct
+    {
+        const char* what;
+        Reaction& rxn;
+        const char* refusal;
+    } cases[] = {
+        {"mapping number 1000", mapped, "molfile saver: mapping number 1000 is not supported in V2000 format (999 is the limit)"},
+        {"1001 atoms", large, "molfile saver: 1001 atoms are not supported in V2000 format (999 is the limit)"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string text = save(c.rxn, 0);
+        EXPECT_EQ("$RXN V3000", lines(text)[0]);
+        Reaction back;
+        ASSERT_EQ("no error", errorOf([&] { loadText(text, back); }));
+        BaseMolecule& got = back.getBaseMolecule(back.productBegin());
+        EXPECT_EQ(c.rxn.getBaseMolecule(c.rxn.productBegin()).vertexCount(), got.vertexCount());
+        EXPECT_EQ(c.rxn.getAAM(c.rxn.productBegin(), 0), back.getAAM(back.productBegin(), 0));
+        EXPECT_EQ(c.refusal, errorOf([&] { save(c.rxn, 1); }));
     }
 }
 
