@@ -3,12 +3,11 @@
 #include <cstring>
 
 #include "base/array.h"
-#include "base/red_black_string_map.h"
-#include "base/string_pool.h"
 #include "base/reusable_variables_pool.h"
 #include "pg_am/pg_vorzo_entry.h"
 #include "pg_am/pg_vorzo_server.h"
 #include "pg_am/pg_vorzo_server_files.h"
+#include "pg_am/pg_vorzo_text_lists.h"
 #include "pg_common/vorzo_pg_common.h"
 #include "pg_common/vorzo_pg_cursor.h"
 #include "pg_common/vorzo_pg_error.h"
@@ -27,15 +26,6 @@ PGDLLEXPORT Datum exportrdf(PG_FUNCTION_ARGS);
 
 namespace
 {
-// Column names (ASCII letter case ignored) to their numbers in the query;
-// records list their fields in this map's order.
-typedef RedBlackStringMap<int, false> ColumnMap;
-
-bool isBlank(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 void checkExportNull(Datum datum, const char* description, VorzoPgText& text)
 {
     if (datum == 0)
@@ -55,42 +45,10 @@ void checkExportEmpty(Datum datum, VorzoPgText& text)
         text.init(datum);
 }
 
-// Names separated by commas, white space allowed around each; a name runs
-// to the next blank or comma, and a comma may end the list.
-void parseQueryFieldList(const char* fields, ColumnMap& map, Array<int>& order, StringPool& names)
-{
-    const char* p = fields;
-    int number = map.size();
-    POOLED_LOCAL(Array<char>, word);
-    while (isBlank(*p))
-        p++;
-    while (*p != 0)
-    {
-        word.clear();
-        while (*p != 0 && *p != ',' && !isBlank(*p))
-            word.push(*p++);
-        word.push(0);
-        while (isBlank(*p))
-            p++;
-        if (map.find(word.ptr()))
-            throw VorzoPgError("parseQueryFieldList(): key %s is already presented in the query list", word.ptr());
-        number++;
-        map.insert(word.ptr(), number);
-        order.push(names.add(word.ptr()));
-        if (*p == 0)
-            break;
-        if (*p != ',')
-            throw VorzoPgError("parseQueryFieldList(): comma expected");
-        p++;
-        while (isBlank(*p))
-            p++;
-    }
-}
-
 // Checks the arguments, fills the map (the structure column first) and
 // writes the query; returns the map node of the structure column.
 int initializeColumnQuery(Datum table_datum, Datum column_datum, Datum fields_datum, Array<char>& query,
-                          ColumnMap& map)
+                          ExportColumnMap& map)
 {
     VorzoPgText table;
     VorzoPgText column;
@@ -106,7 +64,7 @@ int initializeColumnQuery(Datum table_datum, Datum column_datum, Datum fields_da
     StringPool names;
     const char* list = fields.getString();
     if (list != nullptr && list[0] != 0)
-        parseQueryFieldList(list, map, order, names);
+        parseExportFieldList(list, map, order, names);
 
     query.readString("SELECT ", true);
     appendQualifiedName(query, column.getString());
@@ -139,7 +97,7 @@ void exportStructures(FunctionCallInfo fcinfo, bool rdf)
     checkExportNull(args[3], "file name", file_name);
     ServerFileWriter file(file_name.getString());
 
-    ColumnMap map;
+    ExportColumnMap map;
     POOLED_LOCAL(Array<char>, query);
     int structure_node = initializeColumnQuery(args[0], args[1], args[2], query, map);
     {

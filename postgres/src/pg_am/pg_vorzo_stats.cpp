@@ -9,6 +9,7 @@
 #include "pg_am/pg_vorzo_am.h"
 #include "pg_am/pg_vorzo_entry.h"
 #include "pg_am/pg_vorzo_server.h"
+#include "pg_am/pg_vorzo_text_lists.h"
 #include "pg_common/vorzo_pg_buffer.h"
 #include "pg_common/vorzo_pg_common.h"
 #include "pg_common/vorzo_pg_error.h"
@@ -43,72 +44,6 @@ namespace
 // counts for and the bytes of compact records a bin page holds.
 const unsigned long long PAGE = 8150;
 const unsigned long long BIN_BYTES = 8140;
-
-// The unit the report's sizes are given in.
-class CacheParams
-{
-public:
-    // Words separated by white space, each a unit (ASCII letter case
-    // ignored); the last one wins, none leaves megabytes.
-    void parseParameters(const char* text)
-    {
-        static const char* const units[] = {"B", "KB", "MB", "GB"};
-        const char* p = text != nullptr ? text : "";
-        POOLED_LOCAL(Array<char>, word);
-        while (true)
-        {
-            while (isBlank(*p))
-                p++;
-            if (*p == 0)
-                break;
-            word.clear();
-            while (*p != 0 && !isBlank(*p))
-                word.push(*p++);
-            word.push(0);
-            int found = -1;
-            for (int i = 0; i < 4; i++)
-                if (sameIgnoringCase(word.ptr(), units[i]))
-                    found = i;
-            if (found < 0)
-                throw VorzoPgError("unknown parameter: %s", word.ptr());
-            _unit = found;
-        }
-    }
-
-    const char* getSizeIn() const
-    {
-        static const char* const units[] = {"B", "KB", "MB", "GB"};
-        return units[_unit];
-    }
-
-    // The byte count in the unit; a part that is not empty never shows 0.
-    unsigned long long getSize(unsigned long long bytes) const
-    {
-        unsigned long long size = bytes >> (10 * _unit);
-        if (size == 0 && bytes != 0)
-            return 1;
-        return size;
-    }
-
-private:
-    static bool isBlank(char c)
-    {
-        return c == ' ' || (c >= '\t' && c <= '\r');
-    }
-
-    static bool sameIgnoringCase(const char* a, const char* b)
-    {
-        for (; *a != 0 && *b != 0; a++, b++)
-        {
-            char ca = (*a >= 'a' && *a <= 'z') ? (char)(*a - 'a' + 'A') : *a;
-            if (ca != *b)
-                return false;
-        }
-        return *a == *b;
-    }
-
-    int _unit = 2;
-};
 
 // Opens the relation under AccessShareLock and checks that it is an index
 // of this access method and that the caller may read its table: what the
