@@ -119,6 +119,21 @@ SELECT write_lines(:'sdf', concat_ws(E'\n',
 SELECT failure(format('SELECT importsdf(''sd_strict'', ''m'', ''name t_name'', %L)', :'sdf'));
 SELECT count(*) AS sd_strict_rows FROM sd_strict;
 
+-- A bigint value that does not convert skips its record.
+SELECT write_lines(:'sdf', concat_ws(E'\n',
+    sd_record('CCO', E'>  <cas>\n64-17-5\n\n'),
+    sd_record('CCC', E'>  <cas>\n74986\n\n')));
+CREATE TABLE sd_cas (m text, t_cas bigint);
+SELECT importsdf('sd_cas', 'm', 'cas t_cas', :'sdf');
+SELECT cansmiles(m) AS structure, t_cas FROM sd_cas;
+-- A record beyond the reader's size limit, and a line the reader cannot
+-- read, end the import with an ERROR.
+COPY (SELECT repeat('C', 1000) FROM generate_series(1, 11000)) TO :'sdf';
+SELECT failure(format('SELECT importsdf(''sd_cas'', ''m'', '''', %L)', :'sdf'));
+COPY (SELECT repeat('C', 11000000)) TO :'sdf';
+SELECT failure(format('SELECT importsdf(''sd_cas'', ''m'', '''', %L)', :'sdf'));
+SELECT count(*) AS sd_cas_rows FROM sd_cas;
+
 -- A file of zero records inserts nothing.
 SELECT write_lines(:'sdf', '');
 SELECT importsdf('sd_mols', 'm', 'name t_name', :'sdf');
