@@ -162,6 +162,25 @@ SELECT query, anded, candidates, anded > 0 AS screened,
   FROM pages ORDER BY query;
 SELECT count(DISTINCT pages - anded) AS fixed_page_counts FROM pages WHERE candidates = 0;
 
+-- Scores exactly at a bound: the index finds what the row-by-row test
+-- finds, at the lower and at the upper bound.
+CREATE TABLE edge (id int, m text);
+INSERT INTO edge VALUES (1, 'OC1=CC=C2C=CC3=C(C=CC=C3)C2=C1C=O'), (2, 'CC(=O)OC(OC(C)=O)C1=C(OC(C)=O)C(=CC(=C1)Br)Br'),
+  (3, 'OC1=CC=C2C=CC=CC2=C1C=O'), (4, 'O=C(OC1=C2N=CC=CC2=CC=C1)C3=CC=CN=C3'), (5, 'CC(=O)Oc1ccccc1C(=O)O');
+CREATE INDEX edge_idx ON edge USING vorzo (m);
+SELECT id, getsimilarity(m, 'CC(=O)Oc1ccccc1C(=O)O', '') AS score FROM edge ORDER BY id;
+SET enable_seqscan = off;
+SELECT string_agg(id::text, ',' ORDER BY id) AS indexed FROM edge WHERE m @ (0.6, 1, 'CC(=O)Oc1ccccc1C(=O)O', '')::sim;
+SELECT string_agg(id::text, ',' ORDER BY id) AS indexed FROM edge WHERE m @ (0, 0.6, 'CC(=O)Oc1ccccc1C(=O)O', '')::sim;
+SET enable_seqscan = on;
+SET enable_indexscan = off;
+SET enable_bitmapscan = off;
+SELECT string_agg(id::text, ',' ORDER BY id) AS sequential FROM edge WHERE m @ (0.6, 1, 'CC(=O)Oc1ccccc1C(=O)O', '')::sim;
+SELECT string_agg(id::text, ',' ORDER BY id) AS sequential FROM edge WHERE m @ (0, 0.6, 'CC(=O)Oc1ccccc1C(=O)O', '')::sim;
+RESET enable_seqscan;
+RESET enable_indexscan;
+RESET enable_bitmapscan;
+
 -- A stored molecule made unreadable: the core reports a damaged record as
 -- a failure, not as a structure it rejects, so the scan ends with an error
 -- naming the row, and the session goes on.

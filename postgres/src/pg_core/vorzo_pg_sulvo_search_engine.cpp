@@ -35,7 +35,7 @@ void warningText(const char* text)
 } // namespace
 
 SulvoPgSearchEngine::SulvoPgSearchEngine(VorzoPgConfig& config, const char* rel_name)
-    : _searchType(-1), _shadowOid(0), _shadowHashOid(0)
+    : _searchType(-1), _shadowOid(0), _shadowHashOid(0), _simMin(0), _simMax(0)
 {
     _setVorzoContext();
     config.setUpVorzoConfiguration();
@@ -148,43 +148,63 @@ void SulvoPgSearchEngine::_prepareSmartsSearch(void* scan)
     _prepareSubSearch(scan);
 }
 
+bool SulvoPgSearchEngine::_matchStoredRecord(int section, int position, const char* label, int& result)
+{
+    POOLED_LOCAL(Array<char>, mol_buf);
+    POOLED_LOCAL(Array<char>, xyz_buf);
+    mol_buf.clear();
+    xyz_buf.clear();
+    _bufferIndex->readCmfItem(section, position, mol_buf);
+    int need = sulvoNeedCoords();
+    if (need < 0)
+        throw VorzoPgError("%s: %s", "molecule search engine: error while getting coordinates flag", vorzoGetError());
+    if (need > 0)
+        _bufferIndex->readXyzItem(section, position, xyz_buf);
+    result = sulvoMatchTargetBinary(mol_buf.ptr(), mol_buf.size(), xyz_buf.ptr(), xyz_buf.size());
+    if (result >= 0)
+        return true;
+    ItemPointerData tid;
+    _bufferIndex->readTidItem(section, position, &tid);
+    int block = (int)ItemPointerGetBlockNumberNoCheck(&tid);
+    int offset = (int)ItemPointerGetOffsetNumberNoCheck(&tid);
+    if (result <= -2)
+        throw VorzoPgError("%s with ctid='(%d,%d)'::tid: %s", label, block, offset, vorzoGetError());
+    POOLED_LOCAL(Array<char>, message);
+    VorzoPgCommon::formatText(message, "%s with ctid='(%d,%d)'::tid: %s", label, block, offset, vorzoGetWarning());
+    warningText(message.ptr());
+    return false;
+}
+
+bool SulvoPgSearchEngine::_matchSimBorder(int section, int position)
+{
+    int result = 0;
+    if (!_matchStoredRecord(section, position, "molecule search engine: error while matching binary target", result))
+        return false;
+    float score = 0;
+    if (sulvoSimilarityGetScore(&score) < 1)
+        throw VorzoPgError("%s: %s", "molecule search engine: can not get similarity score", vorzoGetError());
+    return score >= _simMin && score <= _simMax;
+}
+
 bool SulvoPgSearchEngine::matchTarget(int section, int position)
 {
     profilingTimerStart(timer, "sulvo_pg.match_target");
-    if (_searchType == SIM || _searchType == MASS)
+    if (_searchType == MASS)
         return true;
+    if (_searchType == SIM)
+    {
+        if (position >= _simBorder.size() || !_simBorder[position])
+            return true;
+        _setVorzoContext();
+        return _matchSimBorder(section, position);
+    }
     _setVorzoContext();
     if (_searchType == SUB || _searchType == EXACT || _searchType == SMARTS)
     {
-        POOLED_LOCAL(Array<char>, mol_buf);
-        POOLED_LOCAL(Array<char>, xyz_buf);
-        mol_buf.clear();
-        xyz_buf.clear();
-        _bufferIndex->readCmfItem(section, position, mol_buf);
-        int need = sulvoNeedCoords();
-        if (need < 0)
-            throw VorzoPgError("%s: %s", "molecule search engine: error while getting coordinates flag",
-                               vorzoGetError());
-        if (need > 0)
-            _bufferIndex->readXyzItem(section, position, xyz_buf);
-        int result = sulvoMatchTargetBinary(mol_buf.ptr(), mol_buf.size(), xyz_buf.ptr(), xyz_buf.size());
-        if (result <= -1)
-        {
-            ItemPointerData tid;
-            _bufferIndex->readTidItem(section, position, &tid);
-            int block = (int)ItemPointerGetBlockNumberNoCheck(&tid);
-            int offset = (int)ItemPointerGetOffsetNumberNoCheck(&tid);
-            if (result <= -2)
-                throw VorzoPgError("%s with ctid='(%d,%d)'::tid: %s",
-                                   "molecule search engine: error while matching binary target", block, offset,
-                                   vorzoGetError());
-            POOLED_LOCAL(Array<char>, message);
-            VorzoPgCommon::formatText(message, "%s with ctid='(%d,%d)'::tid: %s",
-                                      "molecule search engine: error while matching binary target", block, offset,
-                                      vorzoGetWarning());
-            warningText(message.ptr());
+        int result = 0;
+        if (!_matchStoredRecord(section, position, "molecule search engine: error while matching binary target",
+                                result))
             return false;
-        }
         return result > 0;
     }
     if (_searchType == GROSS)

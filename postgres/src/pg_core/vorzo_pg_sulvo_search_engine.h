@@ -51,6 +51,14 @@ private:
     void _prepareMassSearch(void* scan);
     void _prepareSimSearch(void* scan);
     bool _searchNextSim(void* result);
+    // Matches the stored record of a structure against the prepared search:
+    // 1 or 0, or false returned after one WARNING naming its row when the
+    // core rejects the record.
+    bool _matchStoredRecord(int section, int position, const char* label, int& result);
+    // Whether a structure whose common bit count lies just outside the
+    // core's integer bounds has a score within the scan's bounds, the score
+    // computed and compared as the row-by-row function does.
+    bool _matchSimBorder(int section, int position);
 
     // The two-column key; false when the scan has no rows (a NULL query).
     bool _getScanQueries(Datum value, tarvic::Array<char>& query, tarvic::Array<char>& options);
@@ -70,4 +78,9 @@ private:
     unsigned int _shadowHashOid;
     tarvic::Array<char> _shadowQualified;
     tarvic::Array<char> _shadowHashQualified;
+    // Similarity scans: the scan's bounds, and per structure of the current
+    // section whether its count lies one bit outside the core's bounds.
+    float _simMin;
+    float _simMax;
+    tarvic::Array<char> _simBorder;
 };

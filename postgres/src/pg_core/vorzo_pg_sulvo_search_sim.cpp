@@ -39,6 +39,8 @@ void SulvoPgSearchEngine::_prepareSimSearch(void* scan)
     // A NaN compares false both ways: it is refused like a crossed range.
     if (!(min_bound <= max_bound))
         throw Error("min bound %f can not be greater then max bound %f", min_bound, max_bound);
+    _simMin = min_bound;
+    _simMax = max_bound;
     if (sulvoSimilaritySetMinMaxBounds(min_bound, max_bound) < 1)
         throw VorzoPgError("%s: %s", "molecule search engine: can not get similarity min max bounds", vorzoGetError());
     _setQueryFingerprint("molecule search engine: can not get query fingerprint", sulvoGetQueryFingerprint);
@@ -83,6 +85,12 @@ bool SulvoPgSearchEngine::_searchNextSim(void* result)
                                    vorzoGetError());
             common_ones.clear_resize(bits_count.size());
             common_ones.zerofill();
+            // The core's integer bounds come from a float quotient that can
+            // round a score exactly at a bound to the wrong side: a count
+            // one bit outside them stays a candidate, and its score decides
+            // at the fetch (_matchSimBorder).
+            auto low = [&](int s) { return (long long)lower[s] - 1; };
+            auto high = [&](int s) { return (long long)upper[s] + 1; };
             int handled = 0;
             for (int i = query.bitBegin(); i != query.bitEnd() && remaining > 0; i = query.bitNext(i))
             {
@@ -97,7 +105,7 @@ bool SulvoPgSearchEngine::_searchNextSim(void* result)
                     // handled does not count this bit yet: one common bit
                     // more than the rest of the query could give is let
                     // through here, and the final pass is exact.
-                    if (common_ones[s] > upper[s] || common_ones[s] + query_bits - handled < lower[s])
+                    if (common_ones[s] > high(s) || (long long)common_ones[s] + query_bits - handled < low(s))
                     {
                         _sectionBitset.reset(s);
                         remaining--;
@@ -105,16 +113,20 @@ bool SulvoPgSearchEngine::_searchNextSim(void* result)
                 }
                 handled++;
             }
+            _simBorder.clear_resize(bits_count.size());
+            _simBorder.zerofill();
             for (int s = _sectionBitset.begin(); s != _sectionBitset.end() && remaining > 0; s = _sectionBitset.next(s))
             {
                 if (s >= common_ones.size())
                     throw VorzoPgError("internal error: structure %d of section %d has no bit count", s,
                                        _currentSection);
-                if (common_ones[s] > upper[s] || common_ones[s] < lower[s])
+                if (common_ones[s] > high(s) || common_ones[s] < low(s))
                 {
                     _sectionBitset.reset(s);
                     remaining--;
                 }
+                else if (common_ones[s] > upper[s] || common_ones[s] < lower[s])
+                    _simBorder[s] = 1;
             }
         }
         if (_sectionBitset.hasBits() && _fetchForNext())
