@@ -2,7 +2,9 @@
 // reaction searchers, records and the mapping object use them.
 #include "search_core/kolvo_reaction_steps.h"
 
+#include "base/array.h"
 #include "io/scanner.h"
+#include "molecule/base_molecule.h"
 #include "molecule/molecule_arom.h"
 #include "reaction/query_reaction.h"
 #include "reaction/reaction.h"
@@ -38,8 +40,29 @@ void loadReactionSmarts(const VorzoContext& context, Scanner& scanner, QueryReac
     loader.loadQueryReaction(reaction);
 }
 
+namespace
+{
+bool hasMappingNumbers(BaseReaction& reaction)
+{
+    for (int i = reaction.begin(); i != reaction.end(); i = reaction.next(i))
+    {
+        BaseMolecule& mol = reaction.getBaseMolecule(i);
+        const Array<int>& numbers = reaction.getAAMArray(i);
+        for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
+            if (v < numbers.size() && numbers[v] != 0)
+                return true;
+    }
+    return false;
+}
+} // namespace
+
 void correctReactingCenters(BaseReaction& reaction)
 {
+    // Without a mapping number no bond has a partner, so the correction
+    // keeps every mark; skipping it saves the aromatized copy of the whole
+    // reaction it would make first, the costliest step of most records.
+    if (!hasMappingNumbers(reaction))
+        return;
     ReactionAutomapper(reaction).correctReactingCenters(true);
 }
 

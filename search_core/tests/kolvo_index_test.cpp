@@ -7,6 +7,7 @@
 #include "io/output.h"
 #include "io/scanner.h"
 #include "reaction/crf_loader.h"
+#include "molecule/base_molecule.h"
 #include "molecule/molecule.h"
 #include "reaction/reaction.h"
 #include "reaction/rsmiles_loader.h"
@@ -116,6 +117,36 @@ TEST_F(KolvoIndexTest, ReactingCentresAreCorrectedBeforeStoring)
             // C-C unchanged (2), C-O changes order (8).
             EXPECT_EQ(to_oxygen ? 8 : 2, decoded.getReactingCenter(i, e)) << "molecule " << i << " bond " << e;
         }
+    }
+}
+
+TEST_F(KolvoIndexTest, UnmappedReactionKeepsItsOwnReactingCentres)
+{
+    // Nothing to correct them from: the marks drawn are stored as drawn
+    // (every mark the compact record holds).
+    Reaction reaction;
+    BufferScanner text("CCO>>CC=O");
+    RSmilesLoader(text).loadReaction(reaction);
+    const int marks[] = {4, 8, 2, 12, 0};
+    int k = 0;
+    for (int i = reaction.begin(); i != reaction.end(); i = reaction.next(i))
+    {
+        BaseMolecule& mol = reaction.getBaseMolecule(i);
+        for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+            reaction.getReactingCenterArray(i)[e] = marks[k++ % 5];
+    }
+    Array<char> rxnfile;
+    ArrayOutput output(rxnfile);
+    RxnfileSaver(output).saveReaction(reaction);
+
+    ASSERT_EQ(1, process(std::string(rxnfile.ptr(), rxnfile.size()))) << vorzoGetError();
+    Reaction decoded;
+    decode(readBack().crf, decoded);
+    for (int i = reaction.begin(), j = decoded.begin(); i != reaction.end(); i = reaction.next(i), j = decoded.next(j))
+    {
+        BaseMolecule& mol = reaction.getBaseMolecule(i);
+        for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+            EXPECT_EQ(reaction.getReactingCenter(i, e), decoded.getReactingCenter(j, e)) << "molecule " << i << " bond " << e;
     }
 }
 
