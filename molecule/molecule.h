@@ -15,6 +15,7 @@ namespace tarvic
 
 class Graph;
 class StandardizeOptions;
+struct IonizeOptions;
 
 // One molecule is used by one thread at a time: even the getters fill caches.
 class Molecule : public BaseMolecule
@@ -79,6 +80,9 @@ public:
     // Bumps the edit revision, then runs the standardizer of the descriptors
     // library on the molecule (defined there: callers link that library).
     bool standardize(const StandardizeOptions& options);
+    // Bumps the edit revision, then sets the charges to the protonation
+    // state at the pH (the ionizer of the descriptors library, defined there).
+    bool ionize(float ph, float tolerance, const IonizeOptions& options);
 
     // Atoms and bonds.
     int addAtom(int number);
