@@ -297,6 +297,40 @@ TEST(MoleculeInChITest, WriterReusesComponentsAcrossCalls)
     EXPECT_EQ("Tarvic=1.1/C2H6/c1-2/h1-2H3", std::string(buf.ptr(), buf.size()));
 }
 
+TEST(MoleculeInChITest, PseudoAtomFailsAfterTheHeader)
+{
+    Molecule mol;
+    loadSmiles(mol, "CC");
+    int pseudo = mol.addAtom(Molecule::ELEM_PSEUDO);
+    mol.setPseudoAtom(pseudo, "Pol");
+    mol.addBond(0, pseudo, 1);
+
+    Array<char> buf;
+    ArrayOutput out(buf);
+    MoleculeInChI writer(out);
+    EXPECT_THROW(writer.outputInChI(mol), Exception);
+    EXPECT_EQ("Tarvic=1.1", std::string(buf.ptr(), buf.size()));
+
+    // The writer stays usable.
+    out.clear();
+    Molecule water;
+    loadSmiles(water, "O");
+    writer.outputInChI(water);
+    EXPECT_EQ("Tarvic=1.1/H2O/h1H2", std::string(buf.ptr(), buf.size()));
+}
+
+TEST(MoleculeInChITest, HydrogenAtomsThatKeepTheirNumber)
+{
+    // A lone hydrogen ion is numbered like any atom.
+    EXPECT_EQ("Tarvic=1.1/H", identifier("[H+]"));
+    // A hydrogen atom with two neighbours stays in the connection layer.
+    Molecule mol;
+    loadSmiles(mol, "[BH2]1[H][BH2][H]1");
+    std::string line = identifierOf(mol);
+    EXPECT_EQ(0u, line.find("Tarvic=1.1/B2H6/c"));
+    EXPECT_NE(std::string::npos, line.find("/c1-3-2-4-1")) << line;
+}
+
 Molecule* seen_component = nullptr;
 int seen_count = 0;
 void countComponent(Molecule& mol)
