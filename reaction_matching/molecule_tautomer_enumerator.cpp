@@ -1,0 +1,559 @@
+// TautomerEnumerator: mobile-hydrogen paths walked over the layers, the
+// position numbers that hand the layers out, and the product check of the
+// rule table.
+#include "reaction_matching/molecule_tautomer_enumerator.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "graph/embedding_enumerator.h"
+#include "interchange/inchi_code_parser.h"
+#include "interchange/inchi_wrapper.h"
+#include "molecule/molecule.h"
+#include "molecule/molecule_arom.h"
+
+namespace tarvic
+{
+
+const char* const TautomerEnumerator::RULES[TautomerEnumerator::RULE_COUNT] = {
+    "[O,S,Se,Te;X1:1]=[C:2][CX4;R0,R1,R2:3][#1:0]>>[#1:0][O,S,Se,Te;X2:1]-[#6;X3:2]=[C,c;X3:3]",
+    "[#1:0][O,S,Se,Te;X2:1]-[#6;X3:2]=[C,c;X3:3]>>[O,S,Se,Te;X1:1]=[C:2][CX4;R0,R1,R2:3][#1:0]",
+    "[O,S,Se,Te;X1:1]=[CX3:2]([#6:6])[C:3]=[C:4][CX4,NX3:5]([C:7])[#1:0]>>[#1:0][O,S,Se,Te;X2:1][CX3:2]([C:6])=[C:3][C:4]=[CX3,N:5]([C:7])",
+    "[#1:0][O,S,Se,Te;X2:1][CX3:2]([C:6])=[C:3][C:4]=[CX3,N:5]([C:7])>>[O,S,Se,Te;X1:1]=[CX3:2]([#6:6])[C:3]=[C:4][CX4,NX3:5]([C:7])[#1:0]",
+    "[#1,a,O:5][NX2:1]=[CX3:2]([C,#1:4])[CX4;R0,R1,R2:3][#1:0]>>[#1,a,O:5][NX3:1]([#1:0])[CX3:2]([C,#1:4])=[CX3:3]",
+    "[#1,a,O:5]-[NX3:1](-[#1:0])-[CX3:2](-[C,#1:4])=[CX3:3]>>[#1,a,O:5]-[NX2:1]=[CX3:2](-[C,#1:4])-[CX4;R0,R1,R2:3][#1:0]",
+    "[CX3R0:1]([C,#1:5])([C:4])=[C:2][N:3]([C:6])[#1:0]>>[#1:0][CX4R0:1]([C,#1:5])([C:4])[c:2]:[n:3]:[c:6]",
+    "[#1:0][CX4R0:1]([C,#1:5])([C:4])[c:2]:[n:3]:[c:6]>>[CX3R0:1]([C,#1:5])([C:4])=[C:2][N:3]([C:6])[#1:0]",
+    "[#1:0][N:1]-&@[C:2]=[O,NX2:3]>>[NX2,nX2:1]=[C,c:2]-[O,N:3][#1:0]",
+    "[NX2,nX2:1]=,:[C,c:2][O,N:3][#1:0]>>[#1:0][N:1]-&@[C:2]=[O,NX2:3]",
+    "[N,n,S,s,O,o,Se,Te:1]=[NX2,nX2,C,c,P,p:2]-[N,n,S,O,Se,Te:3][#1:0]>>[#1:0][N,n,S,O,Se,Te:1]-[NX2,nX2,C,c,P,p:2]=[N,n,S,s,O,o,Se,Te:3]",
+    "[NX2,nX2,S,O,Se,Te:1]=[C,c,NX2,nX2:2][C,c:3]=[C,c,nX2:4][N,n,S,s,O,o,Se,Te:5][#1:0]>>[#1:0][N,n,S,O,Se,Te:1][C,c,NX2,nX2:2]=[C,c:3][C,c,nX2:4]=[NX2,S,O,Se,Te:5]",
+    "[n,s,o:1]:[c,n:2]:[c:3]:[c,n:4]:[n,s,o:5][#1:0]>>[#1:0][n,s,o:1]:[c,n:2]:[c:3]:[c,n:4]:[n,s,o:5]",
+    "[NX2,nX2,S,O,Se,Te:1]=,:[C,c,NX2,nX2:2][C,c:3]=,:[C,c,NX2,nX2:4][C,c,NX2,nX2:5]=,:[C,c,NX2,nX2:6][N,n,S,s,O,o,Se,Te:7][#1:0]>>[#1:0][N,n,S,O,Se,Te:1]-[C,c,NX2,nX2:2]=[C,c:3]-[C,c,NX2,nX2:4]=[C,c,NX2,nX2:5]-[C,c,NX2,nX2:6]=[NX2,S,O,Se,Te:7]",
+    "[#1:0][N,n,O:1][C,c,nX2:2]=,:[C,c,nX2:3][c,nX2:4]=,:[c,nX2:5][c,nX2:6]=,:[c,nX2:7][C,c,nX2:8]=,:[N,n,O:9]>>[NX2,nX2,O:1]=[C,c,nX2:2]-[c,nX2:3]=[c,nX2:4]-[c,nX2:5]=[c,nX2:6]-[c,nX2:7]=[c,nX2:8]-[n,O:9][#1:0]",
+    "[#1:0][N,n,O:1][C,c,nX2:2]=,:[C,c,nX2:3][c,nX2:4]=,:[C,c,nX2:5][C,c,nX2:6]=,:[C,c,nX2:7][C,c,nX2:8]=,:[C,c,nX2:9][C,c,nX2:10]=,:[NX2,nX2,O:11]>>[NX2,nX2,O:1]=[C,c,nX2:2]-[C,c,nX2:3]=[C,c,nX2:4]-[C,c,nX2:5]=[C,c,nX2:6]-[C,c,nX2:7]=[C,c,nX2:8]-[C,c,nX2:9]=[C,c,nX2:10]-[O,nX2:11][#1:0]",
+    "[#1:0][O,S,N:1][C,c;r5:2]([!#6&!#1:5])=,:[C,c;r5:3][C,c;r5:4]>>[O,S,N:1]=[C;r5:2]([A,a:5])-[Cr5;R0,R1,R2:3]([#1:0])[C,c;r5:4]",
+    "[O,S,N:1]=[C;r5:2]([A,a:5])[Cr5;R0,R1,R2:3]([#1:0])[C,c;r5:4]>>[#1:0][O,S,N:1]-[C,c;r5:2]([!#6&!#1:5])=[C,c;r5:3]-[C,c;r5:4]",
+    "[O,S,Se,Te;X1:1]=[C:2]=[C:3][#1:0]>>[#1:0][O,S,Se,Te;X2:1][C:2]#[C:3]",
+    "[#1:0][O,S,Se,Te;X2:1][C:2]#[C:3]>>[O,S,Se,Te;X1:1]=[C:2]=[C:3][#1:0]",
+    "[#1:0][C:1][N+:2]([O-:4])=[O:3]>>[C:1]=[N+:2]([O-:4])[O:3][#1:0]",
+    "[C:1]=[N+:2]([O-:4])[O:3][#1:0]>>[#1:0][C:1][N+:2]([O-:4])=[O:3]",
+    "[#1:0][O:1][N:2]=[C:3]>>[O:1]=[N:2][C:3][#1:0]",
+    "[O:1]=[N:2][C:3][#1:0]>>[#1:0][O:1][N:2]=[C:3]",
+    "[#1:0][O:1][N:2]=[C:3][C:4]=[C:5][C:6]=[O:7]>>[O:1]=[N:2][c:3]=[c:4][c:5]=[c:6][O:7][#1:0]",
+    "[O:1]=[N:2][c:3]:[c:4]:[c:5]:[c:6][O:7][#1:0]>>[#1:0][O:1][N:2]=[C:3][C:4]=[C:5][C:6]=[O:7]",
+    "[#1:0][O:1][C:2]#[N:3]>>[O:1]=[C:2]=[N:3][#1:0]",
+    "[O:1]=[C:2]=[N:3][#1:0]>>[#1:0][O:1][C:2]#[N:3]",
+    "[#1:0][O,N:1][C:2]=[S,Se,Te:3]=[O:4]>>[O,N:1]=[C:2][S,Se,Te:3][O:4][#1:0]",
+    "[O,N:1]=[C:2][S,Se,Te:3][O:4][#1:0]>>[#1:0][O,N:1][C:2]=[S,Se,Te:3]=[O:4]",
+    "[#1:0][C0:1]#[N0:2]>>[C-:1]#[N+:2][#1:0]",
+    "[C-:1]#[N+:2][#1:0]>>[#1:0][C0:1]#[N0:2]",
+    "[#1:0][O:1][P:2]>>[O:1]=[P:2][#1:0]",
+    "[O:1]=[P:2][#1:0]>>[#1:0][O:1][P:2]",
+};
+
+namespace
+{
+
+const int BOND_SINGLE = 1;
+const int BOND_AROMATIC = 4;
+const int ELEM_H = 1;
+const int ELEM_N = 7;
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The text of a layer: from just after its tag to the next '/' or the end;
+// empty when the tag is missing.
+std::string layerText(const char* text, const char* tag)
+{
+    const char* start = strstr(text, tag);
+    if (start == nullptr)
+        return std::string();
+    start += strlen(tag);
+    const char* end = strchr(start, '/');
+    return end == nullptr ? std::string(start) : std::string(start, end - start);
+}
+
+std::vector<std::string> splitComponents(const std::string& text)
+{
+    std::vector<std::string> parts;
+    size_t from = 0;
+    while (true)
+    {
+        size_t at = text.find(';', from);
+        parts.push_back(text.substr(from, at == std::string::npos ? std::string::npos : at - from));
+        if (at == std::string::npos)
+            return parts;
+        from = at + 1;
+    }
+}
+
+// Per component, the input atom numbers (from 0) in canonical order, read
+// from the "/N:" layer of the auxiliary information.
+std::vector<std::vector<int>> canonicalOrder(const char* aux)
+{
+    std::string layer = layerText(aux, "/N:");
+    if (layer.empty())
+        throw TautomerEnumerator::Error("the InChI auxiliary information has no atom numbering");
+    std::vector<std::vector<int>> components;
+    for (const std::string& part : splitComponents(layer))
+    {
+        std::vector<int> atoms;
+        int number = 0;
+        bool have = false;
+        for (size_t i = 0; i <= part.size(); i++)
+        {
+            if (i < part.size() && isDigit(part[i]))
+            {
+                number = number * 10 + (part[i] - '0');
+                if (number > 1000000)
+                    throw TautomerEnumerator::Error("atom number out of range in InChI auxiliary information");
+                have = true;
+            }
+            else
+            {
+                if (have)
+                    atoms.push_back(number - 1);
+                number = 0;
+                have = false;
+            }
+        }
+        components.push_back(atoms);
+    }
+    return components;
+}
+
+// Per component, its part of the hydrogen layer; "n*" repeats a part for
+// n components in a row.
+std::vector<std::string> hydrogenParts(const char* inchi)
+{
+    std::vector<std::string> parts;
+    for (const std::string& part : splitComponents(layerText(inchi, "/h")))
+    {
+        size_t digits = 0;
+        while (digits < part.size() && isDigit(part[digits]))
+            digits++;
+        int repeat = 1;
+        std::string body = part;
+        if (digits > 0 && digits < part.size() && part[digits] == '*')
+        {
+            repeat = std::stoi(part.substr(0, digits > 6 ? 6 : digits));
+            body = part.substr(digits + 1);
+        }
+        for (int k = 0; k < repeat && (int)parts.size() < 1000000; k++)
+            parts.push_back(body);
+    }
+    return parts;
+}
+
+} // namespace
+
+TautomerEnumerator::TautomerEnumerator(Molecule& molecule, TautomerMethod method)
+    : _layered(molecule), _by_inchi(method == INCHI), _rule_layer(0), _rule_index(0), _exhausted(false),
+      _aromatized_count(0)
+{
+    if (!_by_inchi)
+        throw Error("tautomers by reaction rules need the reaction product enumerator, which is not available");
+    _markMobilePositions(molecule);
+
+    int v = _chain.addVertex();
+    for (int a = _layered.vertexBegin(); a != _layered.vertexEnd(); a = _layered.vertexNext(a))
+    {
+        int w = _chain.addVertex();
+        _chain.addEdge(v, w);
+        v = w;
+    }
+}
+
+// Mobile positions and the layer-0 hydrogens on them come from the InChI:
+// its hydrogen layer names atoms by canonical number within each component,
+// and the auxiliary information's numbering turns them into input atoms,
+// which are the molecule's atoms in vertex order.
+void TautomerEnumerator::_markMobilePositions(Molecule& molecule)
+{
+    if (molecule.vertexCount() == 0)
+        return;
+    InchiWrapper wrapper;
+    Array<char> inchi;
+    wrapper.saveMoleculeIntoInchi(molecule, inchi);
+    if (wrapper.auxInfo.size() == 0)
+        throw Error("the InChI computation gave no auxiliary information");
+    std::vector<std::vector<int>> order = canonicalOrder(wrapper.auxInfo.ptr());
+    std::vector<std::string> parts = hydrogenParts(inchi.ptr());
+
+    Array<int> atoms; // dense index -> molecule atom
+    for (int a = molecule.vertexBegin(); a != molecule.vertexEnd(); a = molecule.vertexNext(a))
+        atoms.push(a);
+    Array<int> static_h;
+    static_h.clear_resize(atoms.size());
+    static_h.zerofill();
+
+    auto dense = [&](const std::vector<int>& component, int canonical) {
+        if (canonical < 0 || canonical >= (int)component.size() || component[canonical] < 0 ||
+            component[canonical] >= atoms.size())
+            throw Error("the InChI hydrogen layer names atom %d outside its component", canonical + 1);
+        return component[canonical];
+    };
+
+    for (size_t c = 0; c < parts.size() && c < order.size(); c++)
+    {
+        std::string text = "/h" + parts[c];
+        InChICodeParser parser(text.c_str());
+        for (int i = parser.staticHydrogenPositionBegin(); i != parser.staticHydrogenPositionEnd();
+             i = parser.staticHydrogenPositionNext(i))
+            static_h[dense(order[c], parser.getHydrogen(i))]++;
+        for (int i = parser.mobileHydrogenPositionBegin(); i != parser.mobileHydrogenPositionEnd();
+             i = parser.mobileHydrogenPositionNext(i))
+            _layered.setMobilePosition(dense(order[c], parser.getHydrogen(i)), true);
+    }
+
+    // Hydrogen counts of aromatic atoms are read from a Kekule copy, where
+    // the valence model can tell them.
+    Molecule kekule;
+    kekule.clone(molecule, nullptr, nullptr, 0);
+    kekule.dearomatize(AromaticityOptions(AromaticityOptions::PLAIN));
+
+    Dbitset layer0(_layered.layerCount);
+    layer0.set(0);
+    for (int i = 0; i < atoms.size(); i++)
+    {
+        if (!_layered.isMobilePosition(i))
+            continue;
+        int atom = atoms[i];
+        const Vertex& vertex = molecule.getVertex(atom);
+        bool single = false;
+        for (int j = vertex.neiBegin(); j != vertex.neiEnd(); j = vertex.neiNext(j))
+        {
+            int order_ = molecule.getBondOrder(vertex.neiEdge(j));
+            single = single || order_ == BOND_SINGLE || order_ == BOND_AROMATIC;
+        }
+        bool holds = single && kekule.getAtomTotalH(i) != static_h[i];
+        _layered.setMobilePositionOccupiedMask(i, layer0, holds);
+    }
+}
+
+int TautomerEnumerator::layerCount() const
+{
+    return _layered.layerCount;
+}
+
+LayeredMolecules& TautomerEnumerator::layered()
+{
+    return _layered;
+}
+
+void TautomerEnumerator::enumerateAll(bool aromatize_layers)
+{
+    while (!_performProcedure())
+        ;
+    if (aromatize_layers)
+        aromatize();
+}
+
+bool TautomerEnumerator::enumerateLazy()
+{
+    return _performProcedure();
+}
+
+bool TautomerEnumerator::aromatize()
+{
+    int from = _aromatized_count;
+    _aromatized_count = _layered.layerCount;
+    return _aromatize(from, _layered.layerCount);
+}
+
+bool TautomerEnumerator::_aromatize(int from, int to)
+{
+    return _layered.aromatize(from, to, AromaticityOptions(AromaticityOptions::PLAIN));
+}
+
+void TautomerEnumerator::_aromatizeNew()
+{
+    if (_aromatized_count < _layered.layerCount)
+        aromatize();
+}
+
+bool TautomerEnumerator::_performProcedure()
+{
+    EmbeddingEnumerator search(_layered);
+    Breadcrumps crumbs;
+    search.cb_match_vertex = matchVertex;
+    search.cb_match_edge = matchEdge;
+    search.cb_edge_add = edgeAdd;
+    search.cb_vertex_add = vertexAdd;
+    search.cb_vertex_remove = vertexRemove;
+    search.userdata = &crumbs;
+    search.setSubgraph(_chain);
+    int before = _layered.layerCount;
+    search.process();
+    return _layered.layerCount == before;
+}
+
+// ---- walk of alternating paths ----
+
+namespace
+{
+
+LayeredMolecules& layeredOf(Graph& supergraph)
+{
+    return static_cast<LayeredMolecules&>(supergraph);
+}
+
+} // namespace
+
+bool TautomerEnumerator::matchVertex(Graph& /*subgraph*/, Graph& supergraph, const int* /*core_sub*/, int /*sub_idx*/,
+                                     int super_idx, void* userdata)
+{
+    Breadcrumps& crumbs = *static_cast<Breadcrumps*>(userdata);
+    return crumbs._path_atoms.size() > 0 || layeredOf(supergraph).isMobilePosition(super_idx);
+}
+
+bool TautomerEnumerator::matchEdge(Graph& /*subgraph*/, Graph& supergraph, int /*sub_idx*/, int super_idx,
+                                   void* userdata)
+{
+    Breadcrumps& crumbs = *static_cast<Breadcrumps*>(userdata);
+    LayeredMolecules& layered = layeredOf(supergraph);
+    const Dbitset& forward = layered.getBondMask(super_idx, crumbs._forward_saved.size() % 2 == 0 ? 1 : 2);
+    const Dbitset& backward = layered.getBondMask(super_idx, crumbs._backward_saved.size() % 2 == 0 ? 2 : 1);
+    return crumbs._forward_layers.intersects(forward) || crumbs._backward_layers.intersects(backward);
+}
+
+void TautomerEnumerator::edgeAdd(Graph& /*subgraph*/, Graph& supergraph, int /*sub_idx*/, int super_idx,
+                                 void* userdata)
+{
+    Breadcrumps& crumbs = *static_cast<Breadcrumps*>(userdata);
+    LayeredMolecules& layered = layeredOf(supergraph);
+    const Dbitset& forward = layered.getBondMask(super_idx, crumbs._forward_saved.size() % 2 == 0 ? 1 : 2);
+    const Dbitset& backward = layered.getBondMask(super_idx, crumbs._backward_saved.size() % 2 == 0 ? 2 : 1);
+    crumbs._path_bonds.push(super_idx);
+    crumbs._forward_saved.push().copy(crumbs._forward_layers);
+    crumbs._backward_saved.push().copy(crumbs._backward_layers);
+    crumbs._forward_layers.andWith(forward);
+    crumbs._backward_layers.andWith(backward);
+}
+
+void TautomerEnumerator::vertexAdd(Graph& /*subgraph*/, Graph& supergraph, int /*sub_idx*/, int super_idx,
+                                   void* userdata)
+{
+    Breadcrumps& crumbs = *static_cast<Breadcrumps*>(userdata);
+    LayeredMolecules& layered = layeredOf(supergraph);
+    crumbs._path_atoms.push(super_idx);
+    int length = crumbs._path_atoms.size();
+    if (length == 1)
+    {
+        crumbs._forward_layers.copy(layered.getMobilePositionOccupiedMask(super_idx));
+        crumbs._forward_layers.resize(layered.layerCount);
+        crumbs._backward_layers.resize(layered.layerCount);
+        crumbs._backward_layers.clear();
+        crumbs._backward_layers.set(0, layered.layerCount);
+        return;
+    }
+    if (length % 2 == 0 || !layered.isMobilePosition(super_idx))
+        return;
+    int start = crumbs._path_atoms[0];
+    const Dbitset& occupied = layered.getMobilePositionOccupiedMask(super_idx);
+    // The end may be marked as holding a hydrogen already: an atom with
+    // two (an amino group) still takes one more along the path.
+    if (crumbs._forward_layers.complements(occupied))
+        layered.addLayersWithInvertedPath(crumbs._forward_layers, crumbs._path_bonds, start, super_idx, true);
+    if (crumbs._backward_layers.intersects(occupied))
+    {
+        Dbitset moving(layered.layerCount);
+        moving.copy(crumbs._backward_layers);
+        moving.andWith(occupied);
+        layered.addLayersWithInvertedPath(moving, crumbs._path_bonds, start, super_idx, false);
+    }
+}
+
+// One call per withdrawn chain vertex; a vertex whose edge was added but
+// which failed before it was added itself leaves as many path atoms as
+// bonds, and then only its bond is undone.
+void TautomerEnumerator::vertexRemove(Graph& /*subgraph*/, int /*sub_idx*/, void* userdata)
+{
+    Breadcrumps& crumbs = *static_cast<Breadcrumps*>(userdata);
+    if (crumbs._path_atoms.size() > crumbs._path_bonds.size())
+        crumbs._path_atoms.pop();
+    if (crumbs._path_bonds.size() > 0 && crumbs._path_bonds.size() == crumbs._path_atoms.size() &&
+        crumbs._backward_saved.size() > 0)
+    {
+        crumbs._path_bonds.pop();
+        crumbs._forward_layers.copy(crumbs._forward_saved.top());
+        crumbs._backward_layers.copy(crumbs._backward_saved.top());
+        crumbs._forward_saved.pop();
+        crumbs._backward_saved.pop();
+    }
+}
+
+// ---- positions ----
+
+int TautomerEnumerator::beginNotAromatized()
+{
+    _seen_hashes.clear();
+    return 1;
+}
+
+int TautomerEnumerator::beginAromatized()
+{
+    _seen_hashes.clear();
+    if (_aromatized_count == 0)
+        aromatize();
+    return -1;
+}
+
+unsigned TautomerEnumerator::_aromatizedKey(int layer) const
+{
+    unsigned key = _layered.getHash(layer, true);
+    return key != 0 ? key : _layered.getHash(layer, false);
+}
+
+bool TautomerEnumerator::_unseenAromatized(int layer)
+{
+    _aromatizeNew();
+    return !_seen_hashes.find(_aromatizedKey(layer));
+}
+
+bool TautomerEnumerator::isValid(int n)
+{
+    if (n == 0)
+        return false;
+    int layer = n > 0 ? n - 1 : -n - 1;
+    // A step may add fewer layers than the position needs: step on until
+    // the layer exists or nothing new comes.
+    while (layer >= _layered.layerCount)
+    {
+        if (_exhausted)
+            return false;
+        if (_performProcedure())
+        {
+            _exhausted = true;
+            return false;
+        }
+    }
+    if (n > 0)
+        return true;
+    return _unseenAromatized(layer);
+}
+
+int TautomerEnumerator::next(int n)
+{
+    if (n >= 0)
+        return n + 1;
+    _seen_hashes.insert(_aromatizedKey(-n - 1));
+    int m = n - 1;
+    while (!_exhausted && !isValid(m))
+        m--;
+    return m;
+}
+
+void TautomerEnumerator::constructMolecule(Molecule& molecule, int n) const
+{
+    if (n >= 1)
+        _layered.constructMolecule(molecule, n - 1, false);
+    else if (n <= -1)
+        _layered.constructMolecule(molecule, -n - 1, true);
+}
+
+void TautomerEnumerator::constructMolecule(Molecule& molecule, int layer, bool aromatized) const
+{
+    _layered.constructMolecule(molecule, layer, aromatized);
+}
+
+// ---- rule products ----
+
+namespace
+{
+
+// Passes an atom without aromatic bonds when its valence (with the charge)
+// holds its bonds and hydrogens; any error of the valence model drops it.
+bool plainAtomFits(Molecule& product, int v, int h, int s)
+{
+    try
+    {
+        int number = product.getAtomNumber(v);
+        if (number == ELEM_H)
+            return true;
+        int valence = product.getAtomValence(v);
+        int charge = product.getAtomCharge(v);
+        int held = s + h + product.getImplicitH(v);
+        if (number == ELEM_N)
+            return valence + charge == held || valence == held;
+        return valence + charge == held;
+    }
+    catch (Exception&)
+    {
+        return false;
+    }
+}
+
+} // namespace
+
+bool TautomerEnumerator::refine_proc(const Molecule& fragments, Molecule& product, Array<int>& mapping,
+                                     void* /*context*/)
+{
+    Molecule& source = const_cast<Molecule&>(fragments);
+    bool changed = true;
+    while (changed)
+    {
+        changed = false;
+        for (int v = product.vertexBegin(); v != product.vertexEnd(); v = product.vertexNext(v))
+        {
+            const Vertex& vertex = product.getVertex(v);
+            int a = 0, h = 0, s = 0;
+            int first = -1, second = -1;
+            for (int j = vertex.neiBegin(); j != vertex.neiEnd(); j = vertex.neiNext(j))
+            {
+                int e = vertex.neiEdge(j);
+                int order = product.getBondOrder(e);
+                if (order == BOND_AROMATIC)
+                {
+                    if (a == 0)
+                        first = e;
+                    else if (a == 1)
+                        second = e;
+                    a++;
+                }
+                else if (product.getAtomNumber(vertex.neiVertex(j)) == ELEM_H)
+                    h++;
+                else
+                    s += order;
+            }
+            int source_atom = mapping.find(v);
+            if (a == 1 || (a == 2 && s > 1))
+            {
+                if (source_atom < 0)
+                    return false;
+                int valence = source.getAtomValence(source_atom);
+                if (a == 1)
+                {
+                    int d = valence - h - s - source.getImplicitH(source_atom);
+                    if (d < 1 || d > 3)
+                        return false;
+                    product.setBondOrder(first, d);
+                }
+                else
+                {
+                    if (valence != s + 2)
+                        return false;
+                    product.setBondOrder(first, BOND_SINGLE);
+                    product.setBondOrder(second, BOND_SINGLE);
+                }
+                changed = true;
+            }
+            else if (a == 0 && !plainAtomFits(product, v, h, s))
+                return false;
+        }
+    }
+    return true;
+}
+
+void TautomerEnumerator::product_proc(Molecule& product, Array<int>& /*monomers*/, Array<int>& mapping,
+                                      void* context)
+{
+    static_cast<LayeredMolecules*>(context)->addLayerFromMolecule(product, mapping);
+}
+
+} // namespace tarvic
