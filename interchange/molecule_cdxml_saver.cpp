@@ -7,6 +7,7 @@
 
 #include <tinyxml.h>
 
+#include "base/locale_guard.h"
 #include "base/properties_map.h"
 #include "base/reusable_variables_pool.h"
 #include "io/output.h"
@@ -78,8 +79,12 @@ float MoleculeCdxmlSaver::textLineHeight() const
     return 12.75f / bond_length;
 }
 
+// Every number of the document is written with a full stop as decimal
+// separator, whatever the thread's locale: a comma would make the
+// coordinates and sizes unreadable.
 void MoleculeCdxmlSaver::beginDocument(const Bounds* bounds)
 {
+    LocaleGuard locale;
     delete _doc;
     _doc = nullptr;
     _root = _page = _current = _fonttable = _colortable = nullptr;
@@ -255,6 +260,7 @@ namespace
 void addStyledText(TiXmlElement* parent, const Vec2f& pos, float bond_length, const char* alignment, int font,
                    int size, int face, const char* text)
 {
+    LocaleGuard locale;
     POOLED_LOCAL(Array<char>, buf);
     bprintf(buf, "%f %f", bond_length * pos.x, -bond_length * pos.y);
     TiXmlElement* t = new TiXmlElement("t");
@@ -284,6 +290,7 @@ void MoleculeCdxmlSaver::addTitle(const Vec2f& pos, const char* text)
 
 void MoleculeCdxmlSaver::addCustomText(const Vec2f& pos, const char* alignment, float line_height, const char* text)
 {
+    LocaleGuard locale;
     POOLED_LOCAL(Array<char>, buf);
     bprintf(buf, "%f %f", bond_length * pos.x, -bond_length * pos.y);
     TiXmlElement* t = new TiXmlElement("t");
@@ -298,6 +305,7 @@ void MoleculeCdxmlSaver::addCustomText(const Vec2f& pos, const char* alignment, 
 
 void MoleculeCdxmlSaver::addGraphic(int id, const Vec2f& p1, const Vec2f& p2, const PropertiesMap& attrs)
 {
+    LocaleGuard locale;
     POOLED_LOCAL(Array<char>, buf);
     TiXmlElement* graphic = new TiXmlElement("graphic");
     _current->LinkEndChild(graphic);

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdio>
 #include <functional>
+#include <locale.h>
 #include <string>
 #include <vector>
 
@@ -802,4 +805,35 @@ TEST(MoleculeCdxmlSaver, WriterServesSeveralDocuments)
     size_t second = text.find("<?xml", 1);
     ASSERT_NE(std::string::npos, second);
     EXPECT_EQ(text.substr(0, second), text.substr(second));
+}
+
+// A thread whose locale writes decimal commas still gets full stops in every
+// number of the document, inside fragments and out.
+TEST(MoleculeCdxmlSaver, NumbersIgnoreTheThreadLocale)
+{
+    locale_t comma = newlocale(LC_NUMERIC_MASK, "de_DE.utf8", (locale_t)0);
+    if (comma == (locale_t)0)
+        GTEST_SKIP() << "no de_DE.utf8 locale";
+    Molecule mol;
+    loadMolfile("dichloroethene_trans.mol", mol);
+    locale_t previous = uselocale(comma);
+    std::string text = run([&](MoleculeCdxmlSaver& saver) {
+        saver.beginDocument(nullptr);
+        saver.beginPage(nullptr);
+        saver.saveMoleculeFragment(mol, Vec2f(0, 0), 1.f, -1, Array<int>());
+        saver.addText(Vec2f(0.5f, 0.5f), "+");
+        saver.addTitle(Vec2f(0.5f, 0.5f), "title");
+        saver.addCustomText(Vec2f(0.5f, 0.5f), "Left", 0.5f, "");
+        saver.addGraphic(-1, Vec2f(0.5f, 0.5f), Vec2f(1, 1), PropertiesMap());
+        saver.endPage();
+        saver.endDocument();
+    });
+    char probe[16];
+    snprintf(probe, sizeof(probe), "%.1f", 0.5);
+    uselocale(previous);
+    freelocale(comma);
+    EXPECT_STREQ("0,5", probe);
+    EXPECT_EQ(std::string::npos, text.find(','));
+    EXPECT_NE(std::string::npos, text.find("BondLength=\"30.000000\""));
+    EXPECT_NE(std::string::npos, text.find("LineHeight=\"0.500000\""));
 }
