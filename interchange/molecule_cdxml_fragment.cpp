@@ -50,10 +50,13 @@ int nodeId(const Array<int>& ids, int idx)
     return idx < ids.size() ? ids[idx] : idx + 1;
 }
 
-// The id a bond end or stereo neighbour refers to: index + 1 without a table
-// (a missing neighbour, -1, becomes 0), the table's entry otherwise.
+// The id a bond end or stereo neighbour refers to: index + 1 without a table,
+// the table's entry otherwise. A missing neighbour (-1, an implicit hydrogen)
+// is 0 either way, so a reaction's table never gets asked for entry -1.
 int refId(const Array<int>& ids, int idx)
 {
+    if (idx < 0)
+        return 0;
     return ids.size() == 0 ? idx + 1 : ids[idx];
 }
 

@@ -320,3 +320,25 @@ TEST(ReactionCdxmlSaver, FragmentErrorWritesNothing)
     EXPECT_EQ("molecule CDXML saver: Radical type 5 is not supported", errorOf([&] { saver.saveReaction(rxn); }));
     EXPECT_EQ(0, buf.size());
 }
+
+TEST(ReactionCdxmlSaver, ImplicitHydrogenOfAStereocentreIsNodeZero)
+{
+    // Without coordinates a stereocentre is written by its neighbours' ids;
+    // its implicit hydrogen has no node and is written as 0, as it is for a
+    // lone molecule, instead of failing the whole reaction.
+    Reaction rxn;
+    addMolecule(rxn, REACTANT, "C[C@H](N)O");
+    addMolecule(rxn, PRODUCT, "C[C@H](N)O");
+    Page page(rxn);
+    ASSERT_NE(nullptr, page.page);
+    int written = 0;
+    for (const TiXmlElement* fragment : page.all("fragment"))
+        for (const TiXmlElement* n = fragment->FirstChildElement("n"); n != nullptr; n = n->NextSiblingElement("n"))
+            if (n->Attribute("BondOrdering") != nullptr)
+            {
+                std::string ordering = attr(n, "BondOrdering");
+                EXPECT_NE(std::string::npos, (" " + ordering + " ").find(" 0 ")) << ordering;
+                written++;
+            }
+    EXPECT_EQ(2, written);
+}
