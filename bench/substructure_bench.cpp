@@ -38,14 +38,14 @@ enum QueryKind
     RGROUPS   // a query molecule with R1 = O, N or Cl at its R-site
 };
 
-struct QuerySpec
+struct QueryCase
 {
     const char* text;
     QueryKind kind;
 };
 
 // Queries as users send them.
-const QuerySpec QUERIES[] = {
+const QueryCase QUERIES[] = {
     {"c1ccccc1", SMARTS},
     {"c1ccncc1", SMARTS},
     {"c1ccc2ccccc2c1", SMARTS},
@@ -89,16 +89,16 @@ void addFragment(RGroup& rgroup, const char* smiles)
 
 // Reads the query, aromatizes it and puts its atoms in search order, as
 // the search core does before the first candidate.
-void prepare(const QuerySpec& spec, PreparedQuery& prepared)
+void prepare(const QueryCase& piece, PreparedQuery& prepared)
 {
     QueryMolecule read;
-    BufferScanner scanner(spec.text);
+    BufferScanner scanner(piece.text);
     SmilesLoader loader(scanner);
-    if (spec.kind == SMARTS)
+    if (piece.kind == SMARTS)
         loader.loadSMARTS(read);
     else
         loader.loadQueryMolecule(read);
-    if (spec.kind == RGROUPS)
+    if (piece.kind == RGROUPS)
     {
         RGroup& rgroup = read.rgroups.getRGroup(1);
         addFragment(rgroup, "O");
@@ -109,7 +109,7 @@ void prepare(const QuerySpec& spec, PreparedQuery& prepared)
     read.aromatize(AromaticityOptions(AromaticityOptions::PLAIN));
 
     Array<int> order;
-    if (spec.kind == SMARTS)
+    if (piece.kind == SMARTS)
         MoleculeSubstructureMatcher::makeTransposition(read, order);
     else
     {
@@ -117,7 +117,7 @@ void prepare(const QuerySpec& spec, PreparedQuery& prepared)
         counters.calculate(read);
         counters.makeTranspositionForSubstructure(read, order);
     }
-    prepared.text = spec.text;
+    prepared.text = piece.text;
     prepared.query.makeSubmolecule(read, order, nullptr, 0);
     prepared.counters.calculate(prepared.query);
 }
@@ -220,10 +220,10 @@ int main(int argc, char** argv)
     double total_with = 0, total_without = 0, plain_with = 0, plain_without = 0;
     long long pairs = 0, plain_pairs = 0;
     int mismatches = 0;
-    for (const QuerySpec& spec : QUERIES)
+    for (const QueryCase& piece : QUERIES)
     {
         PreparedQuery prepared;
-        prepare(spec, prepared);
+        prepare(piece, prepared);
         Run with = runQuery(prepared, targets, true);
         Run without = runQuery(prepared, targets, false);
         if (with.answers != without.answers)
@@ -231,13 +231,13 @@ int main(int argc, char** argv)
         total_with += with.seconds;
         total_without += without.seconds;
         pairs += (long long)targets.size();
-        if (spec.kind != RGROUPS)
+        if (piece.kind != RGROUPS)
         {
             plain_with += with.seconds;
             plain_without += without.seconds;
             plain_pairs += (long long)targets.size();
         }
-        printf("%-26s %6d %12.0f %12.0f %12.1f %8d%s%s\n", spec.text, with.hits, targets.size() / with.seconds,
+        printf("%-26s %6d %12.0f %12.0f %12.1f %8d%s%s\n", piece.text, with.hits, targets.size() / with.seconds,
                targets.size() / without.seconds, with.slowest * 1e6, with.slowest_target,
                with.answers != without.answers ? "  HITS DIFFER" : "",
                with.errors > 0 ? "  (errors)" : "");

@@ -46,7 +46,7 @@ std::string canonical(const std::string& smiles)
     return canonical(mol);
 }
 
-struct FragmentSpec
+struct FragmentCase
 {
     const char* smiles;
     std::vector<int> point1; // atoms of attachment order 1
@@ -54,17 +54,17 @@ struct FragmentSpec
 };
 
 // Adds the fragments to R-group n of the Markush molecule.
-void addRGroup(Molecule& markush, int n, const std::vector<FragmentSpec>& fragments)
+void addRGroup(Molecule& markush, int n, const std::vector<FragmentCase>& fragments)
 {
     RGroup& rgroup = markush.rgroups.getRGroup(n);
-    for (const FragmentSpec& spec : fragments)
+    for (const FragmentCase& piece : fragments)
     {
         Molecule* fragment = new Molecule();
         rgroup.fragments.add(fragment);
-        load(spec.smiles, *fragment);
-        for (int atom : spec.point1)
+        load(piece.smiles, *fragment);
+        for (int atom : piece.point1)
             fragment->addAttachmentPoint(1, atom);
-        for (int atom : spec.point2)
+        for (int atom : piece.point2)
             fragment->addAttachmentPoint(2, atom);
     }
 }
@@ -204,7 +204,7 @@ TEST(RGroupsCompositionTest, DecorationPutsTheAttachmentAtomInTheSitesPlace)
     struct Case
     {
         const char* markush;
-        std::vector<FragmentSpec> fragments; // of R1
+        std::vector<FragmentCase> fragments; // of R1
         const char* expected;
     };
     const Case cases[] = {

@@ -17,7 +17,7 @@ using namespace tarvic::matching_test;
 namespace
 {
 
-struct FragmentSpec
+struct FragmentCase
 {
     const char* smiles;
     std::vector<int> point1; // atoms of attachment point 1
@@ -25,17 +25,17 @@ struct FragmentSpec
 };
 
 // Adds R-group n to the query with its fragments and one occurrence range.
-RGroup& addRGroup(QueryMolecule& query, int n, std::initializer_list<FragmentSpec> fragments, int low = 1,
+RGroup& addRGroup(QueryMolecule& query, int n, std::initializer_list<FragmentCase> fragments, int low = 1,
                   int high = 65535)
 {
     RGroup& rgroup = query.rgroups.getRGroup(n);
-    for (const FragmentSpec& spec : fragments)
+    for (const FragmentCase& piece : fragments)
     {
         QueryMolecule* fragment = new QueryMolecule();
-        loadQuery(spec.smiles, *fragment);
-        for (int atom : spec.point1)
+        loadQuery(piece.smiles, *fragment);
+        for (int atom : piece.point1)
             fragment->addAttachmentPoint(1, atom);
-        for (int atom : spec.point2)
+        for (int atom : piece.point2)
             fragment->addAttachmentPoint(2, atom);
         rgroup.fragments.add(fragment);
     }
@@ -249,7 +249,7 @@ TEST(RGroupMatchingTest, MalformedRGroups)
     struct Case
     {
         const char* core;
-        FragmentSpec fragment;
+        FragmentCase fragment;
         const char* error;
     };
     const Case cases[] = {

@@ -314,7 +314,7 @@ TEST(BaseMoleculeLabels, AtomCodeAndSymbol)
 {
     struct Case
     {
-        test::AtomSpec desc;
+        test::AtomRow desc;
         int code;
         const char* symbol;
     };

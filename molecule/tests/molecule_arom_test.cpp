@@ -36,12 +36,12 @@ namespace
     }
 
     // Ten carbons joined by bonds {begin, end, order}.
-    void buildTenCarbons(Molecule& mol, std::initializer_list<test::BondSpec> bonds)
+    void buildTenCarbons(Molecule& mol, std::initializer_list<test::BondRow> bonds)
     {
         mol.clear();
         for (int i = 0; i < 10; i++)
             mol.addAtom(6);
-        for (const test::BondSpec& b : bonds)
+        for (const test::BondRow& b : bonds)
             mol.addBond(b.beg, b.end, b.order);
     }
 

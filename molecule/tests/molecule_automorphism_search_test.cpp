@@ -33,7 +33,7 @@ using test::errorOf;
 const int ABS = MoleculeStereocenters::STEREO_ABS;
 const int AND = MoleculeStereocenters::STEREO_AND;
 
-struct CentreSpec
+struct CentreCase
 {
     int atom;
     int type;
@@ -41,24 +41,24 @@ struct CentreSpec
     std::vector<int> pyramid; // four entries, -1 for the implicit hydrogen
 };
 
-struct CisTransSpec
+struct CisTransCase
 {
     int bond; // position in the bond list
     std::vector<int> substituents;
     int parity;
 };
 
-struct MolSpec
+struct MolParts
 {
     std::vector<const char*> atoms;
     std::vector<std::vector<int>> bonds; // {begin, end, order}
-    std::vector<CentreSpec> centres;
-    std::vector<CisTransSpec> cis_trans;
+    std::vector<CentreCase> centres;
+    std::vector<CisTransCase> cis_trans;
 };
 
 // Builds the molecule with atom i of the description at index perm[i] (identity when
 // perm is empty); bond k of the description gets index k.
-void build(Molecule& mol, const MolSpec& desc, std::vector<int> perm = {})
+void build(Molecule& mol, const MolParts& desc, std::vector<int> perm = {})
 {
     int n = (int)desc.atoms.size();
     if (perm.empty())
@@ -75,14 +75,14 @@ void build(Molecule& mol, const MolSpec& desc, std::vector<int> perm = {})
         mol.addBond(perm[b[0]], perm[b[1]], b[2]);
 
     auto mapped = [&](int atom) { return atom < 0 ? -1 : perm[atom]; };
-    for (const CentreSpec& c : desc.centres)
+    for (const CentreCase& c : desc.centres)
     {
         int pyramid[4];
         for (int k = 0; k < 4; k++)
             pyramid[k] = mapped(c.pyramid[k]);
         mol.stereocenters.add(perm[c.atom], c.type, c.group, pyramid);
     }
-    for (const CisTransSpec& c : desc.cis_trans)
+    for (const CisTransCase& c : desc.cis_trans)
     {
         int subst[4];
         for (int k = 0; k < 4; k++)
@@ -150,9 +150,9 @@ Description describe(Molecule& mol, const Array<int>& numbering)
 // 2,4-difluoropentan-3-ol: C2 (atom 1) and C4 (atom 5) are centres, C3
 // (atom 3) between them. With equal configurations at C2 and C4, exchanging
 // the two halves keeps them and inverts C3; with opposite ones it does not.
-MolSpec difluoropentanol(bool same_configurations, int type = ABS, int group = 0)
+MolParts difluoropentanol(bool same_configurations, int type = ABS, int group = 0)
 {
-    MolSpec desc;
+    MolParts desc;
     desc.atoms = {"C", "C", "F", "C", "O", "C", "F", "C"};
     desc.bonds = {{0, 1, 1}, {1, 2, 1}, {1, 3, 1}, {3, 4, 1}, {3, 5, 1}, {5, 6, 1}, {5, 7, 1}};
     desc.centres = {{1, type, group, {0, 2, 3, -1}},
@@ -162,16 +162,16 @@ MolSpec difluoropentanol(bool same_configurations, int type = ABS, int group = 0
 }
 
 // Two copies of a description as one molecule of two components.
-MolSpec twice(const MolSpec& one)
+MolParts twice(const MolParts& one)
 {
-    MolSpec desc = one;
+    MolParts desc = one;
     int n = (int)one.atoms.size();
     int m = (int)one.bonds.size();
     for (const char* a : one.atoms)
         desc.atoms.push_back(a);
     for (const std::vector<int>& b : one.bonds)
         desc.bonds.push_back({b[0] + n, b[1] + n, b[2]});
-    for (CentreSpec c : one.centres)
+    for (CentreCase c : one.centres)
     {
         c.atom += n;
         for (int& p : c.pyramid)
@@ -179,7 +179,7 @@ MolSpec twice(const MolSpec& one)
                 p += n;
         desc.centres.push_back(c);
     }
-    for (CisTransSpec c : one.cis_trans)
+    for (CisTransCase c : one.cis_trans)
     {
         c.bond += m;
         for (int& s : c.substituents)
@@ -194,10 +194,10 @@ TEST(MoleculeAutomorphismSearchCanonical, TwoAtomOrdersGiveTheSameLabelledStruct
 {
     // Each description has two constitutionally equal halves that only their
     // configurations tell apart, so the stereo decides the labelling.
-    MolSpec meso = difluoropentanol(false);
+    MolParts meso = difluoropentanol(false);
     meso.atoms[4] = "C";
     meso.centres.erase(meso.centres.begin() + 1);
-    MolSpec heptadiene{{"C", "C", "C", "C", "C", "C", "C"},
+    MolParts heptadiene{{"C", "C", "C", "C", "C", "C", "C"},
                        {{0, 1, 1}, {1, 2, 2}, {2, 3, 1}, {3, 4, 1}, {4, 5, 2}, {5, 6, 1}},
                        {},
                        {{1, {0, -1, 3, -1}, MoleculeCisTrans::CIS}, {4, {3, -1, 6, -1}, MoleculeCisTrans::TRANS}}};
@@ -205,7 +205,7 @@ TEST(MoleculeAutomorphismSearchCanonical, TwoAtomOrdersGiveTheSameLabelledStruct
     struct Case
     {
         const char* name;
-        MolSpec desc;
+        MolParts desc;
     } cases[] = {{"opposite centres", meso}, {"cis and trans bonds", heptadiene}, {"three centres", difluoropentanol(false)}};
 
     for (const Case& c : cases)
@@ -239,18 +239,18 @@ TEST(MoleculeAutomorphismSearchCanonical, TwoAtomOrdersGiveTheSameLabelledStruct
 
 TEST(MoleculeAutomorphismSearchValidity, StereoMadeMeaninglessBySymmetry)
 {
-    MolSpec two_methyls{{"C", "C", "C", "F"}, {{0, 1, 1}, {0, 2, 1}, {0, 3, 1}}, {{0, ABS, 0, {1, 2, 3, -1}}}, {}};
-    MolSpec double_bond_two_methyls{
+    MolParts two_methyls{{"C", "C", "C", "F"}, {{0, 1, 1}, {0, 2, 1}, {0, 3, 1}}, {{0, ABS, 0, {1, 2, 3, -1}}}, {}};
+    MolParts double_bond_two_methyls{
         {"C", "C", "C", "C", "F"}, {{0, 1, 2}, {0, 2, 1}, {0, 3, 1}, {1, 4, 1}}, {}, {{0, {2, 3, 4, -1}, MoleculeCisTrans::CIS}}};
-    MolSpec four_orbits{{"C", "F", "Cl", "Br", "C"}, {{0, 1, 1}, {0, 2, 1}, {0, 3, 1}, {0, 4, 1}}, {{0, ABS, 0, {1, 2, 3, 4}}}, {}};
-    MolSpec dimethylcyclohexane{{"C", "C", "C", "C", "C", "C", "C", "C"},
+    MolParts four_orbits{{"C", "F", "Cl", "Br", "C"}, {{0, 1, 1}, {0, 2, 1}, {0, 3, 1}, {0, 4, 1}}, {{0, ABS, 0, {1, 2, 3, 4}}}, {}};
+    MolParts dimethylcyclohexane{{"C", "C", "C", "C", "C", "C", "C", "C"},
                                 {{0, 1, 1}, {1, 2, 1}, {2, 3, 1}, {3, 4, 1}, {4, 5, 1}, {5, 0, 1}, {0, 6, 1}, {3, 7, 1}},
                                 {{0, ABS, 0, {1, 5, 6, -1}}, {3, ABS, 0, {2, 4, 7, -1}}},
                                 {}};
     // Equal branches that are not terminal: only a probe search decides.
-    MolSpec two_ethyls{
+    MolParts two_ethyls{
         {"C", "F", "C", "C", "C", "C"}, {{0, 1, 1}, {0, 2, 1}, {2, 3, 1}, {0, 4, 1}, {4, 5, 1}}, {{0, ABS, 0, {1, 2, 4, -1}}}, {}};
-    MolSpec double_bond_two_ethyls{{"C", "C", "C", "C", "C", "C", "F"},
+    MolParts double_bond_two_ethyls{{"C", "C", "C", "C", "C", "C", "F"},
                                    {{0, 1, 2}, {0, 2, 1}, {2, 3, 1}, {0, 4, 1}, {4, 5, 1}, {1, 6, 1}},
                                    {},
                                    {{0, {2, 4, 6, -1}, MoleculeCisTrans::CIS}}};
@@ -258,7 +258,7 @@ TEST(MoleculeAutomorphismSearchValidity, StereoMadeMeaninglessBySymmetry)
     struct Case
     {
         const char* name;
-        MolSpec desc;
+        MolParts desc;
         std::vector<int> invalid_atoms;
         std::vector<int> invalid_bonds;
     } cases[] = {
@@ -301,7 +301,7 @@ TEST(MoleculeAutomorphismSearchValidity, StereoMadeMeaninglessBySymmetry)
             EXPECT_EQ(expected, search.invalidCisTransBond(e)) << "bond " << e;
         }
         // The probes leave the stereo as it was given.
-        for (const CentreSpec& centre : c.desc.centres)
+        for (const CentreCase& centre : c.desc.centres)
         {
             EXPECT_EQ(centre.type, mol.stereocenters.getType(centre.atom));
             EXPECT_EQ(centre.group, mol.stereocenters.getGroup(centre.atom));
@@ -311,7 +311,7 @@ TEST(MoleculeAutomorphismSearchValidity, StereoMadeMeaninglessBySymmetry)
 
 TEST(MoleculeAutomorphismSearchValidity, DetectionOffLeavesEverythingValid)
 {
-    MolSpec desc{{"C", "C", "C", "C", "C", "F"},
+    MolParts desc{{"C", "C", "C", "C", "C", "F"},
                  {{0, 1, 1}, {0, 2, 1}, {0, 3, 1}, {3, 4, 2}, {4, 5, 1}},
                  {{0, ABS, 0, {1, 2, 3, -1}}},
                  {{3, {0, -1, 5, -1}, MoleculeCisTrans::CIS}}};
@@ -376,7 +376,7 @@ TEST(MoleculeAutomorphismSearchHighlighting, HighlightedNeverEquivalentToPlain)
     {
         SCOPED_TRACE(c.name);
         Molecule mol;
-        build(mol, MolSpec{{"C", "C", "C"}, {{0, 1, 1}, {1, 2, 1}}, {}, {}});
+        build(mol, MolParts{{"C", "C", "C"}, {{0, 1, 1}, {1, 2, 1}}, {}, {}});
         if (c.atom >= 0)
             mol.highlightAtom(c.atom);
         if (c.bond >= 0)
@@ -393,7 +393,7 @@ TEST(MoleculeAutomorphismSearchHighlighting, HighlightedNeverEquivalentToPlain)
 TEST(MoleculeAutomorphismSearchComponents, IdenticalComponentsExchangeableOnlyInTheFinalSearch)
 {
     Molecule mol;
-    build(mol, MolSpec{{"C", "O", "C", "O"}, {{0, 1, 1}, {2, 3, 1}}, {}, {}});
+    build(mol, MolParts{{"C", "O", "C", "O"}, {{0, 1, 1}, {2, 3, 1}}, {}, {}});
     for (bool final_search : {false, true})
     {
         SCOPED_TRACE(final_search);
@@ -407,16 +407,16 @@ TEST(MoleculeAutomorphismSearchComponents, IdenticalComponentsExchangeableOnlyIn
 }
 
 // butene: bond 1 is a double bond whose ends each carry one methyl.
-MolSpec butene()
+MolParts butene()
 {
-    return MolSpec{{"C", "C", "C", "C"}, {{0, 1, 1}, {1, 2, 2}, {2, 3, 1}}, {}, {}};
+    return MolParts{{"C", "C", "C", "C"}, {{0, 1, 1}, {1, 2, 2}, {2, 3, 1}}, {}, {}};
 }
 
 // 3-ethylpent-2-ene: bond 0 is the double bond, its begin atom carries two
 // ethyls.
-MolSpec ethylpentene()
+MolParts ethylpentene()
 {
-    return MolSpec{{"C", "C", "C", "C", "C", "C", "C"}, {{0, 1, 2}, {0, 2, 1}, {2, 3, 1}, {0, 4, 1}, {4, 5, 1}, {1, 6, 1}}, {}, {}};
+    return MolParts{{"C", "C", "C", "C", "C", "C", "C"}, {{0, 1, 2}, {0, 2, 1}, {2, 3, 1}, {0, 4, 1}, {4, 5, 1}, {1, 6, 1}}, {}, {}};
 }
 
 TEST(MoleculeAutomorphismSearchCandidates, KeepsBondsThatCanCarryCisTrans)
@@ -424,7 +424,7 @@ TEST(MoleculeAutomorphismSearchCandidates, KeepsBondsThatCanCarryCisTrans)
     struct Case
     {
         const char* name;
-        MolSpec desc;
+        MolParts desc;
         std::vector<int> candidates;
         std::vector<int> kept;
     } cases[] = {
@@ -452,7 +452,7 @@ TEST(MoleculeAutomorphismSearchCandidates, KeepsBondsThatCanCarryCisTrans)
 TEST(MoleculeAutomorphismSearchCandidates, CandidateWithParityIsAnError)
 {
     Molecule mol;
-    MolSpec desc = butene();
+    MolParts desc = butene();
     desc.cis_trans.push_back({1, {0, -1, 3, -1}, MoleculeCisTrans::TRANS});
     build(mol, desc);
     MoleculeAutomorphismSearch search;
@@ -485,7 +485,7 @@ private:
 TEST(MoleculeAutomorphismSearchTimeout, RaisesTheHandlersMessage)
 {
     Molecule mol;
-    build(mol, MolSpec{{"C", "C", "C"}, {{0, 1, 1}, {1, 2, 1}}, {}, {}});
+    build(mol, MolParts{{"C", "C", "C"}, {{0, 1, 1}, {1, 2, 1}}, {}, {}});
     AutoCancellationHandler installed(new TimeoutCancellationHandler(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     MoleculeAutomorphismSearch search;
@@ -497,7 +497,7 @@ TEST(MoleculeAutomorphismSearchTimeout, MoleculeWithoutSymmetryIsStoppedToo)
     // No candidate automorphism is ever checked here: the search must poll
     // on its own way through the tree.
     Molecule mol;
-    build(mol, MolSpec{{"C", "C", "C", "O"}, {{0, 1, 1}, {1, 2, 1}, {2, 3, 1}}, {}, {}});
+    build(mol, MolParts{{"C", "C", "C", "O"}, {{0, 1, 1}, {1, 2, 1}, {2, 3, 1}}, {}, {}});
     AutoCancellationHandler installed(new CancelWhile([] { return true; }));
     MoleculeAutomorphismSearch search;
     EXPECT_EQ("Molecule automorphism search timeout: stopped", errorOf([&] { search.process(mol); }));

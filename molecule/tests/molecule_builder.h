@@ -16,7 +16,7 @@ namespace tarvic
 namespace test
 {
 
-    struct AtomSpec
+    struct AtomRow
     {
         int number;       // element, or 120 pseudo, 121 R-site, 122 template atom
         const char* text; // pseudo label or template name
@@ -25,15 +25,15 @@ namespace test
         bool has_xyz;
         float x, y, z;
 
-        AtomSpec charged(int value) const
+        AtomRow charged(int value) const
         {
-            AtomSpec copy = *this;
+            AtomRow copy = *this;
             copy.charge = value;
             return copy;
         }
-        AtomSpec at(float xx, float yy, float zz = 0) const
+        AtomRow at(float xx, float yy, float zz = 0) const
         {
-            AtomSpec copy = *this;
+            AtomRow copy = *this;
             copy.has_xyz = true;
             copy.x = xx;
             copy.y = yy;
@@ -43,32 +43,32 @@ namespace test
     };
 
     // An element by its symbol ("C", "Cl").
-    inline AtomSpec atom(const char* symbol)
+    inline AtomRow atom(const char* symbol)
     {
-        return AtomSpec{Element::fromString(symbol), nullptr, 0, 0, false, 0, 0, 0};
+        return AtomRow{Element::fromString(symbol), nullptr, 0, 0, false, 0, 0, 0};
     }
     // An atom by number; -1 is an atom without a single element.
-    inline AtomSpec atomNumber(int number)
+    inline AtomRow atomNumber(int number)
     {
-        return AtomSpec{number, nullptr, 0, 0, false, 0, 0, 0};
+        return AtomRow{number, nullptr, 0, 0, false, 0, 0, 0};
     }
-    inline AtomSpec pseudoAtom(const char* label)
+    inline AtomRow pseudoAtom(const char* label)
     {
-        return AtomSpec{120, label, 0, 0, false, 0, 0, 0};
+        return AtomRow{120, label, 0, 0, false, 0, 0, 0};
     }
     // Bit k-1 of bits allows R-group k.
-    inline AtomSpec rsite(int bits)
+    inline AtomRow rsite(int bits)
     {
-        return AtomSpec{121, nullptr, bits, 0, false, 0, 0, 0};
+        return AtomRow{121, nullptr, bits, 0, false, 0, 0, 0};
     }
-    inline AtomSpec templateAtom(const char* name)
+    inline AtomRow templateAtom(const char* name)
     {
-        return AtomSpec{122, name, 0, 0, false, 0, 0, 0};
+        return AtomRow{122, name, 0, 0, false, 0, 0, 0};
     }
 
-    struct BondSpec
+    struct BondRow
     {
-        BondSpec(int b, int e, int o, int dir = 0) : beg(b), end(e), order(o), direction(dir)
+        BondRow(int b, int e, int o, int dir = 0) : beg(b), end(e), order(o), direction(dir)
         {
         }
 
@@ -80,11 +80,11 @@ namespace test
 
     // Clears the molecule, then adds the atoms (indices 0, 1, ... in list
     // order) and the bonds; has_xyz is set when some atom has coordinates.
-    template <typename M> void buildMolecule(M& mol, std::initializer_list<AtomSpec> atoms, std::initializer_list<BondSpec> bonds)
+    template <typename M> void buildMolecule(M& mol, std::initializer_list<AtomRow> atoms, std::initializer_list<BondRow> bonds)
     {
         mol.clear();
         bool any_xyz = false;
-        for (const AtomSpec& desc : atoms)
+        for (const AtomRow& desc : atoms)
         {
             int idx = mol.addAtom(desc.number);
             if (desc.number == 120)
@@ -101,7 +101,7 @@ namespace test
                 any_xyz = true;
             }
         }
-        for (const BondSpec& desc : bonds)
+        for (const BondRow& desc : bonds)
         {
             int idx = mol.addBond(desc.beg, desc.end, desc.order);
             if (desc.direction != 0)

@@ -16,33 +16,33 @@ namespace
 {
 
 using test::atom;
-using test::AtomSpec;
-using test::BondSpec;
+using test::AtomRow;
+using test::BondRow;
 
 using test::errorOf;
 
-void build(StereoTestMolecule& mol, const std::vector<AtomSpec>& atoms, const std::vector<BondSpec>& bonds)
+void build(StereoTestMolecule& mol, const std::vector<AtomRow>& atoms, const std::vector<BondRow>& bonds)
 {
     mol.clear();
-    for (const AtomSpec& a : atoms)
+    for (const AtomRow& a : atoms)
     {
         int idx = mol.addAtom(a.number);
         mol.setAtomCharge(idx, a.charge);
         if (a.has_xyz)
             mol.setAtomXyz(idx, a.x, a.y, a.z);
     }
-    for (const BondSpec& b : bonds)
+    for (const BondRow& b : bonds)
         mol.addBond(b.beg, b.end, b.order);
 }
 
 // Bonds carry the SMILES direction in their direction field: 1 slash, 2
 // backslash, written after the bond's begin atom.
-int parityFromSmiles(const std::vector<AtomSpec>& atoms, const std::vector<BondSpec>& bonds, int double_bond)
+int parityFromSmiles(const std::vector<AtomRow>& atoms, const std::vector<BondRow>& bonds, int double_bond)
 {
     StereoTestMolecule mol;
     build(mol, atoms, bonds);
     std::vector<int> dirs;
-    for (const BondSpec& b : bonds)
+    for (const BondRow& b : bonds)
         dirs.push_back(b.direction);
     mol.cis_trans.buildFromSmiles(dirs.data());
     return mol.cis_trans.getParity(double_bond);
@@ -53,12 +53,12 @@ TEST(MoleculeCisTransTest, ParityFromSmilesDirections)
     struct Case
     {
         const char* smiles;
-        std::vector<AtomSpec> atoms;
-        std::vector<BondSpec> bonds;
+        std::vector<AtomRow> atoms;
+        std::vector<BondRow> bonds;
         int double_bond;
         int expected;
     };
-    const AtomSpec F = atom("F"), C = atom("C"), Cl = atom("Cl");
+    const AtomRow F = atom("F"), C = atom("C"), Cl = atom("Cl");
     const std::vector<Case> cases = {
         {"F/C=C/F", {F, C, C, F}, {{0, 1, 1, 1}, {1, 2, 2}, {2, 3, 1, 1}}, 1, MoleculeCisTrans::TRANS},
         {"F/C=C\\F", {F, C, C, F}, {{0, 1, 1, 1}, {1, 2, 2}, {2, 3, 1, 2}}, 1, MoleculeCisTrans::CIS},
@@ -81,13 +81,13 @@ TEST(MoleculeCisTransTest, HydrogenAndRingRules)
     struct Case
     {
         const char* name;
-        std::vector<AtomSpec> atoms;
-        std::vector<BondSpec> bonds;
+        std::vector<AtomRow> atoms;
+        std::vector<BondRow> bonds;
         int double_bond;
         bool in_molecule;
         bool in_query;
     };
-    const AtomSpec F = atom("F"), C = atom("C"), Cl = atom("Cl"), H = atom("H"), N = atom("N");
+    const AtomRow F = atom("F"), C = atom("C"), Cl = atom("Cl"), H = atom("H"), N = atom("N");
     const std::vector<Case> cases = {
         {"end with two explicit hydrogens", {C, H, H, C, F, Cl}, {{0, 1, 1}, {0, 2, 1}, {0, 3, 2}, {3, 4, 1}, {3, 5, 1}}, 2, false, false},
         {"end with one explicit and one implicit hydrogen", {C, H, C, F, Cl}, {{0, 1, 1}, {0, 2, 2}, {2, 3, 1}, {2, 4, 1}}, 1, false, true},

@@ -165,8 +165,8 @@ TEST(MoleculeStereocentersTest, CandidateTable)
     struct Case
     {
         const char* name;
-        std::vector<test::AtomSpec> atoms;
-        std::vector<test::BondSpec> bonds;
+        std::vector<test::AtomRow> atoms;
+        std::vector<test::BondRow> bonds;
         bool expected;
         bool implicit_h;
         bool lone_pair;
@@ -826,7 +826,7 @@ float pyramidVolume(BaseMolecule& mol, int centre, const int* pyramid)
 
 TEST(MoleculeStereocentersPerceptionTest, CentresFrom3dCoordinates)
 {
-    using test::BondSpec;
+    using test::BondRow;
     struct Case
     {
         const char* name;

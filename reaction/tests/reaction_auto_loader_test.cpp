@@ -149,13 +149,13 @@ std::string mdlct(const std::string& text)
     return out;
 }
 
-RxnSpec twoMolecules()
+RxnParts twoMolecules()
 {
-    RxnSpec spec;
-    spec.name = "r";
-    spec.reactants.push_back(methane());
-    spec.products.push_back(water());
-    return spec;
+    RxnParts piece;
+    piece.name = "r";
+    piece.reactants.push_back(methane());
+    piece.products.push_back(water());
+    return piece;
 }
 
 } // namespace

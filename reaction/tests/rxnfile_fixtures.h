@@ -12,7 +12,7 @@ namespace tarvic
 namespace rxnfile_test
 {
 
-struct AtomSpec
+struct AtomRow
 {
     const char* symbol;
     int aam;
@@ -20,7 +20,7 @@ struct AtomSpec
     int hcount; // the V2000 hydrogen-count field, a query feature
 };
 
-struct BondSpec
+struct BondRow
 {
     int beg; // from 1
     int end;
@@ -28,10 +28,10 @@ struct BondSpec
     int reacting_center;
 };
 
-struct MolSpec
+struct MolParts
 {
-    std::vector<AtomSpec> atoms;
-    std::vector<BondSpec> bonds;
+    std::vector<AtomRow> atoms;
+    std::vector<BondRow> bonds;
 };
 
 inline std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -46,31 +46,31 @@ inline std::string format(const char* fmt, ...)
 }
 
 // A complete V2000 molfile, lines ended by eol.
-inline std::string molfile2000(const MolSpec& mol, const char* eol = "\n")
+inline std::string molfile2000(const MolParts& mol, const char* eol = "\n")
 {
     std::string out = std::string("name") + eol + "  -TEST-" + eol + eol;
     out += format("%3d%3d  0  0  0  0  0  0  0  0999 V2000", (int)mol.atoms.size(), (int)mol.bonds.size()) + eol;
     int i = 0;
-    for (const AtomSpec& a : mol.atoms)
+    for (const AtomRow& a : mol.atoms)
     {
         out += format("%10.4f%10.4f%10.4f %-3s%2d%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d", 1.5 * i++, 0.0, 0.0, a.symbol, 0, 0, 0,
                       a.hcount, 0, 0, 0, 0, 0, a.aam, a.inversion, 0) +
                eol;
     }
-    for (const BondSpec& b : mol.bonds)
+    for (const BondRow& b : mol.bonds)
         out += format("%3d%3d%3d%3d%3d%3d%3d", b.beg, b.end, b.order, 0, 0, 0, b.reacting_center) + eol;
     out += std::string("M  END") + eol;
     return out;
 }
 
 // A bare V3000 connection table.
-inline std::string ctab3000(const MolSpec& mol, const char* eol = "\n")
+inline std::string ctab3000(const MolParts& mol, const char* eol = "\n")
 {
     std::string out = std::string("M  V30 BEGIN CTAB") + eol;
     out += format("M  V30 COUNTS %d %d 0 0 0", (int)mol.atoms.size(), (int)mol.bonds.size()) + eol;
     out += std::string("M  V30 BEGIN ATOM") + eol;
     int i = 0;
-    for (const AtomSpec& a : mol.atoms)
+    for (const AtomRow& a : mol.atoms)
     {
         out += format("M  V30 %d %s %.4f 0 0 %d", i + 1, a.symbol, 1.5 * i, a.aam);
         if (a.inversion != 0)
@@ -83,7 +83,7 @@ inline std::string ctab3000(const MolSpec& mol, const char* eol = "\n")
     {
         out += std::string("M  V30 BEGIN BOND") + eol;
         int k = 0;
-        for (const BondSpec& b : mol.bonds)
+        for (const BondRow& b : mol.bonds)
         {
             out += format("M  V30 %d %d %d %d", ++k, b.order, b.beg, b.end);
             if (b.reacting_center != 0)
@@ -96,22 +96,22 @@ inline std::string ctab3000(const MolSpec& mol, const char* eol = "\n")
     return out;
 }
 
-struct RxnSpec
+struct RxnParts
 {
     std::string name;
-    std::vector<MolSpec> reactants, products, catalysts;
+    std::vector<MolParts> reactants, products, catalysts;
 };
 
-inline std::string rxnfile2000WithCounts(const RxnSpec& rxn, const std::string& counts, const char* eol = "\n")
+inline std::string rxnfile2000WithCounts(const RxnParts& rxn, const std::string& counts, const char* eol = "\n")
 {
     std::string out = std::string("$RXN") + eol + rxn.name + eol + "  -TEST-" + eol + eol + counts + eol;
     for (const auto* side : {&rxn.reactants, &rxn.products, &rxn.catalysts})
-        for (const MolSpec& mol : *side)
+        for (const MolParts& mol : *side)
             out += std::string("$MOL") + eol + molfile2000(mol, eol);
     return out;
 }
 
-inline std::string rxnfile2000(const RxnSpec& rxn, const char* eol = "\n")
+inline std::string rxnfile2000(const RxnParts& rxn, const char* eol = "\n")
 {
     std::string counts = rxn.catalysts.empty() ? format("%3d%3d", (int)rxn.reactants.size(), (int)rxn.products.size())
                                                : format("%3d%3d%3d", (int)rxn.reactants.size(),
@@ -119,7 +119,7 @@ inline std::string rxnfile2000(const RxnSpec& rxn, const char* eol = "\n")
     return rxnfile2000WithCounts(rxn, counts, eol);
 }
 
-inline std::string rxnfile3000(const RxnSpec& rxn, const char* eol = "\n")
+inline std::string rxnfile3000(const RxnParts& rxn, const char* eol = "\n")
 {
     std::string out = std::string("$RXN V3000") + eol + rxn.name + eol + "  -TEST-" + eol + eol;
     if (rxn.catalysts.empty())
@@ -129,13 +129,13 @@ inline std::string rxnfile3000(const RxnSpec& rxn, const char* eol = "\n")
                       (int)rxn.catalysts.size()) +
                eol;
     const char* names[] = {"REACTANT", "PRODUCT", "AGENT"};
-    const std::vector<MolSpec>* sides[] = {&rxn.reactants, &rxn.products, &rxn.catalysts};
+    const std::vector<MolParts>* sides[] = {&rxn.reactants, &rxn.products, &rxn.catalysts};
     for (int s = 0; s < 3; s++)
     {
         if (s == 2 && rxn.catalysts.empty())
             break;
         out += format("M  V30 BEGIN %s", names[s]) + eol;
-        for (const MolSpec& mol : *sides[s])
+        for (const MolParts& mol : *sides[s])
             out += ctab3000(mol, eol);
         out += format("M  V30 END %s", names[s]) + eol;
     }
@@ -144,22 +144,22 @@ inline std::string rxnfile3000(const RxnSpec& rxn, const char* eol = "\n")
 }
 
 // Methane, water, methanol with mapping numbers, and ethyl chloride.
-inline MolSpec methane()
+inline MolParts methane()
 {
     return {{{"C", 1, 0, 0}}, {}};
 }
 
-inline MolSpec water()
+inline MolParts water()
 {
     return {{{"O", 2, 0, 0}}, {}};
 }
 
-inline MolSpec methanol()
+inline MolParts methanol()
 {
     return {{{"C", 1, 1, 0}, {"O", 2, 0, 0}}, {{1, 2, 1, 4}}};
 }
 
-inline MolSpec chloroethane()
+inline MolParts chloroethane()
 {
     return {{{"C", 0, 0, 0}, {"C", 0, 2, 0}, {"Cl", 0, 0, 0}}, {{1, 2, 1, 0}, {2, 3, 1, 8}}};
 }

@@ -31,13 +31,13 @@ std::string loadError(const std::string& text)
     return errorOf([&] { load(text, rxn); });
 }
 
-RxnSpec twoToOne()
+RxnParts twoToOne()
 {
-    RxnSpec spec;
-    spec.name = "methanol";
-    spec.reactants = {methane(), water()};
-    spec.products = {methanol()};
-    return spec;
+    RxnParts piece;
+    piece.name = "methanol";
+    piece.reactants = {methane(), water()};
+    piece.products = {methanol()};
+    return piece;
 }
 
 std::string roles(BaseReaction& rxn)
@@ -52,8 +52,8 @@ std::string roles(BaseReaction& rxn)
 
 TEST(RxnfileLoaderTest, CountsLines2000)
 {
-    RxnSpec spec = twoToOne();
-    RxnSpec with_catalyst = spec;
+    RxnParts piece = twoToOne();
+    RxnParts with_catalyst = piece;
     with_catalyst.catalysts = {chloroethane()};
     struct Case
     {
@@ -61,12 +61,12 @@ TEST(RxnfileLoaderTest, CountsLines2000)
         const char* roles;
     };
     const Case cases[] = {
-        {rxnfile2000WithCounts(spec, "  2  1"), "RRP"},
+        {rxnfile2000WithCounts(piece, "  2  1"), "RRP"},
         {rxnfile2000WithCounts(with_catalyst, "  2  1  1"), "RRPC"},
-        {rxnfile2000WithCounts(spec, "  2  1   "), "RRP"},
-        {rxnfile2000WithCounts(spec, "  2  1  x"), "RRP"},
-        {rxnfile2000WithCounts(spec, " 2  1 "), "RRP"},
-        {rxnfile2000WithCounts(spec, "  2  1  0 trailing"), "RRP"},
+        {rxnfile2000WithCounts(piece, "  2  1   "), "RRP"},
+        {rxnfile2000WithCounts(piece, "  2  1  x"), "RRP"},
+        {rxnfile2000WithCounts(piece, " 2  1 "), "RRP"},
+        {rxnfile2000WithCounts(piece, "  2  1  0 trailing"), "RRP"},
     };
     for (const Case& c : cases)
     {
@@ -76,24 +76,24 @@ TEST(RxnfileLoaderTest, CountsLines2000)
         EXPECT_EQ(c.roles, roles(rxn));
         EXPECT_STREQ("methanol", rxn.name.ptr());
     }
-    EXPECT_EQ("scanner: readIntFix(3): invalid number representation: \"  a\"", loadError(rxnfile2000WithCounts(spec, "  a  1")));
-    EXPECT_EQ("scanner: BufferScanner::read() error", loadError(rxnfile2000WithCounts(spec, "  2")));
+    EXPECT_EQ("scanner: readIntFix(3): invalid number representation: \"  a\"", loadError(rxnfile2000WithCounts(piece, "  a  1")));
+    EXPECT_EQ("scanner: BufferScanner::read() error", loadError(rxnfile2000WithCounts(piece, "  2")));
 }
 
 TEST(RxnfileLoaderTest, Frames3000)
 {
-    RxnSpec spec = twoToOne();
+    RxnParts piece = twoToOne();
     Reaction rxn;
-    load(rxnfile3000(spec), rxn);
+    load(rxnfile3000(piece), rxn);
     EXPECT_EQ("RRP", roles(rxn));
     EXPECT_STREQ("methanol", rxn.name.ptr());
 
-    spec.catalysts = {chloroethane()};
-    load(rxnfile3000(spec), rxn);
+    piece.catalysts = {chloroethane()};
+    load(rxnfile3000(piece), rxn);
     EXPECT_EQ("RRPC", roles(rxn));
 
     // With no catalyst counted an agent block is not read.
-    std::string text = rxnfile3000(spec);
+    std::string text = rxnfile3000(piece);
     size_t counts = text.find("M  V30 COUNTS 2 1 1");
     ASSERT_NE(std::string::npos, counts);
     text.replace(counts, 19, "M  V30 COUNTS 2 1");
@@ -111,36 +111,36 @@ TEST(RxnfileLoaderTest, NameIsLineTwoVerbatim)
     for (const char* name : {"", "  a name with blanks  ", "$MOL"})
     {
         SCOPED_TRACE(name);
-        RxnSpec spec = twoToOne();
-        spec.name = name;
+        RxnParts piece = twoToOne();
+        piece.name = name;
         Reaction rxn;
-        load(rxnfile2000(spec), rxn);
+        load(rxnfile2000(piece), rxn);
         EXPECT_STREQ(name, rxn.name.ptr());
-        load(rxnfile3000(spec), rxn);
+        load(rxnfile3000(piece), rxn);
         EXPECT_STREQ(name, rxn.name.ptr());
     }
 }
 
 TEST(RxnfileLoaderTest, LineEnds)
 {
-    RxnSpec spec = twoToOne();
-    spec.catalysts = {chloroethane()};
+    RxnParts piece = twoToOne();
+    piece.catalysts = {chloroethane()};
     for (const char* eol : {"\r\n", "\r"})
     {
         Reaction rxn;
-        load(rxnfile2000(spec, eol), rxn);
+        load(rxnfile2000(piece, eol), rxn);
         EXPECT_EQ("RRPC", roles(rxn));
-        load(rxnfile3000(spec, eol), rxn);
+        load(rxnfile3000(piece, eol), rxn);
         EXPECT_EQ("RRPC", roles(rxn));
     }
 }
 
 TEST(RxnfileLoaderTest, FrameErrors)
 {
-    RxnSpec spec = twoToOne();
-    spec.catalysts = {chloroethane()};
-    std::string v2 = rxnfile2000(spec);
-    std::string v3 = rxnfile3000(spec);
+    RxnParts piece = twoToOne();
+    piece.catalysts = {chloroethane()};
+    std::string v2 = rxnfile2000(piece);
+    std::string v3 = rxnfile3000(piece);
 
     auto replaced = [](std::string text, const std::string& from, const std::string& to) {
         size_t at = text.find(from);
@@ -190,9 +190,9 @@ TEST(RxnfileLoaderTest, FrameErrors)
 
 TEST(RxnfileLoaderTest, QueryFeatures)
 {
-    RxnSpec spec = twoToOne();
-    spec.products[0].atoms[1].hcount = 2;
-    std::string text = rxnfile2000(spec);
+    RxnParts piece = twoToOne();
+    piece.products[0].atoms[1].hcount = 2;
+    std::string text = rxnfile2000(piece);
 
     QueryReaction query;
     load(text, query);
@@ -207,7 +207,7 @@ TEST(RxnfileLoaderTest, QueryFeatures)
     EXPECT_EQ("RRP", roles(lenient));
 
     QueryReaction query3000;
-    load(rxnfile3000(spec), query3000);
+    load(rxnfile3000(piece), query3000);
     EXPECT_EQ(std::vector<int>({0, 0}), values(query3000.getIgnorableAAMArray(2)));
 }
 
@@ -215,12 +215,12 @@ TEST(RxnfileLoaderTest, QueryFeatures)
 // molecules, in both versions.
 TEST(RxnfileLoaderTest, Marks)
 {
-    RxnSpec spec = twoToOne();
-    spec.catalysts = {chloroethane()};
+    RxnParts piece = twoToOne();
+    piece.catalysts = {chloroethane()};
     const char* expected = "R: C:1\nR: O:2\nP: C:1~1 O:2 0-1#4\nC: C C~2 Cl 0-1 1-2#8\n";
     Reaction rxn;
-    load(rxnfile2000(spec), rxn);
+    load(rxnfile2000(piece), rxn);
     EXPECT_EQ(expected, describe(rxn));
-    load(rxnfile3000(spec), rxn);
+    load(rxnfile3000(piece), rxn);
     EXPECT_EQ(expected, describe(rxn));
 }

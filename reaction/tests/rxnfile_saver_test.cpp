@@ -66,13 +66,13 @@ int count(const std::vector<std::string>& lines, const std::string& line)
 
 void loadFixture(Reaction& rxn, bool catalyst)
 {
-    RxnSpec spec;
-    spec.name = "methanol";
-    spec.reactants = {methane(), water()};
-    spec.products = {methanol()};
+    RxnParts piece;
+    piece.name = "methanol";
+    piece.reactants = {methane(), water()};
+    piece.products = {methanol()};
     if (catalyst)
-        spec.catalysts = {chloroethane()};
-    loadText(rxnfile2000(spec), rxn);
+        piece.catalysts = {chloroethane()};
+    loadText(rxnfile2000(piece), rxn);
 }
 
 } // namespace
@@ -234,7 +234,7 @@ TEST(RxnfileSaverTest, RoundTrip)
         bool query;
         std::function<void(BaseReaction&)> make;
     };
-    RxnSpec with_h = {"query", {methane(), water()}, {methanol()}, {}};
+    RxnParts with_h = {"query", {methane(), water()}, {methanol()}, {}};
     with_h.products[0].atoms[1].hcount = 2;
     const Case cases[] = {
         {"marks and a catalyst", false, [](BaseReaction& rxn) { loadFixture(rxn.asReaction(), true); }},
