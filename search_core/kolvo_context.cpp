@@ -1,12 +1,7 @@
 // KolvoContext: the per-session registry of reaction search contexts.
 #include "search_core/kolvo_context.h"
 
-#include <climits>
-
-#include "base/os_sync.h"
-#include "base/ptr_array.h"
-#include "base/thread_safe_static_obj.h"
-#include "base/tlscont.h"
+#include "search_core/search_context_registry.h"
 #include "search_core/vorzo_context.h"
 
 using namespace tarvic;
@@ -21,12 +16,9 @@ namespace
 _SessionLocalContainer<PtrArray<KolvoContext>> kolvo_registry;
 ThreadSafeStaticObj<OsLock> kolvo_registry_lock;
 
-int findContext(PtrArray<KolvoContext>& list, int id)
+SearchContextRegistry<KolvoContext> registry()
 {
-    for (int i = 0; i < list.size(); i++)
-        if (list[i]->id() == id)
-            return i;
-    return -1;
+    return SearchContextRegistry<KolvoContext>(kolvo_registry, kolvo_registry_lock);
 }
 } // namespace
 
@@ -49,12 +41,7 @@ KolvoContext* KolvoContext::get(int id)
     // The settings context is looked up first, under its own registry lock,
     // so that the two locks are never held together.
     VorzoContext* context = VorzoContext::get(id);
-    OsLocker locker(kolvo_registry_lock.ref());
-    PtrArray<KolvoContext>& list = kolvo_registry.getLocalCopy();
-    int i = findContext(list, id);
-    if (i >= 0)
-        return list[i];
-    return list.add(new KolvoContext(*context));
+    return registry().findOrAdd(id, [context] { return new KolvoContext(*context); });
 }
 
 KolvoContext* KolvoContext::existing(int id)
@@ -67,61 +54,27 @@ KolvoContext* KolvoContext::existing(int id)
 
 void KolvoContext::remove(int id)
 {
-    OsLocker locker(kolvo_registry_lock.ref());
-    PtrArray<KolvoContext>& list = kolvo_registry.getLocalCopy();
-    int i = findContext(list, id);
-    if (i >= 0)
-        list.remove(i);
+    registry().remove(id);
 }
 
 KolvoContext* KolvoContext::_get(int id)
 {
-    OsLocker locker(kolvo_registry_lock.ref());
-    PtrArray<KolvoContext>& list = kolvo_registry.getLocalCopy();
-    int i = findContext(list, id);
-    return i >= 0 ? list[i] : nullptr;
+    return registry().find(id);
 }
 
 int KolvoContext::begin()
 {
-    OsLocker locker(kolvo_registry_lock.ref());
-    PtrArray<KolvoContext>& list = kolvo_registry.getLocalCopy();
-    if (list.size() == 0)
-        return 0;
-    int smallest = INT_MAX;
-    for (int i = 0; i < list.size(); i++)
-        if (list[i]->id() < smallest)
-            smallest = list[i]->id();
-    return smallest;
+    return registry().begin();
 }
 
 int KolvoContext::end()
 {
-    OsLocker locker(kolvo_registry_lock.ref());
-    PtrArray<KolvoContext>& list = kolvo_registry.getLocalCopy();
-    if (list.size() == 0)
-        return 0;
-    int greatest = INT_MIN;
-    for (int i = 0; i < list.size(); i++)
-        if (list[i]->id() > greatest)
-            greatest = list[i]->id();
-    return greatest + 1;
+    return registry().end();
 }
 
 int KolvoContext::next(int id)
 {
-    // end() takes the same lock, which does not nest.
-    int limit = end();
-    OsLocker locker(kolvo_registry_lock.ref());
-    PtrArray<KolvoContext>& list = kolvo_registry.getLocalCopy();
-    int found = limit;
-    for (int i = 0; i < list.size(); i++)
-    {
-        int other = list[i]->id();
-        if (other > id && other < found)
-            found = other;
-    }
-    return found;
+    return registry().next(id);
 }
 
 } // namespace vorzo_core
