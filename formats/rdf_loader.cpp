@@ -20,23 +20,6 @@ bool isAsciiSpace(int c)
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-// Reads the first two bytes and returns to where the scanner stood. Input
-// shorter than the magic is plain text.
-bool startsWithGzipMagic(Scanner& scanner)
-{
-    long long start = scanner.tell();
-    int first = -1;
-    int second = -1;
-    if (!scanner.isEOF())
-    {
-        first = scanner.readByte();
-        if (!scanner.isEOF())
-            second = scanner.readByte();
-    }
-    scanner.seek(start, SEEK_SET);
-    return first == 0x1F && second == 0x8B;
-}
-
 bool hasText(const Array<char>& value)
 {
     return value.size() > 1;
@@ -57,7 +40,7 @@ RdfLoader::RdfLoader(Scanner& scanner)
     _line.clear();
 
     // Last, so that nothing can fail once the gzip scanner is owned.
-    if (startsWithGzipMagic(scanner))
+    if (GZipScanner::startsWithMagic(scanner))
     {
         _scanner = new GZipScanner(scanner);
         _own_scanner = true;

@@ -31,11 +31,6 @@ bool lineIs(const Array<char>& line, const char* text)
     return line.size() == n && memcmp(line.ptr(), text, n) == 0;
 }
 
-bool startsWithGzipMagic(const char* two)
-{
-    return (unsigned char)two[0] == 0x1F && (unsigned char)two[1] == 0x8B;
-}
-
 } // namespace
 
 LOCAL_POOL_DEFINE(MoleculeAutoLoader)
@@ -128,7 +123,7 @@ bool MoleculeAutoLoader::_peek(int n, char* buf)
 bool MoleculeAutoLoader::_tryGzip(Molecule& mol)
 {
     char magic[2];
-    if (_scanner->length() < 2 || !_peek(2, magic) || !startsWithGzipMagic(magic))
+    if (_scanner->length() < 2 || !_peek(2, magic) || !GZipScanner::isMagic(magic))
         return false;
     // Each layer is a nested loader: a stream that inflates to itself would
     // otherwise nest without end.
@@ -345,7 +340,7 @@ void MoleculeAutoLoader::readAllDataToString(Scanner& scanner, Array<char>& out)
     {
         scanner.readCharsFix(2, magic);
         scanner.seek(pos, SEEK_SET);
-        gzipped = startsWithGzipMagic(magic);
+        gzipped = GZipScanner::isMagic(magic);
     }
     if (gzipped)
     {

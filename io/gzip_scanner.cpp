@@ -210,6 +210,29 @@ void GZipScanner::readAll(Array<char>& out)
     }
 }
 
+bool GZipScanner::isMagic(const char* two)
+{
+    return (unsigned char)two[0] == 0x1F && (unsigned char)two[1] == 0x8B;
+}
+
+bool GZipScanner::startsWithMagic(Scanner& scanner)
+{
+    long long start = scanner.tell();
+    char two[2] = {0, 0};
+    bool both = false;
+    if (!scanner.isEOF())
+    {
+        two[0] = (char)scanner.readByte();
+        if (!scanner.isEOF())
+        {
+            two[1] = (char)scanner.readByte();
+            both = true;
+        }
+    }
+    scanner.seek(start, SEEK_SET);
+    return both && isMagic(two);
+}
+
 bool GZipScanner::readAllBounded(Array<char>& out, int max_size)
 {
     out.clear();

@@ -16,6 +16,13 @@ class GZipScanner : public Scanner
 public:
     TARVIC_DECLARE_ERROR(Error, Exception, "GZip scanner");
 
+    // Whether two bytes are the gzip signature.
+    static bool isMagic(const char* two);
+    // Whether the scanner's next two bytes are the gzip signature; the
+    // scanner is left where it stood, and input shorter than two bytes is
+    // not gzip.
+    static bool startsWithMagic(Scanner& scanner);
+
     // The source must stand at the gzip signature and outlive the scanner.
     explicit GZipScanner(Scanner& source);
     ~GZipScanner() override;

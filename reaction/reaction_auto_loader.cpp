@@ -93,8 +93,7 @@ bool ReactionAutoLoader::_peek(int n, char* buf)
 bool ReactionAutoLoader::_tryGzip(BaseReaction& rxn, bool query)
 {
     char magic[2];
-    if (_scanner->length() < 2 || !_peek(2, magic) || (unsigned char)magic[0] != 0x1F ||
-        (unsigned char)magic[1] != 0x8B)
+    if (_scanner->length() < 2 || !_peek(2, magic) || !GZipScanner::isMagic(magic))
         return false;
     // Each layer is a nested loader: a stream that inflates to itself would
     // otherwise nest without end.
