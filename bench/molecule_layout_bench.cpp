@@ -3,12 +3,21 @@
 // drug-like structures repeated 200 times, is read once and then laid out
 // from scratch. Prints molecules per second and the slowest molecule with
 // its atom count.
+//
+// With --geometry first, the drawings are checked instead (bonds that cross,
+// atoms closer than 0.3 bond lengths, bond lengths off by more than 30%,
+// bench/layout_geometry.h): one line per input line, "line<TAB>status<TAB>
+// bridged<TAB>crossings<TAB>overlaps<TAB>outliers" (status ok, unread or
+// failed), then the totals over the bridged structures and over all.
+// bench/layout_reference.py runs this mode beside the other toolkit.
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/exception.h"
+#include "bench/layout_geometry.h"
 #include "bench/sample_smiles.h"
 #include "formats/smiles_loader.h"
 #include "io/scanner.h"
@@ -19,30 +28,117 @@ using namespace tarvic;
 
 typedef std::chrono::steady_clock Clock;
 
+namespace
+{
+
+// Structures with each fault, over one set.
+struct FaultTotals
+{
+    int structures = 0;
+    int crossings = 0;
+    int overlaps = 0;
+    int outliers = 0;
+    int any = 0;
+
+    void add(const bench::DrawingFaults& faults)
+    {
+        structures++;
+        crossings += faults.crossings > 0;
+        overlaps += faults.overlaps > 0;
+        outliers += faults.outliers > 0;
+        any += faults.crossings > 0 || faults.overlaps > 0 || faults.outliers > 0;
+    }
+
+    void print(const char* title) const
+    {
+        printf("%s: %d structures, with crossings %d, with overlaps %d, with bond-length outliers %d, with any %d\n",
+               title, structures, crossings, overlaps, outliers, any);
+    }
+};
+
+bool readMolecule(const std::string& line, Molecule& mol)
+{
+    std::string smiles = line.substr(0, line.find_first_of(" \t"));
+    BufferScanner scanner(smiles.c_str(), (int)smiles.size());
+    SmilesLoader loader(scanner);
+    try
+    {
+        loader.loadMolecule(mol);
+        return true;
+    }
+    catch (Exception&)
+    {
+        return false;
+    }
+}
+
+int checkGeometry(const std::vector<std::string>& lines)
+{
+    FaultTotals bridged, all;
+    int unread = 0, failed = 0;
+    for (size_t i = 0; i < lines.size(); i++)
+    {
+        Molecule mol;
+        if (!readMolecule(lines[i], mol))
+        {
+            unread++;
+            printf("%zu\tunread\t0\t0\t0\t0\n", i + 1);
+            continue;
+        }
+        try
+        {
+            MoleculeLayout layout(mol, false);
+            layout.make();
+        }
+        catch (Exception&)
+        {
+            failed++;
+            printf("%zu\tfailed\t0\t0\t0\t0\n", i + 1);
+            continue;
+        }
+        bench::DrawingFaults faults = bench::countDrawingFaults(mol);
+        printf("%zu\tok\t%d\t%d\t%d\t%d\n", i + 1, faults.bridged ? 1 : 0, faults.crossings, faults.overlaps,
+               faults.outliers);
+        all.add(faults);
+        if (faults.bridged)
+            bridged.add(faults);
+    }
+    printf("# %d unread, %d failed\n", unread, failed);
+    printf("# ");
+    bridged.print("bridged");
+    printf("# ");
+    all.print("all");
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    bool geometry = argc > 1 && strcmp(argv[1], "--geometry") == 0;
+    if (geometry)
+    {
+        argc--;
+        argv++;
+    }
     std::vector<std::string> lines;
-    if (!bench::readLinesOr(argc > 1 ? argv[1] : nullptr, bench::SAMPLE_SMILES, 200, lines))
+    if (!bench::readLinesOr(argc > 1 ? argv[1] : nullptr, bench::SAMPLE_SMILES, geometry ? 1 : 200, lines))
         return 1;
+    if (geometry)
+        return checkGeometry(lines);
 
     std::vector<Molecule*> molecules;
     std::vector<std::string> texts;
     for (const std::string& line : lines)
     {
-        std::string smiles = line.substr(0, line.find_first_of(" \t"));
-        BufferScanner scanner(smiles.c_str(), (int)smiles.size());
-        SmilesLoader loader(scanner);
         Molecule* mol = new Molecule();
-        try
+        if (readMolecule(line, *mol))
         {
-            loader.loadMolecule(*mol);
             molecules.push_back(mol);
-            texts.push_back(smiles);
+            texts.push_back(line.substr(0, line.find_first_of(" \t")));
         }
-        catch (Exception&)
-        {
+        else
             delete mol;
-        }
     }
 
     int failed = 0;

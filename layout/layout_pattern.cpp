@@ -39,6 +39,14 @@ int PatternLayout::addOutlinePoint(float x, float y)
     return _outline.size() - 1;
 }
 
+bool PatternLayout::isOnOutline(int idx) const
+{
+    for (int i = 0; i < _outline.size(); i++)
+        if (Vec2f::distSqr(_outline[i], _atoms[idx].pos) < 1e-8f)
+            return true;
+    return false;
+}
+
 void PatternLayout::setName(const char* name)
 {
     _name.readString(name, true);

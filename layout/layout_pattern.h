@@ -51,6 +51,9 @@ public:
     {
         return _outline;
     }
+    // Whether the atom lies on the outline (is one of its points); the
+    // other atoms are drawn inside the ring system.
+    bool isOnOutline(int idx) const;
 
     void setName(const char* name);
     const char* getName() const;

@@ -285,52 +285,62 @@ class Pattern:
 
 
 def pattern_1293():
-    """The drawing of this one is fixed: the one-atom bridges cross."""
+    """A bicyclo[3.1.1] system drawn flat: the six-ring through the
+    three-atom bridge and the one-atom bridge 1 as a regular hexagon, the
+    other one-atom bridge (2) at its centre, one bond length from every
+    hexagon atom. The search puts whichever one-atom bridge carries fewer
+    substituents at the centre."""
     p = Pattern("1293.mol")
     p.add_atoms(7)
-    p.pos = [(-0.940215, 0.340581), (-0.983873, 2.311095), (-1.956171, 0.363857), (0.000000, 0.000000),
-             (-0.553083, 1.411770), (0.861581, 0.308624), (0.442365, 1.117740)]
     for a, b, c in [(0, 1, 1), (0, 2, 1), (0, 3, 1), (4, 1, 1), (3, 5, 2), (4, 6, 1), (4, 2, 1), (5, 6, 1)]:
         p.bond(a, b, c)
-    p.outline = [(0.000000, 0.000000), (-0.940215, 0.340581), (-1.956171, 0.363857), (-0.957260, 1.109905),
-                 (-0.983873, 2.311095), (-0.553083, 1.411770), (0.442365, 1.117740), (0.861581, 0.308624)]
+    hexagon = [0, 3, 5, 6, 4, 1]
+    for v, q in zip(hexagon, regular_polygon(6, 1.0, -math.pi / 2)):
+        p.pos[v] = q
+    p.pos[2] = (0.0, 0.0)
+    p.finish()
     return p
 
 
-def crossed_bridges(name, ring_length, short_path, short_condition=1):
-    """Two bridgeheads A and B on a regular ring of ring_length atoms whose
-    side A-B is left open; outside that side a one-atom bridge near A and a
-    short path ending near B, whose long edges cross: every atom lies on the
-    contour together with that one crossing."""
+def pattern_norbornane(name):
+    """A bicyclo[2.2.1] system drawn flat: the five-ring of the bridgeheads
+    0 and 3, the two-atom bridge 1-2 and the one-atom bridge 4 outside, the
+    other two-atom bridge 5-6 inside it. Relaxed once (not here) towards
+    unit bonds with the non-bonded atoms kept apart; bonds 0.80 to 1.20 long,
+    no two atoms closer than 0.56. The search puts the two-atom bridge with
+    fewer substituents inside."""
+    p = Pattern(name)
+    p.add_atoms(7)
+    p.pos = [(-0.9489, -0.3759), (-0.5578, 0.7595), (0.5578, 0.7595), (0.9489, -0.3759), (0.0, -0.8947),
+             (-0.4138, 0.2138), (0.4138, 0.2138)]
+    p.path([0, 1, 2, 3])
+    p.bond(0, 4)
+    p.bond(4, 3)
+    p.path([0, 5, 6, 3])
+    p.finish()
+    return p
+
+
+def one_atom_bridge_inside(name, ring_length):
+    """A bicyclo[n.1.1] system drawn flat: the ring through the long bridge
+    and the one-atom bridge (the last ring atom) as a regular polygon of unit
+    sides, the other one-atom bridge inside, one bond length from both
+    bridgeheads (ring atoms 0 and ring_length - 2)."""
     p = Pattern(name)
     ring = p.add_atoms(ring_length)
-    radius = side_radius(ring_length, 1.0)
-    # A at index 0, B at the last index; the open side is B-A.
-    phase = -math.pi / 2 - math.pi / ring_length
-    p.pos[:ring_length] = regular_polygon(ring_length, radius, phase)
-    p.path(ring)
-    a, b = p.pos[ring[0]], p.pos[ring[-1]]
-    t = (b[0] - a[0], b[1] - a[1])
-    length = math.hypot(*t)
-    t = (t[0] / length, t[1] / length)
-    normal = (t[1], -t[0])  # away from the ring centre
-    if normal[0] * (a[0] + b[0]) + normal[1] * (a[1] + b[1]) < 0:
-        normal = (-normal[0], -normal[1])
-
-    def at(base, along, out):
-        return (base[0] + t[0] * along + normal[0] * out, base[1] + t[1] * along + normal[1] * out)
-
-    bridge = p.add_atoms(1)[0]
-    p.pos[bridge] = at(a, -0.45, 0.9)
-    p.bond(ring[0], bridge)
-    p.bond(bridge, ring[-1])
-    chain = p.add_atoms(short_path)
-    if short_path == 1:
-        p.pos[chain[0]] = at(b, 0.45, 0.9)
-    else:
-        p.pos[chain[0]] = at(a, 0.75, 1.75)
-        p.pos[chain[1]] = at(b, 0.45, 0.9)
-    p.path([ring[0]] + chain + [ring[-1]], short_condition)
+    p.pos[:ring_length] = regular_polygon(ring_length, side_radius(ring_length, 1.0), -math.pi / 2)
+    p.ring(ring)
+    a, b = p.pos[ring[0]], p.pos[ring[-2]]
+    middle = ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2)
+    half = dist(a, b) / 2
+    # Towards the polygon's centre, the origin.
+    towards = (-middle[0], -middle[1])
+    length = math.hypot(*towards)
+    depth = math.sqrt(1.0 - half * half)
+    inner = p.add_atoms(1)[0]
+    p.pos[inner] = (middle[0] + towards[0] / length * depth, middle[1] + towards[1] / length * depth)
+    p.bond(ring[0], inner)
+    p.bond(inner, ring[-2])
     p.finish()
     return p
 
@@ -648,7 +658,7 @@ def pattern_sphere2():
 def build_patterns():
     patterns = [
         pattern_1293(),
-        crossed_bridges("aw00196.mol", 4, 2),
+        pattern_norbornane("aw00196.mol"),
         pattern_big_semicube(),
         pattern_btb12419(),
         pattern_cd00846(),
@@ -661,8 +671,8 @@ def build_patterns():
         belt("complexring7.mol", 5),
         pattern_cube(),
         pattern_highvalence(),
-        crossed_bridges("krabe.mol", 7, 1),
-        crossed_bridges("krabe2.mol", 6, 1),
+        one_atom_bridge_inside("krabe.mol", 8),
+        one_atom_bridge_inside("krabe2.mol", 7),
         pattern_s13133(),
         pattern_sphere(),
         pattern_sphere2(),
@@ -677,8 +687,8 @@ def build_patterns():
 
 # name: atoms, bonds, outline points, {condition: count}, {degree: count}
 REQUIRED = {
-    "1293.mol": (7, 8, 8, {1: 7, 2: 1}, {2: 5, 3: 2}),
-    "aw00196.mol": (7, 8, 8, {1: 8}, {2: 5, 3: 2}),
+    "1293.mol": (7, 8, 6, {1: 7, 2: 1}, {2: 5, 3: 2}),
+    "aw00196.mol": (7, 8, 5, {1: 8}, {2: 5, 3: 2}),
     "big_semicube.mol": (10, 12, 6, {1: 12}, {2: 6, 3: 4}),
     "btb12419.mol": (12, 17, 10, {1: 17}, {2: 2, 3: 10}),
     "cd00846.mol": (10, 12, 8, {1: 12}, {2: 6, 3: 4}),
@@ -691,8 +701,8 @@ REQUIRED = {
     "complexring7.mol": (50, 65, 20, {1: 65}, {2: 20, 3: 30}),
     "cube.mol": (8, 12, 6, {8: 12}, {3: 8}),
     "highvalence.mol": (7, 11, 6, {1: 11}, {2: 1, 3: 5, 5: 1}),
-    "krabe.mol": (9, 10, 10, {1: 10}, {2: 7, 3: 2}),
-    "krabe2.mol": (8, 9, 9, {1: 9}, {2: 6, 3: 2}),
+    "krabe.mol": (9, 10, 8, {1: 10}, {2: 7, 3: 2}),
+    "krabe2.mol": (8, 9, 7, {1: 9}, {2: 6, 3: 2}),
     "s13133.mol": (14, 17, 12, {1: 16, 2: 1}, {2: 8, 3: 6}),
     "sphere.mol": (60, 90, 20, {8: 90}, {3: 60}),
     "sphere2.mol": (80, 210, 22, {1: 210}, {5: 60, 6: 20}),

@@ -173,7 +173,7 @@ void MoleculeLayoutGraph::copyLayoutTo(MoleculeLayoutGraph& target, const Array<
 
 // ---- the standard kind ----
 
-MoleculeLayoutGraphSimple::MoleculeLayoutGraphSimple() : _pattern_lookup(true)
+MoleculeLayoutGraphSimple::MoleculeLayoutGraphSimple() : _pattern_lookup(true), _pattern_buried(0)
 {
 }
 

@@ -514,6 +514,14 @@ public:
     static int _pattern_cmp2(PatternLayout& p, int vertex_count, int edge_count, int64_t morgan_code);
     static bool _match_pattern_bond(Graph& pattern, Graph& graph, int pattern_edge, int graph_edge, void* context);
     static int _pattern_embedding(Graph& pattern, Graph& graph, int* pattern_core, int* graph_core, void* context);
+    // Searches the embeddings of the pattern into this graph and fills best
+    // (pattern atom per vertex) with the first of those that put the fewest
+    // substituents on atoms inside the pattern's outline; returns their
+    // number, -1 when the pattern does not embed.
+    int _chooseEmbedding(PatternLayout& pattern, Array<int>& best);
+    // Neighbours of the vertex one level up that lie outside this component
+    // (substituents and links to other ring systems), 0 when not known.
+    int _outerDegree(int v) const;
 
     // Fills tree, sized to the vertex range, with the parent component of
     // each articulation vertex, -1 elsewhere.
@@ -532,6 +540,11 @@ private:
     void _growDrawing(BiconnectedDecomposer& decomposer, PtrArray<MoleculeLayoutGraph>& components, Array<int>& bc_tree);
 
     bool _pattern_lookup;
+    // Per vertex, the neighbours one level up outside this component; filled
+    // when the component is drawn (empty for a graph drawn on its own).
+    Array<int> _outer_degree;
+    // Substituents the last pattern drawing put inside its outline.
+    int _pattern_buried;
     // The map from edges one level up to molecule bonds that the drawn
     // graphs point to; it lives as long as this graph.
     Array<int> _edge_mapping_storage;

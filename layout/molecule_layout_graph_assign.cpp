@@ -66,6 +66,10 @@ void MoleculeLayoutGraphSimple::_assignRelativeCoordinates(int& fixed_component,
         return;
     }
 
+    _outer_degree.clear_resize(vertexEnd());
+    for (int v = vertexBegin(); v != vertexEnd(); v = vertexNext(v))
+        _outer_degree[v] = supergraph.getVertex(getVertexExtIdx(v)).degree() - getVertex(v).degree();
+
     if (fixed_component)
     {
         for (int v = vertexBegin(); v != vertexEnd(); v = vertexNext(v))

@@ -130,19 +130,81 @@ bool MoleculeLayoutGraphSimple::_tryToFindPattern(int& fixed_component)
 
     for (; idx < patterns.size() && equal(idx); idx++)
     {
-        EmbeddingEnumerator enumerator(*this);
-        enumerator.setSubgraph(patterns[idx]);
-        enumerator.cb_match_edge = _match_pattern_bond;
-        enumerator.cb_embedding = _pattern_embedding;
-        enumerator.userdata = this;
-        if (enumerator.process() == 0)
-        {
-            if (patterns[idx].isFixed())
-                fixed_component = 1;
-            return true;
-        }
+        POOLED_LOCAL(Array<int>, best);
+        int buried = _chooseEmbedding(patterns[idx], best);
+        if (buried < 0)
+            continue;
+        _pattern_embedding(patterns[idx], *this, nullptr, best.ptr(), this);
+        _pattern_buried = buried;
+        if (patterns[idx].isFixed())
+            fixed_component = 1;
+        return true;
     }
     return false;
+}
+
+namespace
+{
+
+// The embedding search of one pattern: of the embeddings seen, the one that
+// puts the fewest substituents on atoms drawn inside the pattern's outline.
+struct EmbeddingChoice
+{
+    MoleculeLayoutGraphSimple* graph;
+    const Array<char>* inside;
+    Array<int>* best;
+    int best_buried;
+    int seen;
+};
+
+// Embeddings examined at most: symmetric cages have many, and the first
+// one without buried substituents ends the search anyway.
+const int MAX_EMBEDDINGS = 64;
+
+bool matchChoiceBond(Graph& pattern, Graph& graph, int pattern_edge, int graph_edge, void* context)
+{
+    EmbeddingChoice& choice = *static_cast<EmbeddingChoice*>(context);
+    return MoleculeLayoutGraphSimple::_match_pattern_bond(pattern, graph, pattern_edge, graph_edge, choice.graph);
+}
+
+int takeEmbedding(Graph& /*pattern*/, Graph& graph, int* /*pattern_core*/, int* graph_core, void* context)
+{
+    EmbeddingChoice& choice = *static_cast<EmbeddingChoice*>(context);
+    int buried = 0;
+    for (int v = graph.vertexBegin(); v != graph.vertexEnd(); v = graph.vertexNext(v))
+        if ((*choice.inside)[graph_core[v]])
+            buried += choice.graph->_outerDegree(v);
+    if (choice.best_buried < 0 || buried < choice.best_buried)
+    {
+        choice.best_buried = buried;
+        choice.best->copy(graph_core, graph.vertexEnd());
+    }
+    choice.seen++;
+    return buried > 0 && choice.seen < MAX_EMBEDDINGS ? 1 : 0;
+}
+
+} // namespace
+
+int MoleculeLayoutGraphSimple::_outerDegree(int v) const
+{
+    return v < _outer_degree.size() ? _outer_degree[v] : 0;
+}
+
+int MoleculeLayoutGraphSimple::_chooseEmbedding(PatternLayout& pattern, Array<int>& best)
+{
+    POOLED_LOCAL(Array<char>, inside);
+    inside.clear_resize(pattern.vertexEnd());
+    for (int v = pattern.vertexBegin(); v != pattern.vertexEnd(); v = pattern.vertexNext(v))
+        inside[v] = pattern.isOnOutline(v) ? 0 : 1;
+
+    EmbeddingChoice choice = {this, &inside, &best, -1, 0};
+    EmbeddingEnumerator enumerator(*this);
+    enumerator.setSubgraph(pattern);
+    enumerator.cb_match_edge = matchChoiceBond;
+    enumerator.cb_embedding = takeEmbedding;
+    enumerator.userdata = &choice;
+    enumerator.process();
+    return choice.best_buried;
 }
 
 bool MoleculeLayoutGraphSimple::_match_pattern_bond(Graph& pattern, Graph& graph, int pattern_edge, int graph_edge, void* context)

@@ -32,8 +32,8 @@ struct Requirement
 };
 
 const Requirement REQUIREMENTS[] = {
-    {"1293.mol", 7, 8, 8, {{1, 7}, {2, 1}}, {{2, 5}, {3, 2}}},
-    {"aw00196.mol", 7, 8, 8, {{1, 8}}, {{2, 5}, {3, 2}}},
+    {"1293.mol", 7, 8, 6, {{1, 7}, {2, 1}}, {{2, 5}, {3, 2}}},
+    {"aw00196.mol", 7, 8, 5, {{1, 8}}, {{2, 5}, {3, 2}}},
     {"big_semicube.mol", 10, 12, 6, {{1, 12}}, {{2, 6}, {3, 4}}},
     {"btb12419.mol", 12, 17, 10, {{1, 17}}, {{2, 2}, {3, 10}}},
     {"cd00846.mol", 10, 12, 8, {{1, 12}}, {{2, 6}, {3, 4}}},
@@ -46,8 +46,8 @@ const Requirement REQUIREMENTS[] = {
     {"complexring7.mol", 50, 65, 20, {{1, 65}}, {{2, 20}, {3, 30}}},
     {"cube.mol", 8, 12, 6, {{8, 12}}, {{3, 8}}},
     {"highvalence.mol", 7, 11, 6, {{1, 11}}, {{2, 1}, {3, 5}, {5, 1}}},
-    {"krabe.mol", 9, 10, 10, {{1, 10}}, {{2, 7}, {3, 2}}},
-    {"krabe2.mol", 8, 9, 9, {{1, 9}}, {{2, 6}, {3, 2}}},
+    {"krabe.mol", 9, 10, 8, {{1, 10}}, {{2, 7}, {3, 2}}},
+    {"krabe2.mol", 8, 9, 7, {{1, 9}}, {{2, 6}, {3, 2}}},
     {"s13133.mol", 14, 17, 12, {{1, 16}, {2, 1}}, {{2, 8}, {3, 6}}},
     {"sphere.mol", 60, 90, 20, {{8, 90}}, {{3, 60}}},
     {"sphere2.mol", 80, 210, 22, {{1, 210}}, {{5, 60}, {6, 20}}},
@@ -121,17 +121,19 @@ TEST(LayoutPatternTable, CountsDegreesAndConditions)
     }
 }
 
-TEST(LayoutPatternTable, FirstPatternAsPublished)
+TEST(LayoutPatternTable, FirstPatternRows)
 {
-    const float atoms[][2] = {{-0.940215f, 0.340581f}, {-0.983873f, 2.311095f}, {-1.956171f, 0.363857f}, {0.000000f, 0.000000f},
-                              {-0.553083f, 1.411770f}, {0.861581f, 0.308624f},  {0.442365f, 1.117740f}};
+    // The bicyclo[3.1.1] system drawn flat: a regular hexagon with the
+    // second one-atom bridge (atom 2) at its centre; the outline is the
+    // hexagon.
+    const float atoms[][2] = {{0.000000f, -1.000000f}, {-0.866025f, -0.500000f}, {0.000000f, 0.000000f}, {0.866025f, -0.500000f},
+                              {-0.866025f, 0.500000f}, {0.866025f, 0.500000f},   {0.000000f, 1.000000f}};
     const int bonds[][3] = {{0, 1, 1}, {0, 2, 1}, {0, 3, 1}, {4, 1, 1}, {3, 5, 2}, {4, 6, 1}, {4, 2, 1}, {5, 6, 1}};
-    const float outline[][2] = {{0.000000f, 0.000000f},  {-0.940215f, 0.340581f}, {-1.956171f, 0.363857f},
-                                {-0.957260f, 1.109905f}, {-0.983873f, 2.311095f}, {-0.553083f, 1.411770f},
-                                {0.442365f, 1.117740f},  {0.861581f, 0.308624f}};
+    const float outline[][2] = {{0.000000f, -1.000000f}, {-0.866025f, -0.500000f}, {-0.866025f, 0.500000f},
+                                {0.000000f, 1.000000f},  {0.866025f, 0.500000f},   {0.866025f, -0.500000f}};
     const LayoutPatternSource& source = LAYOUT_PATTERN_SOURCES[0];
     ASSERT_STREQ("1293.mol", source.name);
-    ASSERT_EQ(23, source.count);
+    ASSERT_EQ(21, source.count);
     for (int i = 0; i < 7; i++)
     {
         const LayoutPatternRow& row = source.rows[i];
@@ -148,7 +150,7 @@ TEST(LayoutPatternTable, FirstPatternAsPublished)
         EXPECT_EQ(bonds[i][1], row.end);
         EXPECT_EQ(bonds[i][2], row.index_or_type);
     }
-    for (int i = 0; i < 8; i++)
+    for (int i = 0; i < 6; i++)
     {
         const LayoutPatternRow& row = source.rows[15 + i];
         EXPECT_EQ(2, row.kind);
