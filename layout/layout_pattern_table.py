@@ -330,15 +330,8 @@ def one_atom_bridge_inside(name, ring_length):
     ring = p.add_atoms(ring_length)
     p.pos[:ring_length] = regular_polygon(ring_length, side_radius(ring_length, 1.0), -math.pi / 2)
     p.ring(ring)
-    a, b = p.pos[ring[0]], p.pos[ring[-2]]
-    middle = ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2)
-    half = dist(a, b) / 2
-    # Towards the polygon's centre, the origin.
-    towards = (-middle[0], -middle[1])
-    length = math.hypot(*towards)
-    depth = math.sqrt(1.0 - half * half)
     inner = p.add_atoms(1)[0]
-    p.pos[inner] = (middle[0] + towards[0] / length * depth, middle[1] + towards[1] / length * depth)
+    atom_inside_chord(p, ring[0], ring[-2], inner)
     p.bond(ring[0], inner)
     p.bond(inner, ring[-2])
     p.finish()
@@ -378,23 +371,59 @@ def theta_subdivision_edges(base_edges, counts, base_count):
     return n, edges, paths
 
 
+def atom_inside_chord(p, a, b, inner):
+    """Places inner one bond length from the ring atoms a and b, on the side
+    of their chord towards the origin (the ring's centre)."""
+    pa, pb = p.pos[a], p.pos[b]
+    middle = ((pa[0] + pb[0]) / 2, (pa[1] + pb[1]) / 2)
+    half = dist(pa, pb) / 2
+    length = math.hypot(*middle)
+    depth = math.sqrt(1.0 - half * half)
+    p.pos[inner] = (middle[0] - middle[0] / length * depth, middle[1] - middle[1] / length * depth)
+
+
 def pattern_big_semicube():
-    # A four-cycle 0-1-2-3 with its sides 0-1 and 2-3 doubled; the copies of
-    # 0-1 carry 3 and 1 atoms, those of 2-3 one atom each.
+    # A four-cycle 0-1-2-3 with its sides 0-1 and 2-3 doubled, every side
+    # carrying one atom: two four-rings joined by two one-atom links. Drawn
+    # flat: the eight-ring through the links as a regular octagon, the second
+    # atom of each four-ring inside it.
     base = [(0, 1), (0, 1), (2, 3), (2, 3), (1, 2), (3, 0)]
-    n, edges, paths = theta_subdivision_edges(base, [3, 1, 1, 1, 0, 0], 4)
-    # Outer face: the one-atom copies with the single sides.
-    outer = [0] + paths[1][1:-1] + [1, 2] + paths[3][1:-1] + [3]
-    return planar_by_outer_face("big_semicube.mol", n, edges, outer, 1.4)
+    n, edges, paths = theta_subdivision_edges(base, [1, 1, 1, 1, 1, 1], 4)
+    p = Pattern("big_semicube.mol")
+    p.add_atoms(n)
+    for a, b in edges:
+        p.bond(a, b)
+    outer = [0, paths[0][1], 1, paths[4][1], 2, paths[2][1], 3, paths[5][1]]
+    for v, q in zip(outer, regular_polygon(8, side_radius(8, 1.0), -math.pi / 2)):
+        p.pos[v] = q
+    atom_inside_chord(p, 0, 1, paths[1][1])
+    atom_inside_chord(p, 2, 3, paths[3][1])
+    p.finish()
+    return p
 
 
 def pattern_cd00846():
-    # K4 with 2, 2 and 1 atoms on the sides at vertex 0 and one on side 1-2.
+    # Adamantane: K4 with one atom on every side. Drawn flat: the six-ring of
+    # the bridgeheads 1, 2, 3 as a regular hexagon, bridgehead 0 at its
+    # centre, each atom between 0 and an outer bridgehead set off the spoke
+    # so that the spoke is seen bent. Outer bonds 1.25, inner 0.72 long.
     base = [(0, 1), (0, 2), (0, 3), (1, 2), (1, 3), (2, 3)]
-    n, edges, paths = theta_subdivision_edges(base, [2, 2, 1, 1, 0, 0], 4)
-    # Outer face: the triangle 0-1-2 with its 5 atoms.
-    outer = [0] + paths[0][1:-1] + [1] + paths[3][1:-1] + [2] + list(reversed(paths[1][1:-1]))
-    return planar_by_outer_face("cd00846.mol", n, edges, outer, 1.0)
+    n, edges, paths = theta_subdivision_edges(base, [1, 1, 1, 1, 1, 1], 4)
+    p = Pattern("cd00846.mol")
+    p.add_atoms(n)
+    for a, b in edges:
+        p.bond(a, b)
+    radius = 1.25
+    hexagon = [1, paths[3][1], 2, paths[5][1], 3, paths[4][1]]
+    for v, q in zip(hexagon, regular_polygon(6, radius, math.pi / 2)):
+        p.pos[v] = q
+    p.pos[0] = (0.0, 0.0)
+    for k in range(3):
+        x, y = p.pos[1 + k]
+        # Half way out, and 0.35 aside, counter-clockwise.
+        p.pos[paths[k][1]] = (x / 2 - y / radius * 0.35, y / 2 + x / radius * 0.35)
+    p.finish()
+    return p
 
 
 def pattern_btb12419():
@@ -689,9 +718,9 @@ def build_patterns():
 REQUIRED = {
     "1293.mol": (7, 8, 6, {1: 7, 2: 1}, {2: 5, 3: 2}),
     "aw00196.mol": (7, 8, 5, {1: 8}, {2: 5, 3: 2}),
-    "big_semicube.mol": (10, 12, 6, {1: 12}, {2: 6, 3: 4}),
+    "big_semicube.mol": (10, 12, 8, {1: 12}, {2: 6, 3: 4}),
     "btb12419.mol": (12, 17, 10, {1: 17}, {2: 2, 3: 10}),
-    "cd00846.mol": (10, 12, 8, {1: 12}, {2: 6, 3: 4}),
+    "cd00846.mol": (10, 12, 6, {1: 12}, {2: 6, 3: 4}),
     "complexring1.mol": (49, 56, 35, {1: 56}, {2: 35, 3: 14}),
     "complexring2.mol": (56, 64, 40, {1: 64}, {2: 40, 3: 16}),
     "complexring3.mol": (42, 48, 30, {1: 48}, {2: 30, 3: 12}),

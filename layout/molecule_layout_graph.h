@@ -480,6 +480,13 @@ public:
     // Draws the undrawn part of the ring as an inside arc that crosses
     // nothing drawn.
     bool _attachCycleInside(const Cycle& cycle, float length);
+    // For a ring that spans a drawn bridge whose atoms carry more branches
+    // (substituents or further rings) than its undrawn atoms: draws the undrawn part inside the
+    // drawing (arc length 1, else 0.75), clear of drawn edges and atoms, so
+    // that the substituted bridge stays on the border. False when the ring
+    // is not such a ring or no arc fits; required_edges as for the outside
+    // attachment.
+    bool _attachBridgeInside(const Cycle& cycle, int required_edges);
     // Draws every undrawn run of the ring as an arc, crossings allowed.
     bool _attachCycleWithIntersections(const Cycle& cycle, float length);
     // Splits a ring whose undrawn vertices form one run into that run with a
@@ -535,6 +542,12 @@ public:
     }
 
 private:
+    // The first ring as a polygon, the others attached one by one, then the
+    // crossing edges and, with crossings, the outline.
+    void _drawRingByRing();
+    // Redraws a component drawn from a pattern ring by ring and keeps that
+    // drawing when it buries fewer substituents without crossings.
+    void _drawRingByRingUnlessWorse();
     void _layoutSingleComponent(BaseMolecule& molecule, float bond_length, const Filter* filter, bool respect_existing);
     void _layoutMultipleComponents(BaseMolecule& molecule, float bond_length, const Filter* filter, bool respect_existing);
     void _growDrawing(BiconnectedDecomposer& decomposer, PtrArray<MoleculeLayoutGraph>& components, Array<int>& bc_tree);

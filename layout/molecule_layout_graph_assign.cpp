@@ -84,8 +84,77 @@ void MoleculeLayoutGraphSimple::_assignRelativeCoordinates(int& fixed_component,
         fixed_component = 0;
     }
     else if (_pattern_lookup && _tryToFindPattern(fixed_component))
+    {
+        if (_pattern_buried == 0 || fixed_component)
+            return;
+        _drawRingByRingUnlessWorse();
+        return;
+    }
+
+    _drawRingByRing();
+}
+
+void MoleculeLayoutGraphSimple::_drawRingByRingUnlessWorse()
+{
+    // The pattern's drawing puts substituents inside its outline; the ring
+    // by ring drawing replaces it only when it buries fewer and draws every
+    // edge without crossings.
+    POOLED_LOCAL(MoleculeLayoutGraphSimple, pattern_drawing);
+    POOLED_LOCAL(Array<int>, mapping);
+    POOLED_LOCAL(Array<Vec2f>, pattern_outline);
+    pattern_drawing.cloneLayoutGraph(*this, &mapping);
+    pattern_outline.copy(outline());
+    int pattern_first = _first_vertex_idx;
+    int pattern_buried = _pattern_buried;
+
+    for (int v = vertexBegin(); v != vertexEnd(); v = vertexNext(v))
+        setVertexType(v, LAYOUT_NOT_DRAWN);
+    for (int e = edgeBegin(); e != edgeEnd(); e = edgeNext(e))
+        setEdgeType(e, LAYOUT_NOT_DRAWN);
+    _outline.reset(nullptr);
+    bool clean = true;
+    try
+    {
+        _drawRingByRing();
+    }
+    catch (Exception&)
+    {
+        // The ring by ring drawing failed; the pattern's stands.
+        clean = false;
+    }
+
+    // Without crossings, buried are the atoms off the traced outer contour.
+    clean = clean && getOutline() == nullptr;
+    for (int v = vertexBegin(); v != vertexEnd() && clean; v = vertexNext(v))
+        clean = getVertexType(v) == LAYOUT_INSIDE || getVertexType(v) == LAYOUT_BORDER;
+    for (int e = edgeBegin(); e != edgeEnd() && clean; e = edgeNext(e))
+        for (int f = edgeNext(e); f != edgeEnd() && clean; f = edgeNext(f))
+            clean = _calcIntersection(e, f) % 10 == 1;
+    int buried = 0;
+    if (clean)
+    {
+        _buildOutline();
+        const Array<Vec2f>& contour = outline();
+        for (int v = vertexBegin(); v != vertexEnd(); v = vertexNext(v))
+        {
+            bool on_contour = false;
+            for (int i = 0; i < contour.size() && !on_contour; i++)
+                on_contour = Vec2f::distSqr(contour[i], getPos(v)) < 1e-8f;
+            if (!on_contour)
+                buried += _outerDegree(v);
+        }
+        _outline.reset(nullptr);
+    }
+    if (clean && buried < pattern_buried)
         return;
 
+    pattern_drawing.copyLayoutTo(*this, mapping);
+    outline().copy(pattern_outline);
+    _first_vertex_idx = pattern_first;
+}
+
+void MoleculeLayoutGraphSimple::_drawRingByRing()
+{
     POOLED_LOCAL(ObjPool<Cycle>, cycles);
     POOLED_LOCAL(Array<int>, sorted);
 
@@ -105,9 +174,15 @@ void MoleculeLayoutGraphSimple::_assignRelativeCoordinates(int& fixed_component,
     cycles.remove(sorted[0]);
     sorted.remove(0, 1);
 
-    while (attachFirst(cycles, sorted, [this](const Cycle& c) { return _attachCycleOutside(c, 1.f, 1); }) ||
-           attachFirst(cycles, sorted, [this](const Cycle& c) { return _attachCycleOutside(c, 1.f, 2); }) ||
-           attachFirst(cycles, sorted, [this](const Cycle& c) { return _attachCycleOutside(c, 1.f, 0); }))
+    // A ring over a drawn bridge goes inside when the bridge carries the
+    // substituents; otherwise outside, burying the bridge.
+    auto outside = [this](int required_edges) {
+        return [this, required_edges](const Cycle& c) {
+            return _attachBridgeInside(c, required_edges) || _attachCycleOutside(c, 1.f, required_edges);
+        };
+    };
+    while (attachFirst(cycles, sorted, outside(1)) || attachFirst(cycles, sorted, outside(2)) ||
+           attachFirst(cycles, sorted, outside(0)))
         ;
     attachPass(cycles, sorted, [this](const Cycle& c) { return _attachCycleInside(c, 1.f); });
     attachPass(cycles, sorted, [this](const Cycle& c) { return _attachCycleInside(c, 0.75f); });

@@ -427,6 +427,87 @@ bool MoleculeLayoutGraphSimple::_attachCycleInside(const Cycle& cycle, float len
 namespace
 {
 
+// Bonds at the interior vertices of a ring path that still need room:
+// substituents, and bonds to atoms of the component not drawn yet.
+int branchCount(const MoleculeLayoutGraphSimple& graph, const Array<int>& chain)
+{
+    int sum = 0;
+    for (int i = 1; i < chain.size() - 1; i++)
+    {
+        sum += graph._outerDegree(chain[i]);
+        const Vertex& vertex = graph.getVertex(chain[i]);
+        for (int j = vertex.neiBegin(); j != vertex.neiEnd(); j = vertex.neiNext(j))
+        {
+            int w = vertex.neiVertex(j);
+            if (w != chain[i - 1] && w != chain[i + 1] && graph.getVertexType(w) == LAYOUT_NOT_DRAWN)
+                sum++;
+        }
+    }
+    return sum;
+}
+
+// Whether the interior chain vertices of the try lie inside the drawing and
+// at least min_gap from every drawn vertex.
+bool chainFitsInside(const MoleculeLayoutGraph& graph, const MoleculeLayoutGraph& next_bc, const Array<int>& chain,
+                     const Array<int>& mapping, float min_gap)
+{
+    for (int i = 1; i < chain.size() - 1; i++)
+    {
+        const Vec2f& p = next_bc.getPos(mapping[chain[i]]);
+        if (graph._isPointOutside(p))
+            return false;
+        for (int v = graph.vertexBegin(); v != graph.vertexEnd(); v = graph.vertexNext(v))
+            if (graph.getVertexType(v) != LAYOUT_NOT_DRAWN && Vec2f::distSqr(p, graph.getPos(v)) < min_gap * min_gap)
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool MoleculeLayoutGraphSimple::_attachBridgeInside(const Cycle& cycle, int required_edges)
+{
+    POOLED_LOCAL(Array<int>, types);
+    int drawn_vertices, drawn_edges;
+    fillCycleTypes(*this, cycle, types, drawn_vertices, drawn_edges);
+    int n = cycle.vertexCount();
+    if ((required_edges > 0 && drawn_edges != required_edges) || drawn_vertices < 2 || drawn_vertices == n)
+        return false;
+
+    POOLED_LOCAL(Array<int>, chain_ext);
+    POOLED_LOCAL(Array<int>, chain_int);
+    int first_end, second_end;
+    if (!_splitCycle(cycle, types, true, chain_ext, chain_int, first_end, second_end))
+        return false;
+    // Only a ring that spans a drawn bridge, and only when drawing it
+    // outside would bury more branches than drawing it inside.
+    if (chain_int.size() < 3 || branchCount(*this, chain_int) <= branchCount(*this, chain_ext))
+        return false;
+
+    POOLED_LOCAL(MoleculeLayoutGraphSimple, next_bc);
+    POOLED_LOCAL(Array<int>, mapping);
+    next_bc._outline.reset(nullptr);
+
+    const float lengths[] = {1.f, 0.75f};
+    for (float length : lengths)
+        for (int attempt = 0; attempt < 2; attempt++)
+        {
+            next_bc.cloneLayoutGraph(*this, &mapping);
+            if (!next_bc._drawRegularCurveEx(chain_ext, first_end, second_end, length, attempt == 0, LAYOUT_INSIDE,
+                                             mapping))
+                break;
+            if (chainConflicts(*this, next_bc, chain_ext, mapping, false) ||
+                !chainFitsInside(*this, next_bc, chain_ext, mapping, 0.5f))
+                continue;
+            next_bc.copyLayoutTo(*this, mapping);
+            return true;
+        }
+    return false;
+}
+
+namespace
+{
+
 // Sum of the squared distances from p to the drawn vertices (inside or on
 // the border).
 double squaredDistanceSum(const MoleculeLayoutGraph& graph, const Vec2f& p)
