@@ -12,7 +12,7 @@ packages=(
   procps       # pgrep: the server tests find the server's processes
   clang libclang-rt-14-dev
   rdkit-data   # benchmark input: the NCI structure set
-  python3-rdkit   # yardstick of bench/substructure_reference.py
+  python3-rdkit   # yardstick of bench/substructure_reference.py and bench/layout_reference.py
   python3
 )
 

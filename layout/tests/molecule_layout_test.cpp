@@ -9,6 +9,8 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "base/cancellation_handler.h"
 #include "base/tests/expect_error.h"
@@ -357,6 +359,119 @@ TEST(MoleculeLayout, RefinementPassesEndWithTheSessionsTimeLimit)
         EXPECT_STREQ("layout_graph: Molecule layout has been cancelled: query timed out", error.message());
     }
     resetCancellationHandler(previous.release());
+}
+
+// Bridged ring systems, each with the fault it once had or the choice it
+// tests; all are drawn with bond length 1.
+const struct BridgedCase
+{
+    const char* smiles;
+    const char* what;
+} BRIDGED_CASES[] = {
+    {"C1CC2CCC1C2", "norbornane (its bridge was drawn 1.9 long, across the ring)"},
+    {"CC1(C)[CH]2CC[CH](C2)C1=C", "camphene: the free one-atom bridge may go inside"},
+    {"CC1(C)C2CCC1(C)C(=O)C2", "camphor: the gem-dimethyl bridge stays outside"},
+    {"CC1=CCC2CC1C2(C)C", "alpha-pinene, a bicyclo[3.1.1] system"},
+    {"CC1(C)[CH]2CC[C]1(C)C(=O)OC2=O", "bicyclo[3.2.1]: the substituted one-atom bridge stays outside"},
+    {"CN1C2CCC1CC(C2)O", "tropine: the N-methyl bridge stays outside"},
+    {"COC(=O)C1C2CC(Br)C(C2)C1C(=O)OC", "a norbornane whose two-atom bridges both carry substituents"},
+    {"C1CC2CCC1CC2", "bicyclo[2.2.2]octane"},
+    {"C1CC2CCCC(C1)C2", "bicyclo[3.3.1]nonane"},
+    {"C1C2CC3CC1CC(C2)C3", "adamantane"},
+    {"NC12CC3CC(CC(C3)C1)C2", "amantadine: the substituted bridgehead on the outline"},
+    {"C[N+]12CN3CN(CN(C3)C1)C2", "a hexamine salt"},
+};
+
+// Bonds without a common atom that cross strictly inside both.
+bool bondsCross(BaseMolecule& mol, int b1, int b2)
+{
+    const Edge& e1 = mol.getEdge(b1);
+    const Edge& e2 = mol.getEdge(b2);
+    if (e1.beg == e2.beg || e1.beg == e2.end || e1.end == e2.beg || e1.end == e2.end)
+        return false;
+    Vec2f a = xy(mol, e1.beg), r = xy(mol, e1.end) - a;
+    Vec2f c = xy(mol, e2.beg), q = xy(mol, e2.end) - c;
+    float den = Vec2f::cross(r, q);
+    if (fabsf(den) < 1e-6f)
+        return false;
+    float t = Vec2f::cross(c - a, q) / den;
+    float u = Vec2f::cross(c - a, r) / den;
+    return t > 0.001f && t < 0.999f && u > 0.001f && u < 0.999f;
+}
+
+std::string drawBridged(const char* smiles)
+{
+    Molecule mol;
+    loadSmiles(mol, smiles);
+    MoleculeLayout layout(mol, false);
+    layout.make();
+    std::string text;
+    char number[64];
+    for (int a = mol.vertexBegin(); a != mol.vertexEnd(); a = mol.vertexNext(a))
+    {
+        snprintf(number, sizeof(number), "%a,%a;", (double)mol.getAtomXyz(a).x, (double)mol.getAtomXyz(a).y);
+        text += number;
+    }
+    return text;
+}
+
+TEST(MoleculeLayout, BridgedRingSystemsWithoutCrossings)
+{
+    for (const BridgedCase& c : BRIDGED_CASES)
+    {
+        SCOPED_TRACE(std::string(c.smiles) + ", " + c.what);
+        Molecule mol;
+        loadSmiles(mol, c.smiles);
+        MoleculeLayout layout(mol, false);
+        layout.make();
+
+        for (int b = mol.edgeBegin(); b != mol.edgeEnd(); b = mol.edgeNext(b))
+        {
+            const Edge& edge = mol.getEdge(b);
+            float length = Vec2f::dist(xy(mol, edge.beg), xy(mol, edge.end));
+            EXPECT_GE(length, 0.5f) << "bond " << edge.beg << "-" << edge.end;
+            EXPECT_LE(length, 1.5f) << "bond " << edge.beg << "-" << edge.end;
+            for (int other = mol.edgeNext(b); other != mol.edgeEnd(); other = mol.edgeNext(other))
+                EXPECT_FALSE(bondsCross(mol, b, other)) << "bonds " << b << " and " << other;
+        }
+        for (int a = mol.vertexBegin(); a != mol.vertexEnd(); a = mol.vertexNext(a))
+            for (int other = mol.vertexNext(a); other != mol.vertexEnd(); other = mol.vertexNext(other))
+                EXPECT_GE(Vec2f::dist(xy(mol, a), xy(mol, other)), 0.3f) << "atoms " << a << " and " << other;
+    }
+}
+
+TEST(MoleculeLayout, BridgedLayoutsRepeatOnEveryThread)
+{
+    // Each thread has a session of its own, so it builds its own pattern
+    // table; every drawing must still be the same to the last bit.
+    std::vector<std::string> expected;
+    for (const BridgedCase& c : BRIDGED_CASES)
+        expected.push_back(drawBridged(c.smiles));
+
+    const int thread_count = 4;
+    std::vector<std::vector<std::string>> drawn(thread_count);
+    std::vector<std::string> failures(thread_count);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < thread_count; t++)
+        threads.emplace_back([t, &drawn, &failures]() {
+            try
+            {
+                for (const BridgedCase& c : BRIDGED_CASES)
+                    drawn[t].push_back(drawBridged(c.smiles));
+            }
+            catch (Exception& error)
+            {
+                failures[t] = error.message();
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < thread_count; t++)
+    {
+        SCOPED_TRACE(t);
+        EXPECT_EQ("", failures[t]);
+        EXPECT_EQ(expected, drawn[t]);
+    }
 }
 
 TEST(MoleculeLayout, LayoutsRepeat)
