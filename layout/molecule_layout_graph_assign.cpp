@@ -56,6 +56,107 @@ void attachPass(ObjPool<Cycle>& cycles, Array<int>& sorted, Attach attach)
     }
 }
 
+// Bonds at a ring vertex besides its two ring bonds.
+int branchesBesidesRing(const MoleculeLayoutGraphSimple& graph, int v)
+{
+    return graph._outerDegree(v) + graph.getVertex(v).degree() - 2;
+}
+
+// The edges of exactly one of the two rings as one closed walk, false when
+// they do not form a single ring.
+bool ringSum(const Graph& graph, const Cycle& a, const Cycle& b, const Array<char>& in_a, const Array<char>& in_b,
+             Array<int>& vertices, Array<int>& edges)
+{
+    POOLED_LOCAL(Array<int>, sum);
+    for (int i = 0; i < a.vertexCount(); i++)
+        if (!in_b[a.getEdge(i)])
+            sum.push(a.getEdge(i));
+    for (int i = 0; i < b.vertexCount(); i++)
+        if (!in_a[b.getEdge(i)])
+            sum.push(b.getEdge(i));
+    if (sum.size() < 3)
+        return false;
+
+    vertices.clear();
+    edges.clear();
+    int start = graph.getEdge(sum[0]).beg;
+    int current = start, previous = -1;
+    do
+    {
+        int next_edge = -1;
+        for (int i = 0; i < sum.size() && next_edge < 0; i++)
+        {
+            const Edge& edge = graph.getEdge(sum[i]);
+            if (sum[i] != previous && (edge.beg == current || edge.end == current))
+                next_edge = sum[i];
+        }
+        if (next_edge < 0 || edges.size() == sum.size())
+            return false;
+        vertices.push(current);
+        edges.push(next_edge);
+        previous = next_edge;
+        current = graph.getEdge(next_edge).findOtherEnd(current);
+    } while (current != start);
+    return edges.size() == sum.size();
+}
+
+// The first ring and another that shares two or more bonds with it (a
+// bridge) make a third ring of the same size without the shared path. When
+// the other ring's own path carries more branches than the shared path, the
+// third ring is drawn first instead, so that the bare path is the one that
+// ends up inside the drawing.
+void preferFirstRingOverBridge(MoleculeLayoutGraphSimple& graph, ObjPool<Cycle>& cycles, Array<int>& sorted)
+{
+    POOLED_LOCAL(Array<char>, in_first);
+    POOLED_LOCAL(Array<char>, in_other);
+    POOLED_LOCAL(Array<int>, vertices);
+    POOLED_LOCAL(Array<int>, edges);
+    const Cycle& first = cycles[sorted[0]];
+    in_first.clear_resize(graph.edgeEnd());
+    in_first.zerofill();
+    for (int i = 0; i < first.vertexCount(); i++)
+        in_first[first.getEdge(i)] = 1;
+
+    for (int k = 1; k < sorted.size(); k++)
+    {
+        const Cycle& other = cycles[sorted[k]];
+        int n = other.vertexCount();
+        int shared = 0;
+        for (int i = 0; i < n; i++)
+            shared += in_first[other.getEdge(i)];
+        if (shared < 2 || first.vertexCount() + n - 2 * shared != first.vertexCount())
+            continue;
+
+        // Interior vertices of the shared path have both ring bonds shared,
+        // those of the other ring's own path neither.
+        int shared_branches = 0, own_branches = 0;
+        for (int i = 0; i < n; i++)
+        {
+            bool before = in_first[other.getEdgeC(i - 1)] != 0;
+            bool after = in_first[other.getEdge(i)] != 0;
+            if (before && after)
+                shared_branches += branchesBesidesRing(graph, other.getVertex(i));
+            else if (!before && !after)
+                own_branches += branchesBesidesRing(graph, other.getVertex(i));
+        }
+        if (own_branches <= shared_branches)
+            continue;
+
+        in_other.clear_resize(graph.edgeEnd());
+        in_other.zerofill();
+        for (int i = 0; i < n; i++)
+            in_other[other.getEdge(i)] = 1;
+        if (!ringSum(graph, first, other, in_first, in_other, vertices, edges))
+            continue;
+        int idx = cycles.add(vertices, edges);
+        cycles[idx].canonize();
+        cycles[idx].calcMorganCode(graph);
+        cycles.remove(sorted[0]);
+        sorted[0] = idx;
+        return;
+    }
+}
+
 } // namespace
 
 void MoleculeLayoutGraphSimple::_assignRelativeCoordinates(int& fixed_component, const MoleculeLayoutGraph& supergraph)
@@ -117,7 +218,7 @@ void MoleculeLayoutGraphSimple::_drawRingByRingUnlessWorse()
     {
         _drawRingByRing();
     }
-    catch (Exception&)
+    catch (MoleculeLayoutGraph::Error&)
     {
         // The ring by ring drawing failed; the pattern's stands.
         clean = false;
@@ -169,6 +270,7 @@ void MoleculeLayoutGraphSimple::_drawRingByRing()
         sorted.push(i);
     }
     sorted.qsort(Cycle::compare_cb, &cycles);
+    preferFirstRingOverBridge(*this, cycles, sorted);
 
     _assignFirstCycle(cycles[sorted[0]]);
     cycles.remove(sorted[0]);

@@ -493,8 +493,19 @@ bool MoleculeLayoutGraphSimple::_attachBridgeInside(const Cycle& cycle, int requ
         for (int attempt = 0; attempt < 2; attempt++)
         {
             next_bc.cloneLayoutGraph(*this, &mapping);
-            if (!next_bc._drawRegularCurveEx(chain_ext, first_end, second_end, length, attempt == 0, LAYOUT_INSIDE,
-                                             mapping))
+            bool drawn;
+            try
+            {
+                drawn = next_bc._drawRegularCurveEx(chain_ext, first_end, second_end, length, attempt == 0,
+                                                    LAYOUT_INSIDE, mapping);
+            }
+            catch (MoleculeLayoutGraph::Error&)
+            {
+                // No arc of this length: the ring is left to the outside
+                // attachment.
+                drawn = false;
+            }
+            if (!drawn)
                 break;
             if (chainConflicts(*this, next_bc, chain_ext, mapping, false) ||
                 !chainFitsInside(*this, next_bc, chain_ext, mapping, 0.5f))

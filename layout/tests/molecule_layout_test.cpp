@@ -372,6 +372,7 @@ const struct BridgedCase
     {"CC1(C)[CH]2CC[CH](C2)C1=C", "camphene: the free one-atom bridge may go inside"},
     {"CC1(C)C2CCC1(C)C(=O)C2", "camphor: the gem-dimethyl bridge stays outside"},
     {"CC1=CCC2CC1C2(C)C", "alpha-pinene, a bicyclo[3.1.1] system"},
+    {"CC1CCC2CC1C2(C)C", "pinane: the ring with the gem-dimethyl bridge is drawn first"},
     {"CC1(C)[CH]2CC[C]1(C)C(=O)OC2=O", "bicyclo[3.2.1]: the substituted one-atom bridge stays outside"},
     {"CN1C2CCC1CC(C2)O", "tropine: the N-methyl bridge stays outside"},
     {"COC(=O)C1C2CC(Br)C(C2)C1C(=O)OC", "a norbornane whose two-atom bridges both carry substituents"},
