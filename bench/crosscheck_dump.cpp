@@ -3,16 +3,19 @@
 // another toolkit's figures (bench/crosscheck_compare.py). Not a test: it
 // prints figures and the rates of each step at the end (on stderr).
 //
-//   crosscheck_dump dump SMILES_FILE [SDF_OUT]
+//   crosscheck_dump dump SMILES_FILE [SDF_OUT [V3000_SDF_OUT]]
 //     Per structure: id, load status, atoms, bonds, heavy atoms, aromatic
 //     atoms after aromatization, Hill formula, molecular weight,
 //     monoisotopic mass, canonical SMILES, whether it reads back to itself,
 //     whether a copy in reversed atom order gives the same text, the
 //     stereocentre and cis-trans counts, InChI, InChIKey, and the round
-//     trips through V2000 and V3000 molfiles, CMF and Zcm (the canonical
-//     SMILES of what is read back against the original's). SDF_OUT gets a
-//     V2000 record per structure, laid out with its stereo bonds marked, so
-//     that the InChI library can be run on our own molfiles.
+//     trips through V2000 and V3000 molfiles (written as the molfile
+//     conversion writes them: laid out first when there is stereo), CMF and
+//     Zcm (the canonical SMILES of what is read back against the
+//     original's). SDF_OUT gets a V2000 record per structure, laid out and
+//     marked as the highlighting outputs draw, so that the InChI library and
+//     another toolkit can be run on our own molfiles; V3000_SDF_OUT a V3000
+//     record per structure as the molfile conversion writes it.
 //
 //   crosscheck_dump match QUERY_FILE SMILES_FILE
 //     Each query line is "smarts TEXT" or "query TEXT"; every query runs
@@ -42,7 +45,7 @@
 #include "interchange/inchi_wrapper.h"
 #include "io/output.h"
 #include "io/scanner.h"
-#include "layout/molecule_layout.h"
+#include "layout/molfile_layout.h"
 #include "matching/molecule_neighbourhood_counters.h"
 #include "matching/molecule_substructure_matcher.h"
 #include "molecule/molecule.h"
@@ -161,15 +164,26 @@ std::string verdict(const std::string& expected, const std::string& got)
     return got == expected ? "same" : "DIFF:" + got;
 }
 
-std::string molfileRoundTrip(Molecule& mol, int mode, const std::string& expected)
+// The molfile of a copy, drawn first when it has stereo and no coordinates.
+std::string molfileText(Molecule& source, int mode, const std::string& name)
 {
+    Molecule mol;
+    mol.clone(source, nullptr, nullptr, 0);
+    MolfileLayout::drawStereo(mol);
+    mol.name.readString(name.c_str(), true);
     Array<char> out;
     ArrayOutput output(out);
     MolfileSaver saver(output);
     saver.mode = mode;
     saver.saveMolecule(mol);
+    return text(out);
+}
+
+std::string molfileRoundTrip(Molecule& mol, int mode, const std::string& expected)
+{
+    std::string written = molfileText(mol, mode, "");
     Molecule back;
-    BufferScanner scanner(out.ptr(), out.size());
+    BufferScanner scanner(written.c_str(), (int)written.size());
     MolfileLoader loader(scanner);
     loader.loadMolecule(back);
     return verdict(expected, canonical(back));
@@ -227,17 +241,15 @@ int aromaticAtoms(Molecule& mol)
     return count;
 }
 
-// A V2000 record laid out in 2D with its stereo bonds marked, named by id.
+const char* const EMPTY_RECORD = "%s\n  crosscheck\n\n  0  0  0  0  0  0  0  0  0  0999 V2000\nM  END\n$$$$\n";
+
+// A V2000 record laid out in 2D and marked, named by id.
 void writeSdfRecord(Molecule& source, const std::string& id, FILE* sdf)
 {
     std::string record = timed("layout+molfile", [&]() {
         Molecule mol;
         mol.clone(source, nullptr, nullptr, 0);
-        MoleculeLayout layout(mol, false);
-        layout.make();
-        mol.clearBondDirections();
-        mol.stereocenters.markBonds();
-        mol.allene_stereo.markBonds();
+        MolfileLayout::draw(mol);
         mol.name.readString(id.c_str(), true);
         Array<char> out;
         ArrayOutput output(out);
@@ -249,10 +261,20 @@ void writeSdfRecord(Molecule& source, const std::string& id, FILE* sdf)
     if (record.compare(0, 4, "ERR:") == 0)
     {
         // An empty record keeps the ids of the file in step.
-        fprintf(sdf, "%s\n  crosscheck\n\n  0  0  0  0  0  0  0  0  0  0999 V2000\nM  END\n$$$$\n", id.c_str());
+        fprintf(sdf, EMPTY_RECORD, id.c_str());
         return;
     }
     fprintf(sdf, "%s$$$$\n", record.c_str());
+}
+
+// A V3000 record as the molfile conversion writes it, named by id.
+void writeV3000Record(Molecule& source, const std::string& id, FILE* sdf)
+{
+    std::string record = timed("v3000 record", [&]() { return molfileText(source, MolfileSaver::MODE_3000, id); });
+    if (record.compare(0, 4, "ERR:") == 0)
+        fprintf(sdf, EMPTY_RECORD, id.c_str());
+    else
+        fprintf(sdf, "%s$$$$\n", record.c_str());
 }
 
 struct Entry
@@ -289,7 +311,7 @@ const char* const COLUMNS[] = {"id",          "status",  "atoms",     "bonds",  
                                "stereo",      "cistrans", "inchi",    "inchikey",   "v2000",     "v3000",
                                "cmf",         "zcm",     "smiles"};
 
-void dumpOne(const Entry& entry, FILE* sdf)
+void dumpOne(const Entry& entry, FILE* sdf, FILE* sdf3000)
 {
     std::vector<std::string> row;
     row.push_back(entry.id);
@@ -308,9 +330,9 @@ void dumpOne(const Entry& entry, FILE* sdf)
         for (size_t i = 0; i < row.size(); i++)
             line += (i > 0 ? "\t" : "") + row[i];
         printf("%s\n", line.c_str());
-        if (sdf != nullptr)
-            fprintf(sdf, "%s\n  crosscheck\n\n  0  0  0  0  0  0  0  0  0  0999 V2000\nM  END\n$$$$\n",
-                    entry.id.c_str());
+        for (FILE* file : {sdf, sdf3000})
+            if (file != nullptr)
+                fprintf(file, EMPTY_RECORD, entry.id.c_str());
         return;
     }
 
@@ -368,6 +390,8 @@ void dumpOne(const Entry& entry, FILE* sdf)
     printf("%s\n", line.c_str());
     if (sdf != nullptr)
         writeSdfRecord(mol, entry.id, sdf);
+    if (sdf3000 != nullptr)
+        writeV3000Record(mol, entry.id, sdf3000);
 }
 
 void printRates()
@@ -381,30 +405,44 @@ void printRates()
     }
 }
 
-int dump(const char* path, const char* sdf_path)
+FILE* openOutput(const char* path, bool& failed)
+{
+    if (path == nullptr)
+        return nullptr;
+    FILE* file = fopen(path, "w");
+    if (file == nullptr)
+    {
+        fprintf(stderr, "cannot write %s\n", path);
+        failed = true;
+    }
+    return file;
+}
+
+int dump(const char* path, const char* sdf_path, const char* sdf3000_path)
 {
     std::vector<Entry> entries;
     readEntries(path, entries);
     if (entries.empty())
         return 1;
-    FILE* sdf = nullptr;
-    if (sdf_path != nullptr)
+    bool failed = false;
+    FILE* sdf = openOutput(sdf_path, failed);
+    FILE* sdf3000 = openOutput(sdf3000_path, failed);
+    if (failed)
     {
-        sdf = fopen(sdf_path, "w");
-        if (sdf == nullptr)
-        {
-            fprintf(stderr, "cannot write %s\n", sdf_path);
-            return 1;
-        }
+        for (FILE* file : {sdf, sdf3000})
+            if (file != nullptr)
+                fclose(file);
+        return 1;
     }
     std::string header;
     for (size_t i = 0; i < sizeof(COLUMNS) / sizeof(COLUMNS[0]); i++)
         header += std::string(i > 0 ? "\t" : "") + COLUMNS[i];
     printf("%s\n", header.c_str());
     for (const Entry& entry : entries)
-        dumpOne(entry, sdf);
-    if (sdf != nullptr)
-        fclose(sdf);
+        dumpOne(entry, sdf, sdf3000);
+    for (FILE* file : {sdf, sdf3000})
+        if (file != nullptr)
+            fclose(file);
     printRates();
     return 0;
 }
@@ -539,10 +577,10 @@ int match(const char* query_path, const char* target_path)
 int main(int argc, char** argv)
 {
     if (argc >= 3 && strcmp(argv[1], "dump") == 0)
-        return dump(argv[2], argc > 3 ? argv[3] : nullptr);
+        return dump(argv[2], argc > 3 ? argv[3] : nullptr, argc > 4 ? argv[4] : nullptr);
     if (argc >= 4 && strcmp(argv[1], "match") == 0)
         return match(argv[2], argv[3]);
-    fprintf(stderr, "usage: %s dump SMILES_FILE [SDF_OUT]\n       %s match QUERY_FILE SMILES_FILE\n", argv[0],
+    fprintf(stderr, "usage: %s dump SMILES_FILE [SDF_OUT [V3000_SDF_OUT]]\n       %s match QUERY_FILE SMILES_FILE\n", argv[0],
             argv[0]);
     return 2;
 }

@@ -125,12 +125,25 @@ void MoleculeRGroupsComposition::decorate(const Array<int>& choices, Molecule& m
         molecule.mergeWithMolecule(fragment, &fragment_mapping, MERGE_NO_RGROUPS);
         int copy = fragment_mapping[attachment];
         int element = molecule.getAtomNumber(copy);
+        // The fragment's own view of its atom: its attachment points count
+        // as bonds there, so the radical is the one the fragment means.
+        int charge = fragment.getAtomCharge(attachment);
+        int isotope = fragment.getAtomIsotope(attachment);
+        int radical = fragment.getAtomRadical_NoThrow(attachment, 0);
 
         int survivor = molecule.mergeAtoms(site, copy);
         if (survivor == -1)
             throw Error("decorate(): cannot attach the fragment at R-site %d", i);
         if (survivor == site)
+        {
+            // The R-site becomes the attachment atom, not just its element:
+            // an [O-] stays charged, a 13C keeps its mass.
             molecule.resetAtom(site, element);
+            molecule.setAtomCharge(site, charge);
+            molecule.setAtomIsotope(site, isotope);
+            if (radical > 0)
+                molecule.setAtomRadical(site, radical);
+        }
     }
 
     molecule.removeAttachmentPoints();

@@ -237,7 +237,9 @@ void CmfSaver::_encodeAtom(Molecule& mol, int idx, const int* mapping)
             _output->writeByte((unsigned char)(CMF_CHARGES + charge));
         else
         {
-            if (charge + 128 < 0 || charge + 128 > 255)
+            // Compared before the offset is added: a charge near the int
+            // limits must not overflow.
+            if (charge < -128 || charge > 127)
                 throw Error("unexpected atom charge: %d", charge);
             _output->writeByte(CMF_CHARGE_EXT);
             _output->writeByte((unsigned char)(charge + 128));
@@ -247,7 +249,8 @@ void CmfSaver::_encodeAtom(Molecule& mol, int idx, const int* mapping)
     int isotope = mol.getAtomIsotope(idx);
     if (isotope > 0)
     {
-        int diff = isotope - Element::getDefaultIsotope(number);
+        // In 64 bits: an isotope near the int limit must not overflow.
+        long long diff = (long long)isotope - Element::getDefaultIsotope(number);
         switch (diff)
         {
         case 0: _output->writeByte(CMF_ISOTOPE_ZERO); break;
@@ -256,7 +259,7 @@ void CmfSaver::_encodeAtom(Molecule& mol, int idx, const int* mapping)
         case -1: _output->writeByte(CMF_ISOTOPE_MINUS1); break;
         case -2: _output->writeByte(CMF_ISOTOPE_MINUS2); break;
         default:
-            if (diff + 100 < 0 || diff + 100 > 255)
+            if (diff < -100 || diff > 155)
                 throw Error("unexpected %s isotope: %d", Element::toString(number), isotope);
             _output->writeByte(CMF_ISOTOPE_OTHER);
             _output->writeByte((unsigned char)(diff + 100));

@@ -8,7 +8,9 @@
 
 #include "base/locale_guard.h"
 #include "base/reusable_variables_pool.h"
+#include "formats/molecule_savers.h"
 #include "io/output.h"
+#include "molecule/element.h"
 #include "molecule/molecule.h"
 #include "molecule/molecule_rgroups.h"
 #include "molecule/molecule_sgroups.h"
@@ -190,9 +192,18 @@ int wideMappingNumber(BaseMolecule& mol)
 }
 } // namespace
 
+int MolfileSaver::firstZeroOrderBond(BaseMolecule& mol)
+{
+    for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+        if (mol.getBondOrder(e) == 0)
+            return e;
+    return -1;
+}
+
 bool MolfileSaver::fitsV2000(BaseMolecule& mol)
 {
-    return mol.vertexCount() <= 999 && mol.edgeCount() <= 999 && wideMappingNumber(mol) == 0;
+    return mol.vertexCount() <= 999 && mol.edgeCount() <= 999 && wideMappingNumber(mol) == 0 &&
+           firstZeroOrderBond(mol) == -1;
 }
 
 // The R-group logic lines that close the core CTAB of an RG-file, then one
@@ -266,6 +277,9 @@ void MolfileSaver::_writeCtabHeader2000(Output& out, BaseMolecule& mol)
         throw Error("%d bonds are not supported in V2000 format (999 is the limit)", mol.edgeCount());
     if (int number = wideMappingNumber(mol); number != 0)
         throw Error("mapping number %d is not supported in V2000 format (999 is the limit)", number);
+    // A V2000 reader refuses every type a zero-order bond could be given.
+    if (int bond = firstZeroOrderBond(mol); bond != -1)
+        throw Error("zero-order bond %d is not supported in V2000 format", bond);
     int chiral = (!omit_chiral_flag && mol.isChrial()) ? 1 : 0;
     out.printfCR("%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d V2000", mol.vertexCount(), mol.edgeCount(), 0, 0, chiral, 0, 0, 0, 0,
                  0, 999);
@@ -304,6 +318,19 @@ void MolfileSaver::_addImplicitHGroup(BaseMolecule& mol, int atom, int hydrogens
     snprintf(data, sizeof(data), "IMPL_H%d", hydrogens);
     dsg.data.readString(data, true);
     dsg.detached = true;
+}
+
+void MolfileSaver::_addImplicitHGroups(BaseMolecule& mol, bool query)
+{
+    if (query || !write_implicit_h_groups)
+        return;
+    Molecule& plain = mol.asMolecule();
+    for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
+    {
+        int h = MoleculeSavers::getHCount(mol, i, mol.getAtomNumber(i), mol.getAtomCharge(i));
+        if (h > 0 && Molecule::shouldWriteHCount(plain, i))
+            _addImplicitHGroup(mol, i, h);
+    }
 }
 
 // Runs from a guard's destructor, so nothing may leave it.
@@ -377,6 +404,55 @@ int MolfileSaver::_getStereocenterParity(BaseMolecule& mol, int atom)
         }
     }
     return MoleculeStereocenters::isPyramidMappingRigid(pyramid) ? 1 : 2;
+}
+
+int MolfileSaver::_getValenceToWrite(BaseMolecule& mol, int atom, bool query)
+{
+    if (mol.isRSite(atom) || mol.isPseudoAtom(atom) || mol.isTemplateAtom(atom))
+        return -1;
+    int valence = mol.getExplicitValence(atom);
+    if (valence >= 0 || query)
+        return valence;
+
+    // Aromatic atoms state their hydrogens through the hydrogen-count
+    // groups: their valence depends on the reader's Kekule form.
+    Molecule& plain = mol.asMolecule();
+    if (plain.getAtomAromaticity(atom) == 1)
+        return -1;
+    int hydrogens = plain.getImplicitH_NoThrow(atom, -1);
+    int conn = plain.getAtomConnectivity_noImplH(atom);
+    if (hydrogens < 0 || conn < 0)
+        return -1;
+    // What a reader derives from the element, the charge and the radical
+    // the file states; the nitrogen of a nitro group written with two
+    // double bonds it takes as drawn.
+    int stated_radical = plain.getAtomRadical_NoThrow(atom, 0);
+    int default_hydrogens = -1;
+    if (plain.isNitrogenV5(atom))
+        default_hydrogens = 0;
+    else
+    {
+        int default_valence;
+        if (!Element::calcValence(plain.getAtomNumber(atom), plain.getAtomCharge(atom), stated_radical, conn,
+                                  default_valence, default_hydrogens, false))
+            default_hydrogens = -1;
+    }
+    return default_hydrogens == hydrogens ? -1 : conn + hydrogens;
+}
+
+bool MolfileSaver::_isStereocenterDrawn(BaseMolecule& mol, int atom, bool z_coordinates)
+{
+    if (z_coordinates)
+        return true;
+    const Vertex& vertex = mol.getVertex(atom);
+    for (int k = vertex.neiBegin(); k != vertex.neiEnd(); k = vertex.neiNext(k))
+    {
+        int bond = vertex.neiEdge(k);
+        int direction = mol.getBondDirection(bond);
+        if (mol.getEdge(bond).beg == atom && (direction == BOND_UP || direction == BOND_DOWN))
+            return true;
+    }
+    return false;
 }
 
 namespace
@@ -459,6 +535,72 @@ bool MolfileSaver::_checkAttPointOrder(BaseMolecule& mol, int rsite)
             return false;
     }
     return true;
+}
+
+namespace
+{
+
+bool isNotElementLeaf(const QueryMolecule::Atom& node)
+{
+    if (node.type != QueryMolecule::OP_NOT || node.children.size() != 1)
+        return false;
+    const QueryMolecule::Atom& child = *static_cast<const QueryMolecule::Atom*>(node.children[0]);
+    return child.type == QueryMolecule::ATOM_NUMBER && child.value_low == child.value_high;
+}
+
+} // namespace
+
+int MolfileSaver::_parseQueryAtom(QueryMolecule& query, int atom, Array<int>& list)
+{
+    int kind = QueryMolecule::parseQueryAtom(query, atom, list);
+    const QueryMolecule::Atom& tree = query.getAtom(atom);
+    if (kind != -1 || tree.type != QueryMolecule::OP_AND)
+        return kind;
+
+    // The children that are not attributes: one list, or excluded elements.
+    POOLED_LOCAL(Array<const QueryMolecule::Atom*>, rest);
+    for (int i = 0; i < tree.children.size(); i++)
+    {
+        const QueryMolecule::Atom* child = static_cast<const QueryMolecule::Atom*>(tree.children[i]);
+        if (!QueryMolecule::isKnownAttr(*child))
+            rest.push(child);
+    }
+    list.clear();
+    if (rest.size() == 0)
+        return -1;
+    if (rest.size() > 1)
+    {
+        for (int i = 0; i < rest.size(); i++)
+        {
+            if (!isNotElementLeaf(*rest[i]))
+                return -1;
+            list.push(static_cast<const QueryMolecule::Atom*>(rest[i]->children[0])->value_low);
+        }
+        return QueryMolecule::QUERY_ATOM_NOTLIST;
+    }
+
+    const QueryMolecule::Atom& core = *rest[0];
+    bool not_list = false;
+    if (core.type == QueryMolecule::OP_NOT && core.children.size() == 1 &&
+        static_cast<const QueryMolecule::Atom*>(core.children[0])->type == QueryMolecule::OP_OR)
+    {
+        bool inner_not = false;
+        if (!QueryMolecule::collectAtomList(*static_cast<const QueryMolecule::Atom*>(core.children[0]), list,
+                                            inner_not) ||
+            inner_not)
+            return -1;
+        not_list = true;
+    }
+    else if (core.type == QueryMolecule::OP_OR || core.type == QueryMolecule::OP_AND || isNotElementLeaf(core))
+    {
+        if (!QueryMolecule::collectAtomList(core, list, not_list))
+            return -1;
+    }
+    else
+        return -1;
+    if (list.size() == 0)
+        return -1;
+    return not_list ? QueryMolecule::QUERY_ATOM_NOTLIST : QueryMolecule::QUERY_ATOM_LIST;
 }
 
 int MolfileSaver::_queryBondType(QueryMolecule& query, int bond)

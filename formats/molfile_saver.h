@@ -56,9 +56,12 @@ public:
     void saveCtab3000(Molecule& mol);
     void saveQueryCtab3000(QueryMolecule& mol);
 
-    // Whether the molecule's numbers fit the fixed-width V2000 lines: at
-    // most 999 atoms and 999 bonds, mapping numbers of three columns.
+    // Whether the fixed-width V2000 lines can hold the molecule: at most 999
+    // atoms and 999 bonds, mapping numbers of three columns, and no bond of
+    // order zero (which V2000 has no type for).
     static bool fitsV2000(BaseMolecule& mol);
+    // The first bond of order zero, or -1.
+    static int firstZeroOrderBond(BaseMolecule& mol);
 
     // 0 chooses the dialect, 1 always V2000, 2 always V3000; any other value
     // acts as 0.
@@ -135,16 +138,30 @@ protected:
                               Array<int>& mapping);
     static void _calcStereocenters(Molecule& source, Molecule& digraph, Array<int>& mapping);
     void _addImplicitHGroup(BaseMolecule& mol, int atom, int hydrogens);
+    // The hydrogen-count groups of a plain molecule's atoms, added before its
+    // connection table is written so that the V3000 COUNTS line counts them.
+    void _addImplicitHGroups(BaseMolecule& mol, bool query);
     void _removeImplicitHGroups();
     void _numberAtomsAndBonds(BaseMolecule& mol);
 
     // ---- shared rules ----
     int _getStereocenterParity(BaseMolecule& mol, int atom);
+    // The valence an atom line states, or -1 for none: the explicit valence,
+    // or for a plain atom whose hydrogen count the element's default
+    // valence would not give a reader, its bonds and hydrogens.
+    static int _getValenceToWrite(BaseMolecule& mol, int atom, bool query);
+    // Whether a reader finds the stereocentre again from what is written:
+    // from 3D coordinates (z_coordinates), or from a wedge that starts at it.
+    static bool _isStereocenterDrawn(BaseMolecule& mol, int atom, bool z_coordinates);
     static bool _getRingBondCountFlagValue(QueryMolecule& query, int atom, int& value);
     static bool _getSubstitutionCountFlagValue(QueryMolecule& query, int atom, int& value);
     static bool _hasUnsaturation(QueryMolecule& query, int atom);
     static bool _hasNeighborEitherBond(BaseMolecule& mol, int bond);
     static bool _checkAttPointOrder(BaseMolecule& mol, int rsite);
+    // QueryMolecule::parseQueryAtom, and in addition an element list under
+    // single-valued attributes (hydrogen count, substitution count, charge
+    // ...), which the atom lines and property lines state on their own.
+    static int _parseQueryAtom(QueryMolecule& query, int atom, Array<int>& list);
     // The combined query bond type (5 to 8) of a bond without a single
     // order, or -1.
     static int _queryBondType(QueryMolecule& query, int bond);

@@ -67,6 +67,7 @@ void MolfileSaver::_writeCtab2000(Output& out, BaseMolecule& mol, bool query)
     POOLED_LOCAL(Array<int>, ring_bonds);
 
     _numberAtomsAndBonds(mol);
+    _addImplicitHGroups(mol, query);
     _writeAtoms2000(out, mol, query, charged, radicals, isotopes, long_labels, atom_lists, unsaturated, substitutions,
                     ring_bonds);
     _writeBonds2000(out, mol, query);
@@ -187,10 +188,12 @@ void MolfileSaver::_writeAtoms2000(Output& out, BaseMolecule& mol, bool query, A
         {
             if (!query)
                 throw Error("internal: atom number = -1, but qmol == 0");
-            int kind = QueryMolecule::parseQueryAtom(mol.asQueryMolecule(), i, list);
+            int kind = _parseQueryAtom(mol.asQueryMolecule(), i, list);
             setSymbol(queryAtomSymbol(kind));
             if (kind == QueryMolecule::QUERY_ATOM_LIST || kind == QueryMolecule::QUERY_ATOM_NOTLIST)
                 atom_lists.push(i);
+            if (isotope > 0)
+                isotopes.push(i);
         }
         else if (element == 1 && isotope == 2)
             setSymbol("D");
@@ -203,10 +206,12 @@ void MolfileSaver::_writeAtoms2000(Output& out, BaseMolecule& mol, bool query, A
                 isotopes.push(i);
         }
 
-        int valence = special ? -1 : mol.getExplicitValence(i);
+        int valence = _getValenceToWrite(mol, i, query);
         int valence_field = (valence >= 1 && valence <= 14) ? valence : (valence == 0 ? 15 : 0);
 
-        if (charge != CHARGE_UNKNOWN && charge >= -15 && charge <= 15 && charge != 0)
+        // A query atom's sure charge 0 is a constraint ("M  CHG" reads it
+        // as one); a plain atom's is the default.
+        if (charge != CHARGE_UNKNOWN && charge >= -15 && charge <= 15 && (charge != 0 || query))
             charged.push(i);
         if (radical >= 1 && radical <= 3)
         {
@@ -215,9 +220,9 @@ void MolfileSaver::_writeAtoms2000(Output& out, BaseMolecule& mol, bool query, A
         }
 
         int hydrogen_field = 0;
-        int h = MoleculeSavers::getHCount(mol, i, element, charge);
         if (query)
         {
+            int h = MoleculeSavers::getHCount(mol, i, element, charge);
             QueryMolecule& qmol = mol.asQueryMolecule();
             if (_hasUnsaturation(qmol, i))
                 unsaturated.push(i);
@@ -234,8 +239,6 @@ void MolfileSaver::_writeAtoms2000(Output& out, BaseMolecule& mol, bool query, A
             }
             hydrogen_field = (h == -1) ? 0 : h + 1;
         }
-        else if (write_implicit_h_groups && h > 0 && Molecule::shouldWriteHCount(mol.asMolecule(), i))
-            _addImplicitHGroup(mol, i, h);
 
         const Vec3f& xyz = mol.getAtomXyz(i);
         out.printfCR("%10.4f%10.4f%10.4f %c%c%c%2d%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d%3d", cleanCoordinate(xyz.x),
@@ -299,7 +302,7 @@ void MolfileSaver::_writeAtomLists2000(Output& out, BaseMolecule& mol, const Arr
     for (int i = 0; i < atom_lists.size(); i++)
     {
         int atom = atom_lists[i];
-        int kind = QueryMolecule::parseQueryAtom(mol.asQueryMolecule(), atom, list);
+        int kind = _parseQueryAtom(mol.asQueryMolecule(), atom, list);
         if (kind != QueryMolecule::QUERY_ATOM_LIST && kind != QueryMolecule::QUERY_ATOM_NOTLIST)
             throw Error("internal: atom list not recognized");
         if (list.size() == 0)

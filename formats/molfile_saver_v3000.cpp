@@ -102,6 +102,7 @@ void MolfileSaver::_writeCtab(Output& out, BaseMolecule& mol, bool query)
     // follow the process locale.
     LocaleGuard locale;
     _numberAtomsAndBonds(mol);
+    _addImplicitHGroups(mol, query);
     out.printfCR("M  V30 BEGIN CTAB");
     out.printfCR("M  V30 COUNTS %d %d %d 0 0", mol.vertexCount(), mol.edgeCount(), mol.countSGroups());
 
@@ -156,7 +157,7 @@ void MolfileSaver::_writeAtomLabel3000(Output& out, BaseMolecule& mol, bool quer
         int kind = -1;
         POOLED_LOCAL(Array<int>, list);
         if (query)
-            kind = QueryMolecule::parseQueryAtom(mol.asQueryMolecule(), atom, list);
+            kind = _parseQueryAtom(mol.asQueryMolecule(), atom, list);
         if (kind == QueryMolecule::QUERY_ATOM_LIST || kind == QueryMolecule::QUERY_ATOM_NOTLIST)
         {
             if (kind == QueryMolecule::QUERY_ATOM_NOTLIST)
@@ -205,16 +206,14 @@ void MolfileSaver::_writeAtom3000(Output& out, BaseMolecule& mol, bool query, in
     if (query ? charge != CHARGE_UNKNOWN : charge != 0)
         text.printf(" CHG=%d", charge);
 
-    int h = MoleculeSavers::getHCount(mol, atom, element, charge);
     if (query)
     {
+        int h = MoleculeSavers::getHCount(mol, atom, element, charge);
         if (h > 0)
             text.printf(" HCOUNT=%d", h);
         else if (h == 0)
             text.printf(" HCOUNT=-1");
     }
-    else if (write_implicit_h_groups && h > 0 && Molecule::shouldWriteHCount(mol.asMolecule(), atom))
-        _addImplicitHGroup(mol, atom, h);
 
     int radical = (rsite || pseudo || template_atom) ? 0 : mol.getAtomRadical_NoThrow(atom, 0);
     if (radical > 0)
@@ -225,7 +224,7 @@ void MolfileSaver::_writeAtom3000(Output& out, BaseMolecule& mol, bool query, in
     if (isotope > 0)
         text.printf(" MASS=%d", isotope);
 
-    int valence = (rsite || pseudo || template_atom) ? -1 : mol.getExplicitValence(atom);
+    int valence = _getValenceToWrite(mol, atom, query);
     if (valence > 0)
         text.printf(" VAL=%d", valence);
     else if (valence == 0)
@@ -371,12 +370,18 @@ void MolfileSaver::_writeCollections3000(Output& out, BaseMolecule& mol)
     POOLED_LOCAL(Array<int>, first_atoms); // per slot
     POOLED_LOCAL(Array<int>, slot_of);     // per centre, in iteration order
     POOLED_LOCAL(Array<int>, centres);
+    bool z_coordinates = BaseMolecule::hasZCoord(mol);
     for (int pos = stereo.begin(); pos != stereo.end(); pos = stereo.next(pos))
     {
         int atom = stereo.getAtomIndex(pos);
         int type = stereo.getType(atom);
         if (type != MoleculeStereocenters::STEREO_ABS && type != MoleculeStereocenters::STEREO_OR &&
             type != MoleculeStereocenters::STEREO_AND)
+            continue;
+        // A reader refuses a stereo group member that the drawing does not
+        // make a stereocentre; such a centre (a molecule written without
+        // coordinates) is lost either way.
+        if (!_isStereocenterDrawn(mol, atom, z_coordinates))
             continue;
         long long key = (long long)type << 32;
         if (type != MoleculeStereocenters::STEREO_ABS)

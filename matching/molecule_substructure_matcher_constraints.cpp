@@ -287,7 +287,17 @@ bool matchBondLeaf(const QM::Bond* node, BaseMolecule& target, int q, int b, Aro
         if (am != nullptr)
         {
             if (target.getBondOrder(b) == 4)
+            {
+                // An aromatic bond may be single or double in a Kekule form,
+                // which the aromaticity matcher checks for the whole
+                // embedding; it is surely only aromatic. Under a NOT (the
+                // switched-off bit inverted, callers start with it set) the
+                // leaf states what the bond surely is, so that "!-" and "!="
+                // match it and "!:" does not.
+                if (!isDisabledTrue(flags))
+                    return node->value == 4;
                 return am->canFixQueryBond(q, true);
+            }
             if (!am->canFixQueryBond(q, false))
                 return false;
         }

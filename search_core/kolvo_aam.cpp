@@ -4,7 +4,7 @@
 #include "base/red_black_string_map.h"
 #include "io/output.h"
 #include "io/scanner.h"
-#include "layout/reaction_layout.h"
+#include "layout/molfile_layout.h"
 #include "reaction/rxnfile_saver.h"
 #include "reaction_matching/reaction_automapper.h"
 #include "search_core/kolvo_reaction_steps.h"
@@ -66,9 +66,7 @@ void KolvoAAM::getResult(Array<char>& out)
     RxnfileSaver saver(output);
     if (!BaseReaction::haveCoord(_reaction))
     {
-        ReactionLayout layout(_reaction, false);
-        layout.make();
-        _reaction.markStereocenterBonds();
+        MolfileLayout::draw(_reaction);
     }
     saver.saveReaction(_reaction);
 }

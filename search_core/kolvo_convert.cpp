@@ -7,6 +7,7 @@
 #include "base/reusable_variables_pool.h"
 #include "io/output.h"
 #include "io/scanner.h"
+#include "layout/molfile_layout.h"
 #include "reaction/reaction.h"
 #include "reaction/reaction_cml_saver.h"
 #include "reaction/reaction_fingerprint.h"
@@ -47,14 +48,15 @@ const char* zeroTerminated(Array<char>& buffer)
     return buffer.ptr();
 }
 
-// Loads the reaction after the settings check and writes it with the saver
-// into the result buffer, zero-terminated.
-template <typename Saver>
-const char* convertReaction(VorzoCore& self, const char* data, int length)
+// Loads the reaction after the settings check, prepares it and writes it
+// with the saver into the result buffer, zero-terminated.
+template <typename Saver, typename Prepare>
+const char* convertReaction(VorzoCore& self, const char* data, int length, Prepare prepare)
 {
     vorzo_core::_kolvoCheckPseudoAndCBDM(self);
     POOLED_LOCAL(Reaction, rxn);
     loadCallerReaction(self, data, length, rxn);
+    prepare(rxn);
     ArrayOutput output(self.buffer);
     Saver(output).saveReaction(rxn);
     return zeroTerminated(self.buffer);
@@ -67,7 +69,7 @@ extern "C" const char* kolvoRSMILES(const char* data, int length)
     return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
         profilingTimerStart(rsmiles_timer, "rsmiles");
         CallTimeLimit limit(self);
-        return convertReaction<RSmilesSaver>(self, data, length);
+        return convertReaction<RSmilesSaver>(self, data, length, [](Reaction&) {});
     });
 }
 
@@ -75,7 +77,9 @@ extern "C" const char* kolvoRxnfile(const char* data, int length)
 {
     return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
         CallTimeLimit limit(self);
-        return convertReaction<RxnfileSaver>(self, data, length);
+        // An rxnfile carries stereo only through the drawing.
+        return convertReaction<RxnfileSaver>(self, data, length,
+                                             [](Reaction& rxn) { MolfileLayout::drawStereo(rxn); });
     });
 }
 
@@ -83,7 +87,7 @@ extern "C" const char* kolvoRCML(const char* data, int length)
 {
     return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
         CallTimeLimit limit(self);
-        return convertReaction<ReactionCmlSaver>(self, data, length);
+        return convertReaction<ReactionCmlSaver>(self, data, length, [](Reaction&) {});
     });
 }
 

@@ -6,7 +6,7 @@
 #include "base/reusable_variables_pool.h"
 #include "io/output.h"
 #include "io/scanner.h"
-#include "layout/reaction_layout.h"
+#include "layout/molfile_layout.h"
 #include "reaction/crf_loader.h"
 #include "reaction/reaction_fingerprint.h"
 #include "reaction/rxnfile_saver.h"
@@ -167,9 +167,7 @@ void KolvoSubstructure::getHighlightedTarget(Array<char>& out)
     if (!BaseReaction::haveCoord(_target))
     {
         profilingTimerStart(layout_timer, "match.layout");
-        ReactionLayout layout(_target, false);
-        layout.make();
-        _target.markStereocenterBonds();
+        MolfileLayout::draw(_target);
     }
     // Orders exist only when the mode was on while this target was prepared.
     if (keep_bond_orders && _target_bond_orders.size() >= _target.end())

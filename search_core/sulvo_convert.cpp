@@ -17,6 +17,7 @@
 #include "interchange/inchi_wrapper.h"
 #include "interchange/molecule_auto_loader.h"
 #include "io/output.h"
+#include "layout/molfile_layout.h"
 #include "io/scanner.h"
 #include "molecule/molecule.h"
 #include "molecule/molecule_arom.h"
@@ -84,6 +85,8 @@ extern "C" const char* sulvoMolfile(const char* data, int length)
         vorzo_core::_sulvoCheckPseudoAndCBDM(self);
         POOLED_LOCAL(Molecule, mol);
         loadMolecule(self, data, length, mol);
+        // A molfile carries stereo only through the drawing.
+        MolfileLayout::drawStereo(mol);
 
         ArrayOutput output(self.buffer);
         MolfileSaver(output).saveMolecule(mol);
@@ -185,6 +188,7 @@ extern "C" const char* sulvoStandardize(const char* data, int length, const char
         StandardizeOptions standardize_options;
         standardize_options.parseFromString(options);
         MoleculeStandardizer::standardize(mol, standardize_options);
+        MolfileLayout::drawStereo(mol);
         ArrayOutput output(self.buffer);
         MolfileSaver(output).saveMolecule(mol);
         return zeroTerminated(self.buffer);

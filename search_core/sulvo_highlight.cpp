@@ -5,7 +5,7 @@
 #include "formats/molfile_saver.h"
 #include "formats/smiles_saver.h"
 #include "io/output.h"
-#include "layout/molecule_layout.h"
+#include "layout/molfile_layout.h"
 #include "molecule/molecule.h"
 
 using namespace tarvic;
@@ -29,11 +29,7 @@ void writeHighlightedMolfile(Molecule& target, Array<int>* bond_orders, Array<ch
     if (!target.has_xyz)
     {
         profilingTimerStart(layout_timer, "match.layout");
-        MoleculeLayout layout(target, false);
-        layout.make();
-        target.clearBondDirections();
-        target.stereocenters.markBonds();
-        target.allene_stereo.markBonds();
+        MolfileLayout::draw(target);
     }
     restoreBondOrders(target, bond_orders);
     ArrayOutput output(out);

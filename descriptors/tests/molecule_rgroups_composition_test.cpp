@@ -215,9 +215,12 @@ TEST(RGroupsCompositionTest, DecorationPutsTheAttachmentAtomInTheSitesPlace)
         {"C[*:1]C", {{"NC", {0}, {}}}, "CN(C)C"},
         // Of two attachment orders the highest one's first atom attaches.
         {"c1ccccc1[*:1]", {{"OCS", {0}, {2}}}, "OCSc1ccccc1"},
-        // The site takes the attachment atom's element only: its charge
-        // is left behind.
-        {"C[*:1]", {{"[O-]C", {0}, {}}}, "COC"},
+        // The site takes the attachment atom's charge, isotope and radical
+        // with its element.
+        {"C[*:1]", {{"[O-]", {0}, {}}}, "C[O-]"},
+        {"C[*:1]", {{"[N+](C)(C)C", {0}, {}}}, "C[N+](C)(C)C"},
+        {"C[*:1]", {{"[13CH3]", {0}, {}}}, "C[13CH3]"},
+        {"C[*:1]", {{"[CH]C", {0}, {}}}, "C[CH]C"},
     };
     for (const Case& c : cases)
     {

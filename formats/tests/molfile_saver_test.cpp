@@ -410,7 +410,10 @@ TEST(MolfileSaverTest, StereoGroups)
             static const char* const SUBSTITUENTS[] = {"F", "Cl", "Br"};
             int s = mol.addAtom(Element::fromString(SUBSTITUENTS[k]));
             mol.setAtomXyz(s, i * 4.0f + k - 1, 1, 0);
-            mol.addBond(i, s, 1);
+            int bond = mol.addBond(i, s, 1);
+            // A wedge from each centre, so that a reader finds it again.
+            if (k == 0)
+                mol.setBondDirection(bond, BOND_UP);
         }
     const int groups[4][2] = {{MoleculeStereocenters::STEREO_AND, 1},
                               {MoleculeStereocenters::STEREO_OR, 2},
@@ -439,6 +442,14 @@ TEST(MolfileSaverTest, StereoGroups)
         saver.omit_chiral_flag = true;
     });
     EXPECT_EQ("  0", lines(text)[3].substr(12, 3));
+    EXPECT_TRUE(hasLine(save(mol, withMode(2)), "M  V30 MDLV30/STEABS ATOMS=(4 1 2 3 4)"));
+
+    // A centre that nothing drawn makes a stereocentre (no wedge from it,
+    // no 3D coordinates) would have a reader refuse the file: it stays out
+    // of the groups.
+    mol.setBondDirection(mol.findEdgeIndex(1, 4 + 3), 0);
+    EXPECT_TRUE(hasLine(save(mol, withMode(2)), "M  V30 MDLV30/STEABS ATOMS=(3 1 3 4)"));
+    mol.setAtomXyz(0, 0, 0, 1.0f);
     EXPECT_TRUE(hasLine(save(mol, withMode(2)), "M  V30 MDLV30/STEABS ATOMS=(4 1 2 3 4)"));
 
     // Centres of type any alone give an empty collection block.
@@ -886,7 +897,9 @@ TEST(MolfileSaverTest, ImplicitHydrogenGroupsExistOnlyForTheSave)
     EXPECT_TRUE(hasLine(first, "M  SED   1 IMPL_H1"));
 
     std::string v3000 = save(pyrrole, withMode(2));
-    EXPECT_TRUE(hasLine(v3000, "M  V30 COUNTS 5 5 0 0 0"));
+    // The COUNTS line counts the group, which other readers need to find
+    // the S-group block.
+    EXPECT_TRUE(hasLine(v3000, "M  V30 COUNTS 5 5 1 0 0"));
     EXPECT_TRUE(hasLine(v3000, "M  V30 BEGIN SGROUP"));
     EXPECT_EQ(v3000, save(pyrrole, withMode(2)));
     EXPECT_EQ(0, pyrrole.sgroups.getSGroupCount());
