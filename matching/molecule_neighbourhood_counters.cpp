@@ -105,8 +105,12 @@ void MoleculeAtomNeighbourhoodCounters::_calculate(BaseMolecule& mol, bool query
     _usedAtoms.clear_resize(end);
     _usedAtoms.zerofill();
 
+    // A target's R-site takes part like an atom of no definite element: a
+    // query's any-atom maps onto it, so its bonds must count for its
+    // neighbours as the query's do. A query's R-sites are filled by R-group
+    // fragments and stay out.
     for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
-        if (!mol.possibleAtomNumber(i, 1) && !mol.isRSite(i))
+        if (!mol.possibleAtomNumber(i, 1) && !(query_mode && mol.isRSite(i)))
             _usedAtoms[i] = 1;
 
     _calculateLevel0(mol, query_mode);
@@ -140,7 +144,7 @@ void MoleculeAtomNeighbourhoodCounters::_calculateLevel0(BaseMolecule& mol, bool
         if (used_neighbours >= 3)
             c.branchCount = 1;
 
-        int number = mol.getAtomNumber(i);
+        int number = mol.isRSite(i) ? -1 : mol.getAtomNumber(i);
         if (number == 7)
             c.nitrogenCount = 1;
         else if (number == 8)

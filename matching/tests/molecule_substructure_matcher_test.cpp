@@ -74,6 +74,23 @@ TEST(SubstructureMatcherTest, SmartsTable)
         {"C.C", "C.C", true},
         {"[C;D3]", "CC(C)C", true},
         {"[C;!D3]([#6])([#6])[#6]", "CC(C)C", false},
+        // A negated order matches an aromatic bond unless aromatic is all
+        // the bond can be; the Kekule form a target was written in does not
+        // matter once it is aromatized.
+        {"c!-c", "c1ccccc1", true},
+        {"c!=c", "C1=CC=CC=C1", true},
+        {"c!#c", "c1ccccc1", true},
+        {"[#6]!-[#6]", "C1=CC=CC=C1", true},
+        {"c!-;!=c", "c1ccccc1", true},
+        {"c!:c", "c1ccccc1", false},
+        {"c-c", "c1ccccc1", false},
+        {"C!-C", "CC", false},
+        {"C!-C", "C=C", true},
+        // Para-dioxygenated rings: the bonds between the two pairs are not
+        // single.
+        {"[c,C]1(~[O;D1])~*!-*~[c,C](~[O;D1])~*!-*~1", "OC1=CC(=C(O)C=C1)O", true},
+        {"[c,C]1(~[O;D1])~*!-*~[c,C](~[O;D1])~*!-*~1", "O=C1C=CC(=O)C=C1", true},
+        {"[c,C]1(~[O;D1])~*!-*~[c,C](~[O;D1])~*!-*~1", "Oc1cccc(O)c1", false},
     };
     for (const Case& c : cases)
     {
@@ -289,8 +306,9 @@ TEST(SubstructureMatcherTest, StereocentreTypeAndConfiguration)
 
 TEST(SubstructureMatcherTest, CountersPruneWithoutChangingTheAnswer)
 {
-    const char* queries[] = {"c1ccccc1", "C(=O)O", "[#7;R]", "C=C", "CCN"};
-    const char* targets[] = {"c1ccccc1CCN", "CC(=O)OC", "C1CCNCC1", "CC=CC", "CCC"};
+    // A target's R-site takes the query's any-atom in both searches.
+    const char* queries[] = {"c1ccccc1", "C(=O)O", "[#7;R]", "C=C", "CCN", "*N", "*C(=O)*"};
+    const char* targets[] = {"c1ccccc1CCN", "CC(=O)OC", "C1CCNCC1", "CC=CC", "CCC", "[*]N", "[*]C(=O)[*:2]"};
     for (const char* q : queries)
         for (const char* t : targets)
         {
