@@ -2,15 +2,18 @@
 """Compares crosscheck_dump's figures with crosscheck_reference.py's and
 lists the differences by class, with a count and examples for each.
 
-  crosscheck_compare.py OURS_TSV REF_TSV [OURS_SDF REF_SDF] [--hits OURS REF]
-        [--examples N] [--class NAME]
+  crosscheck_compare.py OURS_TSV REF_TSV [OURS_SDF REF_SDF] [--v3000 OURS_V3000_SDF]
+        [--hits OURS REF] [--examples N] [--class NAME]
 
 With the two SD files (written by the dump modes), the InChI library's own
 program (inchi_main, Debian's libinchi-bin) is run on each, so that our
 InChI can be checked against what the library makes of our own molfile and
-of the other toolkit's. Structure identity is decided by the other toolkit:
-our canonical SMILES, read by it, must give its canonical SMILES of the
-input. Run it with /usr/bin/python3 (it needs python3-rdkit).
+of the other toolkit's; the other toolkit also reads our laid-out molfiles,
+which must not gain a double-bond configuration the input did not define.
+With --v3000 it reads our V3000 records (the dump's V3000_SDF_OUT), which
+must give the input's structure. Structure identity is decided by the other
+toolkit: our canonical SMILES, read by it, must give its canonical SMILES of
+the input. Run it with /usr/bin/python3 (it needs python3-rdkit).
 """
 import argparse
 import collections
@@ -178,6 +181,63 @@ def compare_inchi(ours, our_sdf, ref_sdf, diffs):
             diffs.add("inchikey", ident, "%s vs %s" % (our["inchikey"], lib_ours[1]))
 
 
+def read_records(path):
+    """The molfile texts of an SD file, in order."""
+    with open(path) as handle:
+        return [record.strip("\n") + "\n" for record in handle.read().split("$$$$\n") if record.strip()]
+
+
+def read_molblock(block):
+    mol = Chem.MolFromMolBlock(block, removeHs=False)
+    if mol is None:
+        return None
+    return mol
+
+
+def defined_double_bonds(mol):
+    return sum(1 for bond in mol.GetBonds()
+               if bond.GetStereo() not in (Chem.BondStereo.STEREONONE, Chem.BondStereo.STEREOANY))
+
+
+def compare_layout_ez(ours, ref, our_sdf, diffs):
+    """The other toolkit reads our laid-out molfiles: a configuration the
+    input does not define must not appear."""
+    for (ident, our), block in zip(ours.items(), read_records(our_sdf)):
+        theirs = ref.get(ident)
+        if our["status"] != "ok" or theirs is None or theirs["status"] != "ok":
+            continue
+        mol = read_molblock(block)
+        if mol is None:
+            diffs.add("E/Z after layout: refused by reference", ident, our["smiles"])
+            continue
+        source = Chem.MolFromSmiles(our["smiles"])
+        if source is None:
+            continue
+        drawn = defined_double_bonds(mol)
+        given = defined_double_bonds(source)
+        if drawn > given:
+            diffs.add("E/Z after layout: gained", ident, "%d vs %d  %s" % (drawn, given, our["smiles"]))
+        elif drawn < given:
+            diffs.add("E/Z after layout: lost", ident, "%d vs %d  %s" % (drawn, given, our["smiles"]))
+
+
+def compare_v3000(ours, ref, v3000_sdf, diffs):
+    """The other toolkit reads our V3000 records as the molfile conversion
+    writes them: each must give the input's structure."""
+    for (ident, our), block in zip(ours.items(), read_records(v3000_sdf)):
+        theirs = ref.get(ident)
+        if our["status"] != "ok" or theirs is None or theirs["status"] != "ok":
+            continue
+        mol = read_molblock(block)
+        if mol is None:
+            diffs.add("v3000 read by reference: refused", ident, our["smiles"])
+            continue
+        seen = Chem.MolToSmiles(Chem.RemoveHs(mol, sanitize=False))
+        if seen != theirs["cansmiles"]:
+            diffs.add("v3000 read by reference: other structure", ident,
+                      "%s vs %s  %s" % (seen, theirs["cansmiles"], our["smiles"]))
+
+
 def read_hits(path):
     result = collections.OrderedDict()
     with open(path) as handle:
@@ -209,6 +269,7 @@ def main():
     parser.add_argument("ours")
     parser.add_argument("ref")
     parser.add_argument("sdf", nargs="*")
+    parser.add_argument("--v3000")
     parser.add_argument("--hits", nargs=2)
     parser.add_argument("--examples", type=int, default=5)
     parser.add_argument("--class", dest="only")
@@ -220,6 +281,9 @@ def main():
     compare_rows(ours, ref, diffs)
     if len(args.sdf) == 2:
         compare_inchi(ours, args.sdf[0], args.sdf[1], diffs)
+        compare_layout_ez(ours, ref, args.sdf[0], diffs)
+    if args.v3000:
+        compare_v3000(ours, ref, args.v3000, diffs)
     print("%d structures compared\n" % len(ours))
     diffs.report(args.examples, args.only)
     if args.hits:

@@ -60,6 +60,20 @@ TEST(KolvoConvert, RxnfileWithoutLayout)
     EXPECT_EQ("CCO>>CC=O", rsmiles(rxnfile));
 }
 
+// A reaction with stereo and no coordinates is drawn before its rxnfile is
+// written, so that the stereo comes back; one without stereo is not drawn.
+TEST(KolvoConvert, RxnfileKeepsStereo)
+{
+    ConfiguredSession session;
+    for (const std::string input : {"C[C@@H](O)CC>>CC(=O)CC", "C/C=C/C>>CC(Br)C(Br)C", "CC=NO.C[C@@H](N)O>>CC=O"})
+    {
+        SCOPED_TRACE(input);
+        std::string rxnfile = text(kolvoRxnfile(input.data(), (int)input.size()));
+        ASSERT_EQ(0u, rxnfile.find("$RXN")) << rxnfile << coreError();
+        EXPECT_EQ(rsmiles(input), rsmiles(rxnfile)) << rxnfile;
+    }
+}
+
 TEST(KolvoConvert, ReactionCmlReadsBack)
 {
     ConfiguredSession session;

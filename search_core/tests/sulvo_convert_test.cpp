@@ -42,6 +42,15 @@ std::string branchedChain(int atoms)
     return chain;
 }
 
+// The fourth line of a molfile.
+std::string countsLine(const std::string& molfile)
+{
+    size_t start = 0;
+    for (int i = 0; i < 3 && start != std::string::npos; i++)
+        start = molfile.find('\n', start) + 1;
+    return molfile.substr(start, molfile.find('\n', start) - start);
+}
+
 } // namespace
 
 TEST(SulvoConvert, SmilesKeepsKekuleFormOrWritesCanonicalAromatic)
@@ -64,6 +73,69 @@ TEST(SulvoConvert, MolfileOfSmiles)
     MolfileLoader(scanner).loadMolecule(mol);
     EXPECT_EQ(3, mol.vertexCount());
     EXPECT_EQ(8, mol.getAtomNumber(2));
+}
+
+// Each structure read back from the molfile conversion is the structure
+// written: stereo, hydrogen counts and bonds survive, and nothing is added.
+TEST(SulvoConvert, MolfilesReadBackAsTheStructureWritten)
+{
+    ConfiguredSession session;
+    // A zero-order bond: V3000 bond type 9.
+    const std::string coordination = "\n  program\n\n  0  0  0  0  0  0  0  0  0  0999 V3000\n"
+                                     "M  V30 BEGIN CTAB\nM  V30 COUNTS 2 1 0 0 0\nM  V30 BEGIN ATOM\n"
+                                     "M  V30 1 Fe 0 0 0 0\nM  V30 2 C 1.5 0 0 0\nM  V30 END ATOM\n"
+                                     "M  V30 BEGIN BOND\nM  V30 1 9 1 2\nM  V30 END BOND\n"
+                                     "M  V30 END CTAB\nM  END\n";
+    struct Case
+    {
+        std::string input;
+        const char* dialect; // of the counts line
+    };
+    const Case cases[] = {
+        // Stereocentres and double bonds without coordinates: laid out so
+        // that wedges and the drawing carry them.
+        {"C[C@@H](O)CC", "V2000"},
+        {"C/C=C/C", "V2000"},
+        // A stereocentre draws the molecule; the oxime's undefined double
+        // bond stays undefined.
+        {"C[C@@H](O)C=NO", "V2000"},
+        // Stereo groups of two kinds need V3000, which the reader takes.
+        {"C[C@@H](O)[C@@H](C)N |&1:1,o2:3|", "V3000"},
+        {"C[C@@H](O)[C@@H](C)c1cc[nH]c1 |&1:1,o2:3|", "V3000"},
+        // Hydrogen counts the element's default valence would not give.
+        {"F[P](F)(F)(F)(F)F", "V2000"},
+        {"F[Si](F)(F)(F)(F)F", "V2000"},
+        {"c1cc[nH]c1", "V2000"},
+        {"CC=NO", "V2000"},
+        {coordination, "V3000"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.input);
+        std::string molfile = text(sulvoMolfile(c.input.data(), (int)c.input.size()));
+        ASSERT_FALSE(molfile.empty()) << coreError();
+        EXPECT_NE(std::string::npos, countsLine(molfile).find(c.dialect)) << molfile;
+        EXPECT_EQ(smiles(c.input, 1), smiles(molfile, 1)) << molfile;
+    }
+}
+
+// The V3000 COUNTS line counts the S-groups written, the hydrogen-count
+// groups of aromatic atoms among them; a structure without stereo is not
+// drawn, one with stereo marks the double bonds it does not define.
+TEST(SulvoConvert, MolfileCountsAndMarks)
+{
+    ConfiguredSession session;
+    const std::string pyrrole = "C[C@@H](O)[C@@H](C)c1cc[nH]c1 |&1:1,o2:3|";
+    std::string v3000 = text(sulvoMolfile(pyrrole.data(), (int)pyrrole.size()));
+    EXPECT_NE(std::string::npos, v3000.find("M  V30 COUNTS 10 10 1 0 0")) << v3000;
+
+    std::string plain = text(sulvoMolfile("CC=NO", 5));
+    EXPECT_NE(std::string::npos, plain.find("    0.0000    0.0000    0.0000 N")) << plain;
+    EXPECT_NE(std::string::npos, plain.find("  2  3  2  0")) << plain;
+
+    std::string drawn = text(sulvoMolfile("C[C@@H](O)C=NO", 14));
+    EXPECT_NE(std::string::npos, drawn.find("  4  5  2  3")) << drawn;
+    EXPECT_EQ(std::string::npos, drawn.find("    0.0000    0.0000    0.0000 N")) << drawn;
 }
 
 TEST(SulvoConvert, CmlReadsBack)
