@@ -548,6 +548,15 @@ bool isNotElementLeaf(const QueryMolecule::Atom& node)
     return child.type == QueryMolecule::ATOM_NUMBER && child.value_low == child.value_high;
 }
 
+// An attribute the atom line or the property lines state: a single value,
+// or a hydrogen count "or more" as the readers make of the hydrogen field.
+bool isStatedAttribute(const QueryMolecule::Atom& node)
+{
+    if (QueryMolecule::isKnownAttr(node))
+        return true;
+    return node.type == QueryMolecule::ATOM_TOTAL_H && node.value_high >= 100;
+}
+
 } // namespace
 
 int MolfileSaver::_parseQueryAtom(QueryMolecule& query, int atom, Array<int>& list)
@@ -557,13 +566,21 @@ int MolfileSaver::_parseQueryAtom(QueryMolecule& query, int atom, Array<int>& li
     if (kind != -1 || tree.type != QueryMolecule::OP_AND)
         return kind;
 
-    // The children that are not attributes: one list, or excluded elements.
+    // The terms of the AND, nested ANDs opened, that are not attributes:
+    // one list, or excluded elements.
     POOLED_LOCAL(Array<const QueryMolecule::Atom*>, rest);
-    for (int i = 0; i < tree.children.size(); i++)
+    POOLED_LOCAL(Array<const QueryMolecule::Atom*>, pending);
+    pending.push(&tree);
+    while (pending.size() > 0)
     {
-        const QueryMolecule::Atom* child = static_cast<const QueryMolecule::Atom*>(tree.children[i]);
-        if (!QueryMolecule::isKnownAttr(*child))
-            rest.push(child);
+        const QueryMolecule::Atom* node = pending.pop();
+        if (node->type == QueryMolecule::OP_AND)
+        {
+            for (int i = node->children.size() - 1; i >= 0; i--)
+                pending.push(static_cast<const QueryMolecule::Atom*>(node->children[i]));
+        }
+        else if (!isStatedAttribute(*node))
+            rest.push(node);
     }
     list.clear();
     if (rest.size() == 0)

@@ -861,6 +861,33 @@ TEST(CmfTest, SaverErrors)
 
     test::buildMolecule(mol, {test::templateAtom("Ala")}, {});
     EXPECT_TARVIC_ERROR(CmfSaver(out).saveMolecule(mol), CmfSaver::Error, "CMF saver: unexpected atom label");
+
+    // Isotopes and charges beyond their byte, up to the int limits, are
+    // refused (the range checks themselves must not overflow).
+    struct Extreme
+    {
+        int isotope, charge;
+        const char* message;
+    };
+    const Extreme extremes[] = {
+        {2147483647, 0, "CMF saver: unexpected C isotope: 2147483647"},
+        {12 + 156, 0, "CMF saver: unexpected C isotope: 168"},
+        {0, 2147483647, "CMF saver: unexpected atom charge: 2147483647"},
+        {0, -2147483647 - 1, "CMF saver: unexpected atom charge: -2147483648"},
+    };
+    for (const Extreme& e : extremes)
+    {
+        SCOPED_TRACE(e.message);
+        test::buildMolecule(mol, {test::atom("C")}, {});
+        if (e.isotope != 0)
+            mol.setAtomIsotope(0, e.isotope);
+        mol.setAtomCharge_Silent(0, e.charge);
+        EXPECT_TARVIC_ERROR(CmfSaver(out).saveMolecule(mol), CmfSaver::Error, e.message);
+    }
+    test::buildMolecule(mol, {test::atom("C")}, {});
+    mol.setAtomIsotope(0, 12 + 155);
+    loadPlain(savePlain(mol), got);
+    EXPECT_EQ(167, got.getAtomIsotope(0));
 }
 
 // Superatom bond connections: seven bits hold the count.

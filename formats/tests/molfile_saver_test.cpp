@@ -253,6 +253,53 @@ TEST(MolfileSaverTest, AtomFields)
               linesWith(save(ions), "M  CHG"));
 }
 
+// The valence is written where the element's default valence would give a
+// reader another hydrogen count (or none): both our reader and others then
+// take the atom as it is.
+TEST(MolfileSaverTest, ValenceWhereTheDefaultMisleads)
+{
+    struct Case
+    {
+        const char* smiles;
+        int atom;
+        const char* v2000_field; // columns 49 to 51 of the atom line
+        const char* v3000_keyword;
+    };
+    const Case cases[] = {
+        {"F[P](F)(F)(F)(F)F", 1, "  6", " VAL=6"},
+        {"F[Si](F)(F)(F)(F)F", 1, "  6", " VAL=6"},
+        {"[PH5]", 0, "  5", " VAL=5"},
+        // What the default gives needs no mark.
+        {"C[N+](C)(C)C", 1, "  0", nullptr},
+        {"[NH4+]", 0, "  0", nullptr},
+        // A nitro nitrogen with two double bonds is taken as drawn.
+        {"CN(=O)=O", 1, "  0", nullptr},
+        // Aromatic atoms state their hydrogens in a data group instead.
+        {"c1cc[nH]c1", 3, "  0", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.smiles);
+        Molecule mol;
+        smiles(c.smiles, mol);
+        std::string v2000 = save(mol, withMode(1));
+        EXPECT_EQ(c.v2000_field, lines(v2000)[4 + c.atom].substr(48, 3));
+        std::string v3000 = save(mol, withMode(2));
+        std::string record = linesWith(v3000, "M  V30 " + std::to_string(c.atom + 1) + " ")[0];
+        EXPECT_EQ(c.v3000_keyword != nullptr, record.find(" VAL=") != std::string::npos) << record;
+        if (c.v3000_keyword != nullptr)
+        {
+            EXPECT_NE(std::string::npos, record.find(c.v3000_keyword)) << record;
+        }
+        for (const std::string& text : {v2000, v3000})
+        {
+            Molecule back;
+            molfile(text, back);
+            EXPECT_EQ(mol.getAtomTotalH(c.atom), back.getAtomTotalH(c.atom));
+        }
+    }
+}
+
 TEST(MolfileSaverTest, PseudoAtomsAndAliases)
 {
     Molecule mol;
@@ -845,6 +892,32 @@ TEST(MolfileSaverTest, QueryAtomsAndBonds)
     text = save(zero_order, withMode(2));
     EXPECT_TRUE(hasLine(text, "M  V30 1 9 1 2"));
     EXPECT_TRUE(hasLine(text, "M  V30 2 10 3 4"));
+    // V2000 has no type a reader takes for them: the choice is V3000, and
+    // forced V2000 fails instead of writing a file no reader reads.
+    EXPECT_TRUE(hasLine(save(zero_order), "M  V30 1 9 1 2"));
+    EXPECT_EQ("molfile saver: zero-order bond 0 is not supported in V2000 format", saveError(zero_order, withMode(1)));
+    Molecule coordination;
+    molfile(save(zero_order), coordination);
+    EXPECT_TRUE(hasLine(save(coordination), "M  V30 2 10 3 4"));
+
+    // Element lists under single-valued attributes stay lists: V2000 states
+    // the attributes in the atom line and property lines, V3000 as keywords.
+    QueryMolecule listed;
+    smarts("[#7,#8;H1;D2]-[!#6;!#16;+0]-[#7,#8;+0]", listed);
+    text = save(listed);
+    EXPECT_EQ("L   0  0  0  2  0  0", lines(text)[4].substr(31, 20));
+    EXPECT_TRUE(hasLine(text, "M  ALS   1  2 F N   O   "));
+    EXPECT_TRUE(hasLine(text, "M  ALS   2  3 T C   S   H   "));
+    EXPECT_TRUE(hasLine(text, "M  SUB  1   1   2"));
+    EXPECT_TRUE(hasLine(text, "M  CHG  2   2   0   3   0"));
+    text = save(listed, withMode(2));
+    EXPECT_TRUE(hasLine(text, "M  V30 1 [N,O] 0.0 0.0 0.0 0 HCOUNT=1 SUBST=2"));
+    EXPECT_TRUE(hasLine(text, "M  V30 2 NOT[C,S,H] 0.0 0.0 0.0 0 CHG=0"));
+    EXPECT_TRUE(hasLine(text, "M  V30 3 [N,O] 0.0 0.0 0.0 0 CHG=0"));
+    // An isotope of a list goes to the isotope lines.
+    QueryMolecule heavy;
+    heavy.addAtom(QAtom::und(QAtom::oder(element(7), element(8)), new QAtom(QueryMolecule::ATOM_ISOTOPE, 15)));
+    EXPECT_TRUE(hasLine(save(heavy), "M  ISO  1   1  15"));
 }
 
 TEST(MolfileSaverTest, Errors)
@@ -1153,6 +1226,10 @@ TEST(MolfileSaverTest, RoundTrips)
          v3000File({"1 C 0 0 0 0", "2 C 1 0 0 0", "3 O 2 0 0 0"}, {"1 1 1 2", "2 1 2 3"},
                    {"M  V30 BEGIN COLLECTION", "M  V30 MDLV30/HILITE ATOMS=(2 1 3)", "M  V30 MDLV30/HILITE BONDS=(1 2)",
                     "M  V30 MDLV30/OTHER ATOMS=(1 1)", "M  V30 END COLLECTION"})},
+        {"lists with attributes", true,
+         v3000File({"1 [N,O] 0 0 0 0 HCOUNT=1 SUBST=2", "2 NOT[C,S] 1 0 0 0 CHG=0 RBCNT=2", "3 [N,P] 2 0 0 0 MASS=15",
+                    "4 C 3 0 0 0 CHG=0", "5 [O,S] 4 0 0 0 RAD=2 UNSAT=1"},
+                   {"1 1 1 2", "2 1 2 3", "3 1 3 4", "4 1 4 5"})},
         {"aromatic nitrogen", false,
          v3000File({"1 C 0 0 0 0", "2 C 1 0 0 0", "3 C 1.5 1 0 0", "4 N 0.5 1.5 0 0", "5 C -0.5 1 0 0"},
                    {"1 4 1 2", "2 4 2 3", "3 4 3 4", "4 4 4 5", "5 4 5 1"})},
