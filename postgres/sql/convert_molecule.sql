@@ -31,6 +31,26 @@ SELECT inchi('CCO', '') AS inchi, inchikey(inchi('CCO', '')) AS key,
        inchi('C[C@H](N)C(=O)O', '') AS with_stereo, inchi('C[C@H](N)C(=O)O', '/SNon') AS without_stereo;
 SELECT standardize('[O-]C(=O)C.[Na+]', 'standardize-charges') LIKE '%M  END%' AS standardized;
 
+-- Molfiles read back as the structure written: stereo without coordinates
+-- is drawn with wedges, a double bond the input leaves open stays open,
+-- valences and hydrogen counts the element's default would not give are
+-- stated, V3000 counts the S-groups it writes, a zero-order bond is V3000.
+SELECT s, split_part(molfile(s), E'\n', 4) LIKE '%V3000' AS v3000, cansmiles(molfile(s)) AS back,
+       cansmiles(molfile(s)) = cansmiles(s) AS same
+  FROM (VALUES ('C[C@@H](O)CC'), ('C/C=C/C'), ('C[C@@H](O)C=NO'), ('CC=NO'),
+               ('C[C@@H](O)[C@@H](C)N |&1:1,o2:3|'), ('C[C@@H](O)[C@@H](C)c1cc[nH]c1 |&1:1,o2:3|'),
+               ('F[P](F)(F)(F)(F)F'), ('F[Si](F)(F)(F)(F)F'), ('c1cc[nH]c1')) AS t(s);
+WITH t(m) AS (VALUES (replace('|  program||  0  0  0  0  0  0  0  0  0  0999 V3000|M  V30 BEGIN CTAB|'
+                              'M  V30 COUNTS 2 1 0 0 0|M  V30 BEGIN ATOM|M  V30 1 Fe 0 0 0 0|M  V30 2 C 1.5 0 0 0|'
+                              'M  V30 END ATOM|M  V30 BEGIN BOND|M  V30 1 9 1 2|M  V30 END BOND|M  V30 END CTAB|'
+                              'M  END|', '|', E'\n')))
+SELECT split_part(molfile(m), E'\n', 4) LIKE '%V3000' AS zero_order_v3000,
+       molfile(m) LIKE '%M  V30 1 9 1 2%' AS coordination_bond, cansmiles(molfile(m)) = cansmiles(m) AS reads_back
+  FROM t;
+SELECT substring(molfile('C[C@@H](O)[C@@H](C)c1cc[nH]c1 |&1:1,o2:3|') FROM 'M  V30 COUNTS [0-9 ]*') AS counts,
+       substring(molfile('F[Si](F)(F)(F)(F)F') FROM '(?n)^.* Si .*$') AS silicon_line,
+       substring(molfile('C[C@@H](O)C=NO') FROM '(?n)^  4  5  2  [0-9]') AS oxime_bond;
+
 -- Descriptors: the gross formula and the masses.
 SELECT s, gross(s), round(getmass(s)::numeric, 2) AS weight
   FROM (VALUES ('CCO'), ('c1ccccc1'), ('[NH4+]'), ('OC(=O)c1ccccc1O'), ('[2H]C')) AS t(s);

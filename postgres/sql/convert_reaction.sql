@@ -32,6 +32,10 @@ SELECT r, rsmiles(r) FROM (VALUES ('CCO>>CC=O'), ('CC(=O)O.OCC>>CC(=O)OCC.O'), (
 SELECT split_part(rxnfile('CCO>>CC=O'), E'\n', 1) AS first_line, rsmiles(rxnfile('CCO>>CC=O')) AS back,
        rsmiles(convert_to('CCO>>CC=O', 'UTF8')) = rsmiles('CCO>>CC=O') AS bytea_like_text;
 SELECT rcml('CCO>>CC=O') LIKE '%<reaction%' AS is_cml, rsmiles(rcml('CCO>>CC=O')) AS back;
+-- Stereo without coordinates is drawn before the rxnfile is written, so
+-- that it comes back.
+SELECT r, rsmiles(rxnfile(r)) AS back
+  FROM (VALUES ('C[C@@H](O)CC>>CC(=O)CC'), ('C/C=C/C>>CC(Br)C(Br)C'), ('CC=NO.C[C@@H](N)O>>CC=O')) AS t(r);
 
 -- The fingerprint: reactant and product halves of the molecule parts.
 SELECT t AS type, octet_length(rfingerprint('CCO>>CC=O', t)) AS bytes

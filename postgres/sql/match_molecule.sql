@@ -38,7 +38,16 @@ SELECT query, target, _smarts_internal(query, target, '') AS smarts
                ('[OX2H]', 'CC=O'),
                ('[#6]~[#8]', 'CC=O'),
                ('[R]', 'C1CC1'),
-               ('[R]', 'CCC')) AS c(query, target);
+               ('[R]', 'CCC'),
+               -- Negated orders meet aromatic bonds, Kekule input or not.
+               ('c!-c', 'c1ccccc1'),
+               ('c!=c', 'C1=CC=CC=C1'),
+               ('[#6]!-[#6]', 'C1=CC=CC=C1'),
+               ('c!:c', 'c1ccccc1'),
+               ('c-c', 'c1ccccc1'),
+               ('[c,C]1(~[O;D1])~*!-*~[c,C](~[O;D1])~*!-*~1', 'OC1=CC(=C(O)C=C1)O'),
+               -- An any-atom takes an R-site.
+               ('*N', '[*]N')) AS c(query, target);
 
 -- Exact, and exact up to tautomers.
 SELECT query, target, options, _exact_internal(query, target, options) AS exact

@@ -29,6 +29,8 @@ SELECT query, target, options, _rsub_internal(query, target, options) AS rsub,
                ('CCO>>CC=O', 'CCC>>CCC', 'xyz'),
                ('C>>C', 'CCO>>CC=O', '')) AS c(query, target, options);
 SELECT _rsub_internal('CCO>>CC=O', convert_to('CCO>>CC=O', 'UTF8'), '') AS bytea_target;
+-- An any-atom takes an R-site.
+SELECT _rsmarts_internal('*N>>', '[*]N>>', '') AS rsmarts_rsite, _rsub_internal('*N>>', '[*]N>>', '') AS rsub_rsite;
 
 -- Exact reactions, under flags.
 SELECT query, target, options, _rexact_internal(query, target, options) AS rexact
