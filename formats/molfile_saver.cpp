@@ -419,9 +419,12 @@ int MolfileSaver::_getValenceToWrite(BaseMolecule& mol, int atom, bool query)
     Molecule& plain = mol.asMolecule();
     if (plain.getAtomAromaticity(atom) == 1)
         return -1;
-    int hydrogens = plain.getImplicitH_NoThrow(atom, -1);
+    // A bond of no definite order (aromatic) leaves the valence open too.
     int conn = plain.getAtomConnectivity_noImplH(atom);
-    if (hydrogens < 0 || conn < 0)
+    if (conn < 0)
+        return -1;
+    int hydrogens = plain.getImplicitH_NoThrow(atom, -1);
+    if (hydrogens < 0)
         return -1;
     // What a reader derives from the element, the charge and the radical
     // the file states; the nitrogen of a nitro group written with two

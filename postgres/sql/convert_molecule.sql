@@ -84,6 +84,7 @@ SELECT getweight('CCO', 'average') IS NULL AS unknown_mass_type;
 SELECT gross('C1CC') IS NULL AS gross_unreadable, getmass('C1CC') IS NULL AS mass_unreadable;
 SELECT fingerprint('CCO', 'foo') IS NULL AS unknown_type;
 SELECT compactmolecule('CCO', true) IS NULL AS no_coordinates, compactmolecule('CCO', false) IS NULL AS plain;
+SELECT compactmolecule('[2147483647C]', false) IS NULL AS isotope_beyond_the_record;
 SELECT t, inchikey(t) FROM (VALUES ('InChI=1S/CH4/h1H4'), ('not an InChI'), ('')) AS c(t);
 SELECT smiles(convert_to('C1CC', 'UTF8')) IS NULL AS bytea_input;
 -- Bad structures of every kind through three functions: a WARNING and NULL

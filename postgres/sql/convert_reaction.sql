@@ -65,6 +65,7 @@ SELECT f, result IS NULL AS is_null FROM (VALUES
 SELECT aam('CCO>>CC=O', 'foo') IS NULL AS unknown_mode;
 SELECT rfingerprint('CCO>>CC=O', 'foo') IS NULL AS unknown_type;
 SELECT compactreaction('CCO>>CC=O', true) IS NULL AS no_coordinates, compactreaction('CCO>>CC=O', false) IS NULL AS plain;
+SELECT compactreaction('>>[*2147483647]', false) IS NULL AS isotope_beyond_the_record;
 SELECT rsmiles(convert_to('C1CC>>C', 'UTF8')) IS NULL AS bytea_input;
 SELECT f, kind, result IS NULL AS is_null FROM (VALUES
     ('rsmiles', 'brackets', rsmiles(repeat('[', 1000000))),
