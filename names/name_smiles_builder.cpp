@@ -51,9 +51,10 @@ void SmilesBuilder::buildTrivial(Molecule& molecule)
 {
     molecule.clear();
     const Lexeme& lexeme = parse.getNextLexeme();
-    // Names whose structure the dictionary does not hold carry an empty value.
+    // A trivial name with an empty value names a class of isomers (xylol,
+    // naphthyridine, ...): reading it as one of them would be a guess.
     if (lexeme.token.type == TokenType::trivial && lexeme.token.value.empty())
-        throw Error("trivial name %s is not supported", lexeme.lexeme.c_str());
+        throw Error("trivial name %s names several isomers", lexeme.lexeme.c_str());
     BufferScanner scanner(lexeme.token.value.c_str());
     SmilesLoader loader(scanner);
     loader.loadMolecule(molecule);

@@ -155,167 +155,167 @@ const char* const trivial_table = R"XML(<?xml version="1.0" encoding="utf-8"?>
     <token value="C1(C)C=CC=CC=1">toluene</token>
     <token value="C1(C)C=CC=CC=1">toluol</token>
     <token value="">xylol</token>
-    <token value="">mezytylen</token>
-    <token value="">styrol</token>
-    <token value="">cumene</token>
-    <token value="">p-cymene</token>
+    <token value="C1(C)=CC(C)=CC(C)=C1">mezytylen</token>
+    <token value="C=CC1C=CC=CC=1">styrol</token>
+    <token value="CC(C)C1C=CC=CC=1">cumene</token>
+    <token value="CC1C=CC(=CC=1)C(C)C">p-cymene</token>
   </tokenTable>
   <tokenTable name="trivial_policyclic_aromatic" type="trivial">
-    <token value="">pentalene</token>
-    <token value="">indene</token>
-    <token value="">naphthalene</token>
-    <token value="">azulene</token>
-    <token value="">s-indacene</token>
-    <token value="">as-indacene</token>
-    <token value="">biphenylene</token>
-    <token value="">acenaphthylene</token>
-    <token value="">fluorene</token>
-    <token value="">phenalene</token>
-    <token value="">heptalene</token>
-    <token value="">phenanthrene</token>
-    <token value="">anthracene</token>
-    <token value="">fluoranthene</token>
-    <token value="">acephenanthrylene</token>
-    <token value="">aceanthrylene</token>
-    <token value="">triphenylene</token>
-    <token value="">pyrene</token>
-    <token value="">chrysene</token>
+    <token value="C1=CC=C2C=CC=C12">pentalene</token>
+    <token value="C1C=CC2=CC=CC=C21">indene</token>
+    <token value="C1=CC=C2C=CC=CC2=C1">naphthalene</token>
+    <token value="C1=CC2=CC=CC=CC2=C1">azulene</token>
+    <token value="C1=CC=C2C=C3C=CC=C3C=C12">s-indacene</token>
+    <token value="C1=CC=C2C3=CC=CC3=CC=C12">as-indacene</token>
+    <token value="C12=CC=CC=C1C1=CC=CC=C12">biphenylene</token>
+    <token value="C1=CC2=CC=CC3=CC=CC1=C23">acenaphthylene</token>
+    <token value="C1C2=CC=CC=C2C2=CC=CC=C12">fluorene</token>
+    <token value="C1C=CC2=CC=CC3=CC=CC1=C23">phenalene</token>
+    <token value="C1=CC=CC2=CC=CC=CC2=C1">heptalene</token>
+    <token value="C1=CC=C2C(=C1)C=CC1=CC=CC=C12">phenanthrene</token>
+    <token value="C1=CC=C2C=C3C=CC=CC3=CC2=C1">anthracene</token>
+    <token value="C1=CC=C2C(=C1)C1=CC=CC3=CC=CC2=C31">fluoranthene</token>
+    <token value="C1=CC2=CC3=CC=CC=C3C3=CC=CC1=C23">acephenanthrylene</token>
+    <token value="C1=CC2=C3C=CC=CC3=CC3=CC=CC1=C23">aceanthrylene</token>
+    <token value="C1=CC=C2C(=C1)C1=CC=CC=C1C1=CC=CC=C21">triphenylene</token>
+    <token value="C1=CC2=CC=C3C=CC=C4C=CC(=C1)C2=C34">pyrene</token>
+    <token value="C1=CC=C2C(=C1)C=CC1=C2C=CC2=CC=CC=C21">chrysene</token>
     <token value="C1C2C(=CC3C(C=2)=CC2C(=CC=CC=2)C=3)C=CC=1">naphthacene</token>
     <token value="C1C2C(=CC3C(C=2)=CC2C(=CC=CC=2)C=3)C=CC=1">tetracene</token>
-    <token value="">picene</token>
-    <token value="">perylene</token>
-    <token value="">coronene</token>
-    <token value="">ovalene</token>
-    <token value="">pyranthrene</token>
-    <token value="">rubicene</token>
-    <token value="">pleiadene</token>
+    <token value="C1=CC=C2C(=C1)C=CC1=C2C=CC2=C1C=CC1=CC=CC=C12">picene</token>
+    <token value="C1C=CC2=CC=CC3=C2C=1C2=CC=CC4=CC=CC3=C24">perylene</token>
+    <token value="C1=CC=2C=CC=3C=CC=4C=CC=5C=CC=6C=CC1=C7C2C3C4C5C67">coronene</token>
+    <token value="C12C3=CC=C4C=1C1=C5C6=C2C(C=C3)=CC2=C6C3=C6C5=C(C=C1C=C4)C=CC6=CC=C3C=C2">ovalene</token>
+    <token value="C12=CC=CC=C1C1C3C(=C2)C=CC2C=3C3C(C=1)=CC=C1C=3C(C=2)=C2C(=C1)C=CC=C2">pyranthrene</token>
+    <token value="C12=CC=CC3=C1C(=C1C4=C3C3C(=CC=CC=3)C4=CC=C1)C1C2=CC=CC=1">rubicene</token>
+    <token value="C12=CC=CC3C1=C(C=CC=3)C=C1C(C=CC=C1)=C2">pleiadene</token>
   </tokenTable>
   <tokenTable name="trivial_heterocyclic" type="trivial">
-    <token value="">pyrrol</token>
+    <token value="N1C=CC=C1">pyrrol</token>
     <token value="">pyrroline</token>
-    <token value="">imidazol</token>
-    <token value="">pyrazol</token>
-    <token value="">pyrrolidine</token>
-    <token value="">thiophen</token>
+    <token value="N1C=CN=C1">imidazol</token>
+    <token value="N1C=CC=N1">pyrazol</token>
+    <token value="N1CCCC1">pyrrolidine</token>
+    <token value="S1C=CC=C1">thiophen</token>
     <token value="">imidazoline</token>
-    <token value="">pyrazolidine</token>
+    <token value="N1CCCN1">pyrazolidine</token>
     <token value="">pyrazoline</token>
-    <token value="">pyridine</token>
-    <token value="">pyrazine</token>
-    <token value="">pyrimidine</token>
-    <token value="">pyridazine</token>
+    <token value="N1=CC=CC=C1">pyridine</token>
+    <token value="N1=CC=NC=C1">pyrazine</token>
+    <token value="N1=CN=CC=C1">pyrimidine</token>
+    <token value="N1=NC=CC=C1">pyridazine</token>
     <token value="N12CCC(CC1)CC2">quinuclidine</token>
-    <token value="">piperidine</token>
-    <token value="">piperazine</token>
-    <token value="">indolizine</token>
-    <token value="">indol</token>
-    <token value="">isoindol</token>
+    <token value="N1CCCCC1">piperidine</token>
+    <token value="N1CCNCC1">piperazine</token>
+    <token value="N12C=CC=CC1=CC=C2">indolizine</token>
+    <token value="N1C=CC2=CC=CC=C21">indol</token>
+    <token value="C1=C2C=CC=CC2=CN1">isoindol</token>
     <token value="">naphthyridine</token>
-    <token value="">phthalazine</token>
-    <token value="">quinoline</token>
-    <token value="">isoquinoline</token>
-    <token value="">indazol</token>
-    <token value="">purine</token>
-    <token value="">indoline</token>
-    <token value="">isoindoline</token>
-    <token value="">quinolizine</token>
-    <token value="">cinnoline</token>
-    <token value="">pteridine</token>
-    <token value="">perimidine</token>
-    <token value="">quinazoline</token>
-    <token value="">phenanthridine</token>
-    <token value="">carbazol</token>
-    <token value="">beta-carboline</token>
-    <token value="">furane</token>
-    <token value="">furazane</token>
-    <token value="">acridine</token>
+    <token value="C1=NN=CC2=CC=CC=C12">phthalazine</token>
+    <token value="N1=CC=CC2=CC=CC=C12">quinoline</token>
+    <token value="C1=NC=CC2=CC=CC=C12">isoquinoline</token>
+    <token value="N1N=CC2=CC=CC=C21">indazol</token>
+    <token value="N1=CN=C2N=CNC2=C1">purine</token>
+    <token value="N1CCC2=CC=CC=C21">indoline</token>
+    <token value="C1NCC2=CC=CC=C12">isoindoline</token>
+    <token value="C1C=CC=C2C=CC=CN12">quinolizine</token>
+    <token value="N1=NC=CC2=CC=CC=C12">cinnoline</token>
+    <token value="N1=CN=CC2=NC=CN=C12">pteridine</token>
+    <token value="N1C=NC2=CC=CC3=CC=CC1=C23">perimidine</token>
+    <token value="N1=CN=CC2=CC=CC=C12">quinazoline</token>
+    <token value="C1=CC=C2C(=C1)N=CC1=CC=CC=C12">phenanthridine</token>
+    <token value="N1C2=CC=CC=C2C2=CC=CC=C12">carbazol</token>
+    <token value="N1C2=CC=CC=C2C2=CC=NC=C12">beta-carboline</token>
+    <token value="O1C=CC=C1">furane</token>
+    <token value="O1N=CC=N1">furazane</token>
+    <token value="C1=CC=C2N=C3C=CC=CC3=CC2=C1">acridine</token>
     <token value="">phenanthroline</token>
-    <token value="">phenazine</token>
-    <token value="">pyrane</token>
-    <token value="">thianthren</token>
-    <token value="">chromen</token>
-    <token value="">xanthene</token>
-    <token value="">phenoxathiine</token>
+    <token value="C1=CC=C2N=C3C=CC=CC3=NC2=C1">phenazine</token>
+    <token value="O1CC=CC=C1">pyrane</token>
+    <token value="S1C2=CC=CC=C2SC2=CC=CC=C12">thianthren</token>
+    <token value="O1CC=CC2=CC=CC=C12">chromen</token>
+    <token value="O1C2=CC=CC=C2CC2=CC=CC=C12">xanthene</token>
+    <token value="O1C2=CC=CC=C2SC2=CC=CC=C12">phenoxathiine</token>
     <token value="C1C2C(=NC3C([As]=2)=CC=CC=3)C=CC=1">phenarsazine</token>
-    <token value="">phenothiazine</token>
-    <token value="">thiazol</token>
-    <token value="">isothiazol</token>
-    <token value="">oxazol</token>
-    <token value="">isooxazol</token>
-    <token value="">phenoxazin</token>
-    <token value="">chroman</token>
-    <token value="">morpholine</token>
+    <token value="N1C2=CC=CC=C2SC2=CC=CC=C12">phenothiazine</token>
+    <token value="S1C=CN=C1">thiazol</token>
+    <token value="S1N=CC=C1">isothiazol</token>
+    <token value="O1C=CN=C1">oxazol</token>
+    <token value="O1N=CC=C1">isooxazol</token>
+    <token value="N1C2=CC=CC=C2OC2=CC=CC=C12">phenoxazin</token>
+    <token value="O1CCCC2=CC=CC=C12">chroman</token>
+    <token value="O1CCNCC1">morpholine</token>
   </tokenTable>
   <tokenTable name="trivial_carboxylic_acids" type="trivial">
     <token value="C(O)=O">formic acid</token>
     <token value="CC(O)(=O)">acetic acid</token>
-    <token value="">propionic acid</token>
-    <token value="">butyric acid</token>
-    <token value="">valeric acid</token>
-    <token value="">caproic acid</token>
-    <token value="">enanthic acid</token>
-    <token value="">caprylic acid</token>
-    <token value="">pelargonic acid</token>
-    <token value="">capric acid</token>
-    <token value="">undecylic acid</token>
-    <token value="">lauric acid</token>
-    <token value="">tridecylic acid</token>
-    <token value="">myristic acid</token>
-    <token value="">palmitic acid</token>
-    <token value="">margaric acid</token>
-    <token value="">stearic acid</token>
-    <token value="">arachidic acid</token>
-    <token value="">behenic acid</token>
-    <token value="">lignoceric acid</token>
-    <token value="">cerotic acid</token>
-    <token value="">montanic acid</token>
-    <token value="">melissic acid</token>
-    <token value="">psyllic acid</token>
-    <token value="">ceromelissic acid</token>
+    <token value="CCC(O)=O">propionic acid</token>
+    <token value="CCCC(O)=O">butyric acid</token>
+    <token value="CCCCC(O)=O">valeric acid</token>
+    <token value="CCCCCC(O)=O">caproic acid</token>
+    <token value="CCCCCCC(O)=O">enanthic acid</token>
+    <token value="CCCCCCCC(O)=O">caprylic acid</token>
+    <token value="CCCCCCCCC(O)=O">pelargonic acid</token>
+    <token value="CCCCCCCCCC(O)=O">capric acid</token>
+    <token value="CCCCCCCCCCC(O)=O">undecylic acid</token>
+    <token value="CCCCCCCCCCCC(O)=O">lauric acid</token>
+    <token value="CCCCCCCCCCCCC(O)=O">tridecylic acid</token>
+    <token value="CCCCCCCCCCCCCC(O)=O">myristic acid</token>
+    <token value="CCCCCCCCCCCCCCCC(O)=O">palmitic acid</token>
+    <token value="CCCCCCCCCCCCCCCCC(O)=O">margaric acid</token>
+    <token value="CCCCCCCCCCCCCCCCCC(O)=O">stearic acid</token>
+    <token value="CCCCCCCCCCCCCCCCCCCC(O)=O">arachidic acid</token>
+    <token value="CCCCCCCCCCCCCCCCCCCCCC(O)=O">behenic acid</token>
+    <token value="CCCCCCCCCCCCCCCCCCCCCCCC(O)=O">lignoceric acid</token>
+    <token value="CCCCCCCCCCCCCCCCCCCCCCCCCC(O)=O">cerotic acid</token>
+    <token value="CCCCCCCCCCCCCCCCCCCCCCCCCCCC(O)=O">montanic acid</token>
+    <token value="CCCCCCCCCCCCCCCCCCCCCCCCCCCCCC(O)=O">melissic acid</token>
+    <token value="CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC(O)=O">psyllic acid</token>
+    <token value="CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC(O)=O">ceromelissic acid</token>
   </tokenTable>
   <tokenTable name="trivial_dicarboxylic_acids" type="trivial">
-    <token value="">oxalic acid</token>
-    <token value="">malonic acid</token>
-    <token value="">succinic acid</token>
-    <token value="">glutaric acid</token>
-    <token value="">adipic acid</token>
-    <token value="">pimelic acid</token>
-    <token value="">suberic acid</token>
-    <token value="">azelaic acid</token>
-    <token value="">sebacic acid</token>
-    <token value="">brassilic acid</token>
-    <token value="">thapsic acid</token>
+    <token value="C(O)(=O)C(O)=O">oxalic acid</token>
+    <token value="C(O)(=O)CC(O)=O">malonic acid</token>
+    <token value="C(O)(=O)CCC(O)=O">succinic acid</token>
+    <token value="C(O)(=O)CCCC(O)=O">glutaric acid</token>
+    <token value="C(O)(=O)CCCCC(O)=O">adipic acid</token>
+    <token value="C(O)(=O)CCCCCC(O)=O">pimelic acid</token>
+    <token value="C(O)(=O)CCCCCCC(O)=O">suberic acid</token>
+    <token value="C(O)(=O)CCCCCCCC(O)=O">azelaic acid</token>
+    <token value="C(O)(=O)CCCCCCCCC(O)=O">sebacic acid</token>
+    <token value="C(O)(=O)CCCCCCCCCCCC(O)=O">brassilic acid</token>
+    <token value="C(O)(=O)CCCCCCCCCCCCCCC(O)=O">thapsic acid</token>
     <token value="C(O)(=O)/C=C/C(O)=O">fumaric acid</token>
   </tokenTable>
   <tokenTable name="trivial_tricarboxylic_acids" type="trivial">
-    <token value="">citric acid</token>
-    <token value="">isocitric acid</token>
+    <token value="OC(CC(O)=O)(CC(O)=O)C(O)=O">citric acid</token>
+    <token value="O[C@@H](C(O)=O)[C@H](CC(O)=O)C(O)=O">isocitric acid</token>
     <token value="O=C(C/C(/C(O)=O)=C\C(O)=O)O">aconitic acid</token>
-    <token value="">trimesic acid</token>
-    <token value="">malic acid</token>
-    <token value="">tartaric acid</token>
+    <token value="C1(C(O)=O)=CC(C(O)=O)=CC(C(O)=O)=C1">trimesic acid</token>
+    <token value="O[C@H](C(O)=O)CC(O)=O">malic acid</token>
+    <token value="O[C@@H](C(O)=O)[C@@H](O)C(O)=O">tartaric acid</token>
   </tokenTable>
   <tokenTable name="trivial_alpha_amino_acids" type="trivial">
     <token value="N[C@H](C(O)=O)C">alanine</token>
-    <token value="">arginine</token>
-    <token value="">asparagine</token>
-    <token value="">aspartic acid</token>
-    <token value="">cysteine</token>
-    <token value="">glutamine</token>
-    <token value="">glutamic acid</token>
+    <token value="N[C@H](C(O)=O)CCCNC(N)=N">arginine</token>
+    <token value="N[C@H](C(O)=O)CC(N)=O">asparagine</token>
+    <token value="N[C@H](C(O)=O)CC(O)=O">aspartic acid</token>
+    <token value="N[C@H](C(O)=O)CS">cysteine</token>
+    <token value="N[C@H](C(O)=O)CCC(N)=O">glutamine</token>
+    <token value="N[C@H](C(O)=O)CCC(O)=O">glutamic acid</token>
     <token value="NCC(O)=O">glycine</token>
-    <token value="">histidine</token>
-    <token value="">leucine</token>
-    <token value="">isoleucine</token>
-    <token value="">lysine</token>
-    <token value="">methionine</token>
-    <token value="">phenylalanine</token>
+    <token value="N[C@H](C(O)=O)CC1=CNC=N1">histidine</token>
+    <token value="N[C@H](C(O)=O)CC(C)C">leucine</token>
+    <token value="N[C@H](C(O)=O)[C@@H](C)CC">isoleucine</token>
+    <token value="N[C@H](C(O)=O)CCCCN">lysine</token>
+    <token value="N[C@H](C(O)=O)CCSC">methionine</token>
+    <token value="N[C@H](C(O)=O)CC1=CC=CC=C1">phenylalanine</token>
     <token value="N1CCC[C@H]1C(O)=O">proline</token>
-    <token value="">serine</token>
+    <token value="N[C@H](C(O)=O)CO">serine</token>
     <token value="N[C@H](C(O)=O)[C@@H](C)O">threonine</token>
-    <token value="">tryptophan</token>
-    <token value="">tyrosine</token>
-    <token value="">valine</token>
+    <token value="N[C@H](C(O)=O)CC1=CNC2=CC=CC=C12">tryptophan</token>
+    <token value="N[C@H](C(O)=O)CC1=CC=C(O)C=C1">tyrosine</token>
+    <token value="N[C@H](C(O)=O)C(C)C">valine</token>
   </tokenTable>
 </tokenTables>
 )XML";

@@ -174,7 +174,7 @@ TEST(MoleculeNameParserTest, TrivialNames)
     }
     EXPECT_EQ(canonicalOfName("benzene"), canonicalOfName("BENZENE"));
     EXPECT_EQ(canonicalOfName("benzene"), canonicalOfName("Benzene"));
-    EXPECT_EQ("MoleculeNameParser::SmilesBuilder: trivial name pyridine is not supported", errorOf("pyridine"));
+    EXPECT_EQ("MoleculeNameParser::SmilesBuilder: trivial name xylol names several isomers", errorOf("xylol"));
 }
 
 TEST(MoleculeNameParserTest, Errors)

@@ -87,7 +87,7 @@ TEST(NameDictionaryTest, Entries)
         {"cyclo", "flags", "1", TokenType::flag, true},
         {"acetic acid", "trivial_carboxylic_acids", "CC(O)(=O)", TokenType::trivial, true},
         {"aconitic acid", "trivial_tricarboxylic_acids", "O=C(C/C(/C(O)=O)=C\\C(O)=O)O", TokenType::trivial, true},
-        {"mezytylen", "trivial_aromatic", "", TokenType::trivial, true},
+        {"xylol", "trivial_aromatic", "", TokenType::trivial, true},
     };
     const Dictionary& d = builtIn();
     for (const Case& c : cases)
