@@ -1,11 +1,7 @@
 // The item layer of binary CDX documents, shared by the CDX reader and the
-// CDX record splitter: object and property tags, and the optional document
-// header. Every integer of the format is little-endian.
+// CDX record splitter: object and property tags. Every integer of the format
+// is little-endian.
 #pragma once
-
-#include <cstring>
-
-#include "io/scanner.h"
 
 namespace tarvic
 {
@@ -68,22 +64,6 @@ enum PropertyTag
     PROP_TAG_NAME = 0x1500,
     PROP_TAG_VALUE = 0x1501
 };
-
-// A document may begin with "VjCD0100" and 20 further bytes. The header is
-// looked for only when at least 8 bytes remain; a stream without it is read
-// from where it stood.
-inline void skipHeader(Scanner& scanner)
-{
-    long long start = scanner.tell();
-    if (scanner.length() - start < 8)
-        return;
-    char magic[8];
-    scanner.readCharsFix(8, magic);
-    if (memcmp(magic, "VjCD0100", 8) == 0)
-        scanner.skip(20);
-    else
-        scanner.seek(start, SEEK_SET);
-}
 
 } // namespace cdx
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/red_black_tree.h"
+#include "interchange/cdx_item_reader.h"
 #include "interchange/cdx_items.h"
 #include "io/scanner.h"
 #include "molecule/molecule.h"
@@ -79,7 +80,7 @@ LOCAL_POOL_DEFINE(MoleculeCdxLoader)
 
 MoleculeCdxLoader::MoleculeCdxLoader(Scanner& scanner)
     : LOCAL_POOL_INIT(), ignore_bad_valence(false), _scanner(scanner), LOCAL_POOL_BIND(_nodes), LOCAL_POOL_BIND(_bonds),
-      LOCAL_POOL_BIND(_connections), LOCAL_POOL_BIND(_sensible_bonds), _mol(nullptr)
+      LOCAL_POOL_BIND(_connections), LOCAL_POOL_BIND(_sensible_bonds), _in(nullptr), _mol(nullptr)
 {
 }
 
@@ -95,8 +96,12 @@ void MoleculeCdxLoader::loadMolecule(Molecule& mol)
     _bonds.clear();
     _connections.clear();
 
-    cdx::skipHeader(_scanner);
+    CdxItemReader in(_scanner);
+    _in = &in;
+    in.skipHeader();
     _readDocument();
+    in.sync();
+    _in = nullptr;
     _buildMolecule();
     mol.setIgnoreBadValenceFlag(ignore_bad_valence);
 }
@@ -106,14 +111,14 @@ void MoleculeCdxLoader::loadMolecule(Molecule& mol)
 void MoleculeCdxLoader::_readDocument()
 {
     int level = 1;
-    while (!_scanner.isEOF() && level > 0)
+    while (!_in->isEOF() && level > 0)
     {
-        int tag = _scanner.readBinaryWord();
+        int tag = _in->readWord();
         if (tag == 0)
             level--;
         else if (cdx::isObjectTag(tag))
         {
-            _scanner.readBinaryDword();
+            _in->readInt();
             if (tag == cdx::OBJ_FRAGMENT)
                 _readFragment(1);
             else if (isSkippedAtDocumentLevel(tag))
@@ -122,7 +127,7 @@ void MoleculeCdxLoader::_readDocument()
                 level++;
         }
         else
-            _scanner.skip(_scanner.readBinaryWord());
+            _in->skip(_in->readWord());
     }
 }
 
@@ -130,14 +135,14 @@ void MoleculeCdxLoader::_readFragment(int depth)
 {
     if (depth > MAX_FRAGMENT_NESTING)
         throw Error("fragments nested too deeply");
-    while (!_scanner.isEOF())
+    while (!_in->isEOF())
     {
-        int tag = _scanner.readBinaryWord();
+        int tag = _in->readWord();
         if (tag == 0)
             return;
         if (cdx::isObjectTag(tag))
         {
-            int id = _scanner.readBinaryInt();
+            int id = _in->readInt();
             if (tag == cdx::OBJ_FRAGMENT)
                 _readFragment(depth + 1);
             else if (tag == cdx::OBJ_NODE)
@@ -148,11 +153,11 @@ void MoleculeCdxLoader::_readFragment(int depth)
                 _skipObject();
             continue;
         }
-        int length = _scanner.readBinaryWord();
+        int length = _in->readWord();
         if (tag == cdx::PROP_CONNECTION_ORDER)
             _readConnectionOrder(length);
         else
-            _scanner.skip(length);
+            _in->skip(length);
     }
 }
 
@@ -164,14 +169,14 @@ void MoleculeCdxLoader::_readNode(int id, int depth)
     _NodeDesc& added = _nodes.push();
     added = _NodeDesc{id, NODE_ELEMENT, 6, 0, 0, -1, 0, 0, 0, -1, 0, 0};
 
-    while (!_scanner.isEOF())
+    while (!_in->isEOF())
     {
-        int tag = _scanner.readBinaryWord();
+        int tag = _in->readWord();
         if (tag == 0)
             return;
         if (cdx::isObjectTag(tag))
         {
-            _scanner.readBinaryDword();
+            _in->readInt();
             if (tag == cdx::OBJ_FRAGMENT)
                 _readFragment(depth + 1);
             else if (tag != cdx::OBJ_GROUP)
@@ -180,60 +185,60 @@ void MoleculeCdxLoader::_readNode(int id, int depth)
             // closes the node.
             continue;
         }
-        int length = _scanner.readBinaryWord();
+        int length = _in->readWord();
         // Fixed-width values take their width whatever the length word says.
         switch (tag)
         {
         case cdx::PROP_POSITION_2D: {
-            int y = _scanner.readBinaryInt();
-            int x = _scanner.readBinaryInt();
+            int y = _in->readInt();
+            int x = _in->readInt();
             _nodes[pos].x = x;
             _nodes[pos].y = y;
             break;
         }
         case cdx::PROP_POSITION_3D: {
-            int z = _scanner.readBinaryInt();
-            int y = _scanner.readBinaryInt();
-            int x = _scanner.readBinaryInt();
+            int z = _in->readInt();
+            int y = _in->readInt();
+            int x = _in->readInt();
             _nodes[pos].x = x;
             _nodes[pos].y = y;
             _nodes[pos].z = z;
             break;
         }
         case cdx::PROP_NODE_TYPE:
-            _nodes[pos].type = _scanner.readBinaryWord();
+            _nodes[pos].type = _in->readWord();
             break;
         case cdx::PROP_ELEMENT:
-            _nodes[pos].element = _scanner.readBinaryWord();
+            _nodes[pos].element = _in->readWord();
             break;
         case cdx::PROP_ISOTOPE:
-            _nodes[pos].isotope = _scanner.readBinaryWord();
+            _nodes[pos].isotope = _in->readWord();
             break;
         case cdx::PROP_CHARGE:
-            _nodes[pos].charge = length == 4 ? _scanner.readBinaryInt() : (int)(signed char)_scanner.readByte();
+            _nodes[pos].charge = length == 4 ? _in->readInt() : (int)(signed char)_in->readByte();
             break;
         case cdx::PROP_RADICAL:
-            _nodes[pos].radical = _scanner.readByte();
+            _nodes[pos].radical = _in->readByte();
             break;
         case cdx::PROP_BOND_ORDERING: {
             // The connections are replaced: a new run at the end of the list.
             int count = length / 4;
             int begin = _connections.size();
             for (int i = 0; i < count; i++)
-                _connections.push(_ExtConnection{_scanner.readBinaryInt(), 0, 0});
-            _scanner.skip(length - 4 * count);
+                _connections.push(_ExtConnection{_in->readInt(), 0, 0});
+            _in->skip(length - 4 * count);
             _nodes[pos].connection_begin = begin;
             _nodes[pos].connection_count = count;
             break;
         }
         case cdx::PROP_NODE_42B:
-            _scanner.readBinaryWord();
+            _in->readWord();
             break;
         case cdx::PROP_NODE_437:
-            _scanner.readByte();
+            _in->readByte();
             break;
         default:
-            _scanner.skip(length);
+            _in->skip(length);
         }
     }
 }
@@ -244,13 +249,13 @@ void MoleculeCdxLoader::_readConnectionOrder(int length)
 {
     if (_nodes.size() == 0 || length / 4 != _nodes.top().connection_count)
     {
-        _scanner.skip(length);
+        _in->skip(length);
         return;
     }
     const _NodeDesc& node = _nodes.top();
     for (int i = 0; i < node.connection_count; i++)
-        _connections[node.connection_begin + i].point_id = _scanner.readBinaryInt();
-    _scanner.skip(length % 4);
+        _connections[node.connection_begin + i].point_id = _in->readInt();
+    _in->skip(length % 4);
 }
 
 void MoleculeCdxLoader::_readBond(int id)
@@ -258,27 +263,27 @@ void MoleculeCdxLoader::_readBond(int id)
     int pos = _bonds.size();
     _bonds.push() = _BondDesc{id, 0, 0, 1, DIRECTION_NONE, false};
 
-    while (!_scanner.isEOF())
+    while (!_in->isEOF())
     {
-        int tag = _scanner.readBinaryWord();
+        int tag = _in->readWord();
         if (tag == 0)
             return;
         if (cdx::isObjectTag(tag))
         {
-            _scanner.readBinaryDword();
+            _in->readInt();
             _skipObject();
             continue;
         }
-        int length = _scanner.readBinaryWord();
+        int length = _in->readWord();
         _BondDesc& bond = _bonds[pos];
         switch (tag)
         {
         case cdx::PROP_BOND_ORDER:
-            bond.order = bondOrder(_scanner.readBinaryWord());
+            bond.order = bondOrder(_in->readWord());
             break;
         case cdx::PROP_BOND_DISPLAY: {
             // The end variants (4, 7) put the narrow end at the end node.
-            int display = _scanner.readBinaryWord();
+            int display = _in->readWord();
             bond.direction = DIRECTION_NONE;
             if (display == 3 || display == 4)
                 bond.direction = DIRECTION_DOWN;
@@ -290,17 +295,17 @@ void MoleculeCdxLoader::_readBond(int id)
             break;
         }
         case cdx::PROP_BOND_BEGIN:
-            bond.begin_id = _scanner.readBinaryInt();
+            bond.begin_id = _in->readInt();
             break;
         case cdx::PROP_BOND_END:
-            bond.end_id = _scanner.readBinaryInt();
+            bond.end_id = _in->readInt();
             break;
         case cdx::PROP_BOND_60A:
         case cdx::PROP_BOND_805:
-            _scanner.readByte();
+            _in->readByte();
             break;
         default:
-            _scanner.skip(length);
+            _in->skip(length);
         }
     }
 }
@@ -310,18 +315,18 @@ void MoleculeCdxLoader::_readBond(int id)
 void MoleculeCdxLoader::_skipObject()
 {
     int level = 1;
-    while (level > 0 && !_scanner.isEOF())
+    while (level > 0 && !_in->isEOF())
     {
-        int tag = _scanner.readBinaryWord();
+        int tag = _in->readWord();
         if (tag == 0)
             level--;
         else if (cdx::isObjectTag(tag))
         {
-            _scanner.readBinaryDword();
+            _in->readInt();
             level++;
         }
         else
-            _scanner.skip(_scanner.readBinaryWord());
+            _in->skip(_in->readWord());
     }
 }
 

@@ -13,6 +13,7 @@
 namespace tarvic
 {
 
+class CdxItemReader;
 class Molecule;
 class Scanner;
 
@@ -102,6 +103,8 @@ private:
     Array<_BondDesc>& _bonds;
     Array<_ExtConnection>& _connections;
     Array<int>& _sensible_bonds;
+    // The reader of the load under way.
+    CdxItemReader* _in;
     Molecule* _mol;
 };
 

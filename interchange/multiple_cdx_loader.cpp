@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/locale_guard.h"
+#include "interchange/cdx_item_reader.h"
 #include "interchange/cdx_items.h"
 #include "io/scanner.h"
 
@@ -42,13 +43,15 @@ LOCAL_POOL_DEFINE(MultipleCdxLoader)
 
 MultipleCdxLoader::MultipleCdxLoader(Scanner& scanner)
     : LOCAL_POOL_INIT(), LOCAL_POOL_BIND(data), LOCAL_POOL_BIND(properties), _scanner(scanner), LOCAL_POOL_BIND(_offsets),
-      LOCAL_POOL_BIND(_text), _current_number(0), _max_offset(0), _reaction(false)
+      LOCAL_POOL_BIND(_text), LOCAL_POOL_BIND(_found_properties), _in(nullptr), _current_number(0), _max_offset(0), _reaction(false),
+      _lookahead_valid(false), _lookahead_start(0), _lookahead_offset(0), _lookahead_size(0)
 {
     // The scratch members come back with what an earlier loader left.
     data.clear();
     properties.clear();
     _offsets.clear();
     _text.clear();
+    _found_properties.clear();
 }
 
 MultipleCdxLoader::~MultipleCdxLoader()
@@ -72,8 +75,17 @@ bool MultipleCdxLoader::isReaction()
 
 bool MultipleCdxLoader::isEOF()
 {
+    long long start = _scanner.tell();
     long long offset, size;
-    return !_findObject(offset, size);
+    if (!_findObject(offset, size))
+        return true;
+    for (int i : _found_properties.elements())
+        properties.insert(_found_properties.key(i), _found_properties.value(i)[0] != 0 ? _found_properties.value(i) : nullptr);
+    _lookahead_valid = true;
+    _lookahead_start = start;
+    _lookahead_offset = offset;
+    _lookahead_size = size;
+    return false;
 }
 
 // Objects other than schemes and fragments are entered, so a record may lie
@@ -81,19 +93,23 @@ bool MultipleCdxLoader::isEOF()
 // found is read whole, with what is nested in it.
 bool MultipleCdxLoader::_findObject(long long& offset, long long& size)
 {
+    _lookahead_valid = false;
+    _found_properties.clear();
     if (_scanner.isEOF())
         return false;
     long long start = _scanner.tell();
     _text.clear();
-    cdx::skipHeader(_scanner);
+    CdxItemReader in(_scanner);
+    _in = &in;
+    in.skipHeader();
 
     int level = 1;
     bool found = false;
     bool reaction = false;
     long long object_start = 0;
-    while (!_scanner.isEOF() && _scanner.length() - _scanner.tell() > 1)
+    while (!in.isEOF() && (in.remaining() < 0 || in.remaining() > 1))
     {
-        int tag = _scanner.readBinaryWord();
+        int tag = in.readWord();
         if (tag == 0)
         {
             if (level > 1)
@@ -101,10 +117,10 @@ bool MultipleCdxLoader::_findObject(long long& offset, long long& size)
         }
         else if (cdx::isObjectTag(tag))
         {
-            _scanner.readBinaryDword();
+            in.readInt();
             if (tag == cdx::OBJ_REACTION_SCHEME || tag == cdx::OBJ_FRAGMENT)
             {
-                object_start = _scanner.tell() - 6;
+                object_start = in.tell() - 6;
                 reaction = tag == cdx::OBJ_REACTION_SCHEME;
                 _getObject(1);
                 found = true;
@@ -113,10 +129,11 @@ bool MultipleCdxLoader::_findObject(long long& offset, long long& size)
             level++;
         }
         else
-            _scanner.skip(_scanner.readBinaryWord());
+            in.skip(in.readWord());
     }
 
-    long long reached = _scanner.tell();
+    long long reached = in.tell();
+    _in = nullptr;
     _scanner.seek(start, SEEK_SET);
     if (!found)
         return false;
@@ -137,21 +154,21 @@ void MultipleCdxLoader::_getObject(int depth)
     while (true)
     {
         // The end of the input ends the object without storing anything.
-        if (_scanner.isEOF())
+        if (_in->isEOF())
             return;
-        int tag = _scanner.readBinaryWord();
+        int tag = _in->readWord();
         if (tag == 0)
             break;
         if (cdx::isObjectTag(tag))
         {
-            _scanner.readBinaryDword();
+            _in->readInt();
             if (tag == cdx::OBJ_TEXT || tag == cdx::OBJ_OBJECT_TAG || tag == cdx::OBJ_NAMED_ALTERNATIVE)
                 _getObject(depth + 1);
             else
                 _skipObject();
             continue;
         }
-        int length = _scanner.readBinaryWord();
+        int length = _in->readWord();
         switch (tag)
         {
         case cdx::PROP_NAME:
@@ -162,7 +179,7 @@ void MultipleCdxLoader::_getObject(int depth)
             _readString(length, _text);
             break;
         case cdx::PROP_VALUE_TYPE:
-            value_type = _scanner.readBinaryWord();
+            value_type = _in->readWord();
             break;
         case cdx::PROP_TYPED_VALUE:
             _readTypedValue(value_type, length, value);
@@ -171,7 +188,7 @@ void MultipleCdxLoader::_getObject(int depth)
             _readString(length, value);
             break;
         default:
-            _scanner.skip(length);
+            _in->skip(length);
         }
     }
 
@@ -179,31 +196,31 @@ void MultipleCdxLoader::_getObject(int depth)
         return;
     std::string key = asText(name);
     if (value.size() > 0)
-        properties.insert(key.c_str(), asText(value).c_str());
+        _found_properties.insert(key.c_str(), asText(value).c_str());
     else if (_text.size() > 0)
     {
-        properties.insert(key.c_str(), asText(_text).c_str());
+        _found_properties.insert(key.c_str(), asText(_text).c_str());
         _text.clear();
     }
     else
-        properties.insert(key.c_str(), nullptr);
+        _found_properties.insert(key.c_str(), nullptr);
 }
 
 void MultipleCdxLoader::_skipObject()
 {
     int level = 1;
-    while (level > 0 && !_scanner.isEOF())
+    while (level > 0 && !_in->isEOF())
     {
-        int tag = _scanner.readBinaryWord();
+        int tag = _in->readWord();
         if (tag == 0)
             level--;
         else if (cdx::isObjectTag(tag))
         {
-            _scanner.readBinaryDword();
+            _in->readInt();
             level++;
         }
         else
-            _scanner.skip(_scanner.readBinaryWord());
+            _in->skip(_in->readWord());
     }
 }
 
@@ -212,15 +229,15 @@ void MultipleCdxLoader::_readString(int length, Array<char>& out)
     out.clear();
     if (length < 3)
     {
-        _scanner.skip(length);
+        _in->skip(length);
         return;
     }
-    int runs = _scanner.readBinaryWord();
+    int runs = _in->readWord();
     // Checked here so that no read is given a negative count.
     if (STYLE_RUN_SIZE * runs > length - 2)
         throw Error("text property shorter than its style runs");
-    _scanner.skip(STYLE_RUN_SIZE * runs);
-    _scanner.read(length - 2 - STYLE_RUN_SIZE * runs, out);
+    _in->skip(STYLE_RUN_SIZE * runs);
+    _in->read(length - 2 - STYLE_RUN_SIZE * runs, out);
 }
 
 // Doubles and integers take 8 and 4 bytes whatever the length says.
@@ -229,8 +246,8 @@ void MultipleCdxLoader::_readTypedValue(int type, int length, Array<char>& out)
     char text[32];
     if (type == VALUE_DOUBLE)
     {
-        unsigned long long bits = _scanner.readBinaryDword();
-        bits |= (unsigned long long)_scanner.readBinaryDword() << 32;
+        unsigned long long bits = (unsigned int)_in->readInt();
+        bits |= (unsigned long long)(unsigned int)_in->readInt() << 32;
         double number;
         memcpy(&number, &bits, sizeof(number));
         LocaleGuard locale;
@@ -242,22 +259,24 @@ void MultipleCdxLoader::_readTypedValue(int type, int length, Array<char>& out)
     }
     else if (type == VALUE_INTEGER)
     {
-        snprintf(text, sizeof(text), "%d", _scanner.readBinaryInt());
+        snprintf(text, sizeof(text), "%d", _in->readInt());
         setText(out, text);
     }
     else if (type == VALUE_BYTES)
-        _scanner.read(length, out);
+        _in->read(length, out);
     else
-        _scanner.skip(length);
+        _in->skip(length);
 }
 
 void MultipleCdxLoader::readNext()
 {
     properties.clear();
     long long start = _scanner.tell();
-    long long offset, size;
-    if (!_findObject(offset, size))
+    long long offset = _lookahead_offset, size = _lookahead_size;
+    if (!(_lookahead_valid && _lookahead_start == start) && !_findObject(offset, size))
         throw Error("end of stream");
+    _lookahead_valid = false;
+    properties.copy(_found_properties);
 
     if (_offsets.size() <= _current_number)
         _offsets.expandFill(_current_number + 1, 0);

@@ -13,6 +13,7 @@
 namespace tarvic
 {
 
+class CdxItemReader;
 class Scanner;
 
 class MultipleCdxLoader
@@ -70,9 +71,20 @@ private:
     Scanner& _scanner;
     Array<long long>& _offsets;
     Array<char>& _text;
+    // The named values of the record the last search found.
+    PropertiesMap& _found_properties;
+    // The reader of the search under way.
+    CdxItemReader* _in;
     int _current_number;
     long long _max_offset;
     bool _reaction;
+
+    // What the last look-ahead of isEOF found from _lookahead_start, so that
+    // the readNext after it does not search again.
+    bool _lookahead_valid;
+    long long _lookahead_start;
+    long long _lookahead_offset;
+    long long _lookahead_size;
 };
 
 } // namespace tarvic

@@ -429,3 +429,26 @@ TEST(MoleculeCdxLoaderTest, RadicalOfABondedAtomStays)
     EXPECT_EQ(2, mol.getImplicitH(0));
     EXPECT_EQ(0, mol.getAtomRadical(1));
 }
+
+// A fragment of many kilobytes, read through several chunks of the reader.
+TEST(MoleculeCdxLoaderTest, LargeFragment)
+{
+    const int n = 400;
+    CdxStream stream;
+    stream.header().object(FRAGMENT, 100000);
+    for (int i = 0; i < n; i++)
+        stream.atom(i + 1, i % 2 == 0 ? 6 : 8, 1000 * i, -7 * i);
+    for (int i = 1; i < n; i++)
+        stream.bond(n + i, i, i + 1, i % 3 == 0 ? 2 : 1);
+    stream.end();
+    ASSERT_GT(stream.bytes.size(), 3 * 4096u);
+
+    Molecule mol;
+    load(stream.bytes, mol);
+    ASSERT_EQ(n, mol.vertexCount());
+    ASSERT_EQ(n - 1, mol.edgeCount());
+    EXPECT_EQ(8, mol.getAtomNumber(n - 1));
+    EXPECT_FLOAT_EQ(1000 * (n - 1) * F, mol.getAtomXyz(n - 1).x);
+    EXPECT_FLOAT_EQ(-7 * (n - 1) * F, mol.getAtomXyz(n - 1).y);
+    EXPECT_EQ(2, mol.getBondOrder(2));
+}

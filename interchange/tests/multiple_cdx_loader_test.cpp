@@ -295,3 +295,34 @@ TEST(MultipleCdxLoaderTest, NestingIsLimited)
         skipped.end();
     EXPECT_EQ("", propertiesOf(skipped.bytes));
 }
+
+// Records of a document of many kilobytes, found across the reader's chunks.
+TEST(MultipleCdxLoaderTest, LargeDocument)
+{
+    std::vector<std::string> records;
+    CdxStream document;
+    document.header().object(0x8000, 1);
+    for (int r = 0; r < 20; r++)
+    {
+        CdxStream record;
+        record.object(FRAGMENT, 1000 * r).object(OBJECT_TAG, 1000 * r + 1).text(0x1500, "n").text(0x1501, std::to_string(r)).end();
+        for (int i = 0; i < 30; i++)
+            record.atom(1000 * r + 10 + i, 6, i, r);
+        record.end();
+        records.push_back(record.bytes);
+        document.raw(record.bytes);
+    }
+    document.end();
+    ASSERT_GT(document.bytes.size(), 3 * 4096u);
+
+    BufferScanner scanner(document.bytes.data(), (int)document.bytes.size());
+    MultipleCdxLoader loader(scanner);
+    EXPECT_EQ(20, loader.count());
+    for (int r : {17, 3, 19, 0})
+    {
+        SCOPED_TRACE(r);
+        loader.readAt(r);
+        EXPECT_EQ(records[r], bytesOf(loader));
+        EXPECT_EQ(std::to_string(r), loader.properties.at("n"));
+    }
+}
