@@ -13,10 +13,11 @@
 // and the canonical SMILES of the sources, one per line, beside it with the
 // suffix ".can", so that an independent reader can be run on the document:
 //   cdx_loader_bench nci.smi doc.cdx
-//   obabel -icdx doc.cdx -ocan -O other.can
+//   obabel -icdx doc.cdx -ocan -xk -O other.can
 //   cdx_loader_bench --agree doc.cdx.can other.can
-// The last form reads the other reader's SMILES with the toolkit and prints
-// the share of records whose canonical SMILES (without stereo) agree.
+// The last form reads the other reader's SMILES (in Kekule form, so that the
+// two aromaticity models do not differ) with the toolkit and prints the
+// share of records whose canonical SMILES (without stereo) agree.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -94,10 +95,6 @@ struct CdxWriter
     {
         const double scale = 1.0 / MoleculeCdxLoader::COORDINATE_FACTOR;
         object(0x8003);
-        object(0x8011);
-        text(0x1500, "record");
-        text(0x1501, std::to_string(number));
-        end();
         std::vector<int> ids(mol.vertexEnd(), 0);
         for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
         {
@@ -109,8 +106,11 @@ struct CdxWriter
             le((long long)(xyz.x * scale), 4);
             if (mol.getAtomNumber(v) != 6)
                 prop(0x0402, mol.getAtomNumber(v), 2);
+            // Four-byte charges and the hydrogen count (which the toolkit
+            // reads and derives itself) are what other readers look for.
             if (mol.getAtomCharge(v) != 0)
-                prop(0x0421, mol.getAtomCharge(v), 1);
+                prop(0x0421, mol.getAtomCharge(v), 4);
+            prop(0x042B, mol.getImplicitH_NoThrow(v, 0), 2);
             if (mol.getAtomIsotope(v) != 0)
                 prop(0x0420, mol.getAtomIsotope(v), 2);
             int radical = mol.getAtomRadical_NoThrow(v, 0);
@@ -128,6 +128,11 @@ struct CdxWriter
                 prop(0x0600, order == 2 ? 2 : order == 3 ? 4 : 0x80, 2);
             end();
         }
+        // After the atoms and bonds: some readers stop a fragment at a tag.
+        object(0x8011);
+        text(0x1500, "record");
+        text(0x1501, std::to_string(number));
+        end();
         end();
     }
 };
@@ -146,11 +151,14 @@ std::string canonicalSmiles(Molecule& mol)
     return std::string(out.ptr(), out.size());
 }
 
+// Another reader's aromatic rings may not be the toolkit's: its SMILES is
+// put in Kekule form first, as the sources were.
 std::string canonicalOfSmiles(const std::string& smiles)
 {
     Molecule mol;
     BufferScanner scanner(smiles.c_str(), (int)smiles.size());
     SmilesLoader(scanner).loadMolecule(mol);
+    MoleculeDearomatizer::dearomatizeMolecule(mol, AromaticityOptions(AromaticityOptions::PLAIN));
     return canonicalSmiles(mol);
 }
 
