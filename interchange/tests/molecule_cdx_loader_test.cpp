@@ -278,12 +278,21 @@ TEST(MoleculeCdxLoaderTest, ObjectsSkippedAndEntered)
 
 // A methoxy abbreviation (node 2, type 5) on a carbon (node 1): its nested
 // fragment holds O (3), C (4) and the connection point (5). The outer bond
-// is drawn from either end.
+// is drawn from either end, and as the end variant of a wedge (display 4),
+// which puts the molecule bond's begin at the end node's side.
 TEST(MoleculeCdxLoaderTest, AbbreviationExpandsThroughItsConnectionPoint)
 {
-    for (bool carbon_first : {true, false})
+    struct Case
     {
+        bool carbon_first;
+        int display;
+        int begin_atom;
+    };
+    for (const Case& c : {Case{true, 0, 0}, Case{false, 0, 1}, Case{true, 4, 1}})
+    {
+        bool carbon_first = c.carbon_first;
         SCOPED_TRACE(carbon_first);
+        SCOPED_TRACE(c.display);
         std::string bytes = CdxStream()
                                 .object(FRAGMENT, 100)
                                 .atom(1, 6)
@@ -301,7 +310,11 @@ TEST(MoleculeCdxLoaderTest, AbbreviationExpandsThroughItsConnectionPoint)
                                 .bond(21, 5, 3)
                                 .end()
                                 .end()
-                                .bond(10, carbon_first ? 1 : 2, carbon_first ? 2 : 1)
+                                .object(BOND, 10)
+                                .prop32(0x0604, carbon_first ? 1 : 2)
+                                .prop32(0x0605, carbon_first ? 2 : 1)
+                                .prop16(0x0601, c.display)
+                                .end()
                                 .end()
                                 .bytes;
         Molecule mol;
@@ -310,9 +323,12 @@ TEST(MoleculeCdxLoaderTest, AbbreviationExpandsThroughItsConnectionPoint)
         ASSERT_EQ(2, mol.edgeCount());
         // Atoms in node order: C (outer), O, C; the outer carbon is bonded
         // to the oxygen, never to the connection point.
-        EXPECT_NE(-1, mol.findEdgeIndex(0, 1));
+        int outer = mol.findEdgeIndex(0, 1);
+        ASSERT_NE(-1, outer);
         EXPECT_NE(-1, mol.findEdgeIndex(1, 2));
         EXPECT_EQ(-1, mol.findEdgeIndex(0, 2));
+        EXPECT_EQ(c.begin_atom, mol.getEdge(outer).beg);
+        EXPECT_EQ(c.display == 4 ? 2 : 0, mol.getBondDirection(outer));
     }
 }
 
