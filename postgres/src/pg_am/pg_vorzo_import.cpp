@@ -347,6 +347,9 @@ void VorzoImportHandler::import()
         }
         catch (Exception& e)
         {
+            // A server error (a cancel among them) is not a bad record.
+            if (serverErrorCode(e) != 0)
+                throw;
             if (strstr(e.message(), SIZE_EXCEEDED) != nullptr)
                 throw VorzoPgError("%s", e.message());
             warn("%s%s", "can not import a structure: ", e.message());
