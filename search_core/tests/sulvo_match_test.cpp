@@ -518,6 +518,10 @@ TEST(SulvoMatch, GrossAndMassCalls)
     float mass = 0;
     EXPECT_EQ(-1, sulvoMass("CCO", 3, "average", &mass));
     EXPECT_EQ(std::string("core: unknown mass specifier: average"), vorzoGetError());
+    // A structure that can not be loaded is told apart: 0, the reader's
+    // message in the warning.
+    EXPECT_EQ(0, sulvoMass("C1CC", 4, nullptr, &mass));
+    EXPECT_EQ(0u, std::string(vorzoGetWarning()).find("molecule auto loader: SMILES loader: ")) << vorzoGetWarning();
     EXPECT_EQ(nullptr, sulvoGross("C1CC", 4));
 }
 

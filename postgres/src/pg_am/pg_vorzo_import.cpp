@@ -347,8 +347,10 @@ void VorzoImportHandler::import()
         }
         catch (Exception& e)
         {
-            // A server error (a cancel among them) is not a bad record.
-            if (serverErrorCode(e) != 0)
+            // A value the server refuses is a bad record; any other server
+            // error (a cancel among them) is not.
+            int code = serverErrorCode(e);
+            if (code != 0 && ERRCODE_TO_CATEGORY(code) != ERRCODE_DATA_EXCEPTION)
                 throw;
             if (strstr(e.message(), SIZE_EXCEEDED) != nullptr)
                 throw VorzoPgError("%s", e.message());

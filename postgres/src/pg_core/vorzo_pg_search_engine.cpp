@@ -177,12 +177,12 @@ bool VorzoPgSearchEngine::_searchNextCursor(void* result)
     }
 }
 
-void VorzoPgSearchEngine::_openCursor(Array<char>& query)
+void VorzoPgSearchEngine::_openCursor(const VorzoPgBoundStatement& statement)
 {
     _searchCursor.free();
     _cursorDone = false;
     VorzoPgOwnerScope owner(_bufferIndex->getIndexPtr());
-    _searchCursor.reset(new VorzoPgCursor(query));
+    _searchCursor.reset(new VorzoPgCursor(statement));
 }
 
 int VorzoPgSearchEngine::_keyCount(void* scan)
