@@ -302,7 +302,8 @@ void pgIndexRecords()
     VorzoPgIndex damaged(t.rel);
     damaged.readBegin();
     PG_CHECK_ERROR(damaged.readCmfItem(0, 4, out),
-                   "vorzo postgres section: internal error: corrupted long record in bin page 3 of section at block 112");
+                   "vorzo buffer cache binary data: internal error: corrupted block " +
+                       std::to_string(second_cmf_page) + ": 1 bytes of a long record, expected 2");
     damaged.readXyzItem(0, 4, out);
     PG_CHECK(std::string(out.ptr(), out.size()) == long_xyz);
 }

@@ -183,6 +183,13 @@ public:
     static int checkData(const char* data, int length, int block);
     // The record at offset, its length included, must lie within used.
     static int checkRecord(const char* records, int used, int offset, int block);
+    // The first page of a long record (records and used as above): the
+    // record begins at offset 0 and fills the page; returns its length, at
+    // least LIMIT.
+    static int checkLongRecordHead(const char* records, int used, int offset, int block);
+    // A later page of a long record holds exactly the share of it that is
+    // left for the page, of the bytes still to read.
+    static void checkLongRecordPart(int used, int left, int block);
 
 protected:
     void _writeContent() override;

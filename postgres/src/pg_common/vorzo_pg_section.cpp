@@ -251,24 +251,17 @@ void VorzoPgSection::readRecord(int bin, unsigned short offset, Array<char>& out
     // damaged page is reported, never read past.
     out.clear();
     page.appendUsed(out);
-    int32_t total = -1;
-    if (offset == 0 && out.size() == VorzoPgBufferCacheBin::RECORD_SPACE)
-        memcpy(&total, out.ptr() + 4, 4);
-    if (total < VorzoPgBufferCacheBin::LIMIT)
-        throw Error("internal error: corrupted long record in bin page %d of section at block %d", bin, _firstBlock);
+    int total = VorzoPgBufferCacheBin::checkLongRecordHead(out.ptr(), out.size(), offset, page.getBlock());
     out.remove(0, VorzoPgBufferCacheBin::BIG_HEADER);
     for (int k = bin + 1; out.size() < total; k++)
     {
-        int expected = total - out.size() < VorzoPgBufferCacheBin::RECORD_SPACE ? total - out.size()
-                                                                               : VorzoPgBufferCacheBin::RECORD_SPACE;
-        int before = out.size();
         if (k >= _binCaches.size())
             throw Error("internal error: corrupted long record in bin page %d of section at block %d", bin,
                         _firstBlock);
-        getBinBufferCache(k).appendUsed(out);
-        if (out.size() - before != expected)
-            throw Error("internal error: corrupted long record in bin page %d of section at block %d", bin,
-                        _firstBlock);
+        VorzoPgBufferCacheBin& part = getBinBufferCache(k);
+        int before = out.size();
+        part.appendUsed(out);
+        VorzoPgBufferCacheBin::checkLongRecordPart(out.size() - before, total - before, part.getBlock());
     }
 }
 
