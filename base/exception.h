@@ -9,8 +9,9 @@ namespace tarvic
 
 #define TARVIC_PRINTF_FORMAT(format_index, first_arg) __attribute__((format(printf, format_index, first_arg)))
 
-// Error base: a code (always -1) and a message of at most 1023 characters kept
-// inside the object, so raising an error allocates nothing but the object.
+// Error base: a code (-1 unless the raiser sets another) and a message of at
+// most 1023 characters kept inside the object, so raising an error allocates
+// nothing but the object.
 // It deliberately does not derive from std::exception: handlers that want
 // toolkit errors name Exception or one of its subclasses.
 class Exception
@@ -35,6 +36,12 @@ public:
     int code() const
     {
         return _code;
+    }
+    // A code the raiser attaches (the database layer keeps a server error's
+    // code there); copies and clones carry it.
+    void setCode(int code)
+    {
+        _code = code;
     }
 
     // Appends the formatted text as far as it fits in 1023 characters.

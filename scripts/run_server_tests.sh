@@ -9,6 +9,12 @@
 # expected.out. With load.wait (a number of transactions per session) the
 # load runs to its end before the first check; without it the load is still
 # running when the server is killed.
+# A case with a run.sh is scripted instead: after its optional setup.sql,
+# run.sh drives the cluster itself (sessions that cancel or time out
+# statements, files on the server) and its output must equal expected.out;
+# lines it starts with "# " are figures, shown but not compared. No kill
+# follows. run.sh gets pg_psql and pg_as_owner, PG_BIN, PGHOST, PGPORT and
+# SERVER_TEST_DIR, a directory of its own that the server may write.
 # Needs a build (BUILD_DIR, default build/) with the test library.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -47,7 +53,24 @@ for case_dir in "${cases[@]}"; do
   [ "$(id -u)" -eq 0 ] && chown -R postgres: "$PG_CLUSTER_DIR/lib"
   pg_psql -q -d postgres -c "ALTER SYSTEM SET dynamic_library_path = '\$libdir:$PG_CLUSTER_DIR/lib'" \
     -c "SELECT pg_reload_conf()" -c "CREATE DATABASE vorzo_server_test" >/dev/null
-  pg_psql -q -d vorzo_server_test -f "$case_dir/setup.sql" >/dev/null
+  [ -f "$case_dir/setup.sql" ] && pg_psql -q -d vorzo_server_test -f "$case_dir/setup.sql" >/dev/null
+
+  if [ -f "$case_dir/run.sh" ]; then
+    export SERVER_TEST_DIR="$PG_CLUSTER_DIR/files" PG_BIN PGHOST PGPORT
+    export -f pg_psql pg_as_owner
+    mkdir -p "$SERVER_TEST_DIR"
+    [ "$(id -u)" -eq 0 ] && chown postgres: "$SERVER_TEST_DIR"
+    output=$(bash "$case_dir/run.sh" 2>&1) || true
+    grep '^# ' <<<"$output" || true
+    if diff -u "$case_dir/expected.out" <(grep -v '^# ' <<<"$output"); then
+      echo "server test $name: passed"
+    else
+      echo "server test $name: FAILED"
+      failed=1
+    fi
+    pg_cluster_stop
+    continue
+  fi
 
   load_pid=""
   if [ -f "$case_dir/load.sql" ] && [ -f "$case_dir/load.wait" ]; then

@@ -6,6 +6,7 @@
 #include "base/profiling.h"
 #include "io/output.h"
 #include "io/scanner.h"
+#include "search_core/core_cancellation.h"
 #include "search_core/sulvo_structure_errors.h"
 #include "search_core/vorzo_context.h"
 #include "search_core/vorzo_core.h"
@@ -53,6 +54,9 @@ void IndexingCommand::execute(OsCommandResult& result_base)
 
     for (int i = 0; i < _ids.size(); i++)
     {
+        // A cancelled run stops between records too, not only inside the
+        // steps that poll.
+        throwIfCancelled();
         int id = _ids[i];
         BufferScanner scanner(_records.get(i), _records.getSize(i));
         // A rejected record leaves its slot to the next one.

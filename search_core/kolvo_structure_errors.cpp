@@ -2,11 +2,12 @@
 // one handler serves every reaction call.
 #include "search_core/kolvo_structure_errors.h"
 
+#include "search_core/core_cancellation.h"
+
 #include "formats/cmf_loader.h"
 #include "formats/cmf_saver.h"
 #include "formats/molfile_loader.h"
 #include "formats/smiles_loader.h"
-#include "graph/embedding_enumerator.h"
 #include "graph/graph.h"
 #include "graph/skew_symmetric_network.h"
 #include "interchange/cml_loader.h"
@@ -17,7 +18,6 @@
 #include "molecule/dearomatizations_storage.h"
 #include "molecule/dearomatizer.h"
 #include "molecule/element.h"
-#include "molecule/molecule_automorphism_search.h"
 #include "molecule/molecule_cis_trans.h"
 #include "molecule/molecule_pi_systems_matcher.h"
 #include "molecule/molecule_stereocenters.h"
@@ -46,25 +46,25 @@ bool isOneOf(const Exception& e)
 
 bool isReactionStructureError(const Exception& e)
 {
-    // Ambiguous aromatic hydrogens and the timeouts of the dearomatizer and
-    // the automorphism search come from the structure too, as do the
+    // Ambiguous aromatic hydrogens come from the structure too, as do the
     // refusals of every reader the format detector may choose (reaction CML
     // with its molecule reader, Zcr with its compact record, gzip) and of the
     // stored record's decoding: without them one such reaction would fail a
-    // whole index build or a whole scan.
+    // whole index build or a whole scan. A stop of the session is never the
+    // structure's fault, whatever the stopped step raised.
+    if (isCancellation(e))
+        return false;
     return isOneOf<Scanner::Error, MolfileLoader::Error, Element::Error, Graph::Error, MoleculeStereocenters::Error,
-                   MoleculeCisTrans::Error, SmilesLoader::Error, BaseMolecule::Error,
-                   EmbeddingEnumerator::TimeoutException, DearomatizationsGroups::Error,
+                   MoleculeCisTrans::Error, SmilesLoader::Error, BaseMolecule::Error, DearomatizationsGroups::Error,
                    MoleculePiSystemsMatcher::Error, SkewSymmetricNetwork::Error, RxnfileLoader::Error,
                    RSmilesLoader::Error, Reaction::Error, ReactionAutoLoader::Error, NonUniqueDearomatizationException,
-                   Dearomatizer::TimeoutException, MoleculeAutomorphismSearch::TimeoutException,
                    ReactionCmlLoader::Error, CmlLoader::Error, ZcrLoader::Error, CrfLoader::Error, CmfLoader::Error,
                    GZipScanner::Error, LzwDecoder::Error, LzwScanner::Error>(e);
 }
 
 bool isReactionRecordError(const Exception& e)
 {
-    return isReactionStructureError(e) || isOneOf<CmfSaver::Error, CrfSaver::Error>(e);
+    return isReactionStructureError(e) || (!isCancellation(e) && isOneOf<CmfSaver::Error, CrfSaver::Error>(e));
 }
 
 } // namespace vorzo_core

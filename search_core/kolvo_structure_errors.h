@@ -9,8 +9,9 @@
 namespace vorzo_core
 {
 
-// The reader, valence, stereo, aromaticity and timeout errors of loading
-// and matching a reaction.
+// The reader, valence, stereo and aromaticity errors of loading and
+// matching a reaction; never an error that a stop of the session caused
+// (isCancellation).
 bool isReactionStructureError(const tarvic::Exception& e);
 
 // The same set with the compact-record writers' errors, for the

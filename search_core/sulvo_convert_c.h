@@ -42,7 +42,10 @@ const char* sulvoGross(const char* data, int length);
 /* A mass of the molecule by its type, letter case ignored: null, empty or
  * "molecular-weight" (the context's element masses applied),
  * "most-abundant-mass" or "monoisotopic-mass"; another word fails with
- * "core: unknown mass specifier: %s". 1, or -1 on failure. */
+ * "core: unknown mass specifier: %s". 1, or -1 on failure; sulvoMass gives
+ * 0 for a structure that can not be loaded (a typed structure error), with
+ * its message in the warning text, so that its callers can skip such a row
+ * as the match calls do. */
 int sulvoMass(const char* data, int length, const char* type, float* mass);
 int sulvoMassD(const char* data, int length, const char* type, double* mass);
 

@@ -9,6 +9,7 @@
 #include "search_core/convert_common.h"
 #include "search_core/sulvo_convert_c.h"
 #include "search_core/sulvo_core.h"
+#include "search_core/sulvo_structure_errors.h"
 #include "search_core/sulvo_words.h"
 #include "search_core/vorzo_core.h"
 
@@ -70,8 +71,15 @@ extern "C" const char* sulvoGross(const char* data, int length)
 extern "C" int sulvoMass(const char* data, int length, const char* type, float* mass)
 {
     return vorzoFrame(-1, [=](VorzoCore& self) {
-        *mass = (float)massOf(self, data, length, type);
-        return 1;
+        return withMoleculeRejection(
+            [&]() {
+                *mass = (float)massOf(self, data, length, type);
+                return 1;
+            },
+            [&self](Exception& e) {
+                self.setWarning(e.message());
+                return 0;
+            });
     });
 }
 

@@ -9,8 +9,9 @@
 namespace vorzo_core
 {
 
-// The reader, valence, stereo, aromaticity and timeout errors of loading a
-// molecule and working on it.
+// The reader, valence, stereo and aromaticity errors of loading a molecule
+// and working on it; never an error that a stop of the session caused
+// (isCancellation).
 bool isMoleculeStructureError(const tarvic::Exception& e);
 
 // The same set with the compact-record writer's error, for the preparation

@@ -122,6 +122,26 @@ TEST(ExceptionTest, CodeIsMinusOneForOriginalsCopiesAndClones)
     EXPECT_STREQ(clone->message(), "array: x");
 }
 
+// A code set by the raiser (the database layer's server error codes) must
+// survive every way an error is kept and raised again.
+TEST(ExceptionTest, SetCodeTravelsWithCopiesClonesAndThrowSelf)
+{
+    ArrayError original("x");
+    original.setCode(0x1234);
+    ArrayError copy(original);
+    std::unique_ptr<Exception> clone(original.clone());
+    EXPECT_EQ(copy.code(), 0x1234);
+    EXPECT_EQ(clone->code(), 0x1234);
+    try
+    {
+        clone->throwSelf();
+    }
+    catch (Exception& raised)
+    {
+        EXPECT_EQ(raised.code(), 0x1234);
+    }
+}
+
 TEST(ExceptionTest, CloneAndThrowSelfKeepTheClass)
 {
     ArrayError original("invalid index %d (size=%d)", 1, 0);

@@ -99,5 +99,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     catch (tarvic::Exception&)
     {
     }
+    try
+    {
+        // The page as the first of a long record, then as a later one.
+        int used = VorzoPgBufferCacheBin::checkData(tuple_data, length, 0);
+        int total = VorzoPgBufferCacheBin::checkLongRecordHead(tuple_data + 4, used, 0, 0);
+        if (total < VorzoPgBufferCacheBin::LIMIT)
+            __builtin_trap();
+        VorzoPgBufferCacheBin::checkLongRecordPart(used, total - (used - VorzoPgBufferCacheBin::BIG_HEADER), 0);
+    }
+    catch (tarvic::Exception&)
+    {
+    }
     return 0;
 }

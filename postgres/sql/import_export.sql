@@ -221,8 +221,9 @@ SELECT exportsdf('ex_empty', 'm', 'name', :'base' || 'empty.sdf');
 SELECT exportrdf('ex_empty', 'm', 'name', :'base' || 'empty.rdf');
 SELECT filetotext(:'base' || 'empty.sdf') = '' AS empty_sdf, filetotext(:'base' || 'empty.rdf') AS empty_rdf;
 
--- Export errors. The file is created before the table is read: a NULL
--- table name leaves it empty, a NULL file name creates nothing.
+-- Export errors. The rows go into a new file that replaces the target only
+-- when the export succeeds: a failing export leaves an existing file as it
+-- was and no new file behind; a NULL file name creates nothing.
 SELECT f, failure(f) FROM (VALUES
     ('SELECT exportsdf(''ex'', ''m'', ''id, ID'', ''regress_io_err.sdf'')'),
     ('SELECT exportsdf(''ex'', ''m'', ''id name'', ''regress_io_err.sdf'')'),
@@ -241,7 +242,11 @@ SELECT f, failure(f) FROM (VALUES
 SELECT count(*) AS ex_still_there FROM ex;
 SELECT write_lines(:'base' || 'err.sdf', 'old content');
 SELECT failure(format('SELECT exportsdf(NULL, ''m'', '''', %L)', :'base' || 'err.sdf'));
-SELECT filetotext(:'base' || 'err.sdf') = '' AS emptied;
+SELECT failure(format('SELECT exportsdf(''no_table'', ''m'', '''', %L)', :'base' || 'err.sdf'));
+SELECT filetotext(:'base' || 'err.sdf') AS untouched,
+       (SELECT count(*) FROM pg_ls_dir('.') AS f WHERE f LIKE '.vorzo-export-%') AS new_files_left;
+SELECT exportsdf('ex', 'm', '', :'base' || 'err.sdf');
+SELECT filetotext(:'base' || 'err.sdf') = filetotext(:'base' || 'ex_plain.sdf') AS replaced;
 
 SET client_min_messages = warning;
 DROP SCHEMA import_export, myschema CASCADE;

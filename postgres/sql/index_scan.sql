@@ -12,10 +12,9 @@ BEGIN
   PERFORM set_config('enable_seqscan', 'on', true);
   PERFORM set_config('enable_indexscan', 'off', true);
   PERFORM set_config('enable_bitmapscan', 'off', true);
-  -- The oracle reads only the rows the index holds: a mass test of a
-  -- structure that does not load is an error, not a miss.
-  EXECUTE format('SELECT string_agg(id::text, '','' ORDER BY id)
-                    FROM (SELECT * FROM t WHERE checkmolecule(m) IS NULL OFFSET 0) t WHERE %s', cond) INTO seq;
+  -- The oracle reads every row: a structure that does not load gives a
+  -- WARNING and no match, by every operator, as the index leaves it out.
+  EXECUTE format('SELECT string_agg(id::text, '','' ORDER BY id) FROM t WHERE %s', cond) INTO seq;
   PERFORM set_config('enable_seqscan', 'off', true);
   PERFORM set_config('enable_indexscan', 'on', true);
   EXECUTE format('SELECT string_agg(id::text, '','' ORDER BY id) FROM t WHERE %s', cond) INTO indexed;
@@ -39,6 +38,9 @@ SELECT cond, b.* FROM unnest(ARRAY[
   $$m @ ('>=', 'C7')::gross$$,
   $$m @< '50'::mass$$,
   $$m @> '70'::mass AND m @< '100'::mass$$,
+  $$m @< '1e999'::mass$$,
+  $$m @> '-1e999'::mass AND m @< '1e999'::mass$$,
+  $$m @> '1e999'::mass$$,
   $$m @ (1, 1, 'Cc1ccccc1', '')::sim$$]) AS cond, both_ways(cond) b;
 
 -- Both mass bounds go to one scan as two keys.

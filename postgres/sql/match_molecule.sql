@@ -82,9 +82,10 @@ SELECT _sub_internal('C', decode('00ff13e7c2ab0a0d7f80', 'hex'), '') IS NULL AS 
 SELECT 1 AS still_running;
 SELECT id, s @ ('c1ccccc1', '')::sub AS sub FROM (VALUES (1, 'c1ccccc1'), (2, 'C1CC'), (3, 'Cc1ccccc1')) AS t(id, s);
 
--- A match that runs past the configured time limit is no answer: NULL and
--- the core's time-out text. An odd ring never embeds into a square grid,
--- which has even rings only, so the search tries every path until stopped.
+-- A match that runs past the configured time limit is no answer, and no
+-- fault of the target either: an ERROR with the core's time-out text. An
+-- odd ring never embeds into a square grid, which has even rings only, so
+-- the search tries every path until stopped.
 UPDATE vorzo_config SET cvalue = '50' WHERE cname = 'timeout';
 SELECT _sub_internal('C1' || repeat('C', 23) || 'C1',
   'C1C2C3C4C5C6C7C8C9CC%10C9%11C89C78C67C56C45C34C23C1C1C32C43C54C65C76C87C98C%119C%10C%10C9%11C89C78C67C56C45C34C23C1C1C32C43C54C65C76C87C98C%119C%10C%10C9%11C89C78C67C56C45C34C23C1C1C32C43C54C65C76C87C98C%119C%10C%10C9%11C89C78C67C56C45C34C23C1C1C32C43C54C65C76C87C98C%119C%10CC9C8C7C6C5C4C3C2C1', '') AS timed_out;

@@ -63,10 +63,15 @@ SELECT '123.5 g'::mass AS bound, '[He]' @< '4.0027'::mass AS helium_below, '[He]
 -- A bound equal to the molecule's weight is neither above nor below it.
 SELECT s, s @< getmass(s)::text::mass AS below, s @> getmass(s)::text::mass AS above
   FROM (VALUES ('CCO'), ('[He]'), ('c1ccccc1')) AS t(s);
+-- A bound too large for a real reads as infinity.
+SELECT 'CCO' @< '1e999'::mass AS below_infinity, 'CCO' @> '-1e999'::mass AS above_minus_infinity,
+       'CCO' @> '1e999'::mass AS above_infinity;
 SELECT failure($$SELECT 'CCO' @< 'abc'::mass$$);
 SELECT failure($$SELECT 'CCO' @> ''::mass$$);
-SELECT failure($$SELECT 'C1CC' @< '50'::mass$$);
-SELECT failure($$SELECT _match_mass_great(convert_to('C1CC', 'UTF8'), '50')$$);
+-- A structure that does not load is no match: a WARNING naming it (with
+-- its name when it carries one) and NULL, as in the other matches.
+SELECT 'C1CC' @< '50'::mass AS unreadable_below, 'C1CC name' @> '50'::mass AS unreadable_named;
+SELECT _match_mass_great(convert_to('C1CC', 'UTF8'), '50') AS unreadable_bytea;
 SELECT 1 AS still_running;
 
 -- NULL anywhere gives NULL, also through declarations without STRICT.

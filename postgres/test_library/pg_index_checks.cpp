@@ -240,10 +240,28 @@ void pgIndexRecords()
     index.insertStructure(small);
     PG_CHECK_EQ(3, index.getSectionInfo(0).bin_pages);
     PG_CHECK_EQ(2, index.getSectionInfo(0).cmf_bin);
+    // A record of a page or more (one large structure) lies on bin pages of
+    // its own, the first with the record's length: 8140 bytes take two,
+    // 20000 three. The pages of the short records stay current.
+    auto pattern = [](int n, int seed) {
+        std::string bytes((size_t)n, 0);
+        for (int i = 0; i < n; i++)
+            bytes[(size_t)i] = (char)((i * 7 + seed) % 251);
+        return bytes;
+    };
+    const std::string long_cmf = pattern(8140, 1), long_xyz = pattern(20000, 2);
     VorzoPgFpData huge;
-    makeRecord(huge, {3}, 4, 8140, 0, bits);
-    PG_CHECK_ERROR(index.insertStructure(huge), "vorzo buffer cache binary data: internal error: can not add cmf to the "
-                                                "cache because is not enough space");
+    makeRecord(huge, {3}, 4, 0, 0, bits);
+    huge.setCmf(long_cmf.data(), (int)long_cmf.size());
+    huge.setXyz(long_xyz.data(), (int)long_xyz.size());
+    index.insertStructure(huge);
+    PG_CHECK_EQ(8, index.getSectionInfo(0).bin_pages);
+    PG_CHECK_EQ(2, index.getSectionInfo(0).cmf_bin);
+    PG_CHECK_EQ(1, index.getSectionInfo(0).xyz_bin);
+    VorzoPgFpData after;
+    makeRecord(after, {3}, 5, 20, 20, bits);
+    index.insertStructure(after);
+    PG_CHECK_EQ(8, index.getSectionInfo(0).bin_pages);
     index.writeDictionary(engine);
     index.close();
 
@@ -260,6 +278,34 @@ void pgIndexRecords()
     PG_CHECK_EQ(8000, out.size());
     reader.readCmfItem(0, 3, out);
     PG_CHECK(out.size() == 10 && out[0] == 'd');
+    reader.readCmfItem(0, 4, out);
+    PG_CHECK(std::string(out.ptr(), out.size()) == long_cmf);
+    reader.readXyzItem(0, 4, out);
+    PG_CHECK(std::string(out.ptr(), out.size()) == long_xyz);
+    reader.readCmfItem(0, 5, out);
+    PG_CHECK(out.size() == 20 && out[0] == 'f');
+    reader.readXyzItem(0, 5, out);
+    PG_CHECK_EQ(20, out.size());
+    const SectionInfo info = reader.getSectionInfo(0);
+
+    // A continuation page that holds less than its share of the record is
+    // reported as damage, never read past.
+    const int first_block = 112;
+    unsigned int second_cmf_page = (unsigned int)(first_block + 18 + info.map_pages + info.fp_pages + 4);
+    {
+        VorzoPgBuffer page(t.rel, second_cmf_page, 2, VorzoPgBuffer::MAIN_FORK);
+        int length = 0;
+        char* data = page.getIndexData(length);
+        int used = 1;
+        memcpy(data, &used, 4);
+    }
+    VorzoPgIndex damaged(t.rel);
+    damaged.readBegin();
+    PG_CHECK_ERROR(damaged.readCmfItem(0, 4, out),
+                   "vorzo buffer cache binary data: internal error: corrupted block " +
+                       std::to_string(second_cmf_page) + ": 1 bytes of a long record, expected 2");
+    damaged.readXyzItem(0, 4, out);
+    PG_CHECK(std::string(out.ptr(), out.size()) == long_xyz);
 }
 
 void pgIndexDictionary()
@@ -343,14 +389,16 @@ void pgIndexCutInsert()
     }
     try
     {
+        // Cut short by a fingerprint bit past the index's slices, after the
+        // slices of bits 5 and 6 took the position.
         VorzoPgIndex index(t.rel);
         index.updateBegin();
-        VorzoPgFpData huge;
-        makeRecord(huge, {5, 6}, 1, 8140, 0, bits);
-        index.insertStructure(huge);
-        throw PgTestFailure{"the oversized record was stored"};
+        VorzoPgFpData cut;
+        makeRecord(cut, {5, 6, 99}, 1, 20, 0, 100);
+        index.insertStructure(cut);
+        throw PgTestFailure{"the record with a bit past the slices was stored"};
     }
-    catch (VorzoPgBufferCacheBin::Error&)
+    catch (VorzoPgSection::Error&)
     {
     }
     {

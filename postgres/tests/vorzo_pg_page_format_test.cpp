@@ -121,4 +121,36 @@ TEST(PageFormat, CacheData)
     n = -1;
     memcpy(records, &n, 4);
     EXPECT_THROW(VorzoPgBufferCacheBin::checkRecord(records, 16, 0, 3), VorzoPgBufferCacheBin::Error);
+
+    // A long record's first page: the marker at offset 0, a length of at
+    // least 8140, the page full; its later pages hold exactly their share.
+    struct Head
+    {
+        int32_t marker;
+        int32_t total;
+        int offset;
+        int used;
+        int expected; // -1: refused
+    } heads[] = {
+        {-1, 8140, 0, 8146, 8140}, {-1, 300000, 0, 8146, 300000}, {-1, 8139, 0, 8146, -1},
+        {-1, 8140, 4, 8146, -1},   {-1, 8140, 0, 8145, -1},      {5, 8140, 0, 8146, -1},
+        {-1, -7, 0, 8146, -1},
+    };
+    std::vector<char> page(8146, 0);
+    for (const Head& h : heads)
+    {
+        SCOPED_TRACE(std::to_string(h.marker) + " " + std::to_string(h.total) + " at " + std::to_string(h.offset));
+        memcpy(page.data(), &h.marker, 4);
+        memcpy(page.data() + 4, &h.total, 4);
+        if (h.expected >= 0)
+            EXPECT_EQ(h.expected, VorzoPgBufferCacheBin::checkLongRecordHead(page.data(), h.used, h.offset, 3));
+        else
+            EXPECT_THROW(VorzoPgBufferCacheBin::checkLongRecordHead(page.data(), h.used, h.offset, 3),
+                         VorzoPgBufferCacheBin::Error);
+    }
+    EXPECT_NO_THROW(VorzoPgBufferCacheBin::checkLongRecordPart(8146, 20000, 3));
+    EXPECT_NO_THROW(VorzoPgBufferCacheBin::checkLongRecordPart(2, 2, 3));
+    EXPECT_THROW(VorzoPgBufferCacheBin::checkLongRecordPart(8146, 2, 3), VorzoPgBufferCacheBin::Error);
+    EXPECT_THROW(VorzoPgBufferCacheBin::checkLongRecordPart(100, 20000, 3), VorzoPgBufferCacheBin::Error);
+    EXPECT_THROW(VorzoPgBufferCacheBin::checkLongRecordPart(0, 5, 3), VorzoPgBufferCacheBin::Error);
 }

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/cancellation_handler.h"
 #include "base/os_layer.h"
 #include "formats/canonical_smiles_saver.h"
 #include "formats/cmf_loader.h"
@@ -185,6 +186,47 @@ TEST(ParallelIndexing, RejectFlagEndsTheRunNamingTheRecord)
         for (int id : run.done_ids)
             EXPECT_LE(id, 30);
     }
+}
+
+// A handler that reports a stop from the first poll on, as the database
+// layer's does once the statement is cancelled.
+class StoppedHandler : public tarvic::CancellationHandler
+{
+public:
+    bool isCancelled() override
+    {
+        return true;
+    }
+    const char* cancelledRequestMessage() override
+    {
+        return "the statement was cancelled";
+    }
+};
+
+// Regression: a cancel that reached a worker inside a long step was taken
+// for a fault of the record, which was skipped; the run went on and the
+// statement committed an index without it. A stopped session fails the run,
+// and the single-record path, instead of rejecting anything.
+TEST(ParallelIndexing, AStoppedSessionFailsInsteadOfRejectingRecords)
+{
+    for (int nthreads : {0, 2})
+    {
+        SCOPED_TRACE(nthreads);
+        IndexSession index(nthreads);
+        tarvic::AutoCancellationHandler stopped(new StoppedHandler());
+        IndexingRun run;
+        for (int i = 0; i < 40; i++)
+            run.rows.push_back(i % 3 == 0 ? "C1CC" : "c1ccncc1");
+        EXPECT_EQ(-1, vorzoIndexProcess(false, nextRow, done, failed, &run));
+        EXPECT_NE(std::string::npos, std::string(vorzoGetError()).find("the statement was cancelled")) << vorzoGetError();
+        EXPECT_TRUE(run.failed_ids.empty());
+        EXPECT_TRUE(run.done_ids.empty());
+    }
+    // The unreadable row fails the single-record call too.
+    IndexSession index(0);
+    tarvic::AutoCancellationHandler stopped(new StoppedHandler());
+    vorzoSetIndexRecordData(1, "C1CC", 4);
+    EXPECT_EQ(-1, sulvoIndexProcessSingleRecord());
 }
 
 TEST(ParallelIndexing, WorkersAgreeWithTheSingleRecordPath)

@@ -249,10 +249,10 @@ TEST_F(KolvoCallsTest, TimeLimitEndsAnExplodingMatch)
     std::string odd_ring = "C1" + std::string(19, 'C') + "C1>>C";
     std::string target = squareGrid(8) + ">>C";
     ASSERT_EQ(1, kolvoSetupMatch("RSUB", odd_ring.c_str(), ""));
-    EXPECT_EQ(-1, matchText(target.c_str()));
-    EXPECT_NE(std::string::npos, std::string(vorzoGetWarning()).find("The operation timed out: 1 ms"))
-        << vorzoGetWarning();
-    EXPECT_STREQ("", vorzoGetError());
+    // A timeout is no fault of the target: the call fails.
+    EXPECT_EQ(-2, matchText(target.c_str()));
+    EXPECT_NE(std::string::npos, std::string(vorzoGetError()).find("The operation timed out: 1 ms"))
+        << vorzoGetError();
 }
 
 TEST(KolvoCallsSettingsCheck, SetupNeedsContextAndTheTwoLoaderFlags)

@@ -518,6 +518,10 @@ TEST(SulvoMatch, GrossAndMassCalls)
     float mass = 0;
     EXPECT_EQ(-1, sulvoMass("CCO", 3, "average", &mass));
     EXPECT_EQ(std::string("core: unknown mass specifier: average"), vorzoGetError());
+    // A structure that can not be loaded is told apart: 0, the reader's
+    // message in the warning.
+    EXPECT_EQ(0, sulvoMass("C1CC", 4, nullptr, &mass));
+    EXPECT_EQ(0u, std::string(vorzoGetWarning()).find("molecule auto loader: SMILES loader: ")) << vorzoGetWarning();
     EXPECT_EQ(nullptr, sulvoGross("C1CC", 4));
 }
 
@@ -572,22 +576,23 @@ TEST(SulvoMatch, TimeLimits)
 {
     MatchSession s;
     // Mended: the text match runs under the context's time limit too. The
-    // strip's hydrogens are restored in exponential time.
+    // strip's hydrogens are restored in exponential time. A match that runs
+    // out of time fails the call: it says nothing about the target, which
+    // must not be rejected as a bad structure.
     std::string strip = fiveRingStripSmiles(16);
     ASSERT_EQ(1, vorzoSetConfigInt("timeout", 200));
     ASSERT_EQ(1, sulvoSetupMatch("SUB", "C", "")) << vorzoGetError();
-    EXPECT_EQ(-1, matchText(strip));
-    EXPECT_EQ(std::string("dearomatizer timeout: The operation timed out: 200 ms"), vorzoGetWarning());
-    EXPECT_EQ(std::string(""), vorzoGetError());
+    EXPECT_EQ(-2, matchText(strip));
+    EXPECT_EQ(std::string("dearomatizer timeout: The operation timed out: 200 ms"), vorzoGetError());
 
     // An embedding search that runs past 1 ms: an odd ring in a honeycomb,
     // which has none, so that every path is tried.
     ASSERT_EQ(1, vorzoSetConfigInt("timeout", 1));
     std::string honeycomb = honeycombSmiles(16, 16);
     ASSERT_EQ(1, sulvoSetupMatch("SUB", ("C1" + std::string(20, 'C') + "1").c_str(), "")) << vorzoGetError();
-    EXPECT_EQ(-1, matchText(honeycomb));
-    EXPECT_NE(std::string::npos, std::string(vorzoGetWarning()).find("The operation timed out: 1 ms"))
-        << vorzoGetWarning();
+    EXPECT_EQ(-2, matchText(honeycomb));
+    EXPECT_NE(std::string::npos, std::string(vorzoGetError()).find("The operation timed out: 1 ms"))
+        << vorzoGetError();
     std::string chain(3000, 'C');
 
     // The canonical numbering of an asymmetric chain stops at its limit.

@@ -87,6 +87,13 @@ int _KolvoContextHandler::matchInternal(Datum query_datum, Datum target_datum, D
     int length = 0;
     const char* bytes = target.getText(length);
     int result = kolvoMatchTarget(bytes, length);
+    // Only a rejected target is a row to skip; any other failure (a timeout
+    // among them) ends the statement.
+    if (result < -1)
+    {
+        setErrorDetail(report, "target: ", bytes, length, target_binary);
+        throw VorzoPgError("Error while vorzo%s matching a reaction: %s", type, vorzoGetError());
+    }
     if (result < 0)
     {
         POOLED_LOCAL(Array<char>, warning);

@@ -94,8 +94,11 @@ public:
     int matchInternal(Datum query_datum, Datum target_datum, Datum options_datum, EntryReport& report,
                       bool target_binary);
 
+    // The WARNING about a target the core rejected, naming the search type
+    // and the target's name when it carries one.
+    static void warnTarget(const char* bytes, int length, bool binary, const char* type, const char* warning);
+
 private:
-    void _warnTarget(const char* bytes, int length, bool binary, const char* warning);
 
     int _type;
     Array<char> _typeName;
@@ -140,17 +143,25 @@ int _SulvoContextHandler::matchInternal(Datum query_datum, Datum target_datum, D
     }
 
     int result = sulvoMatchTarget(matched, matched_length);
+    // Only a target the core rejected is a row to skip; any other failure
+    // (a timeout among them) says nothing about the target and ends the
+    // statement, so that no row is left out silently.
+    if (result < -1)
+    {
+        setErrorDetail(report, "target: ", bytes, length, target_binary);
+        throw VorzoPgError("Error while vorzo%s matching molecule: %s", type, vorzoGetError());
+    }
     if (result < 0)
     {
         buffer.readString(vorzoGetWarning(), true);
-        _warnTarget(bytes, length, target_binary, buffer.ptr());
+        warnTarget(bytes, length, target_binary, _typeName.ptr(), buffer.ptr());
     }
     return result;
 }
 
-void _SulvoContextHandler::_warnTarget(const char* bytes, int length, bool binary, const char* warning)
+void _SulvoContextHandler::warnTarget(const char* bytes, int length, bool binary, const char* type,
+                                      const char* warning)
 {
-    const char* type = _typeName.ptr();
     Array<char> name;
     const char* found = vorzoGetNameCore(bytes, length);
     if (found != nullptr && found[0] != 0)
@@ -261,7 +272,9 @@ Datum grossMatch(FunctionCallInfo fcinfo, EntryReport& report, Datum sign, Datum
 }
 
 // The mass comparisons: the target's molecular weight against the bound,
-// strictly; any failure is an ERROR.
+// strictly. A target that can not be loaded gives a WARNING and NULL, as
+// in the other matches (an index scan leaves such a row out); any other
+// failure is an ERROR.
 Datum massMatch(FunctionCallInfo fcinfo, EntryReport& report, const char* name, bool less)
 {
     VorzoPgCommon::VorzoSessionHandler handler(fcinfo->flinfo->fn_oid);
@@ -282,7 +295,16 @@ Datum massMatch(FunctionCallInfo fcinfo, EntryReport& report, const char* name, 
     int length = 0;
     const char* bytes = target.getText(length);
     float mass = 0;
-    if (sulvoMass(bytes, length, nullptr, &mass) < 1)
+    int result = sulvoMass(bytes, length, nullptr, &mass);
+    if (result == 0)
+    {
+        POOLED_LOCAL(Array<char>, warning);
+        warning.readString(vorzoGetWarning(), true);
+        _SulvoContextHandler::warnTarget(bytes, length, argumentIsBytea(fcinfo, 0), "MASS", warning.ptr());
+        fcinfo->isnull = true;
+        return (Datum)0;
+    }
+    if (result < 0)
     {
         setErrorDetail(report, "target: ", bytes, length, argumentIsBytea(fcinfo, 0));
         throw VorzoPgError("%s: %s", "mass matcher: error while calculating mass", vorzoGetError());

@@ -6,8 +6,7 @@ namespace vorzo_pg
 
 void raiseAmFailure(const AmFailure& failure, const char* entry)
 {
-    // A cancel that stopped the work is the server's to report.
-    CHECK_FOR_INTERRUPTS();
+    // The frame reports a pending cancel as the server does.
     raiseEntryError(failure, entry);
 }
 

@@ -22,8 +22,7 @@ typedef EntryReport AmFailure;
 template <typename Body>
 bool runAmBody(Body& body, AmFailure& failure) noexcept
 {
-    failure.message[0] = 0;
-    failure.detail[0] = 0;
+    failure = AmFailure();
     auto returning = [&](EntryReport&) -> Datum {
         body();
         return 0;

@@ -145,7 +145,9 @@ IndexBuildResult* vorzo_build(Relation heap, Relation index, IndexInfo* indexInf
             // a cancel reported in its place stays as it is.
             if (scan_state.failure[0] == 0 || strstr(e.message(), scan_state.failure) == nullptr)
                 throw;
-            throw VorzoPgError("Error while executing build index procedure %s", scan_state.failure);
+            VorzoPgError failure("Error while executing build index procedure %s", scan_state.failure);
+            failure.setCode(e.code());
+            throw failure;
         }
         // The rows still cached belong to the same procedure: a failure of
         // theirs reads like one during the scan.
@@ -155,7 +157,9 @@ IndexBuildResult* vorzo_build(Relation heap, Relation index, IndexInfo* indexInf
         }
         catch (Exception& e)
         {
-            throw VorzoPgError("Error while executing build index procedure %s", e.message());
+            VorzoPgError failure("Error while executing build index procedure %s", e.message());
+            failure.setCode(e.code());
+            throw failure;
         }
         driver.close();
         double stored = driver.getStructuresNumber();

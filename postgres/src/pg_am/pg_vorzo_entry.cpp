@@ -102,6 +102,7 @@ void warnWithDetail(const char* message, const char* detail)
     copyWholeCharacters(shown.ptr(), length + 1, original, length, -1);
     const char* text = shown.ptr();
     bool with_detail = detail != nullptr && detail[0] != 0;
+    InterruptsHeld held;
     guarded<VorzoPgError>(
         [&] {
             if (with_detail)
@@ -156,6 +157,7 @@ bool readQueryFields(FunctionCallInfo fcinfo, int i, Datum* fields, int count)
 
 void noteToolkitError(EntryReport& report, const tarvic::Exception& e)
 {
+    report.code = serverErrorCode(e);
     const char* text = e.message();
     strcpy(report.message, "error: ");
     int used = (int)strlen(report.message);
@@ -169,11 +171,13 @@ void noteUnknownError(EntryReport& report)
 
 void raiseEntryError(const EntryReport& report, const char* entry)
 {
+    // A cancel that stopped the work is the server's to report.
+    CHECK_FOR_INTERRUPTS();
     // The form of ereport, with the entry point's name as the reporting
     // function.
     if (errstart(ERROR, TEXTDOMAIN))
     {
-        errcode(ERRCODE_INTERNAL_ERROR);
+        errcode(report.code != 0 ? report.code : ERRCODE_INTERNAL_ERROR);
         errmsg_internal("%s", report.message);
         if (report.detail[0] != 0)
             errdetail_internal("%s", report.detail);

@@ -22,8 +22,17 @@ const int DETAIL_SIZE = 32 + SHOWN_INPUT_CHARACTERS * 4 + 4;
 // that it can outlive every object of the body.
 struct EntryReport
 {
+    EntryReport() : code(0)
+    {
+        message[0] = 0;
+        detail[0] = 0;
+    }
+
     char message[GUARD_MESSAGE_SIZE + 8];
     char detail[DETAIL_SIZE];
+    // The SQLSTATE of the server error that failed the body, or 0 (the
+    // ERROR then has XX000).
+    int code;
 };
 
 // Writes label, then the input as a message shows it, into out (size bytes,
@@ -66,8 +75,11 @@ void shownName(tarvic::Array<char>& out, const char* name);
 // fails with VorzoPgError.
 bool readQueryFields(FunctionCallInfo fcinfo, int i, Datum* fields, int count);
 
-// Raises the ERROR of a failed body (SQLSTATE XX000), naming entry as the
-// reporting function.
+// Raises the ERROR of a failed body, naming entry as the reporting
+// function: a pending cancel or termination request first, as the server
+// reports it; else the report with the SQLSTATE of the server error that
+// failed the body (a cancel inside one of the library's own statements
+// keeps its 57014), or XX000 for a failure of the library's own.
 [[noreturn]] void raiseEntryError(const EntryReport& report, const char* entry);
 
 // Fills the report's message from an escaped exception.
@@ -99,8 +111,6 @@ template <typename Body> bool runEntryBody(Body& body, EntryReport& report, Datu
 template <typename Body> Datum runEntry(const char* entry, Body body)
 {
     EntryReport report;
-    report.message[0] = 0;
-    report.detail[0] = 0;
     Datum result = 0;
     if (runEntryBody(body, report, result))
         return result;

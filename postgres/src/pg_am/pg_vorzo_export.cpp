@@ -95,68 +95,66 @@ void exportStructures(FunctionCallInfo fcinfo, bool rdf)
 
     VorzoPgText file_name;
     checkExportNull(args[3], "file name", file_name);
-    ServerFileWriter file(file_name.getString());
 
     ExportColumnMap map;
     POOLED_LOCAL(Array<char>, query);
     int structure_node = initializeColumnQuery(args[0], args[1], args[2], query, map);
+    // The new file replaces the target only once every row is written: a
+    // failure anywhere leaves an existing file as it was.
+    VorzoPgCursor cursor(query);
+    ServerFileWriter file(file_name.getString());
+    if (rdf)
+        file.writeString("$RDFILE 1\n");
+    VorzoPgText value;
+    int row = 0;
+    while (cursor.next())
     {
-        VorzoPgCursor cursor(query);
+        checkForInterrupts();
+        row++;
         if (rdf)
-            file.writeString("$RDFILE 1\n");
-        VorzoPgText value;
-        int row = 0;
-        while (cursor.next())
         {
-            checkForInterrupts();
-            row++;
+            char line[64];
+            snprintf(line, sizeof(line), "$MFMT $MIREG %d\n", row);
+            file.writeString(line);
+        }
+        cursor.getText(1, value);
+        int length = 0;
+        const char* bytes = value.getText(length);
+        file.write(bytes, length);
+        file.writeString("\n");
+        for (int node = map.begin(); node != map.end(); node = map.next(node))
+        {
+            if (node == structure_node)
+                continue;
+            cursor.getText(map.value(node), value);
+            bytes = value.getText(length);
             if (rdf)
             {
-                char line[64];
-                snprintf(line, sizeof(line), "$MFMT $MIREG %d\n", row);
-                file.writeString(line);
+                writeFormatted(file, "$DTYPE %s\n", map.key(node));
+                file.writeString("$DATUM ");
+                file.write(bytes, length);
+                file.writeString("\n");
             }
-            cursor.getText(1, value);
-            int length = 0;
-            const char* bytes = value.getText(length);
-            file.write(bytes, length);
-            file.writeString("\n");
-            for (int node = map.begin(); node != map.end(); node = map.next(node))
+            else
             {
-                if (node == structure_node)
-                    continue;
-                cursor.getText(map.value(node), value);
-                bytes = value.getText(length);
-                if (rdf)
-                {
-                    writeFormatted(file, "$DTYPE %s\n", map.key(node));
-                    file.writeString("$DATUM ");
-                    file.write(bytes, length);
-                    file.writeString("\n");
-                }
-                else
-                {
-                    writeFormatted(file, ">  <%s>\n", map.key(node));
-                    file.write(bytes, length);
-                    file.writeString("\n\n");
-                }
+                writeFormatted(file, ">  <%s>\n", map.key(node));
+                file.write(bytes, length);
+                file.writeString("\n\n");
             }
-            if (!rdf)
-                file.writeString("\n$$$$\n");
         }
+        if (!rdf)
+            file.writeString("\n$$$$\n");
     }
-    file.close();
+    file.commit();
 }
 
-// Any file the server may write can be created or emptied, so only roles
+// Any file the server may write can be created or replaced, so only roles
 // that may write server files get this far. A cancel that stopped the
 // export is the server's to report.
 Datum runExport(FunctionCallInfo fcinfo, const char* entry, bool rdf)
 {
     requireServerFileWrite(entry);
     EntryReport report;
-    report.message[0] = 0;
-    report.detail[0] = 0;
     auto body = [fcinfo, rdf](EntryReport&) -> Datum {
         exportStructures(fcinfo, rdf);
         return (Datum)0;
@@ -164,7 +162,6 @@ Datum runExport(FunctionCallInfo fcinfo, const char* entry, bool rdf)
     Datum result = 0;
     if (runEntryBody(body, report, result))
         PG_RETURN_VOID();
-    CHECK_FOR_INTERRUPTS();
     raiseEntryError(report, entry);
 }
 } // namespace

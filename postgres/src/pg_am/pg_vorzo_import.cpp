@@ -347,6 +347,11 @@ void VorzoImportHandler::import()
         }
         catch (Exception& e)
         {
+            // A value the server refuses is a bad record; any other server
+            // error (a cancel among them) is not.
+            int code = serverErrorCode(e);
+            if (code != 0 && ERRCODE_TO_CATEGORY(code) != ERRCODE_DATA_EXCEPTION)
+                throw;
             if (strstr(e.message(), SIZE_EXCEEDED) != nullptr)
                 throw VorzoPgError("%s", e.message());
             warn("%s%s", "can not import a structure: ", e.message());

@@ -4,9 +4,12 @@
 #include "pg_am/pg_vorzo_server_files.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "pg_am/pg_vorzo_server.h"
 #include "pg_common/vorzo_pg_error.h"
@@ -132,23 +135,135 @@ void readServerFile(const char* path, Array<char>& out)
     closeFile(file);
 }
 
-ServerFileWriter::ServerFileWriter(const char* path) : _file(nullptr)
+namespace
+{
+// The new file of an export not renamed yet, kept in the transaction's
+// memory: when the transaction ends first (a termination ends the backend
+// without unwinding the writer), its end removes the file.
+struct PendingFile
+{
+    MemoryContextCallback callback;
+    bool armed;
+    char path[FLEXIBLE_ARRAY_MEMBER];
+};
+
+void removePendingFile(void* arg)
+{
+    PendingFile* pending = (PendingFile*)arg;
+    if (!pending->armed)
+        return;
+    pending->armed = false;
+    unlink(pending->path);
+}
+
+PendingFile* registerPendingFile(int room)
+{
+    PendingFile* pending = nullptr;
+    vorzo_pg::guarded<VorzoPgError>(
+        [&] {
+            pending = (PendingFile*)MemoryContextAllocZero(TopTransactionContext, offsetof(PendingFile, path) + room);
+            pending->callback.func = removePendingFile;
+            pending->callback.arg = pending;
+            MemoryContextRegisterResetCallback(TopTransactionContext, &pending->callback);
+        },
+        "internal error: can not allocate memory: %s");
+    return pending;
+}
+
+// Numbers the new files of the backend; a name taken already (by a crashed
+// backend of the same process id) is passed over.
+int new_file_counter = 0;
+const int NEW_FILE_TRIES = 100;
+} // namespace
+
+ServerFileWriter::ServerFileWriter(const char* path) : _file(nullptr), _pending(nullptr)
 {
     if (path == nullptr)
         throw OutputError("null filename");
     _path.readString(path, true);
-    int error = 0;
-    FILE* file = openFile(path, PG_BINARY_W, error);
-    if (file == nullptr)
-        throw OutputError("can't open file %s. Error: %s", path, strerror(error));
-    _file = file;
+    _target.readString(path, true);
+    struct stat info;
+    int mode = -1;
+    if (stat(path, &info) == 0)
+    {
+        if (!S_ISREG(info.st_mode))
+        {
+            int error = 0;
+            FILE* file = openFile(path, PG_BINARY_W, error);
+            if (file == nullptr)
+                throw OutputError("can't open file %s. Error: %s", path, strerror(error));
+            _file = file;
+            return;
+        }
+        // A link stays a link: the file it leads to is the one replaced.
+        char* resolved = realpath(path, nullptr);
+        if (resolved != nullptr)
+        {
+            _target.readString(resolved, true);
+            free(resolved);
+        }
+        mode = (int)(info.st_mode & 07777);
+    }
+    const char* slash = strrchr(_target.ptr(), '/');
+    Array<char> directory;
+    if (slash == nullptr)
+        directory.readString(".", true);
+    else
+    {
+        int length = (int)(slash - _target.ptr());
+        directory.copy(_target.ptr(), length > 0 ? length : 1);
+        directory.push(0);
+    }
+    _openTemporary(directory.ptr(), mode);
+}
+
+void ServerFileWriter::_openTemporary(const char* directory, int mode)
+{
+    int room = (int)strlen(directory) + 64;
+    PendingFile* pending = registerPendingFile(room);
+    _pending = pending;
+    for (int attempt = 0; attempt < NEW_FILE_TRIES; attempt++)
+    {
+        snprintf(pending->path, room, "%s/.vorzo-export-%d-%d.tmp", directory, (int)MyProcPid, ++new_file_counter);
+        int error = 0;
+        // Created exclusively: an existing file of that name is never
+        // written.
+        FILE* file = openFile(pending->path, PG_BINARY_W "x", error);
+        if (file == nullptr && error == EEXIST)
+            continue;
+        if (file == nullptr)
+            throw OutputError("can't open file %s. Error: %s", _path.ptr(), strerror(error));
+        pending->armed = true;
+        _temporary.readString(pending->path, true);
+        _file = file;
+        // The mode an overwrite would have kept.
+        if (mode >= 0 && fchmod(fileno(file), (mode_t)mode) != 0)
+            _fail("set the mode of");
+        return;
+    }
+    throw OutputError("can't open file %s. Error: no free name for a new file in %s", _path.ptr(), directory);
+}
+
+void ServerFileWriter::_discard() noexcept
+{
+    if (_temporary.size() > 0)
+        unlink(_temporary.ptr());
+    _temporary.clear();
+    if (_pending != nullptr)
+        ((PendingFile*)_pending)->armed = false;
+    _pending = nullptr;
 }
 
 ServerFileWriter::~ServerFileWriter()
 {
-    if (_file != nullptr && !serverAbandoned())
+    // After an abort the server has closed the file, and the end of the
+    // transaction removes the new one.
+    if (serverAbandoned())
+        return;
+    if (_file != nullptr)
         closeFile((FILE*)_file);
     _file = nullptr;
+    _discard();
 }
 
 void ServerFileWriter::_fail(const char* what)
@@ -173,15 +288,21 @@ void ServerFileWriter::writeString(const char* text)
         write(text, (int)strlen(text));
 }
 
-void ServerFileWriter::close()
+void ServerFileWriter::commit()
 {
     if (_file == nullptr)
-        return;
+        throw OutputError("file %s is closed", _path.ptr());
     FILE* file = (FILE*)_file;
     _file = nullptr;
     int error = closeFile(file);
     if (error != 0)
         throw OutputError("can't close file %s. Error: %s", _path.ptr(), strerror(error));
+    if (_temporary.size() == 0)
+        return;
+    if (rename(_temporary.ptr(), _target.ptr()) != 0)
+        _fail("replace");
+    _temporary.clear();
+    _discard();
 }
 
 void appendQualifiedName(Array<char>& out, const char* name)

@@ -21,9 +21,14 @@ void requireServerFileWrite(const char* function);
 // %s", a read error, or a file too large for a server value.
 void readServerFile(const char* path, tarvic::Array<char>& out);
 
-// One file on the server, created or emptied when constructed, written in
-// order and closed by close(), which reports a failed flush. The destructor
-// closes a file that close() did not, quietly.
+// One file on the server, written whole or not at all: the bytes go into a
+// new file of a unique name in the target's directory (created exclusively,
+// with the mode the target has, or that a new file gets), which commit()
+// closes, reporting a failed flush, and renames over the target. Until
+// then an existing target is untouched; a writer destroyed uncommitted,
+// or a transaction that ends before the commit, removes the new file. A
+// target that exists and is not a regular file (a device, a pipe) is
+// written in place.
 class ServerFileWriter
 {
 public:
@@ -35,13 +40,23 @@ public:
 
     void write(const char* bytes, int length);
     void writeString(const char* text);
-    void close();
+    void commit();
 
 private:
     void _fail(const char* what);
+    void _openTemporary(const char* directory, int mode);
+    void _discard() noexcept;
 
     void* _file;
+    // The path the caller gave, for messages, and the file the rename
+    // replaces (the path with symbolic links resolved).
     tarvic::Array<char> _path;
+    tarvic::Array<char> _target;
+    // The new file, empty when written in place or once renamed.
+    tarvic::Array<char> _temporary;
+    // Server memory that removes the new file when the transaction ends
+    // first (a termination, an error raised past this layer).
+    void* _pending;
 };
 
 // Appends name read as the server reads a possibly schema-qualified name

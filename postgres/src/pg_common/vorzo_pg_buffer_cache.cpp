@@ -280,6 +280,34 @@ void VorzoPgBufferCacheBin::readBin(unsigned short offset, Array<char>& record)
     record.copy(_cache.ptr() + offset + 4, n);
 }
 
+int VorzoPgBufferCacheBin::lengthWord(unsigned short offset)
+{
+    if (!_write)
+        _readCache();
+    if ((int)offset + 4 > _cache.size())
+        throw Error("internal error: corrupted block %d: record at offset %d runs past the used length %d", _block,
+                    (int)offset, _cache.size());
+    int32_t n;
+    memcpy(&n, _cache.ptr() + offset, 4);
+    return n;
+}
+
+void VorzoPgBufferCacheBin::appendUsed(Array<char>& out)
+{
+    if (!_write)
+        _readCache();
+    out.concat(_cache);
+}
+
+void VorzoPgBufferCacheBin::writeUsed(const char* bytes, int n)
+{
+    if (n < 0 || n > RECORD_SPACE)
+        throw Error("internal error: can not add bin to the cache because is not enough space");
+    _cache.copy(bytes, n);
+    if (!_write)
+        _writeCache();
+}
+
 void VorzoPgBufferCacheBin::_readCache()
 {
     if (_buffer.isReady())

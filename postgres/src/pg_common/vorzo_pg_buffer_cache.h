@@ -147,6 +147,18 @@ public:
         LIMIT = 8140
     };
 
+    // A record too long for one page (LIMIT bytes or more) lies on bin
+    // pages of its own, one after the other: the first holds at offset 0
+    // the word BIG_RECORD in place of a length, the record's length, then
+    // its first RECORD_SPACE - BIG_HEADER bytes; each page after it holds
+    // the next bytes as its whole used data, RECORD_SPACE of them but on
+    // the last.
+    enum
+    {
+        BIG_RECORD = -1,
+        BIG_HEADER = 8
+    };
+
     VorzoPgBufferCacheBin(int block, void* index, bool write);
     ~VorzoPgBufferCacheBin() override;
 
@@ -154,6 +166,14 @@ public:
     unsigned short addBin(tarvic::Array<char>& record);
     unsigned short writeBin(tarvic::Array<char>& record);
     void readBin(unsigned short offset, tarvic::Array<char>& record);
+
+    // The length word of the record at offset: its length, or BIG_RECORD
+    // (the offset checked against the used length only).
+    int lengthWord(unsigned short offset);
+    // The page's used data as a whole, read (appended to out) or replaced
+    // (at most RECORD_SPACE bytes); for the pages of a long record.
+    void appendUsed(tarvic::Array<char>& out);
+    void writeUsed(const char* bytes, int n);
 
     void _readCache();
     void _writeCache();
@@ -163,6 +183,13 @@ public:
     static int checkData(const char* data, int length, int block);
     // The record at offset, its length included, must lie within used.
     static int checkRecord(const char* records, int used, int offset, int block);
+    // The first page of a long record (records and used as above): the
+    // record begins at offset 0 and fills the page; returns its length, at
+    // least LIMIT.
+    static int checkLongRecordHead(const char* records, int used, int offset, int block);
+    // A later page of a long record holds exactly the share of it that is
+    // left for the page, of the bytes still to read.
+    static void checkLongRecordPart(int used, int left, int block);
 
 protected:
     void _writeContent() override;

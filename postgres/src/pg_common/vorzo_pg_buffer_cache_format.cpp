@@ -47,3 +47,24 @@ int VorzoPgBufferCacheBin::checkRecord(const char* records, int used, int offset
                     used);
     return n;
 }
+
+int VorzoPgBufferCacheBin::checkLongRecordHead(const char* records, int used, int offset, int block)
+{
+    int32_t marker = 0;
+    int32_t total = -1;
+    if (offset == 0 && used == RECORD_SPACE)
+    {
+        memcpy(&marker, records, 4);
+        memcpy(&total, records + 4, 4);
+    }
+    if (marker != BIG_RECORD || total < LIMIT)
+        throw Error("internal error: corrupted block %d: long record at offset %d", block, offset);
+    return total;
+}
+
+void VorzoPgBufferCacheBin::checkLongRecordPart(int used, int left, int block)
+{
+    int share = left < RECORD_SPACE ? left : RECORD_SPACE;
+    if (used != share)
+        throw Error("internal error: corrupted block %d: %d bytes of a long record, expected %d", block, used, share);
+}

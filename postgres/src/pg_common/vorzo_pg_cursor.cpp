@@ -34,31 +34,71 @@ VorzoPgCursor::VorzoPgCursor(const char* format, ...)
         throw;
     }
     va_end(args);
-    _open(query);
+    _open(query.ptr(), nullptr);
 }
 
 VorzoPgCursor::VorzoPgCursor(Array<char>& query) : _memory(nullptr), _row(nullptr), _rowDesc(nullptr), _processed(0)
 {
-    _open(query);
-}
-
-void VorzoPgCursor::_open(Array<char>& query)
-{
     if (query.size() == 0 || query.top() != 0)
         query.push(0);
+    _open(query.ptr(), nullptr);
+}
+
+VorzoPgCursor::VorzoPgCursor(const VorzoPgBoundStatement& statement)
+    : _memory(nullptr), _row(nullptr), _rowDesc(nullptr), _processed(0)
+{
+    _open(statement.text(), &statement);
+}
+
+namespace
+{
+Oid parameterType(VorzoPgBoundStatement::Kind kind)
+{
+    switch (kind)
+    {
+    case VorzoPgBoundStatement::INT4:
+        return INT4OID;
+    case VorzoPgBoundStatement::FLOAT4:
+        return FLOAT4OID;
+    default:
+        return TEXTOID;
+    }
+}
+} // namespace
+
+void VorzoPgCursor::_open(const char* query, const VorzoPgBoundStatement* parameters)
+{
     cursor_counter++;
     VorzoPgCommon::formatText(_cursorName, "vorzo_cursor_%d", cursor_counter);
-    const char* text = query.ptr();
     const char* name = _cursorName.ptr();
+    int count = parameters != nullptr ? parameters->count() : 0;
+    // Room for the parameters before the block; the text values are made
+    // inside it, in the connection's memory, and the cursor keeps copies.
+    Array<Oid> types;
+    Array< ::Datum> values;
+    types.clear_resize(count > 0 ? count : 1);
+    values.clear_resize(count > 0 ? count : 1);
+    for (int i = 0; i < count; i++)
+    {
+        types[i] = parameterType(parameters->kind(i));
+        values[i] = 0;
+        if (parameters->kind(i) == VorzoPgBoundStatement::INT4)
+            values[i] = Int32GetDatum(parameters->int4(i));
+        else if (parameters->kind(i) == VorzoPgBoundStatement::FLOAT4)
+            values[i] = Float4GetDatum(parameters->float4(i));
+    }
     MemoryContext memory = nullptr;
     guarded<Error>(
         [&] {
             memory = AllocSetContextCreate(CurrentMemoryContext, "vorzo cursor", ALLOCSET_SMALL_SIZES);
             SPI_connect();
-            SPIPlanPtr plan = SPI_prepare_cursor(text, 0, NULL, 0);
+            for (int i = 0; i < count; i++)
+                if (parameters->kind(i) == VorzoPgBoundStatement::TEXT)
+                    values[i] = CStringGetTextDatum(parameters->textValue(i));
+            SPIPlanPtr plan = SPI_prepare_cursor(query, count, types.ptr(), 0);
             if (plan == NULL)
                 elog(ERROR, "%s", SPI_result_code_string(SPI_result));
-            SPI_cursor_open(name, plan, NULL, NULL, true);
+            SPI_cursor_open(name, plan, values.ptr(), NULL, true);
             SPI_finish();
         },
         "internal error: can not prepare or open a cursor: %s");

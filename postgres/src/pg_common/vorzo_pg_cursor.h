@@ -6,6 +6,7 @@
 
 #include "base/array.h"
 #include "base/exception.h"
+#include "pg_common/vorzo_pg_bound_statement.h"
 #include "pg_common/vorzo_pg_text.h"
 
 class VorzoPgCursor
@@ -19,6 +20,8 @@ public:
     explicit VorzoPgCursor(const char* format, ...) TARVIC_PRINTF_FORMAT(2, 3);
     // Opens the cursor over a zero-terminated statement.
     explicit VorzoPgCursor(tarvic::Array<char>& query);
+    // Opens the cursor over a statement with its bound parameters.
+    explicit VorzoPgCursor(const VorzoPgBoundStatement& statement);
     // Closes the cursor; a failure is only reported as a WARNING.
     virtual ~VorzoPgCursor();
 
@@ -44,7 +47,7 @@ public:
     }
 
 private:
-    void _open(tarvic::Array<char>& query);
+    void _open(const char* query, const VorzoPgBoundStatement* parameters);
     void _checkRow();
 
     tarvic::Array<char> _cursorName;

@@ -9,11 +9,15 @@
 namespace vorzo_pg
 {
 
-bool runGuarded(void (*fn)(void*), void* arg, tarvic::Array<char>& message)
+bool runGuarded(void (*fn)(void*), void* arg, tarvic::Array<char>& message, int& code)
 {
     sigjmp_buf* volatile saved_stack = PG_exception_stack;
     ErrorContextCallback* volatile saved_context = error_context_stack;
     volatile MemoryContext saved_memory = CurrentMemoryContext;
+    // The server's error path zeroes the interrupt holdoff counts before it
+    // jumps: a block run with interrupts held gets them back held.
+    volatile uint32 saved_holdoff = InterruptHoldoffCount;
+    volatile uint32 saved_cancel_holdoff = QueryCancelHoldoffCount;
     volatile bool raised = false;
     sigjmp_buf local;
 
@@ -30,10 +34,13 @@ bool runGuarded(void (*fn)(void*), void* arg, tarvic::Array<char>& message)
     {
         PG_exception_stack = saved_stack;
         error_context_stack = saved_context;
+        InterruptHoldoffCount = saved_holdoff;
+        QueryCancelHoldoffCount = saved_cancel_holdoff;
         // The server leaves the error context current; the copy is made in
         // the block's own context.
         MemoryContextSwitchTo(saved_memory);
         ErrorData* data = CopyErrorData();
+        code = data->sqlerrcode;
         const char* text = data->message != nullptr ? data->message : "";
         int room = GUARD_MESSAGE_SIZE - 1;
         int length = (int)strnlen(text, room);
@@ -84,6 +91,16 @@ void emitWarning(void* p)
 }
 } // namespace
 
+InterruptsHeld::InterruptsHeld() : _saved(InterruptHoldoffCount)
+{
+    InterruptHoldoffCount = _saved + 1;
+}
+
+InterruptsHeld::~InterruptsHeld()
+{
+    InterruptHoldoffCount = _saved;
+}
+
 void reportWarning(const char* format, const char* text) noexcept
 {
     try
@@ -91,7 +108,9 @@ void reportWarning(const char* format, const char* text) noexcept
         POOLED_LOCAL(tarvic::Array<char>, message);
         message.reserve(GUARD_MESSAGE_SIZE);
         WarningArgs args{format, text != nullptr ? text : ""};
-        runGuarded(emitWarning, &args, message);
+        InterruptsHeld held;
+        int code = 0;
+        runGuarded(emitWarning, &args, message, code);
     }
     catch (...)
     {

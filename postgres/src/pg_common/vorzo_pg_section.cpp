@@ -201,14 +201,68 @@ void VorzoPgSection::_storeRecord(Array<char>& bytes, int& current, uint16_t poi
         memcpy(pointer, EMPTY_POINTER, 6);
         return;
     }
-    if (current == -1)
-        current = _appendBinPage();
-    if (!getBinBufferCache(current).isEnoughSpace(bytes.size()))
-        current = _appendBinPage();
-    unsigned short offset = getBinBufferCache(current).addBin(bytes);
-    pointer[0] = (uint16_t)((unsigned int)current >> 16);
-    pointer[1] = (uint16_t)((unsigned int)current & 0xFFFF);
+    int bin = 0;
+    unsigned short offset = 0;
+    if (bytes.size() >= VorzoPgBufferCacheBin::LIMIT)
+        // The page that takes the short records stays current.
+        bin = _storeLongRecord(bytes);
+    else
+    {
+        if (current == -1)
+            current = _appendBinPage();
+        if (!getBinBufferCache(current).isEnoughSpace(bytes.size()))
+            current = _appendBinPage();
+        bin = current;
+        offset = getBinBufferCache(current).addBin(bytes);
+    }
+    pointer[0] = (uint16_t)((unsigned int)bin >> 16);
+    pointer[1] = (uint16_t)((unsigned int)bin & 0xFFFF);
     pointer[2] = offset;
+}
+
+int VorzoPgSection::_storeLongRecord(Array<char>& bytes)
+{
+    const int first_part = VorzoPgBufferCacheBin::RECORD_SPACE - VorzoPgBufferCacheBin::BIG_HEADER;
+    int total = bytes.size();
+    Array<char> page;
+    int32_t header[2] = {VorzoPgBufferCacheBin::BIG_RECORD, total};
+    page.copy((const char*)header, (int)sizeof(header));
+    page.concat(bytes.ptr(), first_part);
+    int first = _appendBinPage();
+    getBinBufferCache(first).writeUsed(page.ptr(), page.size());
+    for (int done = first_part; done < total; done += VorzoPgBufferCacheBin::RECORD_SPACE)
+    {
+        int n = total - done < VorzoPgBufferCacheBin::RECORD_SPACE ? total - done : VorzoPgBufferCacheBin::RECORD_SPACE;
+        int k = _appendBinPage();
+        getBinBufferCache(k).writeUsed(bytes.ptr() + done, n);
+    }
+    return first;
+}
+
+void VorzoPgSection::readRecord(int bin, unsigned short offset, Array<char>& out)
+{
+    VorzoPgBufferCacheBin& page = getBinBufferCache(bin);
+    if (page.lengthWord(offset) != VorzoPgBufferCacheBin::BIG_RECORD)
+    {
+        page.readBin(offset, out);
+        return;
+    }
+    // A long record: every page must hold exactly its share, so that a
+    // damaged page is reported, never read past.
+    out.clear();
+    page.appendUsed(out);
+    int total = VorzoPgBufferCacheBin::checkLongRecordHead(out.ptr(), out.size(), offset, page.getBlock());
+    out.remove(0, VorzoPgBufferCacheBin::BIG_HEADER);
+    for (int k = bin + 1; out.size() < total; k++)
+    {
+        if (k >= _binCaches.size())
+            throw Error("internal error: corrupted long record in bin page %d of section at block %d", bin,
+                        _firstBlock);
+        VorzoPgBufferCacheBin& part = getBinBufferCache(k);
+        int before = out.size();
+        part.appendUsed(out);
+        VorzoPgBufferCacheBin::checkLongRecordPart(out.size() - before, total - before, part.getBlock());
+    }
 }
 
 void VorzoPgSection::_ensureBitsCountHandles()

@@ -61,6 +61,10 @@ public:
     void getSectionStructures(VorzoPgExternalBitset& out);
     void readSectionBitsCount(tarvic::Array<int>& out);
 
+    // The record at bin page bin, offset: one stored within a page, or a
+    // long record over the bin pages from bin on.
+    void readRecord(int bin, unsigned short offset, tarvic::Array<char>& out);
+
     VorzoPgBufferCacheMap& getMapBufferCache(int m);
     VorzoPgBufferCacheFp& getFpBufferCache(int j);
     VorzoPgBufferCacheBin& getBinBufferCache(int k);
@@ -89,6 +93,9 @@ public:
 private:
     void _readInfo();
     void _storeRecord(tarvic::Array<char>& bytes, int& current, uint16_t pointer[3]);
+    // Stores a record too long for one page on new bin pages of its own;
+    // returns the first.
+    int _storeLongRecord(tarvic::Array<char>& bytes);
     int _appendBinPage();
     void _writeBitsCount(int position, unsigned short count);
     void _ensureBitsCountHandles();

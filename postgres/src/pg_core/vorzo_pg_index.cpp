@@ -463,7 +463,7 @@ void VorzoPgIndex::_readRecord(int section, int position, int field, Array<char>
     }
     if (bin < 0 || bin >= _section->getSectionInfo().bin_pages)
         throw VorzoPgSection::Error("internal error: corrupted section info in block %d", _section->getFirstBlock());
-    _section->getBinBufferCache(bin).readBin(pointer[2], out);
+    _section->readRecord(bin, pointer[2], out);
     debug(field == 1 ? "vorzo: index: read cmf: successfully read cmf of size %d for block %d offset %d"
                      : "vorzo: index: read xyz: successfully read xyz of size %d for block %d offset %d",
           out.size(), bin, pointer[2]);

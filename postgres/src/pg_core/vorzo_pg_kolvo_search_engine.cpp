@@ -118,26 +118,22 @@ void KolvoPgSearchEngine::_prepareExactSearch(void* scan)
     // parameters.
     if (kolvoSetupMatch(type.ptr(), query.ptr(), options.ptr()) < 1)
         throw VorzoPgError("%s: %s", "reaction search engine: can not set rexact search context", vorzoGetError());
-    POOLED_LOCAL(Array<char>, what);
-    POOLED_LOCAL(Array<char>, from);
-    POOLED_LOCAL(Array<char>, where);
-    _prepareExactQueryStrings(what, from, where);
-    Array<char> statement;
-    formatText(statement, "SELECT %s FROM %s WHERE %s", what.ptr(), from.ptr(), where.ptr());
+    VorzoPgBoundStatement statement;
+    _prepareExactStatement(statement);
     _openCursor(statement);
 }
 
-void KolvoPgSearchEngine::_prepareExactQueryStrings(Array<char>& what, Array<char>& from, Array<char>& where)
+void KolvoPgSearchEngine::_prepareExactStatement(VorzoPgBoundStatement& statement)
 {
-    formatText(what, "b_id");
     if (_shadowQualified.size() == 0)
         VorzoPgShadow::qualifiedName(_shadowOid, _relName.ptr(), _shadowQualified);
-    formatText(from, "%s", _shadowQualified.ptr());
     unsigned int hash = 0;
     if (kolvoGetHash(false, &hash) < 1)
         throw VorzoPgError("%s: %s", "reaction search engine: error while getting hash", vorzoGetError());
     // Stored as the hash's bits taken as a signed integer.
-    formatText(where, "ex_hash = %d", (int)hash);
+    statement.clear();
+    statement.append("SELECT b_id FROM %s WHERE ex_hash = ", _shadowQualified.ptr());
+    statement.bindInt4((int)hash);
 }
 
 bool KolvoPgSearchEngine::matchTarget(int section, int position)

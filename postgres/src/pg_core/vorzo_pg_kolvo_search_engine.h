@@ -38,7 +38,7 @@ private:
     void _prepareSubSearch(void* scan);
     void _prepareSmartsSearch(void* scan);
     void _prepareExactSearch(void* scan);
-    void _prepareExactQueryStrings(tarvic::Array<char>& what, tarvic::Array<char>& from, tarvic::Array<char>& where);
+    void _prepareExactStatement(VorzoPgBoundStatement& statement);
     bool _getScanQueries(Datum value, tarvic::Array<char>& query, tarvic::Array<char>& options);
 
     tarvic::Array<char> _relName;

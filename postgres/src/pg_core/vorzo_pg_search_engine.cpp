@@ -177,12 +177,12 @@ bool VorzoPgSearchEngine::_searchNextCursor(void* result)
     }
 }
 
-void VorzoPgSearchEngine::_openCursor(Array<char>& query)
+void VorzoPgSearchEngine::_openCursor(const VorzoPgBoundStatement& statement)
 {
     _searchCursor.free();
     _cursorDone = false;
     VorzoPgOwnerScope owner(_bufferIndex->getIndexPtr());
-    _searchCursor.reset(new VorzoPgCursor(query));
+    _searchCursor.reset(new VorzoPgCursor(statement));
 }
 
 int VorzoPgSearchEngine::_keyCount(void* scan)
@@ -276,7 +276,8 @@ bool VorzoPgSearchEngine::_readComposite(Datum value, int columns, float* bounds
     read.query = nullptr;
     read.options = nullptr;
     message.reserve(vorzo_pg::GUARD_MESSAGE_SIZE);
-    failed = !vorzo_pg::runGuarded(readCompositeFields, &read, message);
+    int code = 0;
+    failed = !vorzo_pg::runGuarded(readCompositeFields, &read, message, code);
     if (failed)
         return false;
     bool have_query = read.query != nullptr;
@@ -290,6 +291,6 @@ bool VorzoPgSearchEngine::_readComposite(Datum value, int columns, float* bounds
     }
     POOLED_LOCAL(Array<char>, free_message);
     free_message.reserve(vorzo_pg::GUARD_MESSAGE_SIZE);
-    vorzo_pg::runGuarded(freeFields, &read, free_message);
+    vorzo_pg::runGuarded(freeFields, &read, free_message, code);
     return have_query;
 }

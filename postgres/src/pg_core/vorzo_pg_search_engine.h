@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "base/array.h"
+#include "pg_common/vorzo_pg_bound_statement.h"
 #include "base/auto_ptr.h"
 #include "pg_common/vorzo_pg_cursor.h"
 #include "pg_common/vorzo_pg_external_bitset.h"
@@ -51,9 +52,9 @@ protected:
     bool _searchNextCursor(void* result);
     bool _fetchForNext();
     void _getBlockParameters(tarvic::Array<char>& options);
-    // Opens the cursor of the cursor road over the statement, as the
-    // index's owner.
-    void _openCursor(tarvic::Array<char>& query);
+    // Opens the cursor of the cursor road over the statement and its bound
+    // values, as the index's owner.
+    void _openCursor(const VorzoPgBoundStatement& statement);
 
     // The scan's keys.
     static int _keyCount(void* scan);

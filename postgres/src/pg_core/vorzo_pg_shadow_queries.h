@@ -1,9 +1,10 @@
-// The statements that exact and mass searches run over a molecule index's
-// shadow tables, built from the query's values. Calls no server function:
-// table names come in quoted and numbers go in as decimals.
+// The statements that exact, tautomer, gross formula and mass searches run
+// over a molecule index's shadow tables, built from the query's values.
+// Calls no server function: table names come in quoted, and every value of
+// the query goes in as a bound parameter.
 #pragma once
 
-#include "base/array.h"
+#include "pg_common/vorzo_pg_bound_statement.h"
 
 namespace vorzo_pg
 {
@@ -24,12 +25,23 @@ struct QueryComponent
 // under component matching gets no condition at all: the core decides
 // every row.
 void exactStatement(const char* shadow, const char* hash_table, const QueryComponent* components, int n,
-                    bool component_matching, tarvic::Array<char>& out);
+                    bool component_matching, VorzoPgBoundStatement& out);
 
-// The mass statement: strict bounds, each present one written with six
-// decimals as a real.
+// The tautomer exact statement: the stored formula is the query's gross
+// formula, or that formula followed by a hydrogen term (hydrogen comes
+// last in a stored formula).
+void tautomerStatement(const char* shadow, const char* gross, VorzoPgBoundStatement& out);
+
+// The gross formula statement over the conditions the core writes for a
+// formula query: "gross = '<formula>'", or counted-element terms
+// "cnt_<element> <op> <count>" joined by " AND " (none: every row). Each
+// value becomes a parameter; false when the conditions are not of that
+// form or name a column the shadow table lacks.
+bool grossStatement(const char* shadow, const char* conditions, VorzoPgBoundStatement& out);
+
+// The mass statement: strict bounds, each present one a real parameter.
 void massStatement(const char* shadow, bool have_min, float min_bound, bool have_max, float max_bound,
-                   tarvic::Array<char>& out);
+                   VorzoPgBoundStatement& out);
 
 // The hash bits of a stored hash taken as a signed integer, as the shadow
 // tables keep them.

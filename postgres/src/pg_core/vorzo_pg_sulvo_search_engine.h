@@ -45,8 +45,8 @@ private:
     void _prepareSmartsSearch(void* scan);
     void _prepareExactSearch(void* scan);
     // The statements of plain and tautomer exact scans.
-    void _prepareExactQueryStrings(tarvic::Array<char>& statement);
-    void _prepareExactTauStrings(tarvic::Array<char>& statement);
+    void _prepareExactQueryStrings(VorzoPgBoundStatement& statement);
+    void _prepareExactTauStrings(VorzoPgBoundStatement& statement);
     void _prepareGrossSearch(void* scan);
     void _prepareMassSearch(void* scan);
     void _prepareSimSearch(void* scan);

@@ -20,37 +20,6 @@ using vorzo_pg::guarded;
 
 namespace
 {
-// Appends the formatted text to a zero-terminated array.
-void append(Array<char>& out, const char* format, ...) TARVIC_PRINTF_FORMAT(2, 3);
-void append(Array<char>& out, const char* format, ...)
-{
-    POOLED_LOCAL(Array<char>, piece);
-    va_list args;
-    va_start(args, format);
-    try
-    {
-        formatText(piece, format, args);
-    }
-    catch (...)
-    {
-        va_end(args);
-        throw;
-    }
-    va_end(args);
-    if (out.size() > 0 && out.top() == 0)
-        out.pop();
-    out.concat(piece);
-}
-
-// The text as a string literal the server reads back unchanged.
-void literal(const char* text, Array<char>& out)
-{
-    char* quoted = nullptr;
-    guarded<VorzoPgError>([&] { quoted = quote_literal_cstr(text); }, "internal error: can not quote a text: %s");
-    out.readString(quoted, true);
-    guarded<VorzoPgError>([&] { pfree(quoted); }, "internal error: can not quote a text: %s");
-}
-
 bool containsIgnoreCase(const char* text, const char* word)
 {
     size_t n = strlen(word);
@@ -102,7 +71,7 @@ void SulvoPgSearchEngine::_prepareExactSearch(void* scan)
     if (sulvoSetupMatch(search_type.ptr(), query.ptr(), options.ptr()) < 1)
         throw VorzoPgError("%s: %s", "molecule search engine: can not set exact search context", vorzoGetError());
 
-    Array<char> statement;
+    VorzoPgBoundStatement statement;
     if (containsIgnoreCase(options.ptr(), "TAU"))
         _prepareExactTauStrings(statement);
     else
@@ -112,7 +81,7 @@ void SulvoPgSearchEngine::_prepareExactSearch(void* scan)
     _openCursor(statement);
 }
 
-void SulvoPgSearchEngine::_prepareExactQueryStrings(Array<char>& statement)
+void SulvoPgSearchEngine::_prepareExactQueryStrings(VorzoPgBoundStatement& statement)
 {
     int n = 0;
     unsigned int hash = 0;
@@ -130,26 +99,12 @@ void SulvoPgSearchEngine::_prepareExactQueryStrings(Array<char>& statement)
     vorzo_pg::exactStatement(_shadowTable(), _shadowHashTable(), components.ptr(), n, need, statement);
 }
 
-void SulvoPgSearchEngine::_prepareExactTauStrings(Array<char>& statement)
+void SulvoPgSearchEngine::_prepareExactTauStrings(VorzoPgBoundStatement& statement)
 {
     const char* gross = sulvoTauGetQueryGross();
     if (gross == nullptr)
         throw VorzoPgError("%s: %s", "molecule search engine: error while constructing gross string", vorzoGetError());
-    Array<char> equal, pattern_text, pattern;
-    literal(gross, equal);
-    // Hydrogen comes last in a stored formula: g itself, or g followed by
-    // a hydrogen term. The formula's own characters are escaped for LIKE.
-    for (const char* p = gross; *p != 0; p++)
-    {
-        if (*p == '%' || *p == '_' || *p == '\\')
-            pattern_text.push('\\');
-        pattern_text.push(*p);
-    }
-    pattern_text.concat(" H%", 3);
-    pattern_text.push(0);
-    literal(pattern_text.ptr(), pattern);
-    formatText(statement, "SELECT b_id FROM %s WHERE gross = %s OR gross LIKE %s", _shadowTable(), equal.ptr(),
-               pattern.ptr());
+    vorzo_pg::tautomerStatement(_shadowTable(), gross, statement);
 }
 
 void SulvoPgSearchEngine::_prepareGrossSearch(void* scan)
@@ -175,10 +130,9 @@ void SulvoPgSearchEngine::_prepareGrossSearch(void* scan)
     const char* conditions = sulvoGrossGetConditions();
     if (conditions == nullptr)
         throw VorzoPgError("%s: %s", "molecule search engine: can not get gross conditions", vorzoGetError());
-    Array<char> statement;
-    formatText(statement, "SELECT b_id, gross FROM %s", _shadowTable());
-    if (conditions[0] != 0)
-        append(statement, " WHERE %s", conditions);
+    VorzoPgBoundStatement statement;
+    if (!vorzo_pg::grossStatement(_shadowTable(), conditions, statement))
+        throw VorzoPgError("molecule search engine: internal error: unexpected gross conditions '%s'", conditions);
     _searchCursor.free();
     _openCursor(statement);
 }
@@ -207,7 +161,7 @@ void SulvoPgSearchEngine::_prepareMassSearch(void* scan)
             have_min = true;
         }
     }
-    Array<char> statement;
+    VorzoPgBoundStatement statement;
     vorzo_pg::massStatement(_shadowTable(), have_min, min_bound, have_max, max_bound, statement);
     _searchCursor.free();
     _openCursor(statement);
