@@ -86,5 +86,20 @@ INSERT INTO u VALUES (1, 'CCO');
 SELECT shadow_table('u_idx', '_shadow') AS u_shadow \gset
 SELECT pg_relation_size('u_idx', 'init') AS init_bytes, (SELECT count(*) FROM :u_shadow) AS shadow_rows;
 
+-- An index of a temporary table keeps its shadow tables unlogged in
+-- pg_vorzo (a temporary table cannot be made inside CREATE INDEX); they go
+-- with the table.
+CREATE TEMP TABLE tmp (id int, m text);
+INSERT INTO tmp SELECT * FROM t;
+CREATE INDEX tmp_idx ON tmp USING vorzo (m);
+INSERT INTO tmp VALUES (10, 'OCC');
+SELECT * FROM index_relations('tmp_idx');
+SET enable_seqscan = off;
+SELECT id FROM tmp WHERE m @ ('CCO', '')::exact ORDER BY id;
+RESET enable_seqscan;
+SELECT shadow_table('tmp_idx', '_shadow')::oid AS tmp_shadow_oid \gset
+DROP TABLE tmp;
+SELECT count(*) AS tmp_shadow_left FROM pg_class WHERE oid = :tmp_shadow_oid;
+
 DROP SCHEMA index_build CASCADE;
 DROP EXTENSION vorzo;

@@ -2,7 +2,7 @@
 // operator keeps (the operators' restriction estimator) and the cost of an
 // index scan. The figures were measured on the 5,000 NCI structures
 // repeated to 100,000 rows, against the planner's unit taken from a scan of
-// plain integers (one unit, a sequential page read, about 2.7 us here;
+// plain integers (one unit, a sequential page read, 2.6 to 4.4 us here;
 // bench/sql_operator_cost.sh prints both).
 #include <cmath>
 #include <cstring>
@@ -364,13 +364,17 @@ void vorzoCostEstimate(PlannerInfo* root, IndexPath* path, Cost* indexStartupCos
         candidates = structures;
     pages += candidates / 20;
 
-    // The arguments of the quals (the query rows) are evaluated once.
-    QualCost index_qual_cost;
-    cost_qual_eval(&index_qual_cost, indexQuals, root);
-    double qual_arg_cost = index_qual_cost.startup + index_qual_cost.per_tuple -
-                           cpu_operator_cost * list_length(indexQuals);
-    if (qual_arg_cost > 0)
-        startup += qual_arg_cost;
+    // The query values of the quals are evaluated once, the operators never:
+    // the index answers them.
+    foreach (cell, indexQuals)
+    {
+        Node* qual = (Node*)lfirst(cell);
+        if (!IsA(qual, OpExpr) || list_length(((OpExpr*)qual)->args) != 2)
+            continue;
+        QualCost argument_cost;
+        cost_qual_eval_node(&argument_cost, (Node*)lsecond(((OpExpr*)qual)->args), root);
+        startup += argument_cost.startup + argument_cost.per_tuple;
+    }
 
     *indexStartupCost = startup;
     *indexTotalCost = startup + candidates * CANDIDATE_MATCH_COST;

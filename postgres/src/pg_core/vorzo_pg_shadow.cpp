@@ -286,7 +286,7 @@ unsigned int create(void* indexRelation, const char* suffix, const Layout& layou
     Relation index = (Relation)indexRelation;
     Oid index_oid = RelationGetRelid(index);
     char persistence = index->rd_rel->relpersistence;
-    Oid schema_oid = persistence == RELPERSISTENCE_TEMP ? RelationGetNamespace(index) : schemaOid();
+    Oid schema_oid = schemaOid();
     char name[NAMEDATALEN];
     baseName(index_oid, suffix, name);
     VorzoPgOwnerScope owner(indexRelation);
@@ -299,15 +299,13 @@ unsigned int create(void* indexRelation, const char* suffix, const Layout& layou
             dropTable(tied[i]);
     dropOrphans(index->rd_index->indrelid, schema_oid);
 
-    // A table of the name left behind: in the shadow schema it is always
-    // ours; in a temporary schema only when it is tied to an index.
+    // A table of the name left behind in the shadow schema is ours.
     Oid existing = InvalidOid;
     guarded<VorzoPgError>([&] { existing = get_relname_relid(name, schema_oid); },
                           "internal error: can not look up a shadow table: %s");
     if (OidIsValid(existing))
     {
-        bool ours = persistence != RELPERSISTENCE_TEMP || tiedTo(existing, InvalidOid);
-        if (!ours || !hasLayout(existing, layout))
+        if (!hasLayout(existing, layout))
             throw VorzoPgError("relation \"%s\" already exists", name);
         dropTable(existing);
     }
@@ -329,8 +327,12 @@ unsigned int create(void* indexRelation, const char* suffix, const Layout& layou
         columns.concat(column);
         columns.push(0);
     }
+    // A temporary table cannot be made inside CREATE INDEX (a restricted
+    // operation): the tables of a temporary index are unlogged ones, which
+    // go with the index at the end of the session, or after a crash when
+    // the server clears the session's temporary schema.
     VorzoPgCommon::executeQuery("CREATE %sTABLE %s.%s (%s)",
-                                persistence == RELPERSISTENCE_UNLOGGED ? "UNLOGGED " : "", quoted_schema.ptr(),
+                                persistence != RELPERSISTENCE_PERMANENT ? "UNLOGGED " : "", quoted_schema.ptr(),
                                 quoted_name.ptr(), columns.ptr());
     Oid made = InvalidOid;
     guarded<VorzoPgError>(
@@ -425,13 +427,7 @@ Oid shadowTablePlain(Oid index, const char* suffix, Oid schema)
 
 void dropLeftBehind(unsigned int indexOid)
 {
-    HeapTuple tuple = SearchSysCache1(RELOID, ObjectIdGetDatum(indexOid));
-    if (!HeapTupleIsValid(tuple))
-        return;
-    Form_pg_class form = (Form_pg_class)GETSTRUCT(tuple);
-    bool temporary = form->relpersistence == RELPERSISTENCE_TEMP;
-    Oid schema = temporary ? form->relnamespace : get_namespace_oid(SCHEMA, true);
-    ReleaseSysCache(tuple);
+    Oid schema = get_namespace_oid(SCHEMA, true);
     if (!OidIsValid(schema))
         return;
     const char* suffixes[] = {"_shadow", "_shadow_hash"};
@@ -442,7 +438,7 @@ void dropLeftBehind(unsigned int indexOid)
     {
         Oid table = shadowTablePlain(indexOid, suffix, schema);
         Oid target = OidIsValid(table) ? tiedToPlain(table) : InvalidOid;
-        if (!OidIsValid(table) || target == indexOid || (temporary && !OidIsValid(target)))
+        if (!OidIsValid(table) || target == indexOid)
             continue;
         if (OidIsValid(target) && get_rel_relkind(target) == RELKIND_INDEX)
             replacement = target;

@@ -1,10 +1,10 @@
 // VorzoPgShadow: the shadow tables of an index, the tables that exact,
 // formula and mass searches query with SQL. They are data of the index,
 // rebuilt by every build of it, so they live apart from the user's tables:
-// in the extension's schema pg_vorzo (the schema of the index's temporary
-// tables for a temporary index), named after the index's oid
+// in the extension's schema pg_vorzo, named after the index's oid
 // ("index_<oid>_shadow", "index_<oid>_shadow_hash"), owned by the owner of
-// that schema and private to it, with the index's persistence. Each is tied
+// that schema and private to it, unlogged when the index is unlogged or
+// temporary. Each is tied
 // to the index as a member of it (a pg_depend row of type 'e' on the
 // index): DROP INDEX, and every drop that takes the index with it, drops
 // the tables, a table cannot be dropped on its own, and pg_dump, which
@@ -21,7 +21,7 @@
 namespace VorzoPgShadow
 {
 
-// The schema of the shadow tables of every index that is not temporary.
+// The schema of the shadow tables.
 constexpr const char* SCHEMA = "pg_vorzo";
 
 // One column of a shadow table: its name, type oid and SQL type.
