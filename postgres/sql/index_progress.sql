@@ -1,6 +1,7 @@
 -- The progress of CREATE INDEX and REINDEX in the server's progress view:
--- the index's own phase names, tuples done growing with the heap blocks,
--- and a report that ends with the command. Builds run in a session of
+-- the index's own phase names, tuples done growing as the heap scan goes
+-- on (its blocks come a page of rows at a time), and a report that ends
+-- with the command. Builds run in a session of
 -- their own (psql in the background) while this one samples them; the
 -- long one is cancelled once sampled.
 \set VERBOSITY terse
@@ -41,7 +42,7 @@ INSERT INTO samples SELECT 2, * FROM progress('vorzo_progress_create');
 SELECT pg_sleep(1);
 INSERT INTO samples SELECT 3, * FROM progress('vorzo_progress_create');
 SELECT n, command, phase, tuples_done > lag(tuples_done) OVER w AS tuples_growing,
-       blocks_done > lag(blocks_done) OVER w AS blocks_growing, tuples_total BETWEEN 50000 AND 200000 AS total_near,
+       blocks_done >= lag(blocks_done) OVER w AS blocks_kept, tuples_total BETWEEN 50000 AND 200000 AS total_near,
        blocks_total = pg_relation_size('big') / 8192 AS all_blocks
   FROM samples WINDOW w AS (ORDER BY n) ORDER BY n;
 SELECT pg_cancel_backend(pid) FROM pg_stat_activity WHERE application_name = 'vorzo_progress_create';
