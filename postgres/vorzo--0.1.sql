@@ -4,16 +4,6 @@
 -- Every role may call the extension's functions and read its configuration.
 GRANT USAGE ON SCHEMA @extschema@ TO PUBLIC;
 
--- The shadow tables of the indexes, data of each index that its build makes
--- and its drop removes. Dumps leave out schemas named pg_*, as these tables
--- must be left out: the restored CREATE INDEX makes them anew. The prefix
--- is kept for the system, hence the setting around the one statement. No
--- role but the schema's owner, who owns the tables, has rights on it.
-SET LOCAL allow_system_table_mods = on;
-CREATE SCHEMA pg_vorzo;
-SET LOCAL allow_system_table_mods = off;
-COMMENT ON SCHEMA pg_vorzo IS 'shadow tables of the vorzo indexes, made and dropped with them';
-
 CREATE FUNCTION getversion() RETURNS text
     AS 'MODULE_PATHNAME', 'getversion'
     LANGUAGE C IMMUTABLE STRICT PARALLEL SAFE;

@@ -1,5 +1,5 @@
 // VorzoPgOwnerScope: runs the statements on an index's shadow tables as the
-// tables' owner (the owner of the extension's schema pg_vorzo), in a
+// tables' owner (the owner of their schema pg_vorzo), in a
 // security-restricted operation, with the search path "pg_catalog, pg_temp"
 // at a new setting nest level, undone when the scope ends however it ends.
 // So the tables stay private to their owner, no caller (the index's owner

@@ -17,8 +17,11 @@ extern "C" {
 #include "catalog/index.h"
 #include "catalog/indexing.h"
 #include "catalog/pg_attribute.h"
+#include "catalog/pg_authid.h"
 #include "catalog/pg_depend.h"
+#include "catalog/pg_extension.h"
 #include "catalog/pg_namespace.h"
+#include "commands/extension.h"
 #include "utils/fmgroids.h"
 #include "utils/syscache.h"
 }
@@ -266,14 +269,26 @@ void dropOrphans(Oid heap, Oid schema)
     }
 }
 
+// The schema of the shadow tables, made by the first build that needs it.
+// It belongs to no extension: an upgrade of the cluster would make a member
+// schema again under its name, which the server refuses for a name with the
+// system's prefix. The lock on the extension keeps two first builds apart.
 Oid schemaOid()
 {
     Oid schema = InvalidOid;
-    guarded<VorzoPgError>([&] { schema = get_namespace_oid(VorzoPgShadow::SCHEMA, true); },
-                          "internal error: can not look up the schema of the shadow tables: %s");
-    if (!OidIsValid(schema))
-        throw VorzoPgError("the schema %s of the shadow tables is missing: the extension vorzo must be created again",
-                           VorzoPgShadow::SCHEMA);
+    guarded<VorzoPgError>(
+        [&] {
+            schema = get_namespace_oid(VorzoPgShadow::SCHEMA, true);
+            if (OidIsValid(schema))
+                return;
+            LockDatabaseObject(ExtensionRelationId, get_extension_oid("vorzo", false), 0, ShareUpdateExclusiveLock);
+            schema = get_namespace_oid(VorzoPgShadow::SCHEMA, true);
+            if (OidIsValid(schema))
+                return;
+            schema = NamespaceCreate(VorzoPgShadow::SCHEMA, BOOTSTRAP_SUPERUSERID, false);
+            CommandCounterIncrement();
+        },
+        "internal error: can not make the schema of the shadow tables: %s");
     return schema;
 }
 } // namespace
@@ -386,11 +401,10 @@ void indexName(void* indexRelation, const char* suffix, Array<char>& out)
 
 unsigned int owner()
 {
-    Oid schema = schemaOid();
-    Oid role = InvalidOid;
+    Oid role = BOOTSTRAP_SUPERUSERID;
     guarded<VorzoPgError>(
         [&] {
-            HeapTuple tuple = SearchSysCache1(NAMESPACEOID, ObjectIdGetDatum(schema));
+            HeapTuple tuple = SearchSysCache1(NAMESPACENAME, CStringGetDatum(SCHEMA));
             if (HeapTupleIsValid(tuple))
             {
                 role = ((Form_pg_namespace)GETSTRUCT(tuple))->nspowner;
@@ -398,8 +412,6 @@ unsigned int owner()
             }
         },
         "internal error: can not look up the owner of the shadow tables: %s");
-    if (!OidIsValid(role))
-        throw VorzoPgError("internal error: the schema %s of the shadow tables has no owner", SCHEMA);
     return role;
 }
 

@@ -1,7 +1,8 @@
 // VorzoPgShadow: the shadow tables of an index, the tables that exact,
 // formula and mass searches query with SQL. They are data of the index,
 // rebuilt by every build of it, so they live apart from the user's tables:
-// in the extension's schema pg_vorzo, named after the index's oid
+// in the schema pg_vorzo (made by the first build, owned by the bootstrap
+// superuser, not a member of the extension), named after the index's oid
 // ("index_<oid>_shadow", "index_<oid>_shadow_hash"), owned by the owner of
 // that schema and private to it, unlogged when the index is unlogged or
 // temporary. Each is tied
@@ -63,7 +64,8 @@ void qualifiedName(unsigned int table, void* indexRelation, tarvic::Array<char>&
 // shadow table.
 void indexName(void* indexRelation, const char* suffix, tarvic::Array<char>& out);
 
-// The role that owns the shadow tables: the owner of the schema pg_vorzo.
+// The role that owns the shadow tables: the owner of the schema pg_vorzo
+// (the bootstrap superuser, who makes it).
 unsigned int owner();
 
 // The oid kept as setting key in the configuration text value, or 0.
