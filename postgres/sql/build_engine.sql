@@ -120,6 +120,7 @@ INSERT INTO t VALUES (7, 'CCO');
 SELECT count(*) AS shadow_rows, reads_its_tables('m_idx') FROM :n_shadow;
 REINDEX INDEX m_idx;
 REINDEX INDEX CONCURRENTLY m_idx;
+REINDEX INDEX CONCURRENTLY m_idx;
 INSERT INTO t VALUES (8, 'CC');
 SELECT shadow_table('m_idx', '_shadow') AS m_shadow \gset
 SELECT count(*) AS shadow_rows, reads_its_tables('m_idx') FROM :m_shadow;
