@@ -230,6 +230,16 @@ void baseName(Oid index, const char* suffix, char out[NAMEDATALEN])
     snprintf(out, NAMEDATALEN, "index_%u%s", index, suffix);
 }
 
+// Server calls only. The table "index_<oid><suffix>" of the schema, or
+// the invalid oid.
+Oid shadowTablePlain(Oid index, const char* suffix, Oid schema)
+{
+    char name[NAMEDATALEN];
+    baseName(index, suffix, name);
+    Oid table = get_relname_relid(name, schema);
+    return OidIsValid(table) && get_rel_relkind(table) == RELKIND_RELATION ? table : InvalidOid;
+}
+
 // The index oid N of a name "index_<N>_shadow" or "index_<N>_shadow_hash",
 // or the invalid oid.
 Oid indexOfName(const char* name)
@@ -425,16 +435,6 @@ unsigned int parseOid(const char* text, int length)
             return 0;
     }
     return (unsigned int)value;
-}
-
-// Server calls only. The table "index_<oid><suffix>" of the schema, or
-// the invalid oid.
-Oid shadowTablePlain(Oid index, const char* suffix, Oid schema)
-{
-    char name[NAMEDATALEN];
-    baseName(index, suffix, name);
-    Oid table = get_relname_relid(name, schema);
-    return OidIsValid(table) && get_rel_relkind(table) == RELKIND_RELATION ? table : InvalidOid;
 }
 
 void dropLeftBehind(unsigned int indexOid)
