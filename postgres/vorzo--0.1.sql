@@ -89,59 +89,64 @@ COMMENT ON TYPE mass IS 'mass bound of the operators @< and @>: a number, option
 -- cannot be read gives NULL and a WARNING; a query that cannot be prepared
 -- is an ERROR. The functions read the configuration tables, so they are
 -- STABLE; they are PARALLEL UNSAFE because each call opens a core session.
+-- Their COST is what one call takes, in the planner's unit of an operator
+-- call (cpu_operator_cost): measured row by row over the 5,000 NCI
+-- structures against a scan of plain integers, one call takes 80 to 160
+-- microseconds, most of it the core session, the configuration read and
+-- the query preparation each call makes anew.
 CREATE FUNCTION _sub_internal(query text, target text, options text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_sub_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', '_sub_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 20000;
 CREATE FUNCTION _sub_internal(query text, target bytea, options text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_sub_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', '_sub_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 20000;
 COMMENT ON FUNCTION _sub_internal(text, text, text) IS 'whether the query is a substructure of the target';
 COMMENT ON FUNCTION _sub_internal(text, bytea, text) IS 'whether the query is a substructure of the target';
 
 CREATE FUNCTION _smarts_internal(query text, target text, options text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_smarts_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', '_smarts_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 20000;
 CREATE FUNCTION _smarts_internal(query text, target bytea, options text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_smarts_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', '_smarts_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 20000;
 COMMENT ON FUNCTION _smarts_internal(text, text, text) IS 'whether the SMARTS pattern matches the target';
 COMMENT ON FUNCTION _smarts_internal(text, bytea, text) IS 'whether the SMARTS pattern matches the target';
 
 CREATE FUNCTION _exact_internal(query text, target text, options text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_exact_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', '_exact_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 17000;
 CREATE FUNCTION _exact_internal(query text, target bytea, options text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_exact_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', '_exact_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 17000;
 COMMENT ON FUNCTION _exact_internal(text, text, text) IS 'whether the target is the query molecule (or one of its tautomers)';
 COMMENT ON FUNCTION _exact_internal(text, bytea, text) IS 'whether the target is the query molecule (or one of its tautomers)';
 
 CREATE FUNCTION getsimilarity(target text, query text, options text) RETURNS real
-    AS 'MODULE_PATHNAME', 'getsimilarity' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', 'getsimilarity' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 23000;
 CREATE FUNCTION getsimilarity(target bytea, query text, options text) RETURNS real
-    AS 'MODULE_PATHNAME', 'getsimilarity' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', 'getsimilarity' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 23000;
 COMMENT ON FUNCTION getsimilarity(text, text, text) IS 'fingerprint similarity of target and query (metric: tanimoto, tversky [a b], euclid-sub)';
 COMMENT ON FUNCTION getsimilarity(bytea, text, text) IS 'fingerprint similarity of target and query (metric: tanimoto, tversky [a b], euclid-sub)';
 
 CREATE FUNCTION _sim_internal(min_bound real, max_bound real, query text, target text, options text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_sim_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', '_sim_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 23000;
 CREATE FUNCTION _sim_internal(min_bound real, max_bound real, query text, target bytea, options text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_sim_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', '_sim_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 23000;
 COMMENT ON FUNCTION _sim_internal(real, real, text, text, text) IS 'whether the similarity lies within the bounds, both inclusive';
 COMMENT ON FUNCTION _sim_internal(real, real, text, bytea, text) IS 'whether the similarity lies within the bounds, both inclusive';
 
 CREATE FUNCTION _gross_internal(sign text, formula text, target text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_gross_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', '_gross_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 15000;
 CREATE FUNCTION _gross_internal(sign text, formula text, target bytea) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_gross_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', '_gross_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 15000;
 COMMENT ON FUNCTION _gross_internal(text, text, text) IS 'whether the target''s gross formula is equal to (=), at least (>=) or at most (<=) the formula';
 COMMENT ON FUNCTION _gross_internal(text, text, bytea) IS 'whether the target''s gross formula is equal to (=), at least (>=) or at most (<=) the formula';
 
 CREATE FUNCTION _match_mass_less(target text, bound mass) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_match_mass_less' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', '_match_mass_less' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 14000;
 CREATE FUNCTION _match_mass_less(target bytea, bound mass) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_match_mass_less' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', '_match_mass_less' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 14000;
 COMMENT ON FUNCTION _match_mass_less(text, mass) IS 'whether the molecular weight is below the bound';
 COMMENT ON FUNCTION _match_mass_less(bytea, mass) IS 'whether the molecular weight is below the bound';
 
 CREATE FUNCTION _match_mass_great(target text, bound mass) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_match_mass_great' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', '_match_mass_great' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 14000;
 CREATE FUNCTION _match_mass_great(target bytea, bound mass) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_match_mass_great' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', '_match_mass_great' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 14000;
 COMMENT ON FUNCTION _match_mass_great(text, mass) IS 'whether the molecular weight is above the bound';
 COMMENT ON FUNCTION _match_mass_great(bytea, mass) IS 'whether the molecular weight is above the bound';
 
@@ -152,47 +157,47 @@ COMMENT ON FUNCTION _match_mass_great(bytea, mass) IS 'whether the molecular wei
 -- they are STABLE; they are PARALLEL UNSAFE because each call opens a core
 -- session.
 CREATE FUNCTION _rsub_internal(query text, target text, options text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_rsub_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', '_rsub_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 17000;
 CREATE FUNCTION _rsub_internal(query text, target bytea, options text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_rsub_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', '_rsub_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 17000;
 COMMENT ON FUNCTION _rsub_internal(text, text, text) IS 'whether the query reaction is a substructure of the target reaction';
 COMMENT ON FUNCTION _rsub_internal(text, bytea, text) IS 'whether the query reaction is a substructure of the target reaction';
 
 CREATE FUNCTION _rsmarts_internal(query text, target text, options text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_rsmarts_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', '_rsmarts_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 12000;
 CREATE FUNCTION _rsmarts_internal(query text, target bytea, options text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_rsmarts_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', '_rsmarts_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 12000;
 COMMENT ON FUNCTION _rsmarts_internal(text, text, text) IS 'whether the reaction SMARTS pattern matches the target reaction';
 COMMENT ON FUNCTION _rsmarts_internal(text, bytea, text) IS 'whether the reaction SMARTS pattern matches the target reaction';
 
 CREATE FUNCTION _rexact_internal(query text, target text, options text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_rexact_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', '_rexact_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 16000;
 CREATE FUNCTION _rexact_internal(query text, target bytea, options text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_rexact_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', '_rexact_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 16000;
 COMMENT ON FUNCTION _rexact_internal(text, text, text) IS 'whether the target is the query reaction under the flags (ALL, NONE, ...)';
 COMMENT ON FUNCTION _rexact_internal(text, bytea, text) IS 'whether the target is the query reaction under the flags (ALL, NONE, ...)';
 -- The operators' procedures, in C: a body in SQL would be inlined by the
 -- planner and hide the operator from an index.
 CREATE FUNCTION matchsub(text, sub) RETURNS boolean
-    AS 'MODULE_PATHNAME', 'matchsub' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', 'matchsub' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 20000;
 CREATE FUNCTION matchexact(text, exact) RETURNS boolean
-    AS 'MODULE_PATHNAME', 'matchexact' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', 'matchexact' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 17000;
 CREATE FUNCTION matchsmarts(text, smarts) RETURNS boolean
-    AS 'MODULE_PATHNAME', 'matchsmarts' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', 'matchsmarts' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 20000;
 CREATE FUNCTION matchgross(text, gross) RETURNS boolean
-    AS 'MODULE_PATHNAME', 'matchgross' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', 'matchgross' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 15000;
 CREATE FUNCTION matchsim(text, sim) RETURNS boolean
-    AS 'MODULE_PATHNAME', 'matchsim' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', 'matchsim' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 23000;
 CREATE FUNCTION matchmassless(text, mass) RETURNS boolean
-    AS 'MODULE_PATHNAME', 'matchmassless' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', 'matchmassless' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 14000;
 CREATE FUNCTION matchmassgreat(text, mass) RETURNS boolean
-    AS 'MODULE_PATHNAME', 'matchmassgreat' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', 'matchmassgreat' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 14000;
 CREATE FUNCTION matchrsub(text, rsub) RETURNS boolean
-    AS 'MODULE_PATHNAME', 'matchrsub' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', 'matchrsub' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 17000;
 CREATE FUNCTION matchrexact(text, rexact) RETURNS boolean
-    AS 'MODULE_PATHNAME', 'matchrexact' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', 'matchrexact' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 16000;
 CREATE FUNCTION matchrsmarts(text, rsmarts) RETURNS boolean
-    AS 'MODULE_PATHNAME', 'matchrsmarts' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', 'matchrsmarts' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 12000;
 COMMENT ON FUNCTION matchrsub(text, rsub) IS 'procedure of the operator @ (text, rsub)';
 COMMENT ON FUNCTION matchrexact(text, rexact) IS 'procedure of the operator @ (text, rexact)';
 COMMENT ON FUNCTION matchrsmarts(text, rsmarts) IS 'procedure of the operator @ (text, rsmarts)';
@@ -204,13 +209,21 @@ COMMENT ON FUNCTION matchsim(text, sim) IS 'procedure of the operator @ (text, s
 COMMENT ON FUNCTION matchmassless(text, mass) IS 'procedure of the operator @< (text, mass)';
 COMMENT ON FUNCTION matchmassgreat(text, mass) IS 'procedure of the operator @> (text, mass)';
 
-CREATE OPERATOR @ (LEFTARG = text, RIGHTARG = sub, PROCEDURE = matchsub);
-CREATE OPERATOR @ (LEFTARG = text, RIGHTARG = exact, PROCEDURE = matchexact);
-CREATE OPERATOR @ (LEFTARG = text, RIGHTARG = smarts, PROCEDURE = matchsmarts);
-CREATE OPERATOR @ (LEFTARG = text, RIGHTARG = gross, PROCEDURE = matchgross);
-CREATE OPERATOR @ (LEFTARG = text, RIGHTARG = sim, PROCEDURE = matchsim);
-CREATE OPERATOR @< (LEFTARG = text, RIGHTARG = mass, PROCEDURE = matchmassless);
-CREATE OPERATOR @> (LEFTARG = text, RIGHTARG = mass, PROCEDURE = matchmassgreat);
+-- The share of rows an operator keeps, for the planner: for a substructure
+-- query from the number of bits its screening fingerprint sets, else a
+-- fixed share per kind of search (see vorzo_matchsel in the library).
+CREATE FUNCTION _match_selectivity(internal, oid, internal, integer) RETURNS float8
+    AS 'MODULE_PATHNAME', 'vorzo_matchsel' LANGUAGE C STRICT STABLE PARALLEL SAFE;
+COMMENT ON FUNCTION _match_selectivity(internal, oid, internal, integer) IS
+    'restriction selectivity of the search operators';
+
+CREATE OPERATOR @ (LEFTARG = text, RIGHTARG = sub, PROCEDURE = matchsub, RESTRICT = _match_selectivity);
+CREATE OPERATOR @ (LEFTARG = text, RIGHTARG = exact, PROCEDURE = matchexact, RESTRICT = _match_selectivity);
+CREATE OPERATOR @ (LEFTARG = text, RIGHTARG = smarts, PROCEDURE = matchsmarts, RESTRICT = _match_selectivity);
+CREATE OPERATOR @ (LEFTARG = text, RIGHTARG = gross, PROCEDURE = matchgross, RESTRICT = _match_selectivity);
+CREATE OPERATOR @ (LEFTARG = text, RIGHTARG = sim, PROCEDURE = matchsim, RESTRICT = _match_selectivity);
+CREATE OPERATOR @< (LEFTARG = text, RIGHTARG = mass, PROCEDURE = matchmassless, RESTRICT = _match_selectivity);
+CREATE OPERATOR @> (LEFTARG = text, RIGHTARG = mass, PROCEDURE = matchmassgreat, RESTRICT = _match_selectivity);
 COMMENT ON OPERATOR @ (text, sub) IS 'the molecule contains the substructure';
 COMMENT ON OPERATOR @ (text, exact) IS 'the molecule is the query molecule';
 COMMENT ON OPERATOR @ (text, smarts) IS 'the molecule matches the SMARTS pattern';
@@ -218,9 +231,9 @@ COMMENT ON OPERATOR @ (text, gross) IS 'the molecule''s gross formula meets the 
 COMMENT ON OPERATOR @ (text, sim) IS 'the molecule''s similarity to the query lies within the bounds';
 COMMENT ON OPERATOR @< (text, mass) IS 'the molecular weight is below the bound';
 COMMENT ON OPERATOR @> (text, mass) IS 'the molecular weight is above the bound';
-CREATE OPERATOR @ (LEFTARG = text, RIGHTARG = rsub, PROCEDURE = matchrsub);
-CREATE OPERATOR @ (LEFTARG = text, RIGHTARG = rexact, PROCEDURE = matchrexact);
-CREATE OPERATOR @ (LEFTARG = text, RIGHTARG = rsmarts, PROCEDURE = matchrsmarts);
+CREATE OPERATOR @ (LEFTARG = text, RIGHTARG = rsub, PROCEDURE = matchrsub, RESTRICT = _match_selectivity);
+CREATE OPERATOR @ (LEFTARG = text, RIGHTARG = rexact, PROCEDURE = matchrexact, RESTRICT = _match_selectivity);
+CREATE OPERATOR @ (LEFTARG = text, RIGHTARG = rsmarts, PROCEDURE = matchrsmarts, RESTRICT = _match_selectivity);
 COMMENT ON OPERATOR @ (text, rsub) IS 'the reaction contains the query reaction';
 COMMENT ON OPERATOR @ (text, rexact) IS 'the reaction is the query reaction';
 COMMENT ON OPERATOR @ (text, rsmarts) IS 'the reaction matches the reaction SMARTS pattern';

@@ -16,10 +16,6 @@ SELECT count(*) AS structures FROM public_structures;
 
 CREATE INDEX public_structures_idx ON public_structures USING vorzo (smiles);
 ANALYZE public_structures;
--- A table of a few hundred rows costs the planner about as much to read
--- through as through the index: it is told to take the index, so that the
--- demo shows the indexed searches.
-SET enable_seqscan = off;
 
 \echo 'substructure search for a carboxylic acid on a benzene ring:'
 EXPLAIN (COSTS OFF)
@@ -41,7 +37,6 @@ SELECT name FROM public_structures WHERE smiles @ ('CC(O)=C', 'TAU')::exact ORDE
 SELECT name FROM public_structures WHERE smiles @ ('[NX3;H2]c', '')::smarts ORDER BY name;
 \echo 'gross formula search: C8 H10 N4 O2:'
 SELECT name FROM public_structures WHERE smiles @ ('=', 'C8 H10 N4 O2')::gross ORDER BY name;
-RESET enable_seqscan;
 
 \echo 'descriptors and conversions of three structures:'
 SELECT name, cansmiles(smiles) AS canonical, gross(smiles) AS formula,
@@ -68,13 +63,35 @@ INSERT INTO public_reactions VALUES
   ('nitrobenzene reduction', '[O-][N+](=O)c1ccccc1>>Nc1ccccc1');
 CREATE INDEX public_reactions_idx ON public_reactions USING vorzo (reaction reaction_ops);
 ANALYZE public_reactions;
-SET enable_seqscan = off;
 \echo 'reaction substructure search: reactions that start from a benzene ring:'
 EXPLAIN (COSTS OFF)
 SELECT name FROM public_reactions WHERE reaction @ ('c1ccccc1>>', '')::rsub;
 SELECT name FROM public_reactions WHERE reaction @ ('c1ccccc1>>', '')::rsub ORDER BY name;
 \echo 'reaction SMARTS search: a hydroxyl oxygen among the reactants:'
 SELECT name FROM public_reactions WHERE reaction @ ('[OX2H1]>>', '')::rsmarts ORDER BY name;
-RESET enable_seqscan;
 \echo 'an automatic atom-to-atom mapping:'
 SELECT name, rsmiles(aam(reaction, 'discard')) AS mapped FROM public_reactions WHERE name = 'ethanol oxidation';
+
+-- The plans shown above are the planner's own choice with its default
+-- settings: the demo stops here if a search would not use its index.
+DO $$
+DECLARE
+  q text;
+  plan json;
+BEGIN
+  FOREACH q IN ARRAY ARRAY[
+    $q$SELECT name FROM public_structures WHERE smiles @ ('c1ccccc1C(=O)[OH]', '')::sub$q$,
+    $q$SELECT name FROM public_structures WHERE smiles @ (0.5, 1, 'CC(=O)Oc1ccccc1C(=O)O', '')::sim$q$,
+    $q$SELECT name FROM public_structures WHERE smiles @ ('OCC', '')::exact$q$,
+    $q$SELECT name FROM public_structures WHERE smiles @ ('CC(O)=C', 'TAU')::exact$q$,
+    $q$SELECT name FROM public_structures WHERE smiles @ ('[NX3;H2]c', '')::smarts$q$,
+    $q$SELECT name FROM public_structures WHERE smiles @ ('=', 'C8 H10 N4 O2')::gross$q$,
+    $q$SELECT name FROM public_reactions WHERE reaction @ ('c1ccccc1>>', '')::rsub$q$,
+    $q$SELECT name FROM public_reactions WHERE reaction @ ('[OX2H1]>>', '')::rsmarts$q$]
+  LOOP
+    EXECUTE 'EXPLAIN (FORMAT JSON) ' || q INTO plan;
+    IF plan->0->'Plan'->>'Node Type' <> 'Index Scan' THEN
+      RAISE EXCEPTION 'the planner does not take the index for: %', q;
+    END IF;
+  END LOOP;
+END $$;

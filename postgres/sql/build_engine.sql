@@ -10,15 +10,24 @@ CREATE FUNCTION index_setting(regclass, text) RETURNS text
   AS 'vorzo_test', 'vorzo_test_index_setting' LANGUAGE C STRICT;
 CREATE FUNCTION index_dictionary(regclass) RETURNS text
   AS 'vorzo_test', 'vorzo_test_index_dictionary' LANGUAGE C STRICT;
+-- The shadow table of an index with the suffix '_shadow' or '_shadow_hash',
+-- and a name with the index oids in it as the output shows it.
+CREATE FUNCTION shadow_table(regclass, text) RETURNS regclass LANGUAGE sql STABLE
+  AS $$SELECT ('pg_vorzo.' || quote_ident('index_' || $1::oid || $2))::regclass$$;
+CREATE FUNCTION shown(text) RETURNS text LANGUAGE sql IMMUTABLE
+  AS $$SELECT regexp_replace($1, 'index_[0-9]+', 'index_<oid>', 'g')$$;
 
 -- An empty table: the fixed pages and one empty section, and empty shadow
--- tables with their three indexes.
+-- tables in the schema pg_vorzo, named after the index's oid, with their
+-- three indexes.
 CREATE TABLE e (m text);
 CREATE INDEX e_idx ON e USING vorzo (m);
 SELECT pg_relation_size('e_idx') AS bytes, pg_relation_size('e_idx') / 8192 AS blocks;
 SELECT index_summary('e_idx');
-SELECT indexname, indexdef FROM pg_indexes WHERE tablename LIKE 'e_idx%' ORDER BY indexname;
-SELECT (SELECT count(*) FROM e_idx_shadow) AS shadow_rows, (SELECT count(*) FROM e_idx_shadow_hash) AS hash_rows;
+SELECT shown(indexname) AS indexname, shown(indexdef) AS indexdef FROM pg_indexes
+ WHERE schemaname = 'pg_vorzo' AND tablename LIKE 'index_' || 'e_idx'::regclass::oid || '%' ORDER BY indexname;
+SELECT shadow_table('e_idx', '_shadow') AS e_shadow, shadow_table('e_idx', '_shadow_hash') AS e_hash \gset
+SELECT (SELECT count(*) FROM :e_shadow) AS shadow_rows, (SELECT count(*) FROM :e_hash) AS hash_rows;
 
 -- A row that does not load is left out with a WARNING naming it, on the
 -- batch path and on the row-by-row path; a NULL is left out silently.
@@ -28,14 +37,15 @@ CREATE INDEX t_idx ON t USING vorzo (m);
 CREATE INDEX t_single_idx ON t USING vorzo (m) WITH (nthreads = 1);
 SELECT index_summary('t_idx');
 SELECT index_setting('t_single_idx', 'nthreads') AS single, index_setting('t_idx', 'nthreads') AS batch;
+SELECT shadow_table('t_idx', '_shadow') AS t_shadow, shadow_table('t_idx', '_shadow_hash') AS t_hash \gset
 SELECT b_id, tid_map, round(mass::numeric, 2) AS mass, fragments, gross, cnt_c, cnt_n, cnt_o, cnt_p, cnt_s, cnt_h,
        xyz IS NULL AS no_xyz
-  FROM t_idx_shadow ORDER BY b_id;
-SELECT b_id, f_count FROM t_idx_shadow_hash ORDER BY b_id, ex_hash;
+  FROM :t_shadow ORDER BY b_id;
+SELECT b_id, f_count FROM :t_hash ORDER BY b_id, ex_hash;
 -- An insert lands in both tables under its structure id.
 INSERT INTO t VALUES (5, 'c1ccccc1');
 SELECT s.b_id, s.gross, h.b_id AS hash_b_id, h.f_count
-  FROM t_idx_shadow s JOIN t_idx_shadow_hash h USING (b_id) WHERE s.tid_map = (SELECT ctid FROM t WHERE id = 5);
+  FROM :t_shadow s JOIN :t_hash h USING (b_id) WHERE s.tid_map = (SELECT ctid FROM t WHERE id = 5);
 SELECT index_summary('t_idx');
 
 -- reject_invalid_structures makes the row fail the build on both paths,
@@ -49,7 +59,8 @@ INSERT INTO r VALUES (1, 'CCO'), (2, 'c1ccccc1');
 CREATE INDEX r_idx ON r USING vorzo (m) WITH (reject_invalid_structures = 1);
 INSERT INTO r VALUES (3, 'C1CC');
 SELECT index_summary('r_idx');
-SELECT (SELECT count(*) FROM r_idx_shadow) AS shadow_rows, (SELECT count(*) FROM r_idx_shadow_hash) AS hash_rows;
+SELECT shadow_table('r_idx', '_shadow') AS r_shadow, shadow_table('r_idx', '_shadow_hash') AS r_hash \gset
+SELECT (SELECT count(*) FROM :r_shadow) AS shadow_rows, (SELECT count(*) FROM :r_hash) AS hash_rows;
 SET enable_seqscan = off;
 SELECT id FROM r WHERE m @ ('CCO', '')::exact;
 RESET enable_seqscan;
@@ -60,68 +71,77 @@ CREATE INDEX t_wide_idx ON t USING vorzo (m);
 UPDATE vorzo_config SET cvalue = '25' WHERE cname = 'fp_ord_size';
 
 -- The caller's search path stays as it is, and a table of the shadow
--- name earlier in it gets no rows.
-CREATE TEMP TABLE t_idx_shadow (LIKE t_idx_shadow);
-CREATE TEMP TABLE t_idx_shadow_hash (LIKE t_idx_shadow_hash);
+-- table's name earlier in it gets no rows; nor does a table of the old
+-- name beside the index, which is left alone.
+SELECT 'index_' || 't_idx'::regclass::oid || '_shadow' AS t_shadow_name \gset
+CREATE TEMP TABLE :"t_shadow_name" (LIKE :t_shadow);
+CREATE TABLE t_path_idx_shadow (note text);
+INSERT INTO t_path_idx_shadow VALUES ('kept');
 SET search_path = pg_temp, build_engine, vorzo;
 INSERT INTO t VALUES (6, 'OCC');
 CREATE INDEX t_path_idx ON t USING vorzo (m);
 SHOW search_path;
-SELECT (SELECT count(*) FROM pg_temp.t_idx_shadow) AS temp_rows, (SELECT count(*) FROM build_engine.t_idx_shadow) AS rows;
-DROP TABLE pg_temp.t_idx_shadow, pg_temp.t_idx_shadow_hash;
+SELECT (SELECT count(*) FROM pg_temp.:"t_shadow_name") AS temp_rows, (SELECT count(*) FROM :t_shadow) AS rows;
+SELECT * FROM t_path_idx_shadow;
+DROP TABLE pg_temp.:"t_shadow_name", t_path_idx_shadow;
 DROP INDEX t_path_idx;
 SET search_path = build_engine, vorzo;
 
--- A table of the shadow name that is not the index's fails the build and
--- keeps its rows; one with exactly the shadow columns and no tie to another
--- index (left by a dump and restore) is taken over.
-CREATE TABLE n_idx_shadow (note text);
-INSERT INTO n_idx_shadow VALUES ('kept');
+-- A shadow table cannot be dropped on its own. A relation of the shadow
+-- table's name that is not one fails the build and keeps its rows.
 CREATE INDEX n_idx ON t USING vorzo (m);
-SELECT * FROM n_idx_shadow;
-DROP TABLE n_idx_shadow;
-CREATE TABLE n_idx_shadow (LIKE t_idx_shadow);
-CREATE TABLE n_idx_shadow_hash (LIKE t_idx_shadow_hash);
-INSERT INTO n_idx_shadow SELECT * FROM t_idx_shadow;
-CREATE INDEX n_idx ON t USING vorzo (m);
-SELECT count(*) AS shadow_rows FROM n_idx_shadow;
--- The tables of another index are never taken over.
-CREATE TABLE o (m text);
-CREATE INDEX o_idx ON o USING vorzo (m);
-ALTER TABLE o_idx_shadow RENAME TO p_idx_shadow;
-CREATE INDEX p_idx ON t USING vorzo (m);
-DROP TABLE o;
+SELECT shadow_table('n_idx', '_shadow') AS n_shadow, 'index_' || 'n_idx'::regclass::oid || '_shadow' AS n_shadow_name \gset
+SELECT set_config('build_engine.n_shadow', :'n_shadow', false) IS NOT NULL AS kept;
+DO $$ BEGIN EXECUTE format('DROP TABLE %s', current_setting('build_engine.n_shadow'));
+EXCEPTION WHEN OTHERS THEN RAISE NOTICE '%', shown(SQLERRM); END $$;
+ALTER TABLE :n_shadow RENAME TO n_idx_old_shadow;
+CREATE TABLE pg_vorzo.:"n_shadow_name" (note text);
+INSERT INTO pg_vorzo.:"n_shadow_name" VALUES ('kept');
+DO $$ BEGIN REINDEX INDEX n_idx; EXCEPTION WHEN OTHERS THEN RAISE NOTICE '%', shown(SQLERRM); END $$;
+SELECT * FROM pg_vorzo.:"n_shadow_name";
+DROP TABLE pg_vorzo.:"n_shadow_name";
 
--- REINDEX replaces the index's own tables; after a rename and after a
--- concurrent reindex inserts reach the index's tables, and dropping the
--- index takes every shadow table with it.
-SELECT relname FROM pg_class WHERE relname LIKE 'n_idx%' AND relkind = 'r' ORDER BY relname;
+-- REINDEX replaces the index's own tables, also a renamed one; the tables
+-- follow no rename, they go by the index's oid, so the usual swap (a new
+-- index under the old name) works. After a rename and after a concurrent
+-- reindex inserts reach the index's tables; pg_depend ties to the index
+-- exactly the tables its block 1 names, and dropping the index takes them
+-- with it.
+CREATE FUNCTION reads_its_tables(regclass) RETURNS boolean LANGUAGE sql STABLE AS $$
+  SELECT array_agg(objid ORDER BY objid) = (SELECT array_agg(o ORDER BY o) FROM unnest(ARRAY[
+           index_setting($1, 'shadow_table_oid')::oid, index_setting($1, 'shadow_hash_table_oid')::oid]) o)
+    FROM pg_depend WHERE refclassid = 'pg_class'::regclass AND refobjid = $1 AND classid = 'pg_class'::regclass$$;
 REINDEX INDEX n_idx;
-SELECT count(*) AS shadow_rows FROM n_idx_shadow;
+SELECT count(*) AS shadow_rows, reads_its_tables('n_idx') FROM :n_shadow;
+SELECT count(*) AS old_tables FROM pg_class WHERE relname = 'n_idx_old_shadow';
 ALTER INDEX n_idx RENAME TO m_idx;
+CREATE INDEX n_idx ON t USING vorzo (m);
 INSERT INTO t VALUES (7, 'CCO');
-SELECT count(*) AS shadow_rows FROM n_idx_shadow;
+SELECT count(*) AS shadow_rows, reads_its_tables('m_idx') FROM :n_shadow;
 REINDEX INDEX m_idx;
-SELECT relname FROM pg_class WHERE relname ~ '^[nm]_idx' AND relkind = 'r' ORDER BY relname;
+REINDEX INDEX CONCURRENTLY m_idx;
 REINDEX INDEX CONCURRENTLY m_idx;
 INSERT INTO t VALUES (8, 'CC');
-SELECT count(*) AS shadow_rows FROM m_idx_ccnew_shadow;
-SELECT refobjid::regclass AS tied_to FROM pg_depend
- WHERE objid = 'm_idx_ccnew_shadow'::regclass AND refclassid = 'pg_class'::regclass;
-DROP INDEX m_idx;
-SELECT relname FROM pg_class WHERE relname ~ '^[nm]_idx' ORDER BY relname;
+SELECT shadow_table('m_idx', '_shadow') AS m_shadow \gset
+SELECT count(*) AS shadow_rows, reads_its_tables('m_idx') FROM :m_shadow;
+SELECT array_agg(oid) AS gone FROM pg_class
+ WHERE relname ~ ('^index_(' || 'm_idx'::regclass::oid || '|' || 'n_idx'::regclass::oid || ')_') \gset
+DROP INDEX m_idx, n_idx;
+SELECT count(*) AS left_behind FROM pg_class WHERE oid = ANY (:'gone');
+SELECT count(*) AS shadow_tables FROM pg_class WHERE relnamespace = 'pg_vorzo'::regnamespace AND relkind = 'r'
+   AND NOT EXISTS (SELECT FROM pg_depend WHERE objid = pg_class.oid AND refclassid = 'pg_class'::regclass);
 
 -- A role with INSERT on the table only can insert, but cannot read or
--- change the owner's shadow tables.
+-- change the shadow tables.
 CREATE ROLE build_engine_writer;
 GRANT USAGE ON SCHEMA vorzo, build_engine TO build_engine_writer;
 GRANT INSERT ON t TO build_engine_writer;
 SET ROLE build_engine_writer;
 INSERT INTO t VALUES (9, 'CCN');
-SELECT count(*) FROM t_idx_shadow;
-DELETE FROM t_idx_shadow;
+SELECT count(*) FROM :t_shadow;
+DELETE FROM :t_shadow;
 RESET ROLE;
-SELECT count(*) AS shadow_rows FROM t_idx_shadow WHERE gross = (SELECT gross FROM t_idx_shadow WHERE tid_map = (SELECT ctid FROM t WHERE id = 9));
+SELECT count(*) AS shadow_rows FROM :t_shadow WHERE gross = (SELECT gross FROM :t_shadow WHERE tid_map = (SELECT ctid FROM t WHERE id = 9));
 DROP OWNED BY build_engine_writer;
 DROP ROLE build_engine_writer;
 

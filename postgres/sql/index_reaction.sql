@@ -42,7 +42,8 @@ CREATE UNLOGGED TABLE u (id int, x text);
 INSERT INTO u SELECT * FROM r;
 CREATE INDEX u_idx ON u USING vorzo (x reaction_ops);
 SELECT pg_relation_size('u_idx', 'init') AS init_bytes, pg_relation_size('e_idx') AS empty_index_bytes;
-SELECT relname, relpersistence FROM pg_class WHERE relname LIKE 'u_idx%' ORDER BY relname;
+SELECT regexp_replace(relname, '[0-9]+', '<oid>') AS relname, relpersistence FROM pg_class
+ WHERE relname = 'u_idx' OR relname LIKE 'index_' || 'u_idx'::regclass::oid || '\_%' ORDER BY 1;
 SET enable_seqscan = off;
 SELECT id FROM u WHERE x @ ('CC>>', '')::rsub ORDER BY id;
 SELECT id FROM u WHERE x @ ('CCC>>CCC', '')::rexact ORDER BY id;

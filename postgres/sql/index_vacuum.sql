@@ -36,7 +36,8 @@ CREATE UNLOGGED TABLE u (id int, m text);
 INSERT INTO u VALUES (1, 'CCO'), (2, 'c1ccccc1'), (3, 'Cc1ccccc1'), (4, 'CC.CC'), (5, 'OC(=O)c1ccccc1');
 CREATE INDEX u_idx ON u USING vorzo (m);
 SELECT pg_relation_size('u_idx', 'init') AS init_bytes;
-SELECT relname, relpersistence FROM pg_class WHERE relname IN ('u_idx_shadow', 'u_idx_shadow_hash') ORDER BY 1;
+SELECT regexp_replace(relname, '[0-9]+', '<oid>') AS relname, relpersistence FROM pg_class
+ WHERE relname LIKE 'index_' || 'u_idx'::regclass::oid || '\_shadow%' AND relkind = 'r' ORDER BY 1;
 SELECT id FROM u WHERE m @ ('c1ccccc1', '')::sub ORDER BY id;
 SELECT id FROM u WHERE m @ ('OCC', '')::exact;
 DELETE FROM u WHERE id = 2;

@@ -5,6 +5,9 @@
 CREATE EXTENSION vorzo;
 CREATE SCHEMA reaction_engine;
 SET search_path = reaction_engine, vorzo;
+-- The shadow table of an index, in pg_vorzo under the index's oid.
+CREATE FUNCTION shadow_table(regclass) RETURNS regclass LANGUAGE sql STABLE
+  AS $$SELECT ('pg_vorzo.' || quote_ident('index_' || $1::oid || '_shadow'))::regclass$$;
 CREATE FUNCTION index_summary(regclass) RETURNS text
   AS 'vorzo_test', 'vorzo_test_index_summary' LANGUAGE C STRICT;
 CREATE FUNCTION damage_record(regclass, int) RETURNS bool
@@ -35,9 +38,10 @@ CREATE TABLE e (x text);
 CREATE INDEX e_idx ON e USING vorzo (x reaction_ops);
 SELECT pg_relation_size('e_idx') AS bytes, pg_relation_size('e_idx') / 8192 AS blocks;
 SELECT attname, format_type(atttypid, atttypmod) FROM pg_attribute
- WHERE attrelid = 'e_idx_shadow'::regclass AND attnum > 0 ORDER BY attnum;
-SELECT indexname, indexdef FROM pg_indexes WHERE tablename LIKE 'e_idx%' ORDER BY indexname;
-SELECT count(*) AS hash_tables FROM pg_class WHERE relname = 'e_idx_shadow_hash';
+ WHERE attrelid = shadow_table('e_idx') AND attnum > 0 ORDER BY attnum;
+SELECT regexp_replace(indexname, '[0-9]+', '<oid>') AS indexname, regexp_replace(indexdef, '[0-9]+', '<oid>', 'g') AS indexdef
+  FROM pg_indexes WHERE schemaname = 'pg_vorzo' AND tablename = 'index_' || 'e_idx'::regclass::oid || '_shadow';
+SELECT count(*) AS hash_tables FROM pg_class WHERE relname = 'index_' || 'e_idx'::regclass::oid || '_shadow_hash';
 
 CREATE TABLE r (id int, x text);
 INSERT INTO r VALUES (1, 'CCO>>CC=O'), (2, 'CCC>>CCC'), (3, 'CC=O>>CCO'), (4, 'c1ccccc1>>c1ccccc1O'), (5, NULL);
@@ -45,7 +49,8 @@ CREATE INDEX r_idx ON r USING vorzo (x reaction_ops);
 -- Reaction records carry no coordinates and no bit counts; the hashes are
 -- the shadow rows.
 SELECT index_summary('r_idx');
-SELECT b_id, tid_map, ex_hash < 0 AS high_bit FROM r_idx_shadow ORDER BY b_id;
+SELECT shadow_table('r_idx') AS r_shadow, 'index_' || 'r_idx'::regclass::oid || '_shadow' AS r_shadow_name \gset
+SELECT b_id, tid_map, ex_hash < 0 AS high_bit FROM :r_shadow ORDER BY b_id;
 
 CREATE TABLE searches (n int, cond text);
 INSERT INTO searches VALUES
@@ -59,7 +64,7 @@ INSERT INTO searches VALUES
 SELECT n, cond, b.* FROM searches, both_ways(cond) b ORDER BY n;
 SELECT n, cond FROM searches, both_ways(cond) b WHERE b.seq IS DISTINCT FROM b.indexed;
 -- The three small reactions share one hash; the exact match decides.
-SELECT count(DISTINCT ex_hash) AS hashes_of_three FROM r_idx_shadow WHERE tid_map IN (SELECT ctid FROM r WHERE id <= 3);
+SELECT count(DISTINCT ex_hash) AS hashes_of_three FROM :r_shadow WHERE tid_map IN (SELECT ctid FROM r WHERE id <= 3);
 
 SET enable_seqscan = off;
 -- An exact scan hands its whole option text to the core.
@@ -77,14 +82,14 @@ RESET plan_cache_mode;
 SELECT id FROM r WHERE x @ (NULL, '')::rexact;
 SELECT id FROM r WHERE x @ ('C>>C', NULL)::rsub ORDER BY id;
 
--- A row inserted later is found; the shadow table of another name earlier
--- in the search path changes nothing.
+-- A row inserted later is found; a table of the shadow table's name
+-- earlier in the search path changes nothing.
 INSERT INTO r VALUES (6, 'CCO>>CC=O');
-CREATE TEMP TABLE r_idx_shadow (LIKE r_idx_shadow);
+CREATE TEMP TABLE :"r_shadow_name" (LIKE :r_shadow);
 SET search_path = pg_temp, reaction_engine, vorzo;
 SELECT id FROM r WHERE x @ ('CCO>>CC=O', '')::rexact ORDER BY id;
 SET search_path = reaction_engine, vorzo;
-DROP TABLE pg_temp.r_idx_shadow;
+DROP TABLE pg_temp.:"r_shadow_name";
 
 -- A role with SELECT on the table only gets the owner's exact rows.
 CREATE ROLE reaction_engine_reader;
@@ -92,7 +97,7 @@ GRANT USAGE ON SCHEMA vorzo, reaction_engine TO reaction_engine_reader;
 GRANT SELECT ON r TO reaction_engine_reader;
 SET ROLE reaction_engine_reader;
 SELECT id FROM r WHERE x @ ('CCO>>CC=O', '')::rexact ORDER BY id;
-SELECT count(*) FROM r_idx_shadow;
+SELECT count(*) FROM :r_shadow;
 RESET ROLE;
 DROP OWNED BY reaction_engine_reader;
 DROP ROLE reaction_engine_reader;

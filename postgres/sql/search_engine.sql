@@ -111,10 +111,14 @@ BEGIN
   END LOOP;
 END $$;
 
--- A caller's table of the shadow name earlier in the search path changes
--- nothing, and a role with SELECT on the table only gets the owner's rows.
-CREATE TEMP TABLE t_idx_shadow (LIKE t_idx_shadow);
-CREATE TEMP TABLE t_idx_shadow_hash (LIKE t_idx_shadow_hash);
+-- A caller's table of a shadow table's name earlier in the search path
+-- changes nothing, and a role with SELECT on the table only gets the
+-- index's rows.
+SELECT 'pg_vorzo.index_' || 't_idx'::regclass::oid || '_shadow' AS t_shadow,
+       'index_' || 't_idx'::regclass::oid || '_shadow' AS t_shadow_name,
+       'index_' || 't_idx'::regclass::oid || '_shadow_hash' AS t_hash_name \gset
+CREATE TEMP TABLE :"t_shadow_name" (LIKE :t_shadow);
+CREATE TEMP TABLE :"t_hash_name" (LIKE pg_vorzo.:"t_hash_name");
 SET search_path = pg_temp, search_engine, vorzo;
 SELECT n, b.indexed FROM searches, both_ways(cond) b WHERE n IN (3, 7, 9) ORDER BY n;
 SHOW search_path;
@@ -125,7 +129,7 @@ GRANT SELECT ON t, searches TO search_engine_reader;
 GRANT EXECUTE ON FUNCTION both_ways(text) TO search_engine_reader;
 SET ROLE search_engine_reader;
 SELECT n, b.indexed FROM searches, both_ways(cond) b WHERE n IN (3, 5, 7, 8, 11) ORDER BY n;
-SELECT count(*) FROM t_idx_shadow;
+SELECT count(*) FROM :t_shadow;
 RESET ROLE;
 DROP OWNED BY search_engine_reader;
 DROP ROLE search_engine_reader;

@@ -2,7 +2,8 @@
 -- index finds every committed row and no other, and the next insert is
 -- indexed.
 SET search_path = public, vorzo;
-SELECT count(*) = (SELECT count(*) FROM t_idx_shadow) AS shadow_matches, count(*) > 200 AS load_ran FROM t;
+SELECT 'pg_vorzo.index_' || 't_idx'::regclass::oid || '_shadow' AS shadow \gset
+SELECT count(*) = (SELECT count(*) FROM :shadow) AS shadow_matches, count(*) > 200 AS load_ran FROM t;
 CREATE TEMP TABLE seq AS SELECT id FROM t WHERE false;
 SET enable_indexscan = off;
 SET enable_bitmapscan = off;

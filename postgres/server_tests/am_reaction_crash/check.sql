@@ -1,6 +1,7 @@
 -- After recovery the reaction searches give the rows of a sequential scan.
 SET search_path = public, vorzo;
-SELECT count(*) = (SELECT count(*) FROM r_idx_shadow) AS shadow_matches, count(*) > 50 AS load_ran FROM r;
+SELECT 'pg_vorzo.index_' || 'r_idx'::regclass::oid || '_shadow' AS shadow \gset
+SELECT count(*) = (SELECT count(*) FROM :shadow) AS shadow_matches, count(*) > 50 AS load_ran FROM r;
 CREATE TEMP TABLE seq AS SELECT id FROM r WHERE false;
 SET enable_indexscan = off;
 SET enable_bitmapscan = off;

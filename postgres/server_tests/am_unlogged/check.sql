@@ -1,7 +1,8 @@
 -- The table, its shadow table and the index agree: all kept, or all
 -- emptied by the crash reset; an insert afterwards is found.
 SET search_path = public, vorzo;
-SELECT count(*) = (SELECT count(*) FROM u_idx_shadow) AS shadow_matches FROM u;
+SELECT 'pg_vorzo.index_' || 'u_idx'::regclass::oid || '_shadow' AS shadow \gset
+SELECT count(*) = (SELECT count(*) FROM :shadow) AS shadow_matches FROM u;
 SET enable_seqscan = off;
 SELECT (SELECT count(*) FROM u WHERE x @ ('CCO>>CC=O', '')::rexact) = (SELECT count(*) FROM u WHERE x = 'CCO>>CC=O')
        AS exact_agrees;

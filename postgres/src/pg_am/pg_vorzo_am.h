@@ -52,6 +52,7 @@ void vorzo_costestimate101(PlannerInfo* root, IndexPath* path, double loop_count
                            double* indexPages);
 bytea* vorzo_options(Datum reloptions, bool validate);
 bool vorzo_validate(Oid opclassoid);
+char* vorzo_buildphasename(int64 phase);
 IndexScanDesc vorzo_beginscan(Relation index, int nkeys, int norderbys);
 void vorzo_rescan(IndexScanDesc scan, ScanKey keys, int nkeys, ScanKey orderbys, int norderbys);
 bool vorzo_gettuple(IndexScanDesc scan, ScanDirection direction);

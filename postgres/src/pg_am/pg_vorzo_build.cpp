@@ -9,9 +9,11 @@
 #include "pg_common/vorzo_pg_error.h"
 #include "pg_core/vorzo_pg_build.h"
 #include "pg_core/vorzo_pg_index.h"
+#include "pg_core/vorzo_pg_progress.h"
 
 extern "C" {
 #include "access/tableam.h"
+#include "optimizer/plancat.h"
 }
 
 using namespace tarvic;
@@ -55,7 +57,7 @@ Datum vorzo_handler(PG_FUNCTION_ARGS)
     am->amcostestimate = vorzo_costestimate101;
     am->amoptions = vorzo_options;
     am->amproperty = NULL;
-    am->ambuildphasename = NULL;
+    am->ambuildphasename = vorzo_buildphasename;
     am->amvalidate = vorzo_validate;
     am->amadjustmembers = NULL;
     am->ambeginscan = vorzo_beginscan;
@@ -74,6 +76,11 @@ Datum vorzo_handler(PG_FUNCTION_ARGS)
 bool vorzo_validate(Oid)
 {
     return true;
+}
+
+char* vorzo_buildphasename(int64 phase)
+{
+    return (char*)vorzo_pg::buildPhaseName(phase);
 }
 
 namespace
@@ -113,6 +120,15 @@ bool hasBlocks(Relation index, ForkNumber fork)
 {
     return RelationGetNumberOfBlocksInFork(index, fork) > 0;
 }
+
+// The planner's estimate of the table's rows, for the progress report.
+double estimatedRows(Relation heap)
+{
+    BlockNumber pages = 0;
+    double tuples = 0, visible = 0;
+    estimate_rel_size(heap, NULL, &pages, &tuples, &visible);
+    return tuples;
+}
 } // namespace
 
 IndexBuildResult* vorzo_build(Relation heap, Relation index, IndexInfo* indexInfo)
@@ -120,12 +136,16 @@ IndexBuildResult* vorzo_build(Relation heap, Relation index, IndexInfo* indexInf
     elog(DEBUG1, "vorzo: build: start building index");
     if (hasBlocks(index, MAIN_FORKNUM))
         elog(ERROR, "index \"%s\" already contains data", RelationGetRelationName(index));
+    double estimated_rows = estimatedRows(heap);
     IndexBuildResult* result = nullptr;
     vorzo_pg::AmFailure failure;
     auto body = [&] {
         VorzoPgWrapper names;
         const char* schema = names.getRelNameSpace(RelationGetRelid(index));
-        VorzoPgBuild driver(index, "vorzo", schema, true, indexInfo->ii_Concurrent);
+        VorzoPgBuild driver(index, "vorzo", schema, true);
+        // After the shadow tables are made: the build of their TOAST
+        // indexes starts the report's counts anew.
+        vorzo_pg::reportTuplesTotal(estimated_rows);
         double heap_tuples = 0;
         BuildScanState scan_state;
         scan_state.driver = &driver;

@@ -36,8 +36,8 @@ bool vorzo_insert(Relation index, Datum* values, bool* isnull, ItemPointer heap_
 
 namespace
 {
-// A concurrent build left the shadow tables tied to the indexed table; a
-// valid index takes them over.
+// A build that may be swapped in for another index left the shadow tables
+// tied to the indexed table; a valid index takes them over.
 void tieShadowTables(VorzoPgIndex& accessor, Relation index)
 {
     VorzoPgConfig config;

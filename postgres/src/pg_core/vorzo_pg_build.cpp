@@ -10,8 +10,9 @@
 #include "pg_common/vorzo_pg_text.h"
 #include "pg_common/vorzo_pg_text_reader.h"
 #include "pg_core/vorzo_pg_config.h"
-#include "pg_core/vorzo_pg_shadow.h"
 #include "pg_core/vorzo_pg_kolvo_build_engine.h"
+#include "pg_core/vorzo_pg_progress.h"
+#include "pg_core/vorzo_pg_shadow.h"
 #include "pg_core/vorzo_pg_sulvo_build_engine.h"
 
 extern "C" {
@@ -45,9 +46,8 @@ VorzoPgBuildEngine* engineOfType(int type, VorzoPgConfig& config, const char* na
 }
 } // namespace
 
-VorzoPgBuild::VorzoPgBuild(void* indexRelation, const char* extensionSchema, const char* indexSchema, bool build,
-                           bool concurrent)
-    : _indexRelation(indexRelation), _index(indexRelation), _build(build), _closed(false)
+VorzoPgBuild::VorzoPgBuild(void* indexRelation, const char* extensionSchema, const char* indexSchema, bool build)
+    : _indexRelation(indexRelation), _index(indexRelation), _build(build), _closed(false), _rowsDone(0)
 {
     Relation index = (Relation)indexRelation;
     char* name = nullptr;
@@ -56,7 +56,7 @@ VorzoPgBuild::VorzoPgBuild(void* indexRelation, const char* extensionSchema, con
     // The search path stays as the caller has it: every statement of the
     // engines names its table by schema.
     if (build)
-        _openBuild(extensionSchema, indexSchema, concurrent);
+        _openBuild(extensionSchema, indexSchema);
     else
         _openUpdate();
 }
@@ -65,7 +65,7 @@ VorzoPgBuild::~VorzoPgBuild()
 {
 }
 
-void VorzoPgBuild::_openBuild(const char* extensionSchema, const char* indexSchema, bool concurrent)
+void VorzoPgBuild::_openBuild(const char* extensionSchema, const char* indexSchema)
 {
     Relation index = (Relation)_indexRelation;
     _index.setStrategy(VorzoPgIndex::BUILDING_STRATEGY);
@@ -98,11 +98,20 @@ void VorzoPgBuild::_openBuild(const char* extensionSchema, const char* indexSche
     _engine.reset(engineOfType(type, config, _relName.ptr()));
     if (_engine.get() == nullptr)
         throw Error("internal error: unknown index build function %s", function_name.ptr());
-    _engine->setRelation(_indexRelation, concurrent);
+    _engine->setRelation(_indexRelation);
 
     // The shadow tables come first, so that block 1 keeps their oids.
     _engine->prepareShadowInfo(extensionSchema, indexSchema, config);
     _index.writeBegin(_engine.ref(), config);
+    vorzo_pg::reportBuildPhase(vorzo_pg::PHASE_BUILDING_RECORDS);
+}
+
+void VorzoPgBuild::_rowDone()
+{
+    // An insert runs inside another command's report (the validation of
+    // a concurrent build counts rows of its own).
+    if (_build)
+        vorzo_pg::reportTuplesDone(++_rowsDone);
 }
 
 void VorzoPgBuild::_openUpdate()
@@ -115,10 +124,10 @@ void VorzoPgBuild::_openUpdate()
     _engine.reset(engineOfType(_index.getIndexType(), config, _relName.ptr()));
     if (_engine.get() == nullptr)
         throw Error("internal error: unknown index type %d", _index.getIndexType());
-    _engine->setRelation(_indexRelation, false);
+    _engine->setRelation(_indexRelation);
     _engine->loadDictionary(_index);
-    // A concurrent build tied the shadow tables to the indexed table; once
-    // the index is valid they hang on the index.
+    // A build that may be swapped in for another index tied the shadow
+    // tables to the indexed table; once the index is valid they hang on it.
     const char* keys[] = {VorzoPgConfig::SHADOW_TABLE_OID, VorzoPgConfig::SHADOW_HASH_TABLE_OID};
     for (const char* key : keys)
         if (config.settings.find(key))
@@ -146,7 +155,9 @@ bool VorzoPgBuild::insertStructureSingle(void* tid, Datum value)
     memcpy(row.tid, tid, sizeof(row.tid));
     row.text.reset(new VorzoPgText(value));
     debugTid("vorzo: insert structure: processing the table entry with ctid='(%d,%d)'::tid", row);
-    if (!_engine->processStructure(row) || row.data.get() == nullptr)
+    bool prepared = _engine->processStructure(row) && row.data.get() != nullptr;
+    _rowDone();
+    if (!prepared)
         return false;
     _store(row.data.ref());
     debugTid("vorzo: insert structure: finish processing the table entry with ctid='(%d,%d)'::tid", row);
@@ -183,6 +194,7 @@ void VorzoPgBuild::flush()
         profilingTimerStart(store_timer, "vorzo_pg.insert_idx");
         if (_cache[i].data.get() != nullptr)
             _store(_cache[i].data.ref());
+        _rowDone();
     }
     _cache.clear();
 }
@@ -193,7 +205,14 @@ void VorzoPgBuild::close()
         return;
     _closed = true;
     if (_build)
+    {
+        vorzo_pg::reportBuildPhase(vorzo_pg::PHASE_INDEXING_SHADOW_TABLES);
+        // Each shadow index is a CREATE INDEX of its own, which ends this
+        // backend's report when it is done.
+        vorzo_pg::ProgressKeeper progress;
         _engine->finishShadowProcessing();
+        progress.restore();
+    }
     _index.writeDictionary(_engine.ref());
     _index.close();
 }

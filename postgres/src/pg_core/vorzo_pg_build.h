@@ -23,10 +23,8 @@ public:
 
     // Opens the index for a build (the configuration tables of
     // extensionSchema and the index options decide the configuration) or
-    // for an update (the configuration stored in the index). concurrent
-    // tells a build that runs beside writers of the table.
-    VorzoPgBuild(void* indexRelation, const char* extensionSchema, const char* indexSchema, bool build,
-                 bool concurrent = false);
+    // for an update (the configuration stored in the index).
+    VorzoPgBuild(void* indexRelation, const char* extensionSchema, const char* indexSchema, bool build);
     // Releases what is held; the index is finished only by close().
     ~VorzoPgBuild();
 
@@ -54,9 +52,11 @@ public:
     }
 
 private:
-    void _openBuild(const char* extensionSchema, const char* indexSchema, bool concurrent);
+    void _openBuild(const char* extensionSchema, const char* indexSchema);
     void _openUpdate();
     void _store(VorzoPgFpData& record);
+    // Counts a row of a build as done in the progress report.
+    void _rowDone();
 
     void* _indexRelation;
     VorzoPgIndex _index;
@@ -65,4 +65,5 @@ private:
     tarvic::ObjArray<VorzoPgBuildEngine::StructCache> _cache;
     tarvic::Array<char> _relName;
     bool _closed;
+    int64_t _rowsDone;
 };

@@ -23,7 +23,7 @@ VorzoPgBuildEngine::StructCache::~StructCache()
 
 VorzoPgBuildEngine::VorzoPgBuildEngine()
     : _sessionId(vorzoAllocateSessionID()), _rowCache(nullptr), _nextRow(0), _fpBits(0), _indexRelation(nullptr),
-      _concurrent(false), _indexing(false), _cancelHandler(false)
+      _indexing(false), _cancelHandler(false)
 {
     _nthreads.setName("nthreads");
 }
@@ -66,10 +66,9 @@ void VorzoPgBuildEngine::finishShadowProcessing()
 {
 }
 
-void VorzoPgBuildEngine::setRelation(void* indexRelation, bool concurrent)
+void VorzoPgBuildEngine::setRelation(void* indexRelation)
 {
     _indexRelation = indexRelation;
-    _concurrent = concurrent;
 }
 
 void VorzoPgBuildEngine::_setVorzoContext()

@@ -79,9 +79,8 @@ public:
     // The core setting "nthreads", read once.
     int getNthreads();
 
-    // The index relation the engine writes, and whether its build runs
-    // concurrently with writers of the table.
-    void setRelation(void* indexRelation, bool concurrent);
+    // The index relation the engine writes.
+    void setRelation(void* indexRelation);
 
     vorzo_session_id getSessionId() const
     {
@@ -114,7 +113,6 @@ protected:
     int _fpBits;
     tarvic::Nullable<int> _nthreads;
     void* _indexRelation;
-    bool _concurrent;
     bool _indexing;
     // Keeps the first failure of a callback during a parallel run, which
     // the core stops at; raised again once the core has returned.

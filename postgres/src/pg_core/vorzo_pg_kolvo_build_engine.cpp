@@ -57,7 +57,6 @@ KolvoPgBuildEngine::KolvoPgBuildEngine(VorzoPgConfig& config, const char* relati
     _beginIndexing(config, "reaction build engine: can not start indexing");
     _installCancelHandler();
     _relName.readString(relationName, true);
-    VorzoPgCommon::formatText(_shadowRelName, "%s_shadow", relationName);
     _shadowOid = _configOid(config, VorzoPgConfig::SHADOW_TABLE_OID);
     debug("vorzo: kolvo build: start building '%s'", _relName.ptr());
 }
@@ -191,7 +190,7 @@ bool KolvoPgBuildEngine::_readPreparedInfo(int* id, KolvoPgFpData& data, int fpB
 
 void KolvoPgBuildEngine::prepareShadowInfo(const char*, const char*, VorzoPgConfig& config)
 {
-    _shadowOid = VorzoPgShadow::create(_indexRelation, _shadowRelName.ptr(), shadowLayout, _concurrent);
+    _shadowOid = VorzoPgShadow::create(_indexRelation, "_shadow", shadowLayout);
     _setConfigOid(config, VorzoPgConfig::SHADOW_TABLE_OID, _shadowOid);
 }
 
@@ -200,7 +199,7 @@ void KolvoPgBuildEngine::insertShadowInfo(VorzoPgFpData& record)
     KolvoPgFpData& data = (KolvoPgFpData&)record;
     if (!_shadowInsert.isPrepared())
     {
-        VorzoPgShadow::qualifiedName(_shadowOid, _relName.ptr(), _shadowTable);
+        VorzoPgShadow::qualifiedName(_shadowOid, _indexRelation, _shadowTable);
         VorzoPgOwnerScope owner(_indexRelation);
         Array<char> text;
         VorzoPgCommon::formatText(text, "INSERT INTO %s (b_id, tid_map, ex_hash) VALUES ($1, $2, $3)",
@@ -220,8 +219,8 @@ void KolvoPgBuildEngine::insertShadowInfo(VorzoPgFpData& record)
 void KolvoPgBuildEngine::finishShadowProcessing()
 {
     Array<char> shadow, hash_index;
-    VorzoPgShadow::qualifiedName(_shadowOid, _relName.ptr(), shadow);
-    VorzoPgShadow::indexName(_shadowRelName.ptr(), "_hash_idx", hash_index);
+    VorzoPgShadow::qualifiedName(_shadowOid, _indexRelation, shadow);
+    VorzoPgShadow::indexName(_indexRelation, "_shadow_hash_idx", hash_index);
     VorzoPgOwnerScope owner(_indexRelation);
     VorzoPgCommon::executeQuery("CREATE INDEX %s ON %s USING hash (ex_hash)", hash_index.ptr(), shadow.ptr());
 }

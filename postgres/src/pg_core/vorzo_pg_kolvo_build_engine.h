@@ -52,7 +52,6 @@ public:
 
 private:
     tarvic::Array<char> _relName;
-    tarvic::Array<char> _shadowRelName;
     unsigned int _shadowOid;
     tarvic::Array<char> _shadowTable;
     VorzoPgStatement _shadowInsert;

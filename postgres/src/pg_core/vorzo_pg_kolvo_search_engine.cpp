@@ -22,7 +22,6 @@ KolvoPgSearchEngine::KolvoPgSearchEngine(VorzoPgConfig& config, const char* rel_
     if (vorzoIndexBegin() < 1)
         throw VorzoPgError("%s: %s", "reaction search engine: can not start indexing", vorzoGetError());
     _relName.readString(rel_name, true);
-    formatText(_shadowRelName, "%s_shadow", rel_name);
     if (config.settings.find(VorzoPgConfig::SHADOW_TABLE_OID))
     {
         Array<char>& text = config.settings.at(VorzoPgConfig::SHADOW_TABLE_OID);
@@ -126,7 +125,7 @@ void KolvoPgSearchEngine::_prepareExactSearch(void* scan)
 void KolvoPgSearchEngine::_prepareExactStatement(VorzoPgBoundStatement& statement)
 {
     if (_shadowQualified.size() == 0)
-        VorzoPgShadow::qualifiedName(_shadowOid, _relName.ptr(), _shadowQualified);
+        VorzoPgShadow::qualifiedName(_shadowOid, _bufferIndex->getIndexPtr(), _shadowQualified);
     unsigned int hash = 0;
     if (kolvoGetHash(false, &hash) < 1)
         throw VorzoPgError("%s: %s", "reaction search engine: error while getting hash", vorzoGetError());

@@ -42,7 +42,6 @@ private:
     bool _getScanQueries(Datum value, tarvic::Array<char>& query, tarvic::Array<char>& options);
 
     tarvic::Array<char> _relName;
-    tarvic::Array<char> _shadowRelName;
     int _searchType;
     unsigned int _shadowOid;
     tarvic::Array<char> _shadowQualified;

@@ -4,6 +4,7 @@
 
 #include "pg_am/pg_vorzo_server.h"
 #include "pg_common/vorzo_pg_error.h"
+#include "pg_core/vorzo_pg_shadow.h"
 
 extern "C" {
 #include "utils/guc.h"
@@ -33,7 +34,7 @@ VorzoPgOwnerScope::VorzoPgOwnerScope(void* indexRelation, bool planning)
     : _savedUser(0), _savedContext(0), _nestLevel(0)
 {
     Relation index = (Relation)indexRelation;
-    _enter(index->rd_rel->relowner, index->rd_rel->relpersistence == RELPERSISTENCE_TEMP, planning);
+    _enter(VorzoPgShadow::owner(), index->rd_rel->relpersistence == RELPERSISTENCE_TEMP, planning);
 }
 
 void VorzoPgOwnerScope::_enter(unsigned int owner, bool temporary, bool planning)
@@ -46,7 +47,7 @@ void VorzoPgOwnerScope::_enter(unsigned int owner, bool temporary, bool planning
             SetUserIdAndSecContext(owner, saved_context | (temporary ? SECURITY_LOCAL_USERID_CHANGE
                                                                      : SECURITY_RESTRICTED_OPERATION));
         },
-        "internal error: can not switch to the index owner: %s");
+        "internal error: can not switch to the owner of the shadow tables: %s");
     _savedUser = saved_user;
     _savedContext = saved_context;
     int level = 0;
@@ -62,7 +63,7 @@ void VorzoPgOwnerScope::_enter(unsigned int owner, bool temporary, bool planning
                         set_config_option(setting[0], setting[1], PGC_USERSET, PGC_S_SESSION, GUC_ACTION_SAVE, true, 0,
                                           false);
             },
-            "internal error: can not set the search path of the index owner: %s");
+            "internal error: can not set the search path of the owner of the shadow tables: %s");
     }
     catch (...)
     {
@@ -72,7 +73,7 @@ void VorzoPgOwnerScope::_enter(unsigned int owner, bool temporary, bool planning
                     AtEOXact_GUC(false, level);
                 SetUserIdAndSecContext(saved_user, saved_context);
             },
-            "internal error: can not switch back from the index owner: %s");
+            "internal error: can not switch back from the owner of the shadow tables: %s");
         throw;
     }
     _nestLevel = level;
@@ -90,7 +91,7 @@ VorzoPgOwnerScope::~VorzoPgOwnerScope()
                 AtEOXact_GUC(false, level);
                 SetUserIdAndSecContext(saved_user, saved_context);
             },
-            "internal error: can not switch back from the index owner: %s");
+            "internal error: can not switch back from the owner of the shadow tables: %s");
     }
     catch (Exception& e)
     {

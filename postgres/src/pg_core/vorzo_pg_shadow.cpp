@@ -8,14 +8,20 @@
 #include "pg_common/vorzo_pg_data_processing.h"
 #include "pg_common/vorzo_pg_error.h"
 #include "pg_core/vorzo_pg_owner_scope.h"
+#include "pg_core/vorzo_pg_progress.h"
 
 extern "C" {
 #include "access/genam.h"
 #include "access/htup_details.h"
 #include "access/table.h"
+#include "catalog/index.h"
 #include "catalog/indexing.h"
 #include "catalog/pg_attribute.h"
+#include "catalog/pg_authid.h"
 #include "catalog/pg_depend.h"
+#include "catalog/pg_extension.h"
+#include "catalog/pg_namespace.h"
+#include "commands/extension.h"
 #include "utils/fmgroids.h"
 #include "utils/syscache.h"
 }
@@ -58,36 +64,42 @@ bool hasLayout(Oid table, const VorzoPgShadow::Layout& layout)
     return same;
 }
 
-// The automatic ties of a relation to other relations: whether one goes to
-// the index, and whether one goes to another index.
-void tiesOf(Oid table, Oid index, bool& to_index, bool& to_other_index)
+// Whether a tie runs from a relation to another: the shadow tables' own
+// ties ('e'), or the automatic ones of an earlier release ('a').
+bool isShadowTie(Form_pg_depend dep)
 {
-    bool mine = false, other = false;
-    guarded<VorzoPgError>(
-        [&] {
-            Relation depend = table_open(DependRelationId, AccessShareLock);
-            ScanKeyData key[2];
-            ScanKeyInit(&key[0], Anum_pg_depend_classid, BTEqualStrategyNumber, F_OIDEQ,
-                        ObjectIdGetDatum(RelationRelationId));
-            ScanKeyInit(&key[1], Anum_pg_depend_objid, BTEqualStrategyNumber, F_OIDEQ, ObjectIdGetDatum(table));
-            SysScanDesc scan = systable_beginscan(depend, DependDependerIndexId, true, NULL, 2, key);
-            HeapTuple tuple;
-            while (HeapTupleIsValid(tuple = systable_getnext(scan)))
-            {
-                Form_pg_depend dep = (Form_pg_depend)GETSTRUCT(tuple);
-                if (dep->refclassid != RelationRelationId || dep->deptype != DEPENDENCY_AUTO)
-                    continue;
-                if (dep->refobjid == index)
-                    mine = true;
-                else if (get_rel_relkind(dep->refobjid) == RELKIND_INDEX)
-                    other = true;
-            }
-            systable_endscan(scan);
-            table_close(depend, AccessShareLock);
-        },
-        "internal error: can not read the ties of a shadow table: %s");
-    to_index = mine;
-    to_other_index = other;
+    return dep->refclassid == RelationRelationId && dep->objsubid == 0 && dep->refobjsubid == 0 &&
+           (dep->deptype == DEPENDENCY_EXTENSION || dep->deptype == DEPENDENCY_AUTO);
+}
+
+// Server calls only. Whether the table is tied to target, or to any
+// relation when target is invalid.
+bool tiedToPlain(Oid table, Oid target)
+{
+    bool found = false;
+    Relation depend = table_open(DependRelationId, AccessShareLock);
+    ScanKeyData key[2];
+    ScanKeyInit(&key[0], Anum_pg_depend_classid, BTEqualStrategyNumber, F_OIDEQ,
+                ObjectIdGetDatum(RelationRelationId));
+    ScanKeyInit(&key[1], Anum_pg_depend_objid, BTEqualStrategyNumber, F_OIDEQ, ObjectIdGetDatum(table));
+    SysScanDesc scan = systable_beginscan(depend, DependDependerIndexId, true, NULL, 2, key);
+    HeapTuple tuple;
+    while (!found && HeapTupleIsValid(tuple = systable_getnext(scan)))
+    {
+        Form_pg_depend dep = (Form_pg_depend)GETSTRUCT(tuple);
+        found = isShadowTie(dep) && (!OidIsValid(target) || dep->refobjid == target);
+    }
+    systable_endscan(scan);
+    table_close(depend, AccessShareLock);
+    return found;
+}
+
+bool tiedTo(Oid table, Oid target)
+{
+    bool found = false;
+    guarded<VorzoPgError>([&] { found = tiedToPlain(table, target); },
+                          "internal error: can not read the ties of a shadow table: %s");
+    return found;
 }
 
 // The relations tied to the index.
@@ -113,7 +125,7 @@ void tiedTo(Oid index, Array<unsigned int>& out)
             while (HeapTupleIsValid(tuple = systable_getnext(scan)))
             {
                 Form_pg_depend dep = (Form_pg_depend)GETSTRUCT(tuple);
-                if (dep->classid != RelationRelationId || dep->deptype != DEPENDENCY_AUTO || dep->objsubid != 0)
+                if (dep->classid != RelationRelationId || !isShadowTie(dep))
                     continue;
                 if (count == room)
                 {
@@ -159,62 +171,173 @@ bool nameOf(Oid table, Array<char>& out)
     return true;
 }
 
-void dropTable(Oid table)
+// Server calls only. A member table cannot be dropped on its own: its ties
+// go first, then the table with its indexes and row type.
+void dropTablePlain(Oid table)
 {
-    Array<char> name;
-    if (!nameOf(table, name))
-        return;
-    VorzoPgCommon::executeQuery("DROP TABLE %s", name.ptr());
+    deleteDependencyRecordsForClass(RelationRelationId, table, RelationRelationId, DEPENDENCY_EXTENSION);
+    deleteDependencyRecordsForClass(RelationRelationId, table, RelationRelationId, DEPENDENCY_AUTO);
+    CommandCounterIncrement();
+    ObjectAddress address;
+    ObjectAddressSet(address, RelationRelationId, table);
+    performDeletion(&address, DROP_RESTRICT, PERFORM_DELETION_INTERNAL);
 }
 
-void tie(Oid table, Oid owner)
+void dropTable(Oid table)
+{
+    guarded<VorzoPgError>([&] { dropTablePlain(table); }, "internal error: can not drop a shadow table: %s");
+}
+
+// The relation the table is tied to, or the invalid oid.
+Oid tiedToPlain(Oid table)
+{
+    Oid target = InvalidOid;
+    Relation depend = table_open(DependRelationId, AccessShareLock);
+    ScanKeyData key[2];
+    ScanKeyInit(&key[0], Anum_pg_depend_classid, BTEqualStrategyNumber, F_OIDEQ,
+                ObjectIdGetDatum(RelationRelationId));
+    ScanKeyInit(&key[1], Anum_pg_depend_objid, BTEqualStrategyNumber, F_OIDEQ, ObjectIdGetDatum(table));
+    SysScanDesc scan = systable_beginscan(depend, DependDependerIndexId, true, NULL, 2, key);
+    HeapTuple tuple;
+    while (!OidIsValid(target) && HeapTupleIsValid(tuple = systable_getnext(scan)))
+    {
+        Form_pg_depend dep = (Form_pg_depend)GETSTRUCT(tuple);
+        if (isShadowTie(dep))
+            target = dep->refobjid;
+    }
+    systable_endscan(scan);
+    table_close(depend, AccessShareLock);
+    return target;
+}
+
+void tie(Oid table, Oid index)
 {
     guarded<VorzoPgError>(
         [&] {
             ObjectAddress depender;
             ObjectAddress referenced;
             ObjectAddressSet(depender, RelationRelationId, table);
-            ObjectAddressSet(referenced, RelationRelationId, owner);
-            recordDependencyOn(&depender, &referenced, DEPENDENCY_AUTO);
+            ObjectAddressSet(referenced, RelationRelationId, index);
+            recordDependencyOn(&depender, &referenced, DEPENDENCY_EXTENSION);
             CommandCounterIncrement();
         },
         "internal error: can not record the dependency: %s");
+}
+
+// "index_<oid><suffix>", which fits a name: an oid has at most 10 digits.
+void baseName(Oid index, const char* suffix, char out[NAMEDATALEN])
+{
+    snprintf(out, NAMEDATALEN, "index_%u%s", index, suffix);
+}
+
+// Server calls only. The table "index_<oid><suffix>" of the schema, or
+// the invalid oid.
+Oid shadowTablePlain(Oid index, const char* suffix, Oid schema)
+{
+    char name[NAMEDATALEN];
+    baseName(index, suffix, name);
+    Oid table = get_relname_relid(name, schema);
+    return OidIsValid(table) && get_rel_relkind(table) == RELKIND_RELATION ? table : InvalidOid;
+}
+
+// The index oid N of a name "index_<N>_shadow" or "index_<N>_shadow_hash",
+// or the invalid oid.
+Oid indexOfName(const char* name)
+{
+    if (strncmp(name, "index_", 6) != 0)
+        return InvalidOid;
+    const char* digits = name + 6;
+    int length = 0;
+    while (digits[length] >= '0' && digits[length] <= '9')
+        length++;
+    if (length == 0 || (strcmp(digits + length, "_shadow") != 0 && strcmp(digits + length, "_shadow_hash") != 0))
+        return InvalidOid;
+    return VorzoPgShadow::parseOid(digits, length);
+}
+
+// Drops the shadow tables tied to the indexed table whose index is gone: a
+// replacement of REINDEX CONCURRENTLY that failed, dropped by a backend
+// that had not loaded the library (see dropLeftBehind).
+void dropOrphans(Oid heap, Oid schema)
+{
+    Array<unsigned int> tied;
+    tiedTo(heap, tied);
+    for (int i = 0; i < tied.size(); i++)
+    {
+        Oid table = tied[i];
+        bool orphan = false;
+        guarded<VorzoPgError>(
+            [&] {
+                char* name = get_rel_name(table);
+                Oid index = name != NULL ? indexOfName(name) : InvalidOid;
+                orphan = OidIsValid(index) && get_rel_namespace(table) == schema &&
+                         get_rel_relkind(table) == RELKIND_RELATION && get_rel_relkind(index) != RELKIND_INDEX;
+            },
+            "internal error: can not look up a shadow table: %s");
+        if (orphan)
+            dropTable(table);
+    }
+}
+
+// The schema of the shadow tables, made by the first build that needs it.
+// It belongs to no extension: an upgrade of the cluster would make a member
+// schema again under its name, which the server refuses for a name with the
+// system's prefix. The lock on the extension keeps two first builds apart.
+Oid schemaOid()
+{
+    Oid schema = InvalidOid;
+    guarded<VorzoPgError>(
+        [&] {
+            schema = get_namespace_oid(VorzoPgShadow::SCHEMA, true);
+            if (OidIsValid(schema))
+                return;
+            LockDatabaseObject(ExtensionRelationId, get_extension_oid("vorzo", false), 0, ShareUpdateExclusiveLock);
+            schema = get_namespace_oid(VorzoPgShadow::SCHEMA, true);
+            if (OidIsValid(schema))
+                return;
+            schema = NamespaceCreate(VorzoPgShadow::SCHEMA, BOOTSTRAP_SUPERUSERID, false);
+            CommandCounterIncrement();
+        },
+        "internal error: can not make the schema of the shadow tables: %s");
+    return schema;
 }
 } // namespace
 
 namespace VorzoPgShadow
 {
 
-unsigned int create(void* indexRelation, const char* name, const Layout& layout, bool concurrent)
+unsigned int create(void* indexRelation, const char* suffix, const Layout& layout)
 {
     Relation index = (Relation)indexRelation;
     Oid index_oid = RelationGetRelid(index);
-    Oid schema_oid = RelationGetNamespace(index);
     char persistence = index->rd_rel->relpersistence;
+    Oid schema_oid = schemaOid();
+    char name[NAMEDATALEN];
+    baseName(index_oid, suffix, name);
     VorzoPgOwnerScope owner(indexRelation);
 
-    // Tables of this kind left tied to the index under an older name of it.
+    // The tables of the index's last build.
     Array<unsigned int> tied;
     tiedTo(index_oid, tied);
     for (int i = 0; i < tied.size(); i++)
         if (hasLayout(tied[i], layout))
             dropTable(tied[i]);
+    dropOrphans(index->rd_index->indrelid, schema_oid);
 
+    // A table of the name left behind in the shadow schema is ours.
     Oid existing = InvalidOid;
     guarded<VorzoPgError>([&] { existing = get_relname_relid(name, schema_oid); },
                           "internal error: can not look up a shadow table: %s");
     if (OidIsValid(existing))
     {
-        bool to_index = false, to_other_index = false;
-        tiesOf(existing, index_oid, to_index, to_other_index);
-        if (!to_index && (to_other_index || !hasLayout(existing, layout)))
+        if (!hasLayout(existing, layout))
             throw VorzoPgError("relation \"%s\" already exists", name);
         dropTable(existing);
     }
 
     char* schema = nullptr;
     guarded<VorzoPgError>([&] { schema = get_namespace_name(schema_oid); },
-                          "internal error: can not get the schema of the index: %s");
+                          "internal error: can not get the schema of the shadow tables: %s");
     Array<char> quoted_schema, quoted_name, columns;
     quoted(schema, quoted_schema);
     quoted(name, quoted_name);
@@ -229,8 +352,12 @@ unsigned int create(void* indexRelation, const char* name, const Layout& layout,
         columns.concat(column);
         columns.push(0);
     }
+    // A temporary table cannot be made inside CREATE INDEX (a restricted
+    // operation): the tables of a temporary index are unlogged ones, which
+    // go with the index at the end of the session, or after a crash when
+    // the server clears the session's temporary schema.
     VorzoPgCommon::executeQuery("CREATE %sTABLE %s.%s (%s)",
-                                persistence == RELPERSISTENCE_UNLOGGED ? "UNLOGGED " : "", quoted_schema.ptr(),
+                                persistence != RELPERSISTENCE_PERMANENT ? "UNLOGGED " : "", quoted_schema.ptr(),
                                 quoted_name.ptr(), columns.ptr());
     Oid made = InvalidOid;
     guarded<VorzoPgError>(
@@ -241,10 +368,12 @@ unsigned int create(void* indexRelation, const char* name, const Layout& layout,
         "internal error: can not look up a shadow table: %s");
     if (!OidIsValid(made))
         throw VorzoPgError("internal error: shadow table \"%s\" was not made", name);
-    // A concurrent build's index may still be swapped with another one and
-    // dropped with everything tied to it: the table hangs on the indexed
-    // table until the index is valid.
-    tie(made, concurrent ? index->rd_index->indrelid : index_oid);
+    // REINDEX CONCURRENTLY swaps every tie of its replacement with those of
+    // the index it replaces and then drops that index with what is tied to
+    // it: the replacement's tables hang on the indexed table until the old
+    // index goes (dropLeftBehind) or the index is valid (tieToIndex).
+    Oid heap = index->rd_index->indrelid;
+    tie(made, vorzo_pg::buildMayBeSwapped(heap, index->rd_index->indisvalid) ? heap : index_oid);
     return made;
 }
 
@@ -263,18 +392,37 @@ void tieToIndex(void* indexRelation, unsigned int table)
         "internal error: can not move the dependency of a shadow table: %s");
 }
 
-void qualifiedName(unsigned int table, const char* indexName, Array<char>& out)
+void qualifiedName(unsigned int table, void* indexRelation, Array<char>& out)
 {
-    if (table == 0 || !nameOf(table, out))
+    Relation index = (Relation)indexRelation;
+    const char* index_name = RelationGetRelationName(index);
+    bool ours = table != 0 && (tiedTo(table, RelationGetRelid(index)) || tiedTo(table, index->rd_index->indrelid));
+    if (!ours || !nameOf(table, out))
         throw VorzoPgError("internal error: the shadow table %u of index \"%s\" does not exist", table,
-                           indexName != nullptr ? indexName : "");
+                           index_name != nullptr ? index_name : "");
 }
 
-void indexName(const char* table, const char* suffix, Array<char>& out)
+void indexName(void* indexRelation, const char* suffix, Array<char>& out)
 {
-    Array<char> name;
-    VorzoPgCommon::formatText(name, "%s%s", table, suffix);
-    quoted(name.ptr(), out);
+    char name[NAMEDATALEN];
+    baseName(RelationGetRelid((Relation)indexRelation), suffix, name);
+    quoted(name, out);
+}
+
+unsigned int owner()
+{
+    Oid role = BOOTSTRAP_SUPERUSERID;
+    guarded<VorzoPgError>(
+        [&] {
+            HeapTuple tuple = SearchSysCache1(NAMESPACENAME, CStringGetDatum(SCHEMA));
+            if (HeapTupleIsValid(tuple))
+            {
+                role = ((Form_pg_namespace)GETSTRUCT(tuple))->nspowner;
+                ReleaseSysCache(tuple);
+            }
+        },
+        "internal error: can not look up the owner of the shadow tables: %s");
+    return role;
 }
 
 unsigned int parseOid(const char* text, int length)
@@ -287,6 +435,40 @@ unsigned int parseOid(const char* text, int length)
             return 0;
     }
     return (unsigned int)value;
+}
+
+void dropLeftBehind(unsigned int indexOid)
+{
+    Oid schema = get_namespace_oid(SCHEMA, true);
+    if (!OidIsValid(schema))
+        return;
+    const char* suffixes[] = {"_shadow", "_shadow_hash"};
+    // Tables still tied to the index go with it in the same drop; those the
+    // swap of REINDEX CONCURRENTLY tied to the replacement go now.
+    Oid replacement = InvalidOid;
+    for (const char* suffix : suffixes)
+    {
+        Oid table = shadowTablePlain(indexOid, suffix, schema);
+        Oid target = OidIsValid(table) ? tiedToPlain(table) : InvalidOid;
+        if (!OidIsValid(table) || target == indexOid)
+            continue;
+        if (OidIsValid(target) && get_rel_relkind(target) == RELKIND_INDEX)
+            replacement = target;
+        dropTablePlain(table);
+    }
+    // The replacement's own tables hang on the indexed table (see create):
+    // they are tied to the replacement now.
+    if (!OidIsValid(replacement))
+        return;
+    Oid heap = IndexGetRelation(replacement, true);
+    if (!OidIsValid(heap))
+        return;
+    for (const char* suffix : suffixes)
+    {
+        Oid table = shadowTablePlain(replacement, suffix, schema);
+        if (OidIsValid(table) && changeDependencyFor(RelationRelationId, table, RelationRelationId, heap, replacement) > 0)
+            CommandCounterIncrement();
+    }
 }
 
 } // namespace VorzoPgShadow

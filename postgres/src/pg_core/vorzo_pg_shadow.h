@@ -1,8 +1,19 @@
-// VorzoPgShadow: the shadow tables of an index, the tables beside it that
-// exact, formula and mass searches query with SQL. They are made in the
-// index's schema with the index's persistence, tied to the index (to the
-// indexed table while a concurrent build runs) and found afterwards by the
-// oids kept in the index's block 1, never by name or search path.
+// VorzoPgShadow: the shadow tables of an index, the tables that exact,
+// formula and mass searches query with SQL. They are data of the index,
+// rebuilt by every build of it, so they live apart from the user's tables:
+// in the schema pg_vorzo (made by the first build, owned by the bootstrap
+// superuser, not a member of the extension), named after the index's oid
+// ("index_<oid>_shadow", "index_<oid>_shadow_hash"), owned by the owner of
+// that schema and private to it, unlogged when the index is unlogged or
+// temporary. Each is tied
+// to the index as a member of it (a pg_depend row of type 'e' on the
+// index): DROP INDEX, and every drop that takes the index with it, drops
+// the tables, a table cannot be dropped on its own, and pg_dump, which
+// leaves out schemas named pg_* and such ties, neither dumps them nor sees
+// a dependency of a table on an index. The replacement that REINDEX
+// CONCURRENTLY builds ties its tables to the indexed table until the index
+// it replaces is gone (see create). The index finds its tables by the oids
+// kept in its block 1, never by name or search path.
 #pragma once
 
 #include "base/array.h"
@@ -10,6 +21,9 @@
 
 namespace VorzoPgShadow
 {
+
+// The schema of the shadow tables.
+constexpr const char* SCHEMA = "pg_vorzo";
 
 // One column of a shadow table: its name, type oid and SQL type.
 struct Column
@@ -26,29 +40,44 @@ struct Layout
     int count;
 };
 
-// Makes the shadow table name for the index being built, with columns of
-// the layout, and returns its oid. A table of that name in the index's
-// schema is dropped first when it is tied to this index, or when it has
-// exactly these columns and no tie to another index (a leftover of a dump
-// and restore or of a failed build); any other such table fails the build,
-// untouched, with "relation \"%s\" already exists". Tables of the layout
-// tied to this index under another name (after a rename) are dropped too.
-// Runs as the index's owner.
-unsigned int create(void* indexRelation, const char* name, const Layout& layout, bool concurrent);
+// Makes the shadow table "index_<oid><suffix>" of the index being built,
+// with the columns of the layout, and returns its oid. The tables of the
+// layout tied to the index (those of its last build) are dropped first,
+// and so is a leftover of the name with exactly these columns and no tie
+// to another index; any other relation of the name fails the build,
+// untouched, with "relation \"%s\" already exists". Runs as the owner of
+// the shadow tables. The table is tied to the index, or to the indexed
+// table when the build may be swapped in for another index.
+unsigned int create(void* indexRelation, const char* suffix, const Layout& layout);
 
-// Moves the table's tie from the indexed table to the index: the tie of a
-// concurrent build, once the index is valid.
+// Moves the table's tie from the indexed table to the index, once the
+// index is valid.
 void tieToIndex(void* indexRelation, unsigned int table);
 
 // The table's schema and name as quoted identifiers joined by a dot; fails
-// when the index has lost the table.
-void qualifiedName(unsigned int table, const char* indexName, tarvic::Array<char>& out);
+// when the table is gone or not tied to the index (nor, as a concurrent
+// build of an earlier release left it, to the index's table): the
+// statements on it run with the rights of the tables' owner.
+void qualifiedName(unsigned int table, void* indexRelation, tarvic::Array<char>& out);
 
-// The quoted identifier of the table name followed by the suffix: the name
-// of an index on a shadow table.
-void indexName(const char* table, const char* suffix, tarvic::Array<char>& out);
+// The quoted identifier "index_<oid><suffix>": the name of an index on a
+// shadow table.
+void indexName(void* indexRelation, const char* suffix, tarvic::Array<char>& out);
+
+// The role that owns the shadow tables: the owner of the schema pg_vorzo
+// (the bootstrap superuser, who makes it).
+unsigned int owner();
 
 // The oid kept as setting key in the configuration text value, or 0.
 unsigned int parseOid(const char* text, int length);
+
+// Called when the index relation is about to be dropped: drops the shadow
+// tables named after its oid that are no longer tied to it. REINDEX
+// CONCURRENTLY moves every tie of the old index to its replacement before
+// it drops the old one; so the old index's tables go with it, and the
+// replacement's own tables, which hang on the indexed table, are tied to
+// the replacement. Server calls on plain values only: a failure is the
+// server's own ERROR.
+void dropLeftBehind(unsigned int indexOid);
 
 } // namespace VorzoPgShadow

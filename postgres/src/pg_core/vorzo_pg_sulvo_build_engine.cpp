@@ -135,8 +135,6 @@ SulvoPgBuildEngine::SulvoPgBuildEngine(VorzoPgConfig& config, const char* relati
     _beginIndexing(config, "molecule build engine: can not start indexing");
     _installCancelHandler();
     _relName.readString(relationName, true);
-    VorzoPgCommon::formatText(_shadowRelName, "%s_shadow", relationName);
-    VorzoPgCommon::formatText(_shadowHashRelName, "%s_shadow_hash", relationName);
     _shadowOid = _configOid(config, VorzoPgConfig::SHADOW_TABLE_OID);
     _hashOid = _configOid(config, VorzoPgConfig::SHADOW_HASH_TABLE_OID);
     debug("vorzo: sulvo build: start building '%s'", _relName.ptr());
@@ -309,8 +307,8 @@ bool SulvoPgBuildEngine::_readPreparedInfo(int* id, SulvoPgFpData& data, int fpB
 
 void SulvoPgBuildEngine::prepareShadowInfo(const char*, const char*, VorzoPgConfig& config)
 {
-    _shadowOid = VorzoPgShadow::create(_indexRelation, _shadowRelName.ptr(), shadowLayout, _concurrent);
-    _hashOid = VorzoPgShadow::create(_indexRelation, _shadowHashRelName.ptr(), hashLayout, _concurrent);
+    _shadowOid = VorzoPgShadow::create(_indexRelation, "_shadow", shadowLayout);
+    _hashOid = VorzoPgShadow::create(_indexRelation, "_shadow_hash", hashLayout);
     _setConfigOid(config, VorzoPgConfig::SHADOW_TABLE_OID, _shadowOid);
     _setConfigOid(config, VorzoPgConfig::SHADOW_HASH_TABLE_OID, _hashOid);
 }
@@ -319,8 +317,8 @@ void SulvoPgBuildEngine::_prepareInserts()
 {
     if (_shadowInsert.isPrepared())
         return;
-    VorzoPgShadow::qualifiedName(_shadowOid, _relName.ptr(), _shadowTable);
-    VorzoPgShadow::qualifiedName(_hashOid, _relName.ptr(), _hashTable);
+    VorzoPgShadow::qualifiedName(_shadowOid, _indexRelation, _shadowTable);
+    VorzoPgShadow::qualifiedName(_hashOid, _indexRelation, _hashTable);
     VorzoPgOwnerScope owner(_indexRelation);
     Array<char> text;
     VorzoPgCommon::formatText(text,
@@ -372,11 +370,11 @@ void SulvoPgBuildEngine::insertShadowInfo(VorzoPgFpData& record)
 void SulvoPgBuildEngine::finishShadowProcessing()
 {
     Array<char> shadow, hash, mass_index, cmf_index, hash_index;
-    VorzoPgShadow::qualifiedName(_shadowOid, _relName.ptr(), shadow);
-    VorzoPgShadow::qualifiedName(_hashOid, _relName.ptr(), hash);
-    VorzoPgShadow::indexName(_shadowRelName.ptr(), "_mass_idx", mass_index);
-    VorzoPgShadow::indexName(_shadowRelName.ptr(), "_cmf_idx", cmf_index);
-    VorzoPgShadow::indexName(_shadowHashRelName.ptr(), "_hash_idx", hash_index);
+    VorzoPgShadow::qualifiedName(_shadowOid, _indexRelation, shadow);
+    VorzoPgShadow::qualifiedName(_hashOid, _indexRelation, hash);
+    VorzoPgShadow::indexName(_indexRelation, "_shadow_mass_idx", mass_index);
+    VorzoPgShadow::indexName(_indexRelation, "_shadow_cmf_idx", cmf_index);
+    VorzoPgShadow::indexName(_indexRelation, "_shadow_hash_hash_idx", hash_index);
     VorzoPgOwnerScope owner(_indexRelation);
     VorzoPgCommon::executeQuery("CREATE INDEX %s ON %s USING hash (mass)", mass_index.ptr(), shadow.ptr());
     VorzoPgCommon::executeQuery("CREATE INDEX %s ON %s (b_id)", cmf_index.ptr(), shadow.ptr());

@@ -96,8 +96,6 @@ private:
     void _prepareInserts();
 
     tarvic::Array<char> _relName;
-    tarvic::Array<char> _shadowRelName;
-    tarvic::Array<char> _shadowHashRelName;
     unsigned int _shadowOid;
     unsigned int _hashOid;
     tarvic::Array<char> _shadowTable;

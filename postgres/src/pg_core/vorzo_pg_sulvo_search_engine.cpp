@@ -43,8 +43,6 @@ SulvoPgSearchEngine::SulvoPgSearchEngine(VorzoPgConfig& config, const char* rel_
     if (vorzoIndexBegin() < 1)
         throw VorzoPgError("%s: %s", "molecule search engine: can not start indexing", vorzoGetError());
     _relName.readString(rel_name, true);
-    VorzoPgCommon::formatText(_shadowRelName, "%s_shadow", rel_name);
-    VorzoPgCommon::formatText(_shadowHashRelName, "%s_shadow_hash", rel_name);
     _shadowOid = configOid(config, VorzoPgConfig::SHADOW_TABLE_OID);
     _shadowHashOid = configOid(config, VorzoPgConfig::SHADOW_HASH_TABLE_OID);
 }
@@ -58,14 +56,14 @@ SulvoPgSearchEngine::~SulvoPgSearchEngine()
 const char* SulvoPgSearchEngine::_shadowTable()
 {
     if (_shadowQualified.size() == 0)
-        VorzoPgShadow::qualifiedName(_shadowOid, _relName.ptr(), _shadowQualified);
+        VorzoPgShadow::qualifiedName(_shadowOid, _bufferIndex->getIndexPtr(), _shadowQualified);
     return _shadowQualified.ptr();
 }
 
 const char* SulvoPgSearchEngine::_shadowHashTable()
 {
     if (_shadowHashQualified.size() == 0)
-        VorzoPgShadow::qualifiedName(_shadowHashOid, _relName.ptr(), _shadowHashQualified);
+        VorzoPgShadow::qualifiedName(_shadowHashOid, _bufferIndex->getIndexPtr(), _shadowHashQualified);
     return _shadowHashQualified.ptr();
 }
 

@@ -71,8 +71,6 @@ private:
     void _setQueryFingerprint(const char* prefix, int (*get)(const char**, int*));
 
     tarvic::Array<char> _relName;
-    tarvic::Array<char> _shadowRelName;
-    tarvic::Array<char> _shadowHashRelName;
     int _searchType;
     unsigned int _shadowOid;
     unsigned int _shadowHashOid;
