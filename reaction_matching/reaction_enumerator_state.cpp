@@ -440,7 +440,17 @@ void ReactionEnumeratorState::_productProcess()
 
     if (!transform_mode)
         _foldHydrogens(ready_product, nullptr, nullptr, &_monomer_mapping);
-    ready_product.dearomatize(_enum_context.aromaticity_options);
+    // The result does not matter, nor does a failure: a product with an
+    // atom the dearomatizer cannot count hydrogens on (an R-site left
+    // unattached) is still a product. A timeout is reported by the drive's
+    // next poll.
+    try
+    {
+        ready_product.dearomatize(_enum_context.aromaticity_options);
+    }
+    catch (Exception&)
+    {
+    }
 
     if (!keep_duplicates)
     {
@@ -714,30 +724,6 @@ bool ReactionEnumeratorState::_checkForSimplicity()
             MoleculeCisTrans::getMappingParitySign(reactant, product, e, mapping.ptr()) <= 0)
             return false;
     return MoleculeStereocenters::checkSub(reactant.stereocenters, product.stereocenters, mapping.ptr(), false);
-}
-
-// ---- until the product side is built ----
-
-bool ReactionEnumeratorState::_attachFragments(Molecule& /*product*/, Array<int>& /*mapping*/)
-{
-    return false;
-}
-
-void ReactionEnumeratorState::_cistransUpdate(QueryMolecule& /*reactant*/, Molecule& /*monomer*/,
-                                              const Array<int>& /*rp_mapping*/, int* /*core_sub*/)
-{
-}
-
-void ReactionEnumeratorState::_stereocentersUpdate(QueryMolecule& /*reactant*/, Molecule& /*monomer*/,
-                                                   const Array<int>& /*rp_mapping*/, int* /*core_sub*/,
-                                                   int* /*core_super*/)
-{
-}
-
-void ReactionEnumeratorState::_buildMolProduct(QueryMolecule& /*product*/, Molecule& /*mol_product*/,
-                                               Molecule& /*uncleaned_fragments*/, Array<int>& /*all_forbidden_atoms*/,
-                                               Array<int>& /*mapping*/)
-{
 }
 
 } // namespace tarvic

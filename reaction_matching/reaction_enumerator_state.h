@@ -230,12 +230,29 @@ private:
     void _cleanFragments();
 
     // ---- product building, stereo and assembly ----
-    bool _attachFragments(Molecule& product, Array<int>& mapping);
+    bool _attachFragments(Molecule& product, Array<int>& frag_mapping);
     void _buildMolProduct(QueryMolecule& product, Molecule& mol_product, Molecule& uncleaned_fragments,
                           Array<int>& all_forbidden_atoms, Array<int>& mapping);
+    int _buildProductAtom(QueryMolecule& product, int atom, Molecule& mol_product, Molecule& fragments,
+                          Array<int>& all_forbidden_atoms);
+    int _productBondOrder(QueryMolecule& product, int bond, Molecule& fragments);
+    int _fragmentAtomOf(int number);
+    QueryMolecule::Atom* _getReactantAtom(int aam);
+    void _findFragments2ProductMapping(Array<int>& mapping);
+    static bool _checkValence(Molecule& mol, int atom);
+    bool _replacePlaceholder(int atom, Molecule& mol_product, Array<int>& mapping, Array<int>& frags_mapping);
+    void _mergeAttachmentPoints(int atom, Molecule& mol_product, Array<int>& mapping, Array<int>& frags_mapping);
+    void _carryStereocentersAcross(int atom, Molecule& mol_product, Molecule& uncleaned_fragments, Array<int>& mapping,
+                                   Array<int>& frags_mapping, Array<int>& frags2product_mapping);
+    void _carryTransformationMarks(Molecule& mol_product, Array<int>& all_forbidden_atoms, Array<int>& frags_mapping,
+                                   Array<int>& out_mapping);
+    void _mapFragmentsToProduct(Molecule& uncleaned_fragments, Array<int>& frag_mapping, Array<int>& mapping,
+                                Array<int>& frags_mapping, Array<int>& frags2product_mapping, Array<int>& out_mapping);
     void _cistransUpdate(QueryMolecule& reactant, Molecule& monomer, const Array<int>& rp_mapping, int* core_sub);
+    void _invertStereocenters(Molecule& mol, int bond);
     void _stereocentersUpdate(QueryMolecule& reactant, Molecule& monomer, const Array<int>& rp_mapping,
                               int* core_sub, int* core_super);
+    void _completeCisTrans(Molecule& product, Molecule& uncleaned_fragments, Array<int>& frags_mapping);
 
     ReactionEnumeratorContext& _enum_context;
     QueryReaction& _reaction;

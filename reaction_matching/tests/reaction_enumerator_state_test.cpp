@@ -8,76 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "formats/smiles_loader.h"
-#include "io/scanner.h"
-#include "reaction/query_reaction.h"
-#include "reaction/rsmiles_loader.h"
-#include "reaction_matching/tests/reaction_enumerator_state_test_peer.h"
+#include "reaction_matching/tests/reaction_enumeration_fixture.h"
 #include "reaction_matching/tests/reaction_matching_fixture.h"
 
 using namespace tarvic;
+using namespace tarvic::reaction_enumeration_test;
 using tarvic::reaction_matching_test::errorOf;
-typedef ReactionEnumeratorStateTestPeer Peer;
-
-namespace
-{
-
-void load(const char* text, Molecule& mol)
-{
-    BufferScanner scanner(text);
-    SmilesLoader loader(scanner);
-    loader.loadMolecule(mol);
-}
-
-// A rule read as reaction SMARTS with the shared objects of one run and a
-// state for its first reactant, as the drivers build them.
-struct RuleRun
-{
-    explicit RuleRun(const char* rule)
-    {
-        BufferScanner scanner(rule);
-        RSmilesLoader loader(scanner);
-        loader.smarts_mode = true;
-        loader.loadQueryReaction(reaction);
-        for (int i = reaction.productBegin(); i != reaction.productEnd(); i = reaction.productNext(i))
-        {
-            QueryMolecule& part = reaction.getQueryMolecule(i);
-            Array<int> mapping;
-            products.mergeWithMolecule(part, &mapping, 0);
-            product_aam.expandFill(products.vertexEnd(), 0);
-            for (int v = part.vertexBegin(); v != part.vertexEnd(); v = part.vertexNext(v))
-                product_aam[mapping[v]] = reaction.getAAM(i, v);
-        }
-        state.reset(new ReactionEnumeratorState(context, reaction, products, product_aam, smiles, monomers, count,
-                                                tubes));
-    }
-
-    void addMonomer(int reactant, const char* smiles_text)
-    {
-        Molecule mol;
-        load(smiles_text, mol);
-        monomers.addMonomer(reactant, mol, 0, -1);
-    }
-
-    std::vector<Peer::Embedding> embeddings(const char* monomer)
-    {
-        Molecule mol;
-        load(monomer, mol);
-        return Peer::embeddings(state.ref(), mol);
-    }
-
-    ReactionEnumeratorContext context;
-    QueryReaction reaction;
-    QueryMolecule products;
-    Array<int> product_aam;
-    RedBlackStringMap<int, true> smiles;
-    ReactionEnumeratorState::ReactionMonomers monomers;
-    int count = 0;
-    ObjArray<Array<int>> tubes;
-    AutoPtr<ReactionEnumeratorState> state;
-};
-
-} // namespace
 
 TEST(ReactionMonomersTest, LookupErrorsAndRemoval)
 {

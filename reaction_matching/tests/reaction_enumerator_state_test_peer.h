@@ -1,7 +1,8 @@
 // The unit tests' access to the enumerator state's private steps: one
 // embedding search with a record of every embedding it accepts, the
-// hydrogen fold, the simplicity test, the tube lookup and the use counts of
-// transformation mode.
+// hydrogen fold, the simplicity test, the tube lookup, the use counts of
+// transformation mode, the cis-trans completion of a product, and the tube
+// grid of the product enumerator.
 #pragma once
 
 #include <vector>
@@ -9,6 +10,7 @@
 #include "base/array.h"
 #include "molecule/molecule.h"
 #include "reaction_matching/reaction_enumerator_state.h"
+#include "reaction_matching/reaction_product_enumerator.h"
 
 namespace tarvic
 {
@@ -79,6 +81,31 @@ public:
         for (int monomer : placed)
             state._product_monomers.push(monomer);
         return state._findCurTube();
+    }
+
+    // The fragments as a copy of uncleaned, without the parity of bond, and
+    // the product the fragment atoms are mapped onto.
+    static void completeCisTrans(ReactionEnumeratorState& state, Molecule& product, Molecule& uncleaned, int bond,
+                                 Array<int>& frags_mapping)
+    {
+        state._fragments.clear();
+        state._fragments.clone_KeepIndices(uncleaned, 0);
+        state._fragments.cis_trans.setParity(bond, 0);
+        state._fragments_aam_array.clear_resize(uncleaned.vertexEnd());
+        state._fragments_aam_array.zerofill();
+        state._completeCisTrans(product, uncleaned, frags_mapping);
+    }
+
+    static std::vector<std::vector<int>> tubes(ReactionProductEnumerator& enumerator)
+    {
+        enumerator._buildTubesGrid();
+        std::vector<std::vector<int>> grid;
+        for (int t = 0; t < enumerator._tubes_monomers.size(); t++)
+        {
+            const Array<int>& tube = enumerator._tubes_monomers[t];
+            grid.emplace_back(tube.ptr(), tube.ptr() + tube.size());
+        }
+        return grid;
     }
 
     // Transformation mode with the given use count per monomer atom.
