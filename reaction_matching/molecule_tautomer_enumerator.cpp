@@ -3,15 +3,24 @@
 // rule table.
 #include "reaction_matching/molecule_tautomer_enumerator.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "base/cancellation_handler.h"
+#include "base/ptr_array.h"
+#include "base/thread_safe_static_obj.h"
 #include "graph/embedding_enumerator.h"
 #include "interchange/inchi_code_parser.h"
+#include "io/scanner.h"
+#include "matching/molecule_substructure_matcher.h"
 #include "interchange/inchi_wrapper.h"
 #include "molecule/molecule.h"
 #include "molecule/molecule_arom.h"
+#include "reaction/query_reaction.h"
+#include "reaction/rsmiles_loader.h"
+#include "reaction_matching/reaction_product_enumerator.h"
 
 namespace tarvic
 {
@@ -157,7 +166,7 @@ TautomerEnumerator::TautomerEnumerator(Molecule& molecule, TautomerMethod method
       _aromatized_count(0)
 {
     if (!_by_inchi)
-        throw Error("tautomers by reaction rules need the reaction product enumerator, which is not available");
+        return;
     _markMobilePositions(molecule);
 
     int v = _chain.addVertex();
@@ -279,6 +288,11 @@ void TautomerEnumerator::_aromatizeNew()
 
 bool TautomerEnumerator::_performProcedure()
 {
+    return _by_inchi ? _performInchiProcedure() : _performRuleProcedure();
+}
+
+bool TautomerEnumerator::_performInchiProcedure()
+{
     EmbeddingEnumerator search(_layered);
     Breadcrumps crumbs;
     search.cb_match_vertex = matchVertex;
@@ -291,6 +305,211 @@ bool TautomerEnumerator::_performProcedure()
     int before = _layered.layerCount;
     search.process();
     return _layered.layerCount == before;
+}
+
+// ---- rule procedure ----
+
+namespace
+{
+
+// The rule table read once per process: parsing the rules again for every
+// layer and rule would be the main cost of the procedure. With each rule,
+// its reactant aromatized as the enumerator aromatizes its templates. Users
+// only read them (copying the reactant before searching with it), so
+// threads share them.
+class RuleReactions
+{
+public:
+    RuleReactions()
+    {
+        for (int i = 0; i < TautomerEnumerator::RULE_COUNT; i++)
+        {
+            QueryReaction* rule = _rules.add(new QueryReaction());
+            BufferScanner scanner(TautomerEnumerator::RULES[i]);
+            RSmilesLoader loader(scanner);
+            loader.smarts_mode = true;
+            loader.loadQueryReaction(*rule);
+            parsed.fetch_add(1);
+            QueryMolecule* reactant = _reactants.add(new QueryMolecule());
+            reactant->clone(rule->getQueryMolecule(rule->reactantBegin()), nullptr, nullptr, 0);
+            reactant->aromatize(AromaticityOptions(AromaticityOptions::PLAIN));
+            // Its hydrogen atoms become counts on their neighbours, so the
+            // layer needs no hydrogens unfolded; a rule with an atom that
+            // may be a hydrogen or not is searched whole, in a layer with
+            // its hydrogens unfolded.
+            Array<int>& needed_h = _needed_h.push();
+            needed_h.clear_resize(reactant->vertexEnd());
+            needed_h.zerofill();
+            Array<int> hydrogens;
+            bool maybe_hydrogen = false;
+            for (int v = reactant->vertexBegin(); v != reactant->vertexEnd(); v = reactant->vertexNext(v))
+            {
+                const Vertex& vertex = reactant->getVertex(v);
+                if (reactant->getAtomNumber(v) == 1 && vertex.degree() == 1)
+                {
+                    hydrogens.push(v);
+                    needed_h[vertex.neiVertex(vertex.neiBegin())]++;
+                }
+                else if (reactant->possibleAtomNumber(v, 1))
+                    maybe_hydrogen = true;
+            }
+            _unfolded.push(maybe_hydrogen ? 1 : 0);
+            if (maybe_hydrogen)
+                needed_h.zerofill();
+            else
+                reactant->removeAtoms(hydrogens);
+        }
+    }
+
+    QueryReaction& operator[](int i)
+    {
+        return *_rules[i];
+    }
+
+    // Whether the rule's reactant occurs in the aromatized layer at all, its
+    // constraints alone deciding: every placement the product enumerator
+    // accepts is such an occurrence, so a rule without one is skipped before
+    // its enumerator is built. The search only reads the reactant.
+    bool needsUnfoldedLayer(int i) const
+    {
+        return _unfolded[i] != 0;
+    }
+
+    bool occursIn(int i, Molecule& aromatized_layer)
+    {
+        EmbeddingEnumerator search(aromatized_layer);
+        search.cb_match_vertex = [](Graph& subgraph, Graph& supergraph, const int*, int sub_idx, int super_idx,
+                                    void* userdata) {
+            Molecule& layer = static_cast<Molecule&>(supergraph);
+            int needed = (*static_cast<Array<int>*>(userdata))[sub_idx];
+            if (needed > 0 && layer.getAtomNumber(super_idx) != 1)
+            {
+                int held = -1;
+                try
+                {
+                    held = layer.getAtomTotalH(super_idx);
+                }
+                catch (Exception&)
+                {
+                    // Hydrogens that cannot be counted do not refuse it.
+                }
+                if (held >= 0 && held < needed)
+                    return false;
+            }
+            return MoleculeSubstructureMatcher::matchQueryAtom(&static_cast<QueryMolecule&>(subgraph).getAtom(sub_idx),
+                                                               layer, super_idx, nullptr, 0xFFFFFFFFU);
+        };
+        // An aromatic bond may stand for a single or double one of a Kekule
+        // form, which the enumerator's aromaticity matcher allows.
+        search.cb_match_edge = [](Graph& subgraph, Graph& supergraph, int sub_idx, int super_idx, void*) {
+            QueryMolecule::Bond& bond = static_cast<QueryMolecule&>(subgraph).getBond(sub_idx);
+            BaseMolecule& layer = static_cast<BaseMolecule&>(supergraph);
+            if (MoleculeSubstructureMatcher::matchQueryBond(&bond, layer, sub_idx, super_idx, nullptr, 0xFFFFFFFFU))
+                return true;
+            return layer.getBondOrder(super_idx) == 4 && (bond.possibleValue(QueryMolecule::BOND_ORDER, 1) ||
+                                                          bond.possibleValue(QueryMolecule::BOND_ORDER, 2));
+        };
+        search.userdata = &_needed_h[i];
+        search.setSubgraph(*_reactants[i]);
+        return search.process() == 0;
+    }
+
+    // How many rules were read, over the process's life.
+    static std::atomic<int> parsed;
+
+private:
+    PtrArray<QueryReaction> _rules;
+    PtrArray<QueryMolecule> _reactants;
+    // Per reactant atom, how many hydrogen atoms of the rule it holds.
+    ObjArray<Array<int>> _needed_h;
+    // Per rule: searched in the layer with its hydrogens unfolded.
+    Array<char> _unfolded;
+};
+
+std::atomic<int> RuleReactions::parsed(0);
+
+// Reading the rules borrows scratch objects, whose pools are built under the
+// toolkit's construction lock: the table has a lock of its own. It lives
+// until the process ends.
+RuleReactions& ruleReactions()
+{
+    static ThreadSafeStaticObj<OsLock> lock;
+    static std::atomic<RuleReactions*> table;
+    RuleReactions* rules = table.load(std::memory_order_acquire);
+    if (rules != nullptr)
+        return *rules;
+    OsLocker locker(lock.ref());
+    rules = table.load(std::memory_order_relaxed);
+    if (rules == nullptr)
+    {
+        rules = new RuleReactions();
+        table.store(rules, std::memory_order_release);
+    }
+    return *rules;
+}
+
+void pollCancellation()
+{
+    CancellationHandler* handler = getCancellationHandler();
+    if (handler != nullptr && handler->isCancelled())
+    {
+        const char* message = handler->cancelledRequestMessage();
+        throw TautomerEnumerator::Error("%s", message != nullptr ? message : "");
+    }
+}
+
+} // namespace
+
+int TautomerEnumerator::_rulesParsed()
+{
+    return RuleReactions::parsed.load();
+}
+
+bool TautomerEnumerator::_performRuleProcedure()
+{
+    RuleReactions& rules = ruleReactions();
+    while (_rule_layer < _layered.layerCount)
+    {
+        Molecule layer, prepared, unfolded;
+        _layered.constructMolecule(layer, _rule_layer, false);
+        prepared.clone(layer, nullptr, nullptr, 0);
+        prepared.aromatize(AromaticityOptions(AromaticityOptions::PLAIN));
+        while (_rule_index < RULE_COUNT)
+        {
+            pollCancellation();
+            int index = _rule_index++;
+            Molecule* probe = &prepared;
+            if (rules.needsUnfoldedLayer(index))
+            {
+                if (unfolded.vertexCount() == 0)
+                {
+                    unfolded.clone(prepared, nullptr, nullptr, 0);
+                    unfolded.unfoldHydrogens(nullptr, -1, true);
+                }
+                probe = &unfolded;
+            }
+            if (!rules.occursIn(index, *probe))
+                continue;
+            QueryReaction& rule = rules[index];
+            ReactionProductEnumerator enumerator(rule);
+            enumerator.addMonomer(rule.reactantBegin(), layer);
+            enumerator.products_as_monomers = false;
+            enumerator.self_reaction = true;
+            enumerator.one_tube = true;
+            enumerator.max_depth = 1;
+            enumerator.max_products = 10;
+            enumerator.refine_proc = refine_proc;
+            enumerator.product_proc = product_proc;
+            enumerator.userdata = &_layered;
+            int before = _layered.layerCount;
+            enumerator.buildProducts();
+            if (_layered.layerCount > before)
+                return false;
+        }
+        _rule_index = 0;
+        _rule_layer++;
+    }
+    return true;
 }
 
 // ---- walk of alternating paths ----

@@ -24,8 +24,8 @@ public:
     TARVIC_DECLARE_ERROR(Error, Exception, "tautomer enumerator");
 
     // Method INCHI moves the mobile hydrogens the molecule's InChI names
-    // along alternating paths; the rule method needs the reaction product
-    // enumerator, which this toolkit does not have yet, and is refused.
+    // along alternating paths; any other method applies the rule table with
+    // the reaction product enumerator, layer by layer and rule by rule.
     TautomerEnumerator(Molecule& molecule, TautomerMethod method);
 
     // Steps until one finds nothing new; then aromatizes when asked.
@@ -81,11 +81,19 @@ public:
     static void vertexRemove(Graph& subgraph, int sub_idx, void* userdata);
 
 private:
+    friend class TautomerEnumeratorTestPeer;
+
     TautomerEnumerator(const TautomerEnumerator&) = delete;
     TautomerEnumerator& operator=(const TautomerEnumerator&) = delete;
 
     void _markMobilePositions(Molecule& molecule);
     bool _performProcedure();
+    bool _performInchiProcedure();
+    // Applies rules from _rule_layer and _rule_index on until one adds a
+    // layer; true when none did.
+    bool _performRuleProcedure();
+    // Rules read from the table so far in the process (each once).
+    static int _rulesParsed();
     bool _aromatize(int from, int to);
     // Aromatizes the layers from _aromatized_count to the end.
     void _aromatizeNew();

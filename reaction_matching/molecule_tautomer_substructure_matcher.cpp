@@ -17,6 +17,7 @@ MoleculeTautomerSubstructureMatcher::MoleculeTautomerSubstructureMatcher(BaseMol
 {
     _search_state._owner = this;
     _search_state._adding = -1;
+    _search_state._atom_narrows = false;
     for (int v = target.vertexBegin(); v != target.vertexEnd(); v = target.vertexNext(v))
         _target_atoms.push(v);
 }
@@ -28,23 +29,23 @@ MoleculeTautomerSubstructureMatcher::~MoleculeTautomerSubstructureMatcher()
 void MoleculeTautomerSubstructureMatcher::setQuery(QueryMolecule& query)
 {
     _query = &query;
-    _atom_constraints.clear();
-    for (int v = 0; v < query.vertexEnd(); v++)
+    _layer_dependent.clear_resize(query.vertexEnd());
+    _layer_dependent.zerofill();
+    for (int v = query.vertexBegin(); v != query.vertexEnd(); v = query.vertexNext(v))
     {
-        QueryMolecule::Atom* atom = nullptr;
-        if (query.hasVertex(v))
-        {
-            atom = query.getAtom(v).clone();
-            atom->removeConstraints(QueryMolecule::ATOM_AROMATICITY);
-        }
-        _atom_constraints.add(atom);
+        const QueryMolecule::Atom& atom = query.getAtom(v);
+        _layer_dependent[v] = atom.hasConstraint(QueryMolecule::ATOM_TOTAL_H) ||
+                              atom.hasConstraint(QueryMolecule::ATOM_CONNECTIVITY) ||
+                              atom.hasConstraint(QueryMolecule::ATOM_AROMATICITY);
     }
+    _decided_trees.clear();
     _tautomers.aromatize();
+    _layer_atoms.clear();
     EmbeddingEnumerator& search = _embedder.recreate(_tautomers.layered());
     search.cb_match_vertex = _matchAtomsHyper;
     search.cb_match_edge = _matchBondsSubHyper;
     search.cb_edge_add = _edgeAddHyper;
-    search.cb_vertex_add = nullptr;
+    search.cb_vertex_add = _vertexAddHyper;
     search.cb_vertex_remove = _vertexRemoveHyper;
     search.cb_embedding = _preliminaryEmbeddingHyper;
     _search_state._owner = this;
@@ -59,6 +60,7 @@ void MoleculeTautomerSubstructureMatcher::_resetLayers()
     _search_state._saved_layers.clear();
     _search_state._saved_owners.clear();
     _search_state._adding = -1;
+    _search_state._atom_narrows = false;
     Dbitset& layers = _search_state._layers;
     layers.resize(_tautomers.layerCount());
     layers.clear();
@@ -192,8 +194,7 @@ bool MoleculeTautomerSubstructureMatcher::_matchAtomsHyper(Graph& /*subgraph*/, 
 bool MoleculeTautomerSubstructureMatcher::_matchAtoms(int query_atom, int layered_atom)
 {
     LayeredMolecules& layered = _tautomers.layered();
-    if (!MoleculeSubstructureMatcher::matchQueryAtom(_atom_constraints[query_atom], layered, layered_atom, nullptr,
-                                                     0xFFFFFFFFU))
+    if (!_matchAtomConstraints(query_atom, layered_atom))
         return false;
     int query_type = _query->stereocenters.getType(query_atom);
     if (layered.stereocenters.getType(layered_atom) < query_type)
@@ -208,6 +209,198 @@ bool MoleculeTautomerSubstructureMatcher::_matchAtoms(int query_atom, int layere
         if (_query->getAtomMinH(query_atom) > max_h)
             return false;
     }
+    return true;
+}
+
+namespace
+{
+
+const int ELEM_H = 1;
+const int ALIPHATIC = 2;
+
+bool layerDependentLeaf(int type)
+{
+    return type == QueryMolecule::ATOM_TOTAL_H || type == QueryMolecule::ATOM_CONNECTIVITY ||
+           type == QueryMolecule::ATOM_AROMATICITY;
+}
+
+int explicitHydrogens(BaseMolecule& mol, int atom)
+{
+    const Vertex& vertex = mol.getVertex(atom);
+    int count = 0;
+    for (int j = vertex.neiBegin(); j != vertex.neiEnd(); j = vertex.neiNext(j))
+        if (mol.getAtomNumber(vertex.neiVertex(j)) == ELEM_H)
+            count++;
+    return count;
+}
+
+// A leaf that always holds (an empty node), or never (its negation).
+QueryMolecule::Atom* constantLeaf(bool value)
+{
+    QueryMolecule::Atom* always = new QueryMolecule::Atom();
+    return value ? always : QueryMolecule::Atom::nicht(always);
+}
+
+} // namespace
+
+// A hydrogen count of -1 (a pseudo atom, an R-site, a template atom, or an
+// atom the valence model cannot count) satisfies no hydrogen constraint, as
+// in the constraint evaluation.
+QueryMolecule::Atom& MoleculeTautomerSubstructureMatcher::_decidedTree(int query_atom, int total_h, int connectivity,
+                                                                       int aromaticity)
+{
+    for (int i = 0; i < _decided_trees.size(); i++)
+    {
+        _DecidedTree& known = *_decided_trees[i];
+        if (known.query_atom == query_atom && known.total_h == total_h && known.connectivity == connectivity &&
+            known.aromaticity == aromaticity)
+            return known.tree.ref();
+    }
+
+    auto answer = [&](const QueryMolecule::Atom& leaf) {
+        switch (leaf.type)
+        {
+        case QueryMolecule::ATOM_TOTAL_H:
+            return total_h >= 0 && leaf.valueWithinRange(total_h);
+        case QueryMolecule::ATOM_CONNECTIVITY:
+            return leaf.valueWithinRange(connectivity);
+        default:
+            return leaf.valueWithinRange(aromaticity);
+        }
+    };
+
+    AutoPtr<QueryMolecule::Atom> tree(_query->getAtom(query_atom).clone());
+    if (layerDependentLeaf(tree->type))
+        tree.reset(constantLeaf(answer(tree.ref())));
+    else
+    {
+        // Trees come from outside input and may be deep: an explicit stack.
+        Array<QueryMolecule::Atom*> stack;
+        stack.push(tree.get());
+        while (stack.size() > 0)
+        {
+            QueryMolecule::Atom* node = stack.pop();
+            for (int i = 0; i < node->children.size(); i++)
+            {
+                QueryMolecule::Atom* child = node->child(i);
+                if (layerDependentLeaf(child->type))
+                {
+                    bool value = answer(*child);
+                    node->children.reset(i);
+                    node->children.set(i, constantLeaf(value));
+                }
+                else if (child->type >= QueryMolecule::OP_AND && child->type <= QueryMolecule::OP_NOT)
+                    stack.push(child);
+            }
+        }
+    }
+
+    AutoPtr<_DecidedTree> entry(new _DecidedTree());
+    entry->query_atom = query_atom;
+    entry->total_h = total_h;
+    entry->connectivity = connectivity;
+    entry->aromaticity = aromaticity;
+    entry->tree.reset(tree.release());
+    _decided_trees.add(entry.get());
+    return entry.release()->tree.ref();
+}
+
+// A layer's atoms as its molecule has them: hydrogens from the valence of
+// its bonds (so the hydrogen of a filled mobile position is there, and rule
+// products, which mark no mobile positions, have theirs), aromaticity from
+// its aromatized form.
+const MoleculeTautomerSubstructureMatcher::_LayerAtoms& MoleculeTautomerSubstructureMatcher::_layerAtoms(int layer)
+{
+    while (_layer_atoms.size() <= layer)
+        _layer_atoms.add(nullptr);
+    if (_layer_atoms[layer] != nullptr)
+        return *_layer_atoms[layer];
+
+    AutoPtr<_LayerAtoms> atoms(new _LayerAtoms());
+    int end = _tautomers.layered().vertexEnd();
+    atoms->total_h.clear_resize(end);
+    atoms->implicit_h.clear_resize(end);
+    atoms->aromaticity.clear_resize(end);
+    Molecule form;
+    _tautomers.constructMolecule(form, layer, false);
+    for (int v = 0; v < end; v++)
+    {
+        bool special = !form.hasVertex(v) || form.isPseudoAtom(v) || form.isRSite(v) || form.isTemplateAtom(v);
+        int implicit = special ? -1 : form.getImplicitH_NoThrow(v, -1);
+        atoms->implicit_h[v] = implicit;
+        atoms->total_h[v] = implicit < 0 ? -1 : implicit + explicitHydrogens(form, v);
+    }
+    _tautomers.constructMolecule(form, layer, true);
+    for (int v = 0; v < end; v++)
+        atoms->aromaticity[v] = (char)(form.hasVertex(v) ? form.getAtomAromaticity(v) : ALIPHATIC);
+    _layer_atoms.set(layer, atoms.get());
+    return *atoms.release();
+}
+
+// Hydrogens, connectivity and aromaticity are read per layer of the current
+// set (the connectivity: the bonds the atom has in the layer, and its
+// implicit hydrogens). The constraints are evaluated once per distinct set
+// of values, and the candidate keeps the layers where they hold.
+bool MoleculeTautomerSubstructureMatcher::_matchAtomConstraints(int query_atom, int layered_atom)
+{
+    LayeredMolecules& layered = _tautomers.layered();
+    SubstructureSearchBreadcrumps& state = _search_state;
+    state._atom_narrows = false;
+    if (!_layer_dependent[query_atom])
+        return MoleculeSubstructureMatcher::matchQueryAtom(&_query->getAtom(query_atom), layered, layered_atom,
+                                                           nullptr, 0xFFFFFFFFU);
+
+    const Vertex& vertex = layered.getVertex(layered_atom);
+
+    // A few distinct value sets at most: their answers, remembered.
+    struct Answer
+    {
+        int total_h, connectivity, aromaticity;
+        bool holds;
+    };
+    Answer answers[8];
+    int answer_count = 0;
+
+    state._atom_layers.resize(layered.layerCount);
+    state._atom_layers.clear();
+    const Dbitset& layers = state._layers;
+    for (int layer = layers.nextSetBit(0); layer != -1; layer = layers.nextSetBit(layer + 1))
+    {
+        const _LayerAtoms& atoms = _layerAtoms(layer);
+        int degree = 0;
+        for (int j = vertex.neiBegin(); j != vertex.neiEnd(); j = vertex.neiNext(j))
+        {
+            int bond = vertex.neiEdge(j);
+            bool present = false;
+            for (int order = 1; order <= 4 && !present; order++)
+                present = layered.getBondMask(bond, order).get(layer);
+            degree += present ? 1 : 0;
+        }
+        int implicit = atoms.implicit_h[layered_atom];
+        int total_h = atoms.total_h[layered_atom];
+        int connectivity = degree + (implicit < 0 ? 0 : implicit);
+        int aromaticity = atoms.aromaticity[layered_atom];
+
+        int k = 0;
+        while (k < answer_count && !(answers[k].total_h == total_h && answers[k].connectivity == connectivity &&
+                                     answers[k].aromaticity == aromaticity))
+            k++;
+        bool holds;
+        if (k < answer_count)
+            holds = answers[k].holds;
+        else
+        {
+            QueryMolecule::Atom& decided = _decidedTree(query_atom, total_h, connectivity, aromaticity);
+            holds = MoleculeSubstructureMatcher::matchQueryAtom(&decided, layered, layered_atom, nullptr, 0xFFFFFFFFU);
+            if (answer_count < 8)
+                answers[answer_count++] = Answer{total_h, connectivity, aromaticity, holds};
+        }
+        if (holds)
+            state._atom_layers.set(layer);
+    }
+    if (state._atom_layers.isEmpty())
+        return false;
+    state._atom_narrows = true;
     return true;
 }
 
@@ -233,6 +426,8 @@ bool MoleculeTautomerSubstructureMatcher::_matchBondsSubHyper(Graph& /*subgraph*
 {
     SubstructureSearchBreadcrumps& state = stateOf(userdata);
     state._owner->_bondMask(sub_idx, super_idx, state._scratch);
+    if (state._atom_narrows)
+        state._scratch.andWith(state._atom_layers);
     return state._layers.intersects(state._scratch);
 }
 
@@ -241,9 +436,27 @@ void MoleculeTautomerSubstructureMatcher::_edgeAddHyper(Graph& /*subgraph*/, Gra
 {
     SubstructureSearchBreadcrumps& state = stateOf(userdata);
     state._owner->_bondMask(sub_idx, super_idx, state._scratch);
+    if (state._atom_narrows)
+        state._scratch.andWith(state._atom_layers);
     state._saved_layers.push().copy(state._layers);
     state._saved_owners.push(state._adding);
     state._layers.andWith(state._scratch);
+}
+
+// An atom that brought no bond narrows the layers by its own constraints;
+// the entry goes with the atom as its bonds' entries do.
+void MoleculeTautomerSubstructureMatcher::_vertexAddHyper(Graph& /*subgraph*/, Graph& /*supergraph*/, int sub_idx,
+                                                          int /*super_idx*/, void* userdata)
+{
+    SubstructureSearchBreadcrumps& state = stateOf(userdata);
+    if (!state._atom_narrows)
+        return;
+    state._atom_narrows = false;
+    if (state._saved_owners.size() > 0 && state._saved_owners.top() == sub_idx)
+        return;
+    state._saved_layers.push().copy(state._layers);
+    state._saved_owners.push(sub_idx);
+    state._layers.andWith(state._atom_layers);
 }
 
 void MoleculeTautomerSubstructureMatcher::_vertexRemoveHyper(Graph& /*subgraph*/, int sub_idx, void* userdata)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "base/array.h"
+#include "base/auto_ptr.h"
 #include "base/d_bitset.h"
 #include "base/exception.h"
 #include "base/obj.h"
@@ -68,6 +69,12 @@ public:
         int _adding;
         // The mask of the bond pair under test.
         Dbitset _scratch;
+        // For a candidate atom whose constraints read hydrogens,
+        // connectivity or aromaticity: the layers where they hold, which
+        // narrow _layers with the atom's bonds, or by themselves when the
+        // atom brings none.
+        bool _atom_narrows;
+        Dbitset _atom_layers;
         MoleculeTautomerSubstructureMatcher* _owner;
     };
 
@@ -78,6 +85,7 @@ public:
                                  void* userdata);
     static bool _matchBondsSubHyper(Graph& subgraph, Graph& supergraph, int sub_idx, int super_idx, void* userdata);
     static void _edgeAddHyper(Graph& subgraph, Graph& supergraph, int sub_idx, int super_idx, void* userdata);
+    static void _vertexAddHyper(Graph& subgraph, Graph& supergraph, int sub_idx, int super_idx, void* userdata);
     static void _vertexRemoveHyper(Graph& subgraph, int sub_idx, void* userdata);
     static int _preliminaryEmbeddingHyper(Graph& subgraph, Graph& supergraph, int* core_sub, int* core_super,
                                           void* userdata);
@@ -93,6 +101,35 @@ private:
     // nothing new.
     bool _nextPass();
     void _resetLayers();
+    // Whether the query atom's constraints hold on the layered atom, with
+    // the layers where they do when they read layer-dependent values.
+    bool _matchAtomConstraints(int query_atom, int layered_atom);
+    // The query atom's tree with its layer-dependent leaves decided for one
+    // set of values; made once per set.
+    QueryMolecule::Atom& _decidedTree(int query_atom, int total_h, int connectivity, int aromaticity);
+    // Per atom of a layer as its molecule has them: total and implicit
+    // hydrogens (-1 where they cannot be counted) and aromaticity (1
+    // aromatic, 2 aliphatic) of its aromatized form. The layered bond masks
+    // are not used for atoms: they also mark the bonds that leave an
+    // aromatic ring, which would make its substituents aromatic.
+    struct _LayerAtoms
+    {
+        Array<int> total_h;
+        Array<int> implicit_h;
+        Array<char> aromaticity;
+    };
+    const _LayerAtoms& _layerAtoms(int layer);
+
+    // A query atom's tree with its hydrogen, connectivity and aromaticity
+    // leaves replaced by their answers for one set of values.
+    struct _DecidedTree
+    {
+        int query_atom;
+        int total_h;
+        int connectivity;
+        int aromaticity;
+        AutoPtr<QueryMolecule::Atom> tree;
+    };
 
     QueryMolecule* _query;
     BaseMolecule& _target;
@@ -106,11 +143,12 @@ private:
     int _end_layer;
     // Layered atom -> target atom.
     Array<int> _target_atoms;
-    // Per query atom, its constraints without the aromaticity ones: whether
-    // an atom is aromatic differs from layer to layer, and the layered
-    // molecule answers "aromatic" for every atom, so aromaticity is left to
-    // the bonds, whose aromatic order the layer masks hold.
-    PtrArray<QueryMolecule::Atom> _atom_constraints;
+    // Per query atom: its constraints read hydrogens, connectivity or
+    // aromaticity, which differ from layer to layer.
+    Array<char> _layer_dependent;
+    PtrArray<_DecidedTree> _decided_trees;
+    // Per layer, filled when first asked for.
+    PtrArray<_LayerAtoms> _layer_atoms;
 };
 
 } // namespace tarvic

@@ -146,8 +146,8 @@ int ReactionEnumeratorState::_embeddingCallback(Graph& subgraph, Graph& supergra
     ReactionEnumeratorState& state = stateOf(context);
 
     // The checks only read the template and the monomer; the one copy the
-    // embedding needs is the monomer's, which the cis-trans update may
-    // invert and which then becomes the fragment.
+    // embedding may need is the monomer's, when the cis-trans update may
+    // invert it before it becomes the fragment.
     QueryMolecule& submolecule = static_cast<QueryMolecule&>(subgraph);
     Molecule& monomer = static_cast<Molecule&>(supergraph);
 
@@ -169,11 +169,22 @@ int ReactionEnumeratorState::_embeddingCallback(Graph& subgraph, Graph& supergra
     AutoPtr<ReactionEnumeratorState> branch(new ReactionEnumeratorState(state));
     branch->_is_frag_search = state._is_frag_search;
 
-    POOLED_LOCAL(Molecule, supermolecule);
-    supermolecule.clone_KeepIndices(monomer, 0);
-    branch->_cistransUpdate(submolecule, supermolecule, rp_mapping, core_sub);
-    branch->_stereocentersUpdate(submolecule, supermolecule, rp_mapping, core_sub, core_super);
-    if (!branch->_addFragment(supermolecule, submolecule, rp_mapping, core_sub, core_super))
+    // Only a template double bond with a parity can make the cis-trans
+    // update invert the monomer's centres; otherwise the monomer is read as
+    // it is.
+    bool may_invert = false;
+    for (int e = submolecule.edgeBegin(); e != submolecule.edgeEnd() && !may_invert; e = submolecule.edgeNext(e))
+        may_invert = submolecule.cis_trans.getParity(e) != 0;
+    POOLED_LOCAL(Molecule, inverted);
+    Molecule* supermolecule = &monomer;
+    if (may_invert)
+    {
+        inverted.clone_KeepIndices(monomer, 0);
+        supermolecule = &inverted;
+    }
+    branch->_cistransUpdate(submolecule, *supermolecule, rp_mapping, core_sub);
+    branch->_stereocentersUpdate(submolecule, *supermolecule, rp_mapping, core_sub, core_super);
+    if (!branch->_addFragment(*supermolecule, submolecule, rp_mapping, core_sub, core_super))
         return 1;
 
     int next = state._reaction.reactantNext(state._reactant_idx);

@@ -7,7 +7,9 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
+#include "base/cancellation_handler.h"
 #include "formats/canonical_smiles_saver.h"
 #include "formats/smiles_loader.h"
 #include "io/output.h"
@@ -200,19 +202,169 @@ TEST(TautomerEnumeratorTest, AromatizedPositionsHandEachFormOutOnce)
     }
 }
 
-TEST(TautomerEnumeratorTest, RuleMethodIsRefused)
+namespace tarvic
+{
+
+class TautomerEnumeratorTestPeer
+{
+public:
+    static int ruleLayer(TautomerEnumerator& tautomers)
+    {
+        return tautomers._rule_layer;
+    }
+    static int ruleIndex(TautomerEnumerator& tautomers)
+    {
+        return tautomers._rule_index;
+    }
+    static int rulesParsed()
+    {
+        return TautomerEnumerator::_rulesParsed();
+    }
+};
+
+} // namespace tarvic
+
+namespace
+{
+
+// Canonical SMILES of every layer as built, in layer order.
+std::vector<std::string> layerList(TautomerEnumerator& tautomers)
+{
+    std::vector<std::string> out;
+    for (int layer = 0; layer < tautomers.layerCount(); layer++)
+    {
+        Molecule form;
+        tautomers.constructMolecule(form, layer, false);
+        out.push_back(canonical(form));
+    }
+    return out;
+}
+
+std::string canonicalOf(const char* smiles)
 {
     Molecule mol;
-    load("CC=O", mol);
-    try
+    load(smiles, mol);
+    return canonical(mol);
+}
+
+} // namespace
+
+TEST(TautomerEnumeratorTest, RuleLayers)
+{
+    struct Case
     {
+        const char* smiles;
+        std::vector<const char*> among; // forms that must be layers
+        int layers;                     // the layer count, 0 for "more than one"
+    };
+    const Case cases[] = {
+        {"C", {"C"}, 1},
+        {"CCO", {"CCO"}, 1},
+        {"CC(C)=O", {"CC(C)=O", "C=C(C)O"}, 0},
+        {"O=C1C=CC=CN1", {"O=C1C=CC=CN1", "OC1=NC=CC=C1"}, 0},
+        {"Oc1ccccn1", {"OC1=NC=CC=C1", "O=C1C=CC=CN1"}, 0},
+    };
+    for (TautomerMethod method : {RSMARTS, BASIC})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.smiles) + " method " + std::to_string(method));
+            Molecule mol;
+            load(c.smiles, mol);
+            TautomerEnumerator tautomers(mol, method);
+            tautomers.enumerateAll(false);
+            std::vector<std::string> layers = layerList(tautomers);
+            std::set<std::string> distinct(layers.begin(), layers.end());
+            EXPECT_EQ(layers.size(), distinct.size());
+            for (const char* form : c.among)
+                EXPECT_EQ(1u, distinct.count(canonicalOf(form))) << form;
+            if (c.layers > 0)
+                EXPECT_EQ(c.layers, tautomers.layerCount());
+            else
+                EXPECT_GT(tautomers.layerCount(), 1);
+        }
+}
+
+TEST(TautomerEnumeratorTest, RulesLeaveMethaneAlone)
+{
+    Molecule mol;
+    load("C", mol);
+    TautomerEnumerator tautomers(mol, RSMARTS);
+    EXPECT_TRUE(tautomers.isValid(1));
+    EXPECT_FALSE(tautomers.isValid(2));
+    EXPECT_EQ(1, tautomers.layerCount());
+    EXPECT_EQ(1, TautomerEnumeratorTestPeer::ruleLayer(tautomers));
+    EXPECT_EQ(0, TautomerEnumeratorTestPeer::ruleIndex(tautomers));
+    EXPECT_FALSE(tautomers.isValid(-2));
+}
+
+// The procedure resumes after the rule that added the last layer: steps one
+// by one add the layers in the order one full run does.
+TEST(TautomerEnumeratorTest, RuleProcedureResumes)
+{
+    Molecule acetone;
+    load("CC(C)=O", acetone);
+    TautomerEnumerator first(acetone, RSMARTS);
+    ASSERT_TRUE(first.isValid(2));
+    EXPECT_EQ(0, TautomerEnumeratorTestPeer::ruleLayer(first));
+    EXPECT_EQ(1, TautomerEnumeratorTestPeer::ruleIndex(first)); // rule 0 makes the enol
+
+    Molecule dione;
+    load("CC(=O)CC(C)=O", dione);
+    TautomerEnumerator stepped(dione, RSMARTS);
+    int steps = 0;
+    while (!stepped.enumerateLazy())
+        steps++;
+    EXPECT_GE(steps, 2);
+    TautomerEnumerator whole(dione, RSMARTS);
+    whole.enumerateAll(false);
+    EXPECT_EQ(layerList(whole), layerList(stepped));
+
+    // Positions step the procedure as they need layers.
+    TautomerEnumerator positions(dione, RSMARTS);
+    int plain = 0;
+    for (int n = positions.beginNotAromatized(); positions.isValid(n); n = positions.next(n))
+        plain++;
+    EXPECT_EQ(whole.layerCount(), plain);
+    EXPECT_EQ(layerList(whole), layerList(positions));
+}
+
+TEST(TautomerEnumeratorTest, RulesAreReadOnce)
+{
+    for (int i = 0; i < 100; i++)
+    {
+        Molecule mol;
+        load(i % 2 == 0 ? "CC(C)=O" : "CCO", mol);
         TautomerEnumerator tautomers(mol, RSMARTS);
-        FAIL() << "no error";
+        tautomers.enumerateAll(false);
     }
-    catch (TautomerEnumerator::Error& e)
+    EXPECT_EQ((int)TautomerEnumerator::RULE_COUNT, TautomerEnumeratorTestPeer::rulesParsed());
+}
+
+TEST(TautomerEnumeratorTest, RuleProcedureStopsAtTheTimeLimit)
+{
+    std::string chain;
+    for (int i = 0; i < 20; i++)
+        chain += "CC(=O)";
+    Molecule mol;
+    load(chain.c_str(), mol);
+    ASSERT_EQ(60, mol.vertexCount());
+    TautomerEnumerator tautomers(mol, RSMARTS);
+    std::string message;
     {
-        EXPECT_NE(std::string::npos, std::string(e.message()).find("reaction product enumerator"));
+        AutoCancellationHandler limit(new TimeoutCancellationHandler(1));
+        try
+        {
+            tautomers.enumerateAll(false);
+        }
+        catch (Exception& e)
+        {
+            message = e.message();
+        }
     }
+    const std::string expected = "The operation timed out: 1 ms";
+    ASSERT_GE(message.size(), expected.size()) << message;
+    EXPECT_EQ(expected, message.substr(message.size() - expected.size()));
+    EXPECT_GE(tautomers.layerCount(), 1);
 }
 
 TEST(TautomerEnumeratorTest, RuleTableReadsAsReactions)

@@ -12,6 +12,7 @@
 #include "molecule/molecule.h"
 #include "molecule/molecule_arom.h"
 #include "molecule/query_molecule.h"
+#include "reaction_matching/molecule_tautomer_enumerator.h"
 
 using namespace tarvic;
 
@@ -57,7 +58,9 @@ TEST(MoleculeTautomerSubstructureMatcherTest, Found)
         {"NC=O", "N=C", true},
         {"NC=O", "N=C=O", false},
         {"CCO", "C=C", false},
-        {"O=C1C=CNC=C1", "OC1=CC=NC=C1", true},
+        {"O=C1C=CNC=C1", "O[#6]1=[#6][#6]=[#7][#6]=[#6]1", true},
+        // Written aliphatic: the ring of that tautomer is aromatic.
+        {"O=C1C=CNC=C1", "OC1=CC=NC=C1", false},
         {"O=C1C=CNC=C1", "O=C1C=CN=CC1", false},
         {"CC(=O)O.NC=O", "N=CO", true},
     };
@@ -141,7 +144,7 @@ TEST(MoleculeTautomerSubstructureMatcherTest, RingClosureRestoresTheLayers)
     Molecule target;
     load("O=C1C=CNC=C1", target);
     QueryMolecule query;
-    loadQuery("C1=CN=CC=C1", query);
+    loadQuery("[#6]1=[#6][#7]=[#6][#6]=[#6]1", query);
     MoleculeTautomerSubstructureMatcher matcher(target, INCHI);
     matcher.store_embeddings = true;
     matcher.setQuery(query);
@@ -186,10 +189,172 @@ TEST(MoleculeTautomerSubstructureMatcherTest, Errors)
     {
         EXPECT_EQ("molecule tautomer substructure matcher: no query", std::string(e.message()));
     }
-    // A constraint the layered molecule cannot answer (hydrogens and
-    // connectivity differ between layers) fails the search.
+}
+
+namespace
+{
+
+// The union of the masks of every embedding over all passes.
+std::string allMasks(const char* target_smiles, const char* query_smarts, TautomerMethod method)
+{
+    Molecule target;
+    load(target_smiles, target);
     QueryMolecule query;
-    loadQuery("[CX4]", query);
+    loadQuery(query_smarts, query);
+    MoleculeTautomerSubstructureMatcher matcher(target, method);
+    matcher.store_embeddings = true;
     matcher.setQuery(query);
-    EXPECT_THROW(matcher.find(), Exception);
+    Dbitset all;
+    int count = 0;
+    for (bool found = matcher.find(); found; found = matcher.findNext())
+    {
+        all.resize(matcher.getMask(count).size());
+        all.orWith(matcher.getMask(count));
+        count++;
+    }
+    return bits(all);
+}
+
+} // namespace
+
+// Hydrogen counts, connectivity and aromaticity of query atoms are read per
+// layer: a filled mobile position holds one hydrogen more, and an atom is
+// aromatic where its layer's aromatized form says so.
+TEST(MoleculeTautomerSubstructureMatcherTest, LayerDependentAtomConstraints)
+{
+    for (TautomerMethod method : {INCHI, RSMARTS})
+    {
+        SCOPED_TRACE(method);
+        struct Case
+        {
+            const char* target;
+            const char* query;
+            int pass; // 0 in the target itself, 1 after a tautomer step, -1 nowhere
+        } cases[] = {
+            {"O=C1C=CC=CN1", "[OH]c1ccccn1", 1},
+            {"CC(=O)O", "[OH]C(C)=O", 0},
+            {"c1ccncc1", "[NH2]", -1},
+            {"CC(C)=O", "[CX4]", 0},
+            {"CC(C)=O", "[CX3]=O", 0},
+            {"Oc1ccccn1", "O=C1C=CC=C[NH]1", 1},
+            {"Oc1ccccn1", "[OX1]", 1},
+            // The InChI names no mobile hydrogen in acetone: only the rules
+            // make its enol.
+            {"CC(C)=O", "[CH2]=C", method == INCHI ? -1 : 1},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.target) + " / " + c.query);
+            Molecule target;
+            load(c.target, target);
+            QueryMolecule query;
+            loadQuery(c.query, query);
+            MoleculeTautomerSubstructureMatcher matcher(target, method);
+            matcher.store_embeddings = true;
+            matcher.setQuery(query);
+            bool found = false;
+            EXPECT_NO_THROW(found = matcher.find());
+            EXPECT_EQ(c.pass >= 0, found);
+            if (found)
+            {
+                const Dbitset& mask = matcher.getMask(0);
+                EXPECT_EQ(c.pass == 0, mask.get(0)) << bits(mask);
+                EXPECT_FALSE(mask.isEmpty());
+            }
+        }
+        // Some methyl of acetone is four-connected in every tautomer.
+        Molecule acetone;
+        load("CC(C)=O", acetone);
+        TautomerEnumerator tautomers(acetone, method);
+        tautomers.enumerateAll(false);
+        std::string every;
+        for (int layer = 0; layer < tautomers.layerCount(); layer++)
+            every += (layer == 0 ? "" : ",") + std::to_string(layer);
+        EXPECT_EQ(every, allMasks("CC(C)=O", "[CX4]", method));
+    }
+}
+
+// One tautomer step of guanidine makes two layers, each with the imine on
+// another nitrogen: the mask of an embedding keeps only the layers where
+// the nitrogen it lies on has the hydrogens and connections the query asks
+// for, whether the atom comes with a bond or alone.
+TEST(MoleculeTautomerSubstructureMatcherTest, MasksFollowTheAtomsHydrogens)
+{
+    struct Case
+    {
+        const char* query;
+        int total_h; // of the mapped nitrogen, -1 any
+        int connectivity;
+    } cases[] = {
+        {"[NX2]", -1, 2},
+        {"[NH2]~C", 2, -1},
+        {"C~[NH2]", 2, -1},
+        {"[NH1]~C", 1, -1},
+    };
+    Molecule target;
+    load("NC(=N)N", target);
+    TautomerEnumerator forms(target, INCHI);
+    forms.enumerateAll(false);
+    ASSERT_GE(forms.layerCount(), 3);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.query);
+        QueryMolecule query;
+        loadQuery(c.query, query);
+        int nitrogen = query.getAtomNumber(0) == 7 ? 0 : 1;
+        MoleculeTautomerSubstructureMatcher matcher(target, INCHI);
+        matcher.store_embeddings = true;
+        matcher.setQuery(query);
+        int count = 0;
+        for (bool found = matcher.find(); found; found = matcher.findNext())
+        {
+            int atom = matcher.getQueryMapping()[nitrogen];
+            const Dbitset& mask = matcher.getMask(count++);
+            for (int layer = mask.nextSetBit(0); layer != -1; layer = mask.nextSetBit(layer + 1))
+            {
+                Molecule form;
+                forms.constructMolecule(form, layer, false);
+                if (c.total_h >= 0)
+                {
+                    EXPECT_EQ(c.total_h, form.getAtomTotalH(atom)) << "layer " << layer;
+                }
+                if (c.connectivity >= 0)
+                {
+                    EXPECT_EQ(c.connectivity, form.getVertex(atom).degree() + form.getImplicitH(atom))
+                        << "layer " << layer;
+                }
+            }
+        }
+        EXPECT_GT(count, 0);
+    }
+}
+
+TEST(MoleculeTautomerSubstructureMatcherTest, AromaticQueryAtomOnlyWhereTheAtomIsAromatic)
+{
+    Molecule target;
+    load("O=C1C=CC=CN1", target);
+    QueryMolecule query;
+    loadQuery("c", query);
+    MoleculeTautomerSubstructureMatcher matcher(target, INCHI);
+    matcher.store_embeddings = true;
+    matcher.setQuery(query);
+    // The same layers, for their aromatized forms.
+    TautomerEnumerator forms(target, INCHI);
+    forms.enumerateAll(true);
+    int count = 0;
+    for (bool found = matcher.find(); found; found = matcher.findNext())
+    {
+        int atom = matcher.getQueryMapping()[0];
+        const Dbitset& mask = matcher.getMask(count);
+        for (int layer = 0; layer < forms.layerCount(); layer++)
+        {
+            if (!mask.get(layer))
+                continue;
+            Molecule form;
+            forms.constructMolecule(form, layer, true);
+            EXPECT_EQ(1, form.getAtomAromaticity(atom)) << "layer " << layer << " atom " << atom;
+        }
+        count++;
+    }
+    EXPECT_GT(count, 0);
 }
