@@ -3,7 +3,7 @@
 lists the differences by class, with a count and examples for each.
 
   crosscheck_compare.py OURS_TSV REF_TSV [OURS_SDF REF_SDF] [--v3000 OURS_V3000_SDF]
-        [--hits OURS REF] [--examples N] [--class NAME]
+        [--hits OURS REF] [--dump CROSSCHECK_DUMP] [--examples N] [--class NAME]
 
 With the two SD files (written by the dump modes), the InChI library's own
 program (inchi_main, Debian's libinchi-bin) is run on each, so that our
@@ -13,11 +13,16 @@ which must not gain a double-bond configuration the input did not define.
 With --v3000 it reads our V3000 records (the dump's V3000_SDF_OUT), which
 must give the input's structure. Structure identity is decided by the other
 toolkit: our canonical SMILES, read by it, must give its canonical SMILES of
-the input. Run it with /usr/bin/python3 (it needs python3-rdkit).
+the input. With --dump and OpenBabel's obabel installed (Debian's
+openbabel), each input is also spelled as OpenBabel's aromatic SMILES and
+read by our dump program: our canonical SMILES of that spelling must be our
+canonical SMILES of the input. Run it with /usr/bin/python3 (it needs
+python3-rdkit).
 """
 import argparse
 import collections
 import os
+import shutil
 import subprocess
 import tempfile
 
@@ -238,6 +243,42 @@ def compare_v3000(ours, ref, v3000_sdf, diffs):
                       "%s vs %s  %s" % (seen, theirs["cansmiles"], our["smiles"]))
 
 
+def compare_openbabel(ours, dump_program, diffs):
+    """Our canonical SMILES of OpenBabel's aromatic spelling of each input
+    against our canonical SMILES of the input itself."""
+    if shutil.which("obabel") is None:
+        print("(obabel is not installed: no comparison with OpenBabel's spelling)")
+        return
+    inputs = tempfile.NamedTemporaryFile("w", suffix=".smi", delete=False)
+    for ident, our in ours.items():
+        if our["status"] == "ok" and not our["cansmiles"].startswith("ERR:"):
+            inputs.write("%s\t%s\n" % (our["smiles"], ident))
+    inputs.close()
+    spelled = inputs.name + ".obabel.smi"
+    subprocess.run(["obabel", "-ismi", inputs.name, "-osmi", "-O", spelled],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+    by_obabel = {}
+    with open(spelled) as handle:
+        for line in handle:
+            fields = line.split()
+            if len(fields) >= 2:
+                by_obabel[fields[1]] = fields[0]
+    result = subprocess.run([dump_program, "canonical", spelled], stdout=subprocess.PIPE,
+                            stderr=subprocess.DEVNULL, universal_newlines=True, check=False)
+    for path in (inputs.name, spelled):
+        os.unlink(path)
+    for line in result.stdout.splitlines():
+        ident, _, canonical = line.partition("\t")
+        our = ours.get(ident)
+        if our is None:
+            continue
+        detail = "%s vs %s  %s" % (our["cansmiles"], canonical, by_obabel.get(ident, ""))
+        if canonical.startswith("ERR:"):
+            diffs.add("canonical: OpenBabel's spelling unreadable", ident, detail)
+        elif canonical != our["cansmiles"]:
+            diffs.add("canonical: OpenBabel's spelling gives another text", ident, detail)
+
+
 def read_hits(path):
     result = collections.OrderedDict()
     with open(path) as handle:
@@ -271,6 +312,7 @@ def main():
     parser.add_argument("sdf", nargs="*")
     parser.add_argument("--v3000")
     parser.add_argument("--hits", nargs=2)
+    parser.add_argument("--dump", help="crosscheck_dump, for the comparison with OpenBabel's spelling")
     parser.add_argument("--examples", type=int, default=5)
     parser.add_argument("--class", dest="only")
     args = parser.parse_args()
@@ -284,6 +326,8 @@ def main():
         compare_layout_ez(ours, ref, args.sdf[0], diffs)
     if args.v3000:
         compare_v3000(ours, ref, args.v3000, diffs)
+    if args.dump:
+        compare_openbabel(ours, args.dump, diffs)
     print("%d structures compared\n" % len(ours))
     diffs.report(args.examples, args.only)
     if args.hits:

@@ -17,6 +17,10 @@
 //     another toolkit can be run on our own molfiles; V3000_SDF_OUT a V3000
 //     record per structure as the molfile conversion writes it.
 //
+//   crosscheck_dump canonical SMILES_FILE
+//     Per structure: id and canonical SMILES (or ERR:message), for the same
+//     structures spelled by another program.
+//
 //   crosscheck_dump match QUERY_FILE SMILES_FILE
 //     Each query line is "smarts TEXT" or "query TEXT"; every query runs
 //     over all targets as the search core runs it (aromatized target,
@@ -118,13 +122,14 @@ void loadSmiles(const std::string& smiles, Molecule& mol)
     loader.loadMolecule(mol);
 }
 
-// Canonical SMILES as the search core writes it: bonds aromatized on a
-// copy, then the canonical writer.
+// Canonical SMILES as the search core writes it: the copy's written
+// aromatic bonds kekulized and aromatized by the model, then the canonical
+// writer.
 std::string canonical(Molecule& source)
 {
     Molecule mol;
     mol.clone(source, nullptr, nullptr, 0);
-    MoleculeAromatizer::aromatizeBonds(mol, AromaticityOptions(AromaticityOptions::PLAIN));
+    MoleculeAromatizer::aromatizeBondsFromKekule(mol, AromaticityOptions(AromaticityOptions::PLAIN));
     Array<char> out;
     ArrayOutput output(out);
     CanonicalSmilesSaver(output).saveMolecule(mol);
@@ -447,6 +452,21 @@ int dump(const char* path, const char* sdf_path, const char* sdf3000_path)
     return 0;
 }
 
+int canonicalOnly(const char* path)
+{
+    std::vector<Entry> entries;
+    readEntries(path, entries);
+    if (entries.empty())
+        return 1;
+    for (const Entry& entry : entries)
+    {
+        std::string value = timed("cansmiles", [&]() { return canonicalOfSmiles(entry.smiles); });
+        printf("%s\t%s\n", entry.id.c_str(), clean(value).c_str());
+    }
+    printRates();
+    return 0;
+}
+
 // Queries as the search core prepares them: read, aromatized, atoms put in
 // search order, with their neighbourhood counters.
 struct PreparedQuery
@@ -578,9 +598,13 @@ int main(int argc, char** argv)
 {
     if (argc >= 3 && strcmp(argv[1], "dump") == 0)
         return dump(argv[2], argc > 3 ? argv[3] : nullptr, argc > 4 ? argv[4] : nullptr);
+    if (argc >= 3 && strcmp(argv[1], "canonical") == 0)
+        return canonicalOnly(argv[2]);
     if (argc >= 4 && strcmp(argv[1], "match") == 0)
         return match(argv[2], argv[3]);
-    fprintf(stderr, "usage: %s dump SMILES_FILE [SDF_OUT [V3000_SDF_OUT]]\n       %s match QUERY_FILE SMILES_FILE\n", argv[0],
-            argv[0]);
+    fprintf(stderr,
+            "usage: %s dump SMILES_FILE [SDF_OUT [V3000_SDF_OUT]]\n       %s canonical SMILES_FILE\n"
+            "       %s match QUERY_FILE SMILES_FILE\n",
+            argv[0], argv[0], argv[0]);
     return 2;
 }

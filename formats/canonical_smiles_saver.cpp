@@ -11,6 +11,9 @@ namespace tarvic
 namespace
 {
 
+const int ELEMENT_CARBON = 6;
+const int ATOM_AROMATIC = 1;
+
 // Points the writer's ranks at a save's scratch array for the length of
 // the save, also when the save fails.
 class RanksGuard
@@ -65,6 +68,11 @@ void CanonicalSmilesSaver::saveMolecule(Molecule& mol_in)
     mol_in.restoreAromaticHydrogens(true);
     mol.clone(mol_in, nullptr, nullptr, 0);
     mol.allene_stereo.clear();
+    // The text gives a star atom no isotope, so its isotope must not steer
+    // the order either: the text read back must rank as this molecule.
+    for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
+        if ((mol.isPseudoAtom(i) || mol.isRSite(i)) && mol.getAtomIsotope(i) != 0)
+            mol.setAtomIsotope(i, 0);
 
     // 4. Hydrogens that may become implicit.
     POOLED_LOCAL(Array<int>, ignored);
@@ -73,6 +81,7 @@ void CanonicalSmilesSaver::saveMolecule(Molecule& mol_in)
     for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
         if (mol.convertableToImplicitHydrogen(i))
             ignored[i] = 1;
+    _takeReadBackHydrogens(mol, ignored);
 
     // 5. Parities the text cannot carry.
     {
@@ -144,6 +153,30 @@ void CanonicalSmilesSaver::saveMolecule(Molecule& mol_in)
     // 10.
     RanksGuard guard(vertex_ranks, ranks.ptr());
     SmilesSaver::saveMolecule(mol);
+}
+
+// An aromatic carbon whose count the molecule cannot give (one drawn with
+// more than three neighbours, say) is written as a plain "c", and a reader
+// gives a plain "c" one hydrogen with fewer than three written neighbours,
+// else none. The clone takes that count, so that the ranking and the text
+// see the molecule the text reads back as, and a second writing repeats the
+// first.
+void CanonicalSmilesSaver::_takeReadBackHydrogens(Molecule& mol, const Array<int>& ignored)
+{
+    for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
+    {
+        if (mol.isPseudoAtom(i) || mol.isRSite(i) || mol.isTemplateAtom(i))
+            continue;
+        if (mol.getAtomNumber(i) != ELEMENT_CARBON || mol.getAtomCharge(i) != 0 ||
+            mol.getAtomAromaticity(i) != ATOM_AROMATIC || mol.getImplicitH_NoThrow(i, -1) >= 0)
+            continue;
+        const Vertex& vertex = mol.getVertex(i);
+        int written = 0;
+        for (int k = vertex.neiBegin(); k != vertex.neiEnd(); k = vertex.neiNext(k))
+            if (ignored[vertex.neiVertex(k)] == 0)
+                written++;
+        mol.setImplicitH(i, written < 3 ? 1 : 0);
+    }
 }
 
 } // namespace tarvic

@@ -40,6 +40,9 @@ protected:
     // Old mapping number to new one; kept across the saves of this writer.
     RedBlackMap<int, int>& _aam_map;
     int _aam_counter;
+
+private:
+    static void _takeReadBackHydrogens(Molecule& mol, const Array<int>& ignored);
 };
 
 } // namespace tarvic

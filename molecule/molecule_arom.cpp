@@ -9,6 +9,7 @@
 #include "molecule/base_molecule.h"
 #include "molecule/element.h"
 #include "molecule/molecule.h"
+#include "molecule/molecule_dearomatizer.h"
 #include "molecule/molecule_stereocenters.h"
 #include "molecule/query_molecule.h"
 
@@ -18,6 +19,46 @@ namespace tarvic
 namespace
 {
     const int BOND_TOPOLOGY_RING = 1;
+    const int BOND_AROMATIC = 4;
+    const int ATOM_AROMATIC = 1;
+
+    // Whether an aromatic atom of the molecule has no hydrogen count.
+    bool lacksAromaticHydrogens(Molecule& molecule)
+    {
+        for (int v = molecule.vertexBegin(); v != molecule.vertexEnd(); v = molecule.vertexNext(v))
+        {
+            if (molecule.isRSite(v) || molecule.isPseudoAtom(v) || molecule.isTemplateAtom(v))
+                continue;
+            if (molecule.getAtomAromaticity(v) == ATOM_AROMATIC && molecule.getImplicitH_NoThrow(v, -1) < 0)
+                return true;
+        }
+        return false;
+    }
+
+    // Whether the molecule (R-group fragments included) has aromatic bonds,
+    // all of them on rings. A chain bond written aromatic (c:c) has no form
+    // the model would make aromatic again, and its Kekule form would leave
+    // its atoms short of their valence.
+    bool hasOnlyRingAromaticBonds(Molecule& molecule, bool& found)
+    {
+        for (int e = molecule.edgeBegin(); e != molecule.edgeEnd(); e = molecule.edgeNext(e))
+        {
+            if (molecule.getBondOrder(e) != BOND_AROMATIC)
+                continue;
+            if (molecule.getBondTopology(e) != BOND_TOPOLOGY_RING)
+                return false;
+            found = true;
+        }
+        MoleculeRGroups& rgroups = molecule.rgroups;
+        for (int n = 1; n <= rgroups.getRGroupCount(); n++)
+        {
+            PtrPool<BaseMolecule>& fragments = rgroups.getRGroup(n).fragments;
+            for (int j = fragments.begin(); j != fragments.end(); j = fragments.next(j))
+                if (!hasOnlyRingAromaticBonds(fragments.at(j)->asMolecule(), found))
+                    return false;
+        }
+        return true;
+    }
 }
 
 AromaticityOptions::AromaticityOptions(Method method_) : method(method_), rearomatize_check(true), require_unique(false)
@@ -442,6 +483,26 @@ bool MoleculeAromatizer::aromatizeBonds(Molecule& molecule, const AromaticityOpt
                 changed = true;
     }
     return changed;
+}
+
+bool MoleculeAromatizer::aromatizeBondsFromKekule(Molecule& molecule, const AromaticityOptions& options)
+{
+    bool found = false;
+    if (hasOnlyRingAromaticBonds(molecule, found) && found)
+    {
+        // Hydrogens first, so that a Kekule form cannot choose where a
+        // hydrogen goes (where they stay unknown, nothing is kekulized);
+        // then any form will do, since the model sees every form alike.
+        molecule.restoreAromaticHydrogens(true);
+        if (!lacksAromaticHydrogens(molecule))
+        {
+            AromaticityOptions kekule(options);
+            kekule.rearomatize_check = false;
+            kekule.require_unique = false;
+            MoleculeDearomatizer::dearomatizeMolecule(molecule, kekule);
+        }
+    }
+    return aromatizeBonds(molecule, options);
 }
 
 void MoleculeAromatizer::findAromaticAtoms(BaseMolecule& molecule, Array<int>* atoms, Array<int>* bonds, const AromaticityOptions& options)

@@ -148,6 +148,14 @@ public:
     // to order 4, keeping the hydrogen counts of the ring atoms; true when
     // some bond was set.
     static bool aromatizeBonds(Molecule& molecule, const AromaticityOptions& options);
+    // aromatizeBonds after the aromatic bonds the molecule was given are
+    // kekulized, where they have a Kekule form, so that the model alone
+    // decides which rings are aromatic: an aromatic and a Kekule spelling of
+    // one structure end with the same bonds. The aromatic atoms' hydrogens
+    // are restored first (an ambiguous placement is an error); a group
+    // without a Kekule form keeps its aromatic bonds, and so does a molecule
+    // with an aromatic bond outside rings.
+    static bool aromatizeBondsFromKekule(Molecule& molecule, const AromaticityOptions& options);
 
     // Marks with 1 the atoms and bonds of molecule that an aromatized copy
     // of it has on aromatic bonds; the molecule itself is left unchanged.

@@ -2,6 +2,7 @@
 
 #include "base/bit_array.h"
 #include "base/pool.h"
+#include "base/reusable_variables_pool.h"
 #include "molecule/dearomatizer.h"
 #include "molecule/molecule.h"
 #include "molecule/molecule_arom.h"
@@ -35,9 +36,7 @@ MoleculeDearomatizer::MoleculeDearomatizer(Molecule& molecule, DearomatizationsS
 void MoleculeDearomatizer::_dearomatizeOne(Molecule& molecule, const AromaticityOptions& options, bool& result)
 {
     DearomatizationsStorage storage;
-    Dearomatizer dearomatizer(molecule, nullptr, options);
-    Dearomatizer::setDearomatizationParams(DEAROMATIZATIONS_ONE_PER_STATE);
-    dearomatizer.enumerateDearomatizations(storage);
+    _enumerate(molecule, options, storage);
 
     MoleculeDearomatizer writer(molecule, storage);
     for (int g = 0; g < storage.getGroupsCount(); g++)
@@ -72,6 +71,14 @@ bool MoleculeDearomatizer::dearomatizeMolecule(Molecule& molecule, const Aromati
     return result;
 }
 
+void MoleculeDearomatizer::_enumerate(Molecule& molecule, const AromaticityOptions& options,
+                                      DearomatizationsStorage& storage)
+{
+    Dearomatizer dearomatizer(molecule, nullptr, options);
+    Dearomatizer::setDearomatizationParams(DEAROMATIZATIONS_ONE_PER_STATE);
+    dearomatizer.enumerateDearomatizations(storage);
+}
+
 bool MoleculeDearomatizer::restoreHydrogens(Molecule& molecule, const AromaticityOptions& options)
 {
     bool found = false;
@@ -81,9 +88,15 @@ bool MoleculeDearomatizer::restoreHydrogens(Molecule& molecule, const Aromaticit
         return false;
 
     DearomatizationsStorage storage;
-    Dearomatizer dearomatizer(molecule, nullptr, options);
-    Dearomatizer::setDearomatizationParams(DEAROMATIZATIONS_ONE_PER_STATE);
-    dearomatizer.enumerateDearomatizations(storage);
+    _enumerate(molecule, options, storage);
+
+    // A group whose every form fails the re-aromatization check (a ring
+    // written aromatic that the model does not take as aromatic, such as
+    // one with exocyclic double bonds) may still have a Kekule form that
+    // adds no hydrogen: the written bonds then say it all, and the counts
+    // come from that form. Groups are the same in both enumerations.
+    DearomatizationsStorage unchecked;
+    bool unchecked_ready = false;
 
     MoleculeDearomatizer restorer(molecule, storage);
     restorer._connectivity.clear_resize(molecule.vertexEnd());
@@ -92,15 +105,32 @@ bool MoleculeDearomatizer::restoreHydrogens(Molecule& molecule, const Aromaticit
     bool result = true;
     for (int g = 0; g < storage.getGroupsCount(); g++)
     {
-        int forms = storage.getGroupDearomatizationsCount(g);
-        if (forms == 0)
+        DearomatizationsStorage* source = &storage;
+        bool fallback = storage.getGroupDearomatizationsCount(g) == 0 && options.rearomatize_check;
+        if (fallback)
+        {
+            if (!unchecked_ready)
+            {
+                AromaticityOptions plain_options(options);
+                plain_options.rearomatize_check = false;
+                _enumerate(molecule, plain_options, unchecked);
+                unchecked_ready = true;
+            }
+            source = &unchecked;
+        }
+        if (source->getGroupDearomatizationsCount(g) == 0)
         {
             result = false;
             continue;
         }
-        if (forms > 1 && options.require_unique)
-            throw NonUniqueDearomatizationException("Dearomatization is not unique. Cannot restore hydrogens.");
-        restorer.restoreHydrogens(g, restorer._getBestDearomatization(g));
+        int added = 0;
+        int form = restorer._getFewestHydrogensForm(*source, g, options.require_unique, added);
+        if (fallback && added > 0)
+        {
+            result = false;
+            continue;
+        }
+        restorer._addFormConnectivity(*source, g, form, restorer._connectivity);
     }
 
     for (int v = molecule.vertexBegin(); v != molecule.vertexEnd(); v = molecule.vertexNext(v))
@@ -131,28 +161,109 @@ void MoleculeDearomatizer::dearomatizeGroup(int group, int form)
 
 void MoleculeDearomatizer::restoreHydrogens(int group, int form)
 {
-    const unsigned char* bits = _storage.getGroupDearomatization(group, form);
-    const int* bonds = _storage.getGroupBonds(group);
-    int count = _storage.getGroupBondsCount(group);
+    _addFormConnectivity(_storage, group, form, _connectivity);
+}
+
+void MoleculeDearomatizer::_addFormConnectivity(DearomatizationsStorage& storage, int group, int form,
+                                                Array<int>& connectivity)
+{
+    const unsigned char* bits = storage.getGroupDearomatization(group, form);
+    const int* bonds = storage.getGroupBonds(group);
+    int count = storage.getGroupBondsCount(group);
     for (int i = 0; i < count; i++)
     {
         int order = bitGetBit(bits, i) ? 2 : 1;
         const Edge& edge = _molecule.getEdge(bonds[i]);
         for (int end : {edge.beg, edge.end})
         {
-            if (_connectivity[end] == 0)
+            if (connectivity[end] == 0)
             {
                 const Vertex& vertex = _molecule.getVertex(end);
                 for (int k = vertex.neiBegin(); k != vertex.neiEnd(); k = vertex.neiNext(k))
                 {
                     int other = _molecule.getBondOrder(vertex.neiEdge(k));
                     if (other != BOND_AROMATIC)
-                        _connectivity[end] += other;
+                        connectivity[end] += other;
                 }
             }
-            _connectivity[end] += order;
+            connectivity[end] += order;
         }
     }
+}
+
+// The form that gives the group's atoms without counts the fewest
+// hydrogens: an unwritten aromatic atom carries a hydrogen only where the
+// rings cannot be kekulized without one. The first such form is taken and
+// its total given in added; with require_unique, forms that reach the same
+// total with hydrogens on other atoms are an error.
+int MoleculeDearomatizer::_getFewestHydrogensForm(DearomatizationsStorage& storage, int group, bool require_unique,
+                                                  int& added)
+{
+    int forms = storage.getGroupDearomatizationsCount(group);
+
+    POOLED_LOCAL(Array<int>, connectivity);
+    POOLED_LOCAL(Array<int>, atoms);
+    POOLED_LOCAL(Array<int>, placement);
+    POOLED_LOCAL(Array<int>, best_placement);
+    connectivity.clear_resize(_molecule.vertexEnd());
+    connectivity.zerofill();
+
+    // The group's atoms that lack a count, in the order the bonds meet them.
+    atoms.clear();
+    const int* bonds = storage.getGroupBonds(group);
+    for (int i = 0; i < storage.getGroupBondsCount(group); i++)
+    {
+        const Edge& edge = _molecule.getEdge(bonds[i]);
+        for (int end : {edge.beg, edge.end})
+            if (connectivity[end] == 0 && lacksHydrogens(_molecule, end))
+            {
+                connectivity[end] = 1;
+                atoms.push(end);
+            }
+    }
+    for (int i = 0; i < atoms.size(); i++)
+        connectivity[atoms[i]] = 0;
+
+    int best = -1;
+    int best_total = 0;
+    bool ambiguous = false;
+    for (int k = 0; k < forms; k++)
+    {
+        _addFormConnectivity(storage, group, k, connectivity);
+        placement.clear();
+        int total = 0;
+        for (int i = 0; i < atoms.size(); i++)
+        {
+            int h = _molecule.calcImplicitHForConnectivity(atoms[i], connectivity[atoms[i]]);
+            placement.push(h);
+            total += h > 0 ? h : 0;
+        }
+        // Only the atoms without counts were written into: clear them, and
+        // the others the form touched, for the next form.
+        for (int i = 0; i < storage.getGroupBondsCount(group); i++)
+        {
+            const Edge& edge = _molecule.getEdge(bonds[i]);
+            connectivity[edge.beg] = 0;
+            connectivity[edge.end] = 0;
+        }
+
+        if (best < 0 || total < best_total)
+        {
+            best = k;
+            best_total = total;
+            best_placement.copy(placement);
+            ambiguous = false;
+        }
+        else if (total == best_total && !ambiguous)
+        {
+            for (int i = 0; i < placement.size() && !ambiguous; i++)
+                ambiguous = placement[i] != best_placement[i];
+        }
+    }
+    if (ambiguous && require_unique)
+        throw NonUniqueDearomatizationException("Dearomatization is not unique. Cannot restore hydrogens.");
+    added = best_total;
+    return best;
 }
 
 int MoleculeDearomatizer::_getBestDearomatization(int group)

@@ -1,6 +1,6 @@
 // MoleculeDearomatizer: rewrites a molecule's aromatic groups with their best
-// Kekule form, or uses the best forms only to restore the implicit hydrogen
-// counts that aromatic atoms lack.
+// Kekule form, or uses the forms with the fewest added hydrogens only to
+// restore the implicit hydrogen counts that aromatic atoms lack.
 #pragma once
 
 #include "base/array.h"
@@ -20,8 +20,9 @@ public:
     // True when hydrogens were computed and every group had a form; false
     // when no aromatic atom lacked its count.
     static bool restoreHydrogens(Molecule& molecule, const AromaticityOptions& options);
-    // The extended method with the re-aromatization check; unique makes more
-    // than one form per group an error.
+    // The extended method with the re-aromatization check; unique makes an
+    // error of a group whose fewest hydrogens can be placed in more than one
+    // way.
     static bool restoreHydrogens(Molecule& molecule, bool unique);
 
     MoleculeDearomatizer(Molecule& molecule, DearomatizationsStorage& storage);
@@ -31,6 +32,9 @@ public:
 
 private:
     static void _dearomatizeOne(Molecule& molecule, const AromaticityOptions& options, bool& result);
+    static void _enumerate(Molecule& molecule, const AromaticityOptions& options, DearomatizationsStorage& storage);
+    void _addFormConnectivity(DearomatizationsStorage& storage, int group, int form, Array<int>& connectivity);
+    int _getFewestHydrogensForm(DearomatizationsStorage& storage, int group, bool require_unique, int& added);
     int _getBestDearomatization(int group);
     int _countDoubleBonds(int group, int form);
 

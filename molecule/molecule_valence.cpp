@@ -325,6 +325,15 @@ int Molecule::_aromaticAtomHydrogens(int idx, int radical)
         hyd = 0;
     else if (atom.number == 16 && atom.charge == 0 && degree == 3)
         hyd = 0;
+    else if (atom.number == 16 && atom.charge == 0)
+    {
+        // A ring sulfur with two exocyclic double bonds (a sulfone) is
+        // six-valent with what is drawn: no hydrogen fits.
+        int aromatic_bonds, min_conn;
+        calcAromaticAtomConnectivity(idx, aromatic_bonds, min_conn);
+        if (min_conn > 4)
+            hyd = 0;
+    }
 
     if (hyd < 0)
     {

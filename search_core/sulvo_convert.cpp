@@ -68,7 +68,9 @@ extern "C" const char* sulvoSMILES(const char* data, int length, int canonical)
         ArrayOutput output(self.buffer);
         if (canonical != 0)
         {
-            MoleculeAromatizer::aromatizeBonds(mol, AromaticityOptions(AromaticityOptions::PLAIN));
+            // The model alone decides the aromatic rings, whatever bonds the
+            // text was written with: one structure, one canonical text.
+            MoleculeAromatizer::aromatizeBondsFromKekule(mol, AromaticityOptions(AromaticityOptions::PLAIN));
             CanonicalSmilesSaver(output).saveMolecule(mol);
         }
         else

@@ -112,7 +112,7 @@ void SulvoExact::_loadChecked(Scanner& scanner, Molecule& mol)
 void SulvoExact::loadQuery(Scanner& scanner)
 {
     _loadChecked(scanner, _query);
-    MoleculeAromatizer::aromatizeBonds(_query, AromaticityOptions(AromaticityOptions::PLAIN));
+    MoleculeAromatizer::aromatizeBondsFromKekule(_query, AromaticityOptions(AromaticityOptions::PLAIN));
     // A double bond in a ring is fixed by the ring itself: its cis-trans
     // mark would only refuse targets drawn the other way round.
     if ((_flags & MoleculeExactMatcher::CONDITION_STEREO) != 0)
@@ -139,7 +139,7 @@ void SulvoExact::loadQuery(const char* text)
 void SulvoExact::loadTarget(Scanner& scanner)
 {
     _loadChecked(scanner, _target);
-    MoleculeAromatizer::aromatizeBonds(_target, AromaticityOptions(AromaticityOptions::PLAIN));
+    MoleculeAromatizer::aromatizeBondsFromKekule(_target, AromaticityOptions(AromaticityOptions::PLAIN));
 }
 
 void SulvoExact::loadTarget(const Array<char>& buffer)
@@ -168,6 +168,10 @@ bool SulvoExact::matchBinary(Scanner& cmf, Scanner* xyz)
     loader.loadMolecule(_target);
     if (xyz != nullptr)
         loader.loadXyz(*xyz);
+    // A stored record keeps the aromatic bonds its text was written with,
+    // which substructure search relies on; identity is decided on the bonds
+    // the model gives, as for the query.
+    MoleculeAromatizer::aromatizeBondsFromKekule(_target, AromaticityOptions(AromaticityOptions::PLAIN));
     return matchLoadedTarget();
 }
 

@@ -163,6 +163,9 @@ void SulvoTautomer::loadTarget(Scanner& scanner)
         loader.loadMolecule(_target);
     }
     _prepareTarget(true);
+    // As the plain match and the index load it: aromatic hydrogens restored
+    // before the matcher builds its layered molecule from the target.
+    Molecule::checkForConsistency(_target);
 }
 
 void SulvoTautomer::loadTarget(const Array<char>& buffer)

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "base/bit_array.h"
+#include "formats/smiles_loader.h"
+#include "io/scanner.h"
 #include "molecule/dearomatization_matcher.h"
 #include "molecule/molecule.h"
 #include "molecule/molecule_arom.h"
@@ -357,6 +359,66 @@ TEST(MoleculeDearomatizerTest, RestoresWithTheRearomatizationCheck)
     EXPECT_TRUE(imidazole.restoreAromaticHydrogens(false));
     EXPECT_EQ(imidazole.getImplicitH(0), 0);
     EXPECT_EQ(imidazole.getImplicitH(2), 1);
+}
+
+// The hydrogen counts of a SMILES text's aromatic atoms other than carbon after the
+// restoration the search core runs ("N0 S1" and so on, "?" for an unknown
+// count), or the error it raises.
+std::string restoredHeteroatomHydrogens(const char* smiles, bool unique)
+{
+    Molecule mol;
+    BufferScanner scanner(smiles);
+    SmilesLoader(scanner).loadMolecule(mol);
+    std::string error = errorOf([&] { mol.restoreAromaticHydrogens(unique); });
+    if (error != "no error")
+        return error;
+    std::string counts;
+    for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
+    {
+        if (mol.getAtomNumber(v) == 6 || mol.getAtomAromaticity(v) != 1)
+            continue;
+        int h = mol.getImplicitH_NoThrow(v, -1);
+        counts += std::string(counts.empty() ? "" : " ") + Element::toString(mol.getAtomNumber(v)) +
+                  (h < 0 ? "?" : std::to_string(h));
+    }
+    return counts;
+}
+
+TEST(MoleculeDearomatizerTest, UnwrittenHydrogensAreTheFewestTheRingsNeed)
+{
+    const std::string non_unique = "non-unique dearomatization: Dearomatization is not unique. Cannot restore hydrogens.";
+    struct Case
+    {
+        const char* smiles;
+        bool unique;
+        std::string counts;
+    };
+    const Case cases[] = {
+        // Pyrrole needs its hydrogen; pyridine and pyrimidine have none.
+        {"c1ccnc1", true, "N1"},
+        {"c1ccncc1", true, "N0"},
+        // Kekule forms with hydrogens on ring nitrogens exist, but one form
+        // without any: that one is the reading.
+        {"c1nncc2nccnc12", true, "N0 N0 N0 N0"},
+        {"c1cc2nnnn2nc1", true, "N0 N0 N0 N0 N0"},
+        {"n1nccc2c1ccc3nonc32", true, "N0 N0 N0 O0 N0"},
+        // Imidazole: one hydrogen, on either nitrogen.
+        {"c1ncnc1", true, non_unique},
+        {"c1ncnc1", false, "N0 N1"},
+        // Rings the model does not take as aromatic: a form without added
+        // hydrogens still gives the counts ...
+        {"O=c1c(=C)sc2ncnn12", true, "S0 N0 N0 N0"},
+        // ... one that would add a hydrogen does not (an azepine).
+        {"c1ccccnc1", true, "N?"},
+        // A ring sulfur with two exocyclic double bonds has no hydrogen.
+        {"O=s1(=O)ccc2ccccc21", true, "S0"},
+        {"s1(nc(c2c1cccc2)N)(=O)=O", true, "S0 N0"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.smiles);
+        EXPECT_EQ(c.counts, restoredHeteroatomHydrogens(c.smiles, c.unique));
+    }
 }
 
 TEST(MoleculeDearomatizerTest, AromatizedThenDearomatized)

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/smiles_loader.h"
+#include "io/scanner.h"
 #include "molecule/molecule.h"
 #include "molecule/molecule_arom.h"
 #include "molecule/tests/molecule_builder.h"
@@ -419,6 +421,57 @@ namespace
             EXPECT_EQ(expected_atoms[i], atoms[i]) << i;
         for (int i = mol.edgeBegin(); i != mol.edgeEnd(); i = mol.edgeNext(i))
             EXPECT_EQ(i < 5 ? 1 : 0, bonds[i]) << i;
+    }
+
+    // "aromatic A double D" of a SMILES text after aromatizeBondsFromKekule,
+    // or the error it raises.
+    std::string bondsFromKekule(const char* smiles)
+    {
+        Molecule mol;
+        BufferScanner scanner(smiles);
+        SmilesLoader(scanner).loadMolecule(mol);
+        std::string error = test::errorOf(
+            [&] { MoleculeAromatizer::aromatizeBondsFromKekule(mol, AromaticityOptions(AromaticityOptions::PLAIN)); });
+        if (error != "no error")
+            return error;
+        int doubles = 0;
+        for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+            if (mol.getBondOrder(e) == 2)
+                doubles++;
+        return "aromatic " + std::to_string(countAromaticBonds(mol)) + " double " + std::to_string(doubles);
+    }
+
+    TEST(MoleculeAromatizer, TheModelAloneDecidesWrittenAromaticRings)
+    {
+        struct Case
+        {
+            const char* aromatic;
+            const char* kekule;
+            const char* bonds;
+        };
+        const Case cases[] = {
+            // Rings the model does not take as aromatic lose the aromatic
+            // bonds they were written with.
+            {"O=c1cccc[nH]1", "O=C1C=CC=CN1", "aromatic 0 double 3"},
+            {"N=c1[nH]ccs1", "N=C1NC=CS1", "aromatic 0 double 2"},
+            {"O=s1(=O)ccc2ccccc21", "O=S1(=O)C=CC2=CC=CC=C21", "aromatic 6 double 3"},
+            // Aromatic rings stay aromatic.
+            {"c1ccc2[nH]ccc2c1", "C1=CC=C2NC=CC2=C1", "aromatic 10 double 0"},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.aromatic);
+            EXPECT_EQ(c.bonds, bondsFromKekule(c.aromatic));
+            EXPECT_EQ(c.bonds, bondsFromKekule(c.kekule));
+        }
+
+        // What has no Kekule form, or no known hydrogens, keeps its bonds;
+        // ambiguous hydrogens are an error, as for restoring them.
+        EXPECT_EQ("aromatic 5 double 0", bondsFromKekule("c1cccc1"));
+        EXPECT_EQ("aromatic 1 double 0", bondsFromKekule("c:c"));
+        EXPECT_EQ("aromatic 7 double 0", bondsFromKekule("c1ccccnc1"));
+        EXPECT_EQ("non-unique dearomatization: Dearomatization is not unique. Cannot restore hydrogens.",
+                  bondsFromKekule("c1ncnc1"));
     }
 
 } // namespace

@@ -64,6 +64,41 @@ TEST(SulvoConvert, SmilesKeepsKekuleFormOrWritesCanonicalAromatic)
     EXPECT_EQ(timed + 1, vorzoProfilingGetCount("smiles", 1));
 }
 
+TEST(SulvoConvert, OneCanonicalTextPerStructure)
+{
+    ConfiguredSession session;
+    struct Case
+    {
+        const char* input;
+        const char* other_spelling;
+        const char* canonical;
+    };
+    const Case cases[] = {
+        // Rings the aromaticity model does not take as aromatic.
+        {"O=c1cccc[nH]1", "O=C1C=CC=CN1", "O=C1C=CC=CN1"},
+        {"N=c1[nH]ccs1", "N=C1NC=CS1", "N=C1NC=CS1"},
+        {"O=s1(=O)ccc2ccccc21", "O=S1(=O)C=CC2=CC=CC=C21", "O=S1(=O)C=Cc2ccccc12"},
+        {"s1(nc(c2c1cccc2)N)(=O)=O", "NC1=NS(=O)(=O)C2=CC=CC=C12", "NC1=NS(=O)(=O)c2ccccc21"},
+        {"O=c1c(=C)sc2ncnn12", "O=C1C(=C)SC2=NC=NN12", "C=C1Sc2[n]c[n][n]2C1=O"},
+        // Aromatic rings stay aromatic, whatever their hydrogens' spelling.
+        {"c1nncc2nccnc12", "C1=NN=CC2=NC=CN=C12", "c1[n][n]cc2[n]cc[n]c21"},
+        {"c1ccc2[nH]ccc2c1", "C1=CC=C2NC=CC2=C1", "c1cccc2[nH]ccc21"},
+        // The isotope of a star atom is no part of the text, nor of the
+        // order: the text reads back to itself.
+        {"[*1]C**", "**C* |$A;A;;A$|", "*C** |$A;;A;A$|"},
+        // An aromatic carbon whose count cannot be computed gets the count
+        // a reader gives a plain "c".
+        {"C1C(O):2cc21", "Oc12Cc:1C2", "O[c]12Cc:1C2"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.input);
+        EXPECT_EQ(c.canonical, smiles(c.input, 1));
+        EXPECT_EQ(c.canonical, smiles(c.other_spelling, 1));
+        EXPECT_EQ(c.canonical, smiles(c.canonical, 1));
+    }
+}
+
 TEST(SulvoConvert, MolfileOfSmiles)
 {
     ConfiguredSession session;
@@ -312,6 +347,14 @@ TEST(SulvoCheck, ProblemTexts)
         {"C1CC", "molecule auto loader: SMILES loader: cycle 1 not closed"},
         // Ambiguous aromatic hydrogens are the structure's fault.
         {"c1ncnc1", "non-unique dearomatization: Dearomatization is not unique. Cannot restore hydrogens."},
+        // Unwritten hydrogens are the fewest the rings need: none here.
+        {"c1nncc2nccnc12", "<null>"},
+        {"c1cc2nnnn2nc1", "<null>"},
+        {"n1nccc2c1ccc3nonc32", "<null>"},
+        {"O=c1c(=C)sc2ncnn12", "<null>"},
+        // A ring sulfone written aromatic.
+        {"O=s1(=O)ccc2ccccc21", "<null>"},
+        {"s1(nc(c2c1cccc2)N)(=O)=O", "<null>"},
     };
     for (const Case& c : cases)
     {

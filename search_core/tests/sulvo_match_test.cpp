@@ -241,6 +241,20 @@ TEST(SulvoMatch, StoredRecordsMatchAsTheirTexts)
         {"SUB", "OC1=CC=CC=N1", "TAU R1 R2 R3", "O=C1C=CC=CN1", 1},
         {"EXACT", "OC1=CC=CC=N1", "TAU R1 R2 R3", "O=C1C=CC=CN1", 1},
         {"EXACT", "OC1=CC=CC=N1", "TAU R1 R2 R3", "O=C1C=CC=CC1", 0},
+        // Identity does not hang on the bonds a ring was written with: the
+        // model decides which rings are aromatic.
+        {"EXACT", "O=c1cccc[nH]1", "", "O=C1C=CC=CN1", 1},
+        {"EXACT", "O=C1C=CC=CN1", "", "O=c1cccc[nH]1", 1},
+        {"EXACT", "N=c1[nH]ccs1", "", "N=C1NC=CS1", 1},
+        {"EXACT", "O=S1(=O)C=CC2=CC=CC=C21", "", "O=s1(=O)ccc2ccccc21", 1},
+        {"EXACT", "C1=NN=CC2=NC=CN=C12", "", "c1nncc2nccnc12", 1},
+        // A stored record keeps the bonds substructure search has always
+        // seen.
+        {"SUB", "O=c1cccc[nH]1", "", "O=c1cccc[nH]1", 1},
+        // Tautomer targets with fused rings around a bridgehead nitrogen.
+        {"SUB", "c1ccccc1O", "TAU", "Oc1ccccc1.c1ccn2nccc2c1", 1},
+        {"SUB", "c1ccccc1O", "TAU", "Oc1ccccc1.c1nc2ncccn2n1", 1},
+        {"SUB", "c1ccccc1O", "TAU", "Oc1ccccc1.c1ncn2ccnc2n1", 1},
     };
     for (const auto& c : cases)
     {

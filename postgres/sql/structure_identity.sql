@@ -1,0 +1,85 @@
+-- Reading and identity of structures written in aromatic notation: rings
+-- whose unwritten hydrogens have more than one Kekule placement, ring
+-- sulfones written aromatic, one canonical text and one exact-search answer
+-- per structure whatever its spelling, tautomer targets read as the plain
+-- match reads them, and canonical texts that read back to themselves.
+\set VERBOSITY terse
+CREATE EXTENSION vorzo;
+CREATE SCHEMA structure_identity;
+SET search_path = structure_identity, vorzo;
+
+-- The ids a condition selects by sequential scan and through the index.
+CREATE FUNCTION both_ways(cond text, OUT seq text, OUT indexed text) LANGUAGE plpgsql AS $$
+BEGIN
+  PERFORM set_config('enable_seqscan', 'on', true);
+  PERFORM set_config('enable_indexscan', 'off', true);
+  PERFORM set_config('enable_bitmapscan', 'off', true);
+  EXECUTE format('SELECT string_agg(id::text, '','' ORDER BY id) FROM t WHERE %s', cond) INTO seq;
+  PERFORM set_config('enable_seqscan', 'off', true);
+  PERFORM set_config('enable_indexscan', 'on', true);
+  EXECUTE format('SELECT string_agg(id::text, '','' ORDER BY id) FROM t WHERE %s', cond) INTO indexed;
+END $$;
+
+-- Unwritten hydrogens are the fewest the rings need: these read without
+-- any (several placements with more exist), imidazole's one hydrogen has
+-- two places and stays an error. Ring sulfones written aromatic read as
+-- six-valent sulfur with a Kekule ring. Each gives the canonical text of
+-- its Kekule spelling.
+SELECT s, checkmolecule(s) AS problem, cansmiles(s)
+  FROM (VALUES ('c1nncc2nccnc12'), ('C1=NN=CC2=NC=CN=C12'),
+               ('c1cc2nnnn2nc1'),
+               ('n1nccc2c1ccc3nonc32'),
+               ('O=c1c(=C)sc2ncnn12'), ('O=C1C(=C)SC2=NC=NN12'),
+               ('O=s1(=O)ccc2ccccc21'), ('s1(nc(c2c1cccc2)N)(=O)=O'), ('O=S1(=O)C=CC2=CC=CC=C21'),
+               ('c1ncnc1')) AS c(s);
+
+-- One structure, one canonical text: a ring the aromaticity model does not
+-- take as aromatic gives the same text written aromatic or Kekule.
+SELECT a, b, cansmiles(a) AS canonical, cansmiles(a) = cansmiles(b) AS same
+  FROM (VALUES ('O=c1cccc[nH]1', 'O=C1C=CC=CN1'),
+               ('N=c1[nH]ccs1', 'N=C1NC=CS1'),
+               ('O=s1(=O)ccc2ccccc21', 'O=S1(=O)C=CC2=CC=CC=C21'),
+               ('c1ccc2[nH]ccc2c1', 'C1=CC=C2NC=CC2=C1')) AS c(a, b);
+
+-- Canonical texts read back to themselves: a star atom's isotope, which
+-- the text cannot carry, does not order the atoms; an aromatic carbon
+-- whose count cannot be computed is written with the count a reader gives
+-- it.
+SELECT s, cansmiles(s) AS canonical, cansmiles(cansmiles(s)) = cansmiles(s) AS stable
+  FROM (VALUES ('[*1]C**'), ('**C* |$A;A;;A$|'), ('C1C(O):2cc21'), ('Oc12Cc:1C2')) AS c(s);
+
+-- Exact search, row by row, in both directions.
+SELECT q, s, _exact_internal(q, s, '') AS exact
+  FROM (VALUES ('O=c1cccc[nH]1', 'O=C1C=CC=CN1'), ('O=C1C=CC=CN1', 'O=c1cccc[nH]1'),
+               ('N=c1[nH]ccs1', 'N=C1NC=CS1'), ('O=S1(=O)C=CC2=CC=CC=C21', 's1ccc2ccccc21')) AS c(q, s);
+
+-- The index stores every row (no WARNING above the index build), and exact
+-- search finds a structure in either spelling by both plans.
+CREATE TABLE t (id int, m text);
+INSERT INTO t VALUES (1, 'c1nncc2nccnc12'), (2, 'c1cc2nnnn2nc1'), (3, 'n1nccc2c1ccc3nonc32'),
+  (4, 'O=c1c(=C)sc2ncnn12'), (5, 'O=s1(=O)ccc2ccccc21'), (6, 's1(nc(c2c1cccc2)N)(=O)=O'),
+  (7, 'O=C1C=CC=CN1'), (8, 'O=c1cccc[nH]1'), (9, 'N=C1NC=CS1'), (10, 'N=c1[nH]ccs1'),
+  (11, 'O=S1(=O)C=CC2=CC=CC=C21');
+CREATE INDEX t_idx ON t USING vorzo (m);
+SELECT getindexstructurescount('t_idx'::regclass) AS stored;
+SELECT cond, b.* FROM unnest(ARRAY[
+  $$m @ ('O=c1cccc[nH]1', '')::exact$$,
+  $$m @ ('O=C1C=CC=CN1', '')::exact$$,
+  $$m @ ('N=C1NC=CS1', '')::exact$$,
+  $$m @ ('O=s1(=O)ccc2ccccc21', '')::exact$$,
+  $$m @ ('C1=NN=CC2=NC=CN=C12', '')::exact$$,
+  $$m @ ('C1=CC2=NN=NN2N=C1', '')::exact$$]) AS cond, LATERAL both_ways(cond) b;
+DROP TABLE t;
+
+-- Tautomer substructure search reads its targets as the plain match and
+-- the index do: fused rings around a bridgehead nitrogen load.
+SELECT _sub_internal('c1ccccc1O', 'Oc1ccccc1.c1ccn2nccc2c1', 'TAU') AS tau,
+       _sub_internal('c1ccccc1O', 'Oc1ccccc1.c1ccn2nccc2c1', '') AS plain;
+CREATE TABLE t (id int, m text);
+INSERT INTO t VALUES (1, 'Oc1ccccc1.c1nc2ncccn2n1'), (2, 'Oc1ccccc1.c1ccn2nccc2c1'),
+  (3, 'Oc1ccccc1.c1ncn2ccnc2n1'), (4, 'Oc1ccccc1'), (5, 'CCO');
+CREATE INDEX t_idx ON t USING vorzo (m);
+SELECT cond, b.* FROM unnest(ARRAY[
+  $$m @ ('c1ccccc1O', 'TAU')::sub$$,
+  $$m @ ('c1ccccc1O', '')::sub$$]) AS cond, LATERAL both_ways(cond) b;
+DROP TABLE t;
