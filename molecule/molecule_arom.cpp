@@ -455,6 +455,20 @@ int MoleculeAromatizer::_getPartlyAromaticPiLabel(int atom, int m, int aromatic)
     return -1;
 }
 
+bool MoleculeAromatizer::_setAromaticBonds(Molecule& molecule, const MoleculeAromatizer& aromatizer)
+{
+    bool changed = false;
+    for (int i = molecule.edgeBegin(); i != molecule.edgeEnd(); i = molecule.edgeNext(i))
+    {
+        if (aromatizer.isBondAromatic(i))
+        {
+            molecule.setBondOrder(i, 4, true);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
 bool MoleculeAromatizer::aromatizeBonds(Molecule& molecule, const AromaticityOptions& options)
 {
     bool changed = false;
@@ -462,15 +476,7 @@ bool MoleculeAromatizer::aromatizeBonds(Molecule& molecule, const AromaticityOpt
         MoleculeAromatizer aromatizer(molecule, options);
         aromatizer.precalculatePiLabels();
         aromatizer.aromatize();
-
-        for (int i = molecule.edgeBegin(); i != molecule.edgeEnd(); i = molecule.edgeNext(i))
-        {
-            if (aromatizer.isBondAromatic(i))
-            {
-                molecule.setBondOrder(i, 4, true);
-                changed = true;
-            }
-        }
+        changed = _setAromaticBonds(molecule, aromatizer);
     }
 
     MoleculeRGroups& rgroups = molecule.rgroups;
@@ -488,19 +494,35 @@ bool MoleculeAromatizer::aromatizeBonds(Molecule& molecule, const AromaticityOpt
 bool MoleculeAromatizer::aromatizeBondsFromKekule(Molecule& molecule, const AromaticityOptions& options)
 {
     bool found = false;
-    if (hasOnlyRingAromaticBonds(molecule, found) && found)
+    if (!hasOnlyRingAromaticBonds(molecule, found) || !found)
+        return aromatizeBonds(molecule, options);
+
+    // Hydrogens first, so that a Kekule form cannot choose where a hydrogen
+    // goes (where they stay unknown, nothing is kekulized).
+    molecule.restoreAromaticHydrogens(true);
+
+    // Where the model takes every written aromatic bond as aromatic, the
+    // Kekule form would aromatize to the same bonds: the one aromatizer run
+    // decides, as it would for the Kekule spelling.
+    if (molecule.rgroups.getRGroupCount() == 0)
     {
-        // Hydrogens first, so that a Kekule form cannot choose where a
-        // hydrogen goes (where they stay unknown, nothing is kekulized);
-        // then any form will do, since the model sees every form alike.
-        molecule.restoreAromaticHydrogens(true);
-        if (!lacksAromaticHydrogens(molecule))
-        {
-            AromaticityOptions kekule(options);
-            kekule.rearomatize_check = false;
-            kekule.require_unique = false;
-            MoleculeDearomatizer::dearomatizeMolecule(molecule, kekule);
-        }
+        MoleculeAromatizer aromatizer(molecule, options);
+        aromatizer.precalculatePiLabels();
+        aromatizer.aromatize();
+        bool kept = true;
+        for (int e = molecule.edgeBegin(); e != molecule.edgeEnd() && kept; e = molecule.edgeNext(e))
+            kept = molecule.getBondOrder(e) != BOND_AROMATIC || aromatizer.isBondAromatic(e);
+        if (kept)
+            return _setAromaticBonds(molecule, aromatizer);
+    }
+
+    // Any form will do, since the model sees every form of a group alike.
+    if (!lacksAromaticHydrogens(molecule))
+    {
+        AromaticityOptions kekule(options);
+        kekule.rearomatize_check = false;
+        kekule.require_unique = false;
+        MoleculeDearomatizer::dearomatizeMolecule(molecule, kekule);
     }
     return aromatizeBonds(molecule, options);
 }

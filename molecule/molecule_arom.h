@@ -176,6 +176,7 @@ protected:
 
 private:
     static _LocalVariablesPool& _getLocalPool(_LocalVariablesPoolAutoRelease& guard);
+    static bool _setAromaticBonds(Molecule& molecule, const MoleculeAromatizer& aromatizer);
 };
 
 // Aromatizer of a query: each atom gets a range of pi electrons, since its

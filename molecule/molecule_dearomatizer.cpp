@@ -124,7 +124,9 @@ bool MoleculeDearomatizer::restoreHydrogens(Molecule& molecule, const Aromaticit
             continue;
         }
         int added = 0;
-        int form = restorer._getFewestHydrogensForm(*source, g, options.require_unique, added);
+        int form = 0;
+        if (fallback || source->getGroupDearomatizationsCount(g) > 1)
+            form = restorer._getFewestHydrogensForm(*source, g, options.require_unique && !fallback, added);
         if (fallback && added > 0)
         {
             result = false;
