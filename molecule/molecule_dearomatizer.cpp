@@ -240,8 +240,8 @@ int MoleculeDearomatizer::_getFewestHydrogensForm(DearomatizationsStorage& stora
             placement.push(h);
             total += h > 0 ? h : 0;
         }
-        // Only the atoms without counts were written into: clear them, and
-        // the others the form touched, for the next form.
+        // The form wrote into every atom of the group's bonds: clear them
+        // for the next form.
         for (int i = 0; i < storage.getGroupBondsCount(group); i++)
         {
             const Edge& edge = _molecule.getEdge(bonds[i]);
