@@ -83,3 +83,5 @@ SELECT cond, b.* FROM unnest(ARRAY[
   $$m @ ('c1ccccc1O', 'TAU')::sub$$,
   $$m @ ('c1ccccc1O', '')::sub$$]) AS cond, LATERAL both_ways(cond) b;
 DROP TABLE t;
+DROP SCHEMA structure_identity CASCADE;
+DROP EXTENSION vorzo;
