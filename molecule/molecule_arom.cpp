@@ -35,10 +35,10 @@ namespace
         return false;
     }
 
-    // Whether the molecule (R-group fragments included) has aromatic bonds,
-    // all of them on rings. A chain bond written aromatic (c:c) has no form
-    // the model would make aromatic again, and its Kekule form would leave
-    // its atoms short of their valence.
+    // Whether the molecule has aromatic bonds, all of them on rings. A chain
+    // bond written aromatic (c:c) has no form the model would make aromatic
+    // again, and its Kekule form would leave its atoms short of their
+    // valence.
     bool hasOnlyRingAromaticBonds(Molecule& molecule, bool& found)
     {
         for (int e = molecule.edgeBegin(); e != molecule.edgeEnd(); e = molecule.edgeNext(e))
@@ -48,14 +48,6 @@ namespace
             if (molecule.getBondTopology(e) != BOND_TOPOLOGY_RING)
                 return false;
             found = true;
-        }
-        MoleculeRGroups& rgroups = molecule.rgroups;
-        for (int n = 1; n <= rgroups.getRGroupCount(); n++)
-        {
-            PtrPool<BaseMolecule>& fragments = rgroups.getRGroup(n).fragments;
-            for (int j = fragments.begin(); j != fragments.end(); j = fragments.next(j))
-                if (!hasOnlyRingAromaticBonds(fragments.at(j)->asMolecule(), found))
-                    return false;
         }
         return true;
     }
@@ -494,36 +486,58 @@ bool MoleculeAromatizer::aromatizeBonds(Molecule& molecule, const AromaticityOpt
 bool MoleculeAromatizer::aromatizeBondsFromKekule(Molecule& molecule, const AromaticityOptions& options)
 {
     bool found = false;
-    if (!hasOnlyRingAromaticBonds(molecule, found) || !found)
+    if (!hasOnlyRingAromaticBonds(molecule, found) || !found || molecule.rgroups.getRGroupCount() > 0)
         return aromatizeBonds(molecule, options);
 
     // Hydrogens first, so that a Kekule form cannot choose where a hydrogen
     // goes (where they stay unknown, nothing is kekulized).
     molecule.restoreAromaticHydrogens(true);
 
-    // Where the model takes every written aromatic bond as aromatic, the
-    // Kekule form would aromatize to the same bonds: the one aromatizer run
-    // decides, as it would for the Kekule spelling.
-    if (molecule.rgroups.getRGroupCount() == 0)
+    // What the model takes as aromatic in the bonds as written. Where that
+    // is every written aromatic bond, the Kekule form would aromatize to the
+    // same bonds: this one run decides.
+    POOLED_LOCAL(Array<int>, written);
+    POOLED_LOCAL(Array<int>, confirmed);
+    written.clear_resize(molecule.edgeEnd());
+    confirmed.clear_resize(molecule.edgeEnd());
     {
         MoleculeAromatizer aromatizer(molecule, options);
         aromatizer.precalculatePiLabels();
         aromatizer.aromatize();
         bool kept = true;
-        for (int e = molecule.edgeBegin(); e != molecule.edgeEnd() && kept; e = molecule.edgeNext(e))
-            kept = molecule.getBondOrder(e) != BOND_AROMATIC || aromatizer.isBondAromatic(e);
+        for (int e = molecule.edgeBegin(); e != molecule.edgeEnd(); e = molecule.edgeNext(e))
+        {
+            written[e] = molecule.getBondOrder(e);
+            confirmed[e] = aromatizer.isBondAromatic(e) ? 1 : 0;
+            if (written[e] == BOND_AROMATIC && confirmed[e] == 0)
+                kept = false;
+        }
         if (kept)
             return _setAromaticBonds(molecule, aromatizer);
     }
+    if (lacksAromaticHydrogens(molecule))
+        return aromatizeBonds(molecule, options);
 
-    // Any form will do, since the model sees every form of a group alike.
-    if (!lacksAromaticHydrogens(molecule))
+    // Any form will do where the model sees every form of a group alike:
+    // the Kekule form must aromatize to just the bonds the model confirms
+    // as written. A group without a form, or rings whose forms the model
+    // takes differently (so that the result would hang on the form the
+    // atom order picks), keep the bonds as written.
+    AromaticityOptions kekule(options);
+    kekule.rearomatize_check = false;
+    kekule.require_unique = false;
+    bool consistent = MoleculeDearomatizer::dearomatizeMolecule(molecule, kekule);
+    if (consistent)
     {
-        AromaticityOptions kekule(options);
-        kekule.rearomatize_check = false;
-        kekule.require_unique = false;
-        MoleculeDearomatizer::dearomatizeMolecule(molecule, kekule);
+        bool changed = aromatizeBonds(molecule, options);
+        for (int e = molecule.edgeBegin(); e != molecule.edgeEnd() && consistent; e = molecule.edgeNext(e))
+            consistent = (molecule.getBondOrder(e) == BOND_AROMATIC) == (confirmed[e] == 1);
+        if (consistent)
+            return changed;
     }
+    for (int e = molecule.edgeBegin(); e != molecule.edgeEnd(); e = molecule.edgeNext(e))
+        if (molecule.getBondOrder(e) != written[e])
+            molecule.setBondOrder(e, written[e], true);
     return aromatizeBonds(molecule, options);
 }
 

@@ -149,12 +149,14 @@ public:
     // some bond was set.
     static bool aromatizeBonds(Molecule& molecule, const AromaticityOptions& options);
     // aromatizeBonds after the aromatic bonds the molecule was given are
-    // kekulized, where they have a Kekule form, so that the model alone
-    // decides which rings are aromatic: an aromatic and a Kekule spelling of
-    // one structure end with the same bonds. The aromatic atoms' hydrogens
-    // are restored first (an ambiguous placement is an error); a group
-    // without a Kekule form keeps its aromatic bonds, and so does a molecule
-    // with an aromatic bond outside rings.
+    // kekulized, so that the model alone decides which rings are aromatic:
+    // an aromatic and a Kekule spelling of one structure end with the same
+    // bonds. The aromatic atoms' hydrogens are restored first (an ambiguous
+    // placement is an error). The bonds stay as written (aromatizeBonds
+    // alone) where the Kekule form does not aromatize to what the model
+    // confirms in the written bonds, where a group has no Kekule form or a
+    // count stays unknown, and for an aromatic bond outside rings or a
+    // molecule with R-groups.
     static bool aromatizeBondsFromKekule(Molecule& molecule, const AromaticityOptions& options);
 
     // Marks with 1 the atoms and bonds of molecule that an aromatized copy

@@ -17,6 +17,7 @@
 #include "io/scanner.h"
 #include "formats/canonical_smiles_saver.h"
 #include "molecule/molecule.h"
+#include "molecule/molecule_arom.h"
 #include "molecule/query_molecule.h"
 #include "formats/smiles_loader.h"
 #include "formats/smiles_saver.h"
@@ -78,11 +79,30 @@ inline bool writeCanonical(Molecule& mol, Array<char>& text)
     return true;
 }
 
+// The molecule's bonds as the search core sets them before its canonical
+// writer: written aromatic bonds kekulized and aromatized by the model.
+// False when that is refused.
+inline bool prepareAsTheCore(Molecule& mol)
+{
+    try
+    {
+        MoleculeAromatizer::aromatizeBondsFromKekule(mol, AromaticityOptions(AromaticityOptions::PLAIN));
+    }
+    catch (Exception&)
+    {
+        return false;
+    }
+    return true;
+}
+
 // A canonical SMILES read back and written again gives the same text: one
-// structure has one canonical form.
-inline void checkCanonical(Molecule& mol)
+// structure has one canonical form. With as_the_core, both molecules are
+// prepared as the search core prepares them.
+inline void checkCanonical(Molecule& mol, bool as_the_core)
 {
     Array<char> first;
+    if (as_the_core && !prepareAsTheCore(mol))
+        return;
     if (!writeCanonical(mol, first))
         return;
 
@@ -100,6 +120,8 @@ inline void checkCanonical(Molecule& mol)
         }
     }
     Array<char> second;
+    if (as_the_core && !prepareAsTheCore(back))
+        return;
     if (!writeCanonical(back, second))
         return;
     if (first.size() != second.size() || (first.size() > 0 && memcmp(first.ptr(), second.ptr(), first.size()) != 0))
@@ -126,7 +148,10 @@ inline void writeMolecule(Molecule& mol)
         }
     }
     if (mol.vertexCount() <= MAX_ATOMS_FOR_CANONICAL && aromaticAtoms(mol) <= MAX_AROMATIC_ATOMS_FOR_CANONICAL)
-        checkCanonical(mol);
+    {
+        checkCanonical(mol, false);
+        checkCanonical(mol, true);
+    }
 }
 
 // A query is written as SMARTS and read back as SMARTS, and written as

@@ -83,6 +83,10 @@ TEST(SulvoConvert, OneCanonicalTextPerStructure)
         // Aromatic rings stay aromatic, whatever their hydrogens' spelling.
         {"c1nncc2nccnc12", "C1=NN=CC2=NC=CN=C12", "c1[n][n]cc2[n]cc[n]c21"},
         {"c1ccc2[nH]ccc2c1", "C1=CC=C2NC=CC2=C1", "c1cccc2[nH]ccc21"},
+        // Fused small rings whose two Kekule forms the model takes
+        // differently keep the bonds as written, whatever form the atom
+        // order would pick.
+        {"CCNCCn1c2nnc12", "c12nnc1n2CCNCC", "CCNCC[n]1c2[n][n]c12"},
         // The isotope of a star atom is no part of the text, nor of the
         // order: the text reads back to itself.
         {"[*1]C**", "**C* |$A;A;;A$|", "*C** |$A;;A;A$|"},
