@@ -1,6 +1,7 @@
 // Molecule search calls: for about ten substructure and SMARTS queries,
-// with and without stereo, the setup time and the matches per second over
-// the same targets as texts (row by row) and as the stored records the
+// with and without stereo, and two exact ones, the setup time and the
+// matches per second over the same targets as texts (row by row) and as
+// the stored records the
 // index keeps (compact record and coordinates, as sulvoIndexReadPrepared-
 // Molecule hands them out), with the peak memory of each run. The targets
 // are the lines of the file (one SMILES per line, a name may follow; for
@@ -58,6 +59,8 @@ const Query QUERIES[] = {
     {"SMARTS", "[#7;R]", "ring nitrogen"},
     {"SMARTS", "[OH]c1ccccc1", "phenol"},
     {"SMARTS", "[#6]~[#7]~[#6]=[#8]", "amide chain"},
+    {"EXACT", "O=C1C=CC=CN1", "exact, pyridone"},
+    {"EXACT", "Cc1ccccc1", "exact, toluene"},
 };
 
 struct Record
