@@ -248,12 +248,15 @@ int transformSCSRtoFullCTAB(BaseMolecule& mol)
 
 int _transformTGroupToSGroup(BaseMolecule& mol, int atom_idx, int tg_idx)
 {
+    if (!isAtomIndex(mol, atom_idx))
+        throw BaseMolecule::Error("transformTGroupToSGroup(): no atom #%d", atom_idx);
     if (tg_idx == -1)
         tg_idx = mol.tgroups.findTGroup(mol.getTemplateAtom(atom_idx));
     TGroup& tgroup = mol.tgroups.getTGroup(tg_idx);
     Molecule& target = mol.asMolecule();
     if (tgroup.fragment.get() == nullptr)
-        throw BaseMolecule::Error("transformTGroupToSGroup(): template %s has no fragment", textString(tgroup.template_name).c_str());
+        throw BaseMolecule::Error("transformTGroupToSGroup(): template %s has no fragment",
+                                  textString(tgroup.template_name).c_str());
 
     POOLED_LOCAL(Molecule, fragment);
     fragment.clone_KeepIndices(tgroup.fragment->asMolecule(), 0);
@@ -295,7 +298,8 @@ int _transformTGroupToSGroup(BaseMolecule& mol, int atom_idx, int tg_idx)
         throw BaseMolecule::Error("transformTGroupToSGroup(): wrong template structure found (no base SGroup detected)");
     for (int i = 0; i < point_atoms.size(); i++)
         if (!isAtomIndex(fragment, point_atoms[i]))
-            throw BaseMolecule::Error("transformTGroupToSGroup(): wrong template structure found (attachment point without atom)");
+            throw BaseMolecule::Error(
+                "transformTGroupToSGroup(): wrong template structure found (attachment point without atom)");
 
     // From here on the molecule changes.
     Vec3f position = mol.getAtomXyz(atom_idx);

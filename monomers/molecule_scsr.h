@@ -6,18 +6,38 @@
 #pragma once
 
 #include "base/array.h"
+#include "base/obj_array.h"
 #include "base/string_pool.h"
 
 namespace tarvic
 {
 
 class BaseMolecule;
+class TGroup;
 
 // Expands every template atom, in atom order, into its template's monomer
 // as a superatom, its bonds moved onto the atoms of the attachment points
 // they name. The template groups and the template attachment records are
 // cleared once at least one atom was expanded. Returns 0.
 int transformSCSRtoFullCTAB(BaseMolecule& mol);
+
+// Rewrites a full structure in template form: every hit of one of the
+// caller's templates (sorted in place, largest first) that matches exactly
+// becomes a template atom naming the template, every hit that matches only
+// when charges, isotopes and stereo are ignored a superatom with the
+// template's texts; the templates used are stored once and the template
+// atoms numbered 1, 2, 3, ... along their chains. The molecule's SCSR
+// option flags steer the run. A template without fragment, or whose
+// fragment has no atom the search can map, is refused before the molecule
+// changes. Returns 0.
+int transformFullCTABtoSCSR(BaseMolecule& mol, ObjArray<TGroup>& templates);
+
+// Whether some S-group of the molecule lists the atom.
+bool isAtomBelongsSGroup(BaseMolecule& mol, int atom);
+
+// Adds a copy of the template (texts, id, a clone of its fragment) to the
+// molecule's template groups; returns its index there.
+int addTemplate(BaseMolecule& mol, TGroup& tgroup);
 
 // Turns a HELM monomer whose connection points are R-sites into a template
 // fragment: one base superatom over the other atoms (label `name`, class
@@ -45,5 +65,18 @@ int _transformTGroupToSGroup(BaseMolecule& mol, int atom_idx, int tg_idx);
 // points, for no such S-group, one that is no superatom, one without points
 // or crossing bonds, or another class.
 int _transformSGroupToTGroup(BaseMolecule& mol, int sg_idx, int& tg_idx);
+
+// Adds a superatom over the matched atoms (mapping: per atom of the
+// template's fragment, its image or a negative value) with the template's
+// name, class and natural replacement, and one attachment point, named as
+// the template's, per bond from a mapped attachment atom to an outside atom
+// whose order equals that of the template's leaving bond. Returns its index;
+// a template without exactly one base superatom is refused first.
+int _createSGroupFromFragment(BaseMolecule& mol, const Array<int>& atoms, TGroup& tgroup, const Array<int>& mapping);
+
+// Numbers the template atoms 1, 2, 3, ... depth-first along "Al"/"Br"
+// chains (side-chain "Cx" bonds left out), chains without a left end
+// first, continuing over the chains.
+void _fillTemplateSeqIds(BaseMolecule& mol);
 
 } // namespace tarvic

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/exception.h"
+#include "base/obj_array.h"
 #include "formats/canonical_smiles_saver.h"
 #include "formats/molfile_loader.h"
 #include "formats/smiles_loader.h"
@@ -138,6 +139,34 @@ inline std::string canonicalSmiles(Molecule& mol)
     CanonicalSmilesSaver saver(output);
     saver.saveMolecule(copy);
     return std::string(out.ptr(), out.size());
+}
+
+// The templates of `list`, read through a molfile, as a caller holds them.
+inline void loadTemplates(const std::vector<Template>& list, ObjArray<TGroup>& out)
+{
+    Ctab holder;
+    holder.atoms = {"1 C 0 0 0 0"};
+    Molecule mol;
+    loadMolfile(molfile(holder, list), mol);
+    for (int i = mol.tgroups.begin(); i != mol.tgroups.end(); i = mol.tgroups.next(i))
+        out.push().copy(mol.tgroups.getTGroup(i));
+}
+
+// The canonical SMILES of the aromatized structure without drawn hydrogens
+// (a leaving group's H atom is the same structure as an implicit one, a
+// Kekule ring the same as an aromatic one).
+inline std::string canonicalHeavy(Molecule& mol)
+{
+    Molecule copy;
+    copy.clone(mol, nullptr, nullptr, 0);
+    Array<int> hydrogens;
+    for (int v = copy.vertexBegin(); v != copy.vertexEnd(); v = copy.vertexNext(v))
+        if (copy.getAtomNumber(v) == 1 && copy.getAtomIsotope(v) == 0 && copy.getAtomCharge(v) == 0 &&
+            copy.getVertex(v).degree() <= 1)
+            hydrogens.push(v);
+    copy.removeAtoms(hydrogens);
+    copy.aromatize(AromaticityOptions(AromaticityOptions::PLAIN));
+    return canonicalSmiles(copy);
 }
 
 inline std::string text(const Array<char>& a)
