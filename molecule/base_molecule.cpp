@@ -18,8 +18,9 @@ namespace tarvic
 // The holders take their owner here and keep it for life; they cannot be
 // copied, so no copy can carry a wrong owner.
 BaseMolecule::BaseMolecule()
-    : stereocenters(*this), cis_trans(*this), allene_stereo(*this), has_xyz(false), scsr_option1(false), scsr_option2(false),
-      scsr_option3(false), scsr_option4(false), scsr_option5(false), _edit_revision(0)
+    : stereocenters(*this), cis_trans(*this), allene_stereo(*this), has_xyz(false), scsr_first_pass_only(false),
+      scsr_option2(false), scsr_option3(false), scsr_expand_templates_at_plain_atoms(false),
+      scsr_skip_chem_and_small_templates(false), _edit_revision(0)
 {
 }
 
@@ -50,11 +51,11 @@ void BaseMolecule::clear()
     inversion.clear();
     exact_change.clear();
     reacting_center.clear();
-    scsr_option1 = false;
+    scsr_first_pass_only = false;
     scsr_option2 = false;
     scsr_option3 = false;
-    scsr_option4 = false;
-    scsr_option5 = false;
+    scsr_expand_templates_at_plain_atoms = false;
+    scsr_skip_chem_and_small_templates = false;
     updateEditRevision();
 }
 

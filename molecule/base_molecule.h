@@ -288,12 +288,13 @@ public:
     MoleculeSGroups sgroups;
     MoleculeTGroups tgroups;
 
-    // Read only by the monomer-template conversion.
-    bool scsr_option1;
+    // Options of the conversion to monomer-template form (monomers/); the
+    // second and third are read by nothing.
+    bool scsr_first_pass_only;
     bool scsr_option2;
     bool scsr_option3;
-    bool scsr_option4;
-    bool scsr_option5;
+    bool scsr_expand_templates_at_plain_atoms;
+    bool scsr_skip_chem_and_small_templates;
 
     MoleculeRGroups rgroups;
     // Lines of V3000 collection blocks, written back unchanged.
