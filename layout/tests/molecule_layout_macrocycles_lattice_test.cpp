@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "base/cancellation_handler.h"
 
 namespace tarvic
 {
@@ -291,6 +294,26 @@ TEST(MoleculeLayoutMacrocyclesLattice, RepeatsToTheBitAndLeavesTheInputs)
     EXPECT_TRUE(samePoints(first, on_thread));
     for (int i = 0; i < n; i++)
         EXPECT_EQ(0, memcmp(&first[i], &lattice.getPos(i), sizeof(Vec2f)));
+}
+
+TEST(MoleculeLayoutMacrocyclesLattice, StopsAtTheSessionTimeLimit)
+{
+    Lattice lattice(60);
+    for (int i = 0; i < 60; i++)
+        lattice.setVertexEdgeParallel(i, false);
+    setAllTargets(lattice, TWO_THIRDS_PI);
+    AutoCancellationHandler guard(new TimeoutCancellationHandler(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    try
+    {
+        lattice.doLayout();
+        ADD_FAILURE() << "not cancelled";
+    }
+    catch (Exception& error)
+    {
+        EXPECT_NE(nullptr, strstr(error.message(), "Molecule layout has been cancelled: The operation timed out"))
+            << error.message();
+    }
 }
 
 // Which side of the line a-b the point p lies on.
