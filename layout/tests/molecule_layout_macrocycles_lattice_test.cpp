@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/cancellation_handler.h"
+#include "math/random.h"
 
 namespace tarvic
 {
@@ -313,6 +314,38 @@ TEST(MoleculeLayoutMacrocyclesLattice, StopsAtTheSessionTimeLimit)
     {
         EXPECT_NE(nullptr, strstr(error.message(), "Molecule layout has been cancelled: The operation timed out"))
             << error.message();
+    }
+}
+
+TEST(MoleculeLayoutMacrocyclesLattice, SeededRandomRingsGiveFiniteDrawings)
+{
+    // Any mix of inputs, tiny rings included, draws without an error or a
+    // coordinate that is not a number.
+    Random random(12345);
+    for (int round = 0; round < 40; round++)
+    {
+        const int n = 1 + random.next(24);
+        SCOPED_TRACE(testing::Message() << "round " << round << ", " << n << " atoms");
+        Lattice lattice(n);
+        for (int i = 0; i < n; i++)
+        {
+            lattice.setVertexEdgeParallel(i, random.next(4) == 0);
+            lattice.setEdgeStereo(i, random.next(3) == 0 ? random.next(3) : 0);
+            lattice.addVertexOutsideWeight(i, random.next(5) - 2);
+            lattice.setTargetAngle(i, random.next(5) == 0 ? MATH_PI : TWO_THIRDS_PI);
+            lattice.setAngleImportance(i, random.next(10) / 10.f);
+            if (random.next(5) == 0)
+            {
+                lattice.setComponentFinish(i, random.next(n));
+                lattice.setVertexAddedSquare(i, (float)random.next(7));
+            }
+        }
+        lattice.doLayout();
+        for (int i = 0; i < n; i++)
+        {
+            EXPECT_TRUE(std::isfinite(lattice.getPos(i).x));
+            EXPECT_TRUE(std::isfinite(lattice.getPos(i).y));
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "layout/tests/layout_fixtures.h"
+#include "math/random.h"
 #include "molecule/molecule.h"
 
 namespace tarvic
@@ -293,6 +294,35 @@ TEST(MoleculeLayoutMacrocycles, GridDepictionLimits)
         float bond = Vec2f::dist(largest->getPos(v), largest->getPos((v + 1) % 104));
         EXPECT_GT(bond, 0.8f);
         EXPECT_LT(bond, 1.2f);
+    }
+}
+
+TEST(MoleculeLayoutMacrocycles, SeededRandomRingsGiveFiniteDrawings)
+{
+    Random random(54321);
+    for (int round = 0; round < 8; round++)
+    {
+        const int n = 1 + random.next(20);
+        SCOPED_TRACE(testing::Message() << "round " << round << ", " << n << " atoms");
+        Macrocycles layout(n);
+        for (int i = 0; i < n; i++)
+        {
+            layout.setVertexEdgeParallel(i, random.next(4) == 0);
+            layout.setEdgeStereo(i, random.next(3) == 0 ? random.next(3) : 0);
+            layout.addVertexOutsideWeight(i, random.next(5) - 2);
+            layout.set_target_angle(i, random.next(5) == 0 ? MATH_PI : TWO_THIRDS_PI);
+            if (random.next(5) == 0)
+            {
+                layout.set_component_finish(i, random.next(n));
+                layout.set_vertex_added_square(i, (float)random.next(7));
+            }
+        }
+        layout.doLayout();
+        for (int i = 0; i < n; i++)
+        {
+            EXPECT_TRUE(std::isfinite(layout.getPos(i).x));
+            EXPECT_TRUE(std::isfinite(layout.getPos(i).y));
+        }
     }
 }
 
