@@ -162,7 +162,11 @@ int main(int argc, char** argv)
         after_total.deviation += after.deviation;
         after_total.close_pairs += after.close_pairs;
         if (after.deviation > before.deviation && after.close_pairs > before.close_pairs)
+        {
             worse++;
+            printf("worse after: %s (deviation %.4f -> %.4f, close pairs %d -> %d)\n", line.c_str(), before.deviation,
+                   after.deviation, before.close_pairs, after.close_pairs);
+        }
     }
     if (drawings == 0)
         return 1;
