@@ -347,6 +347,19 @@ public:
     bool _prepareAssignedList(Array<int>& assigned_list, BiconnectedDecomposer& decomposer,
                               PtrArray<MoleculeLayoutGraph>& components, Array<int>& bc_tree);
     void _copyLayout(MoleculeLayoutGraph& component);
+    // Fills tree, sized to the vertex range, with the parent component of
+    // each articulation vertex (the last component holding it that does not
+    // have it among its incoming vertices), -1 elsewhere.
+    static void _makeComponentsTree(BiconnectedDecomposer& decomposer, PtrArray<MoleculeLayoutGraph>& components,
+                                    Array<int>& tree);
+
+    // The two paths of a layout of a molecule graph, shared by both kinds: a
+    // connected graph drawn directly; otherwise each connected component
+    // drawn in its own graph of this kind (getInstance), the components with
+    // fixed vertices moved together to x, y >= 0 and the free ones packed
+    // in rows of ceil(sqrt(n)) above them, twice the bond length apart.
+    void _layoutSingleComponent(BaseMolecule& molecule, float bond_length, const Filter* filter, bool respect_existing);
+    void _layoutMultipleComponents(BaseMolecule& molecule, float bond_length, const Filter* filter, bool respect_existing);
 
     // Scales the unit drawing to the bond length and places it along the
     // source layout (zeros when there is none to follow).
@@ -437,6 +450,9 @@ protected:
 
     BaseMolecule* _molecule;
     const int* _molecule_edge_mapping;
+    // The map from edges to molecule bonds that a layout points this graph
+    // and its component graphs to; it lives as long as this graph.
+    Array<int> _edge_mapping_storage;
 };
 
 // The standard kind of layout graph.
@@ -530,10 +546,6 @@ public:
     // (substituents and links to other ring systems), 0 when not known.
     int _outerDegree(int v) const;
 
-    // Fills tree, sized to the vertex range, with the parent component of
-    // each articulation vertex, -1 elsewhere.
-    void _makeComponentsTree(BiconnectedDecomposer& decomposer, PtrArray<MoleculeLayoutGraph>& components, Array<int>& tree);
-
     // Drawings that must not depend on the pattern table (tests of the ring
     // attachment) switch the lookup off; it is on by default.
     void setPatternLookup(bool enabled)
@@ -548,8 +560,6 @@ private:
     // Redraws a component drawn from a pattern ring by ring and keeps that
     // drawing when it buries fewer substituents without crossings.
     void _drawRingByRingUnlessWorse();
-    void _layoutSingleComponent(BaseMolecule& molecule, float bond_length, const Filter* filter, bool respect_existing);
-    void _layoutMultipleComponents(BaseMolecule& molecule, float bond_length, const Filter* filter, bool respect_existing);
     void _growDrawing(BiconnectedDecomposer& decomposer, PtrArray<MoleculeLayoutGraph>& components, Array<int>& bc_tree);
 
     bool _pattern_lookup;
@@ -558,9 +568,6 @@ private:
     Array<int> _outer_degree;
     // Substituents the last pattern drawing put inside its outline.
     int _pattern_buried;
-    // The map from edges one level up to molecule bonds that the drawn
-    // graphs point to; it lives as long as this graph.
-    Array<int> _edge_mapping_storage;
 };
 
 } // namespace tarvic

@@ -1,6 +1,7 @@
-// The standard layout graph's entry: a molecule graph drawn directly when it
-// is connected, else component by component, the drawings then placed in a
-// grid after the components that hold fixed atoms.
+// Laying out a molecule graph, shared by both kinds of layout graph: drawn
+// directly when it is connected, else component by component, the drawings
+// then placed in a grid after the components that hold fixed atoms; and the
+// standard kind's entry.
 #include <cmath>
 
 #include "base/reusable_variables_pool.h"
@@ -30,8 +31,8 @@ void MoleculeLayoutGraphSimple::layout(BaseMolecule& molecule, float bond_length
         _layoutMultipleComponents(molecule, bond_length, filter, respect_existing);
 }
 
-void MoleculeLayoutGraphSimple::_layoutSingleComponent(BaseMolecule& molecule, float bond_length, const Filter* filter,
-                                                       bool respect_existing)
+void MoleculeLayoutGraph::_layoutSingleComponent(BaseMolecule& molecule, float bond_length, const Filter* filter,
+                                                 bool respect_existing)
 {
     _edge_mapping_storage.clear_resize(molecule.edgeEnd());
     for (int e = 0; e < _edge_mapping_storage.size(); e++)
@@ -62,8 +63,8 @@ void MoleculeLayoutGraphSimple::_layoutSingleComponent(BaseMolecule& molecule, f
     _assignFinalCoordinates(bond_length, src_layout);
 }
 
-void MoleculeLayoutGraphSimple::_layoutMultipleComponents(BaseMolecule& molecule, float bond_length, const Filter* filter,
-                                                          bool respect_existing)
+void MoleculeLayoutGraph::_layoutMultipleComponents(BaseMolecule& molecule, float bond_length, const Filter* filter,
+                                                    bool respect_existing)
 {
     POOLED_LOCAL(Array<int>, decomposition);
     POOLED_LOCAL(Array<Vec2f>, src_layout);
@@ -187,8 +188,8 @@ void MoleculeLayoutGraphSimple::_layoutMultipleComponents(BaseMolecule& molecule
     }
 }
 
-void MoleculeLayoutGraphSimple::_makeComponentsTree(BiconnectedDecomposer& decomposer, PtrArray<MoleculeLayoutGraph>& components,
-                                                    Array<int>& tree)
+void MoleculeLayoutGraph::_makeComponentsTree(BiconnectedDecomposer& decomposer, PtrArray<MoleculeLayoutGraph>& components,
+                                              Array<int>& tree)
 {
     tree.fffill();
     for (int i = 0; i < components.size(); i++)

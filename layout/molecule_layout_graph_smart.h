@@ -1,0 +1,141 @@
+// MoleculeLayoutGraphSmart: the smart kind of layout graph, which draws ring
+// systems from drawn templates or ring by ring on the macrocycle lattice and
+// relaxes each placed ring by segment smoothing.
+#pragma once
+
+#include <cstdint>
+
+#include "base/array.h"
+#include "base/exception.h"
+#include "base/ptr_array.h"
+#include "layout/molecule_layout_graph.h"
+#include "math/vec2f.h"
+
+namespace tarvic
+{
+
+class BaseMolecule;
+class BiconnectedDecomposer;
+class Filter;
+
+class MoleculeLayoutGraphSmart : public MoleculeLayoutGraph
+{
+public:
+    TARVIC_DECLARE_ERROR(Error, Exception, "layout_graph_smart");
+
+    MoleculeLayoutGraphSmart();
+    ~MoleculeLayoutGraphSmart() override;
+
+    // The base clear, then no layout components.
+    void clear() override;
+    // A new, empty smart graph, owned by the caller.
+    MoleculeLayoutGraph* getInstance() override;
+
+    // The free sector around v where a new bond goes: returns 2 pi minus its
+    // width, with the neighbours at its counter-clockwise and clockwise
+    // edges. Stereo bonds at v take the narrowest-valued sector; otherwise a
+    // sector outside the drawing, or the least crowded one.
+    float calculateAngle(int v, int& ccw_nei, int& cw_nei) const override;
+
+    void makeLayoutSubgraph(MoleculeLayoutGraph& graph, Filter& filter) override;
+    // The subgraph of graph on the vertices (and, with an edge filter, the
+    // edges) that pass, with copies of their records; graph becomes the
+    // parent graph.
+    void makeLayoutSubgraph(MoleculeLayoutGraph& graph, Filter& vertex_filter, Filter* edge_filter);
+
+    void layout(BaseMolecule& molecule, float bond_length, const Filter* filter, bool respect_existing) override;
+    // A smart graph records no mirror image.
+    void flipped() override
+    {
+    }
+
+    // The outer border of the drawing: the surround cycle of a point beyond
+    // its upper right corner.
+    void _getBorder(Cycle& border) const override;
+    // The surround cycle of p is found and p lies outside it; false when no
+    // cycle surrounds p (p on a drawn edge).
+    bool _isPointOutside(const Vec2f& p) const override;
+    // The winding angle of the cycle around p is below pi.
+    bool _isPointOutsideCycle(const Cycle& cycle, const Vec2f& p) const override;
+    // Morgan codes with coefficient 3 and 7 rounds into the records, their
+    // sum into the total.
+    void _calcMorganCodes() override;
+    void _assignAbsoluteCoordinates(float bond_length) override;
+    void _assignRelativeCoordinates(int& fixed_component, const MoleculeLayoutGraph& supergraph) override;
+
+    // ---- what the template finder uses ----
+
+    using MoleculeLayoutGraph::getMolecule;
+    BaseMolecule* getMolecule() const
+    {
+        return _molecule;
+    }
+    // Indexed by the external edge index of this graph's edges (null when
+    // there is none).
+    const int* getEdgeMapping() const
+    {
+        return _molecule_edge_mapping;
+    }
+    void calcMorganCode()
+    {
+        _calcMorganCodes();
+    }
+    int64_t getMorganCode() const
+    {
+        return _total_morgan_code;
+    }
+    void assignFirstVertex(int v)
+    {
+        _first_vertex_idx = v;
+    }
+    // The atom and the bond of the molecule behind a vertex or an edge of
+    // this graph at any level (the records carry them down from the graph
+    // made on the molecule).
+    int vertexAtom(int v) const
+    {
+        return getLayoutVertex(v).orig_idx;
+    }
+    int edgeBond(int e) const
+    {
+        return getLayoutEdge(e).orig_idx;
+    }
+
+    // ---- geometry of the drawing ----
+
+    bool isVertexDrawn(int v) const
+    {
+        return getVertexType(v) != LAYOUT_NOT_DRAWN;
+    }
+    bool isEdgeDrawn(int e) const
+    {
+        return getEdgeType(e) != LAYOUT_NOT_DRAWN;
+    }
+    // The boundary of the face of the drawing that holds p, walked with the
+    // face on its left; cycle is left as it was when p lies on a drawn edge,
+    // and emptied when the walk does not close.
+    void _getSurroundCycle(Cycle& cycle, Vec2f p) const;
+    // The signed area of the border polygon.
+    float _get_square() const;
+    // Crowding of a point by the whole drawing (the parent graph's).
+    float _energyOfPoint(Vec2f p) const;
+    // p1 and p4 lie on the same side of the line p2-p3.
+    static bool _isCisConfiguratuin(Vec2f p1, Vec2f p2, Vec2f p3, Vec2f p4);
+
+    // The whole drawing this graph was cut from; this graph itself when it
+    // was not made by makeLayoutSubgraph.
+    const MoleculeLayoutGraph& _wholeDrawing() const
+    {
+        if (_parent_graph != nullptr)
+            return *_parent_graph;
+        return *this;
+    }
+
+    // Per edge, the layout component it belongs to, -1 for none.
+    Array<int> _edge_layout_component;
+    // How many layout component numbers have been handed out.
+    int _layout_component_count;
+    // The graph this one was made from (not owned), null otherwise.
+    MoleculeLayoutGraph* _parent_graph;
+};
+
+} // namespace tarvic
