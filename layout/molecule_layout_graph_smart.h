@@ -7,6 +7,7 @@
 
 #include "base/array.h"
 #include "base/exception.h"
+#include "base/obj_array.h"
 #include "base/ptr_array.h"
 #include "layout/molecule_layout_graph.h"
 #include "math/vec2f.h"
@@ -17,6 +18,10 @@ namespace tarvic
 class BaseMolecule;
 class BiconnectedDecomposer;
 class Filter;
+class MoleculeLayoutMacrocyclesLattice;
+class MoleculeLayoutSmoothingSegment;
+class MoleculeLayoutSmoothingSegments;
+struct local_pair_ii;
 
 class MoleculeLayoutGraphSmart : public MoleculeLayoutGraph
 {
@@ -120,6 +125,41 @@ public:
     float _energyOfPoint(Vec2f p) const;
     // p1 and p4 lie on the same side of the line p2-p3.
     static bool _isCisConfiguratuin(Vec2f p1, Vec2f p2, Vec2f p3, Vec2f p4);
+
+    // ---- segment smoothing of a drawn cycle ----
+
+    // Cuts the cycle into segments: each layout component the cycle passes
+    // through (from where it enters to where it leaves), and each run of
+    // unused cycle edges up to the next turning atom (the lattice's flags)
+    // or drawn part. rotation_vertex gets the cycle positions where the
+    // segments start, rotation_point their current points (sized once: the
+    // segments keep references into it). A layout component entering the
+    // cycle twice raises "Separating layout component in cycle\n".
+    void _segment_smoothing_prepearing(const Cycle& cycle, Array<int>& rotation_vertex, Array<Vec2f>& rotation_point,
+                                       MoleculeLayoutSmoothingSegments& segment, MoleculeLayoutMacrocyclesLattice& layout);
+    // After the lattice drawing: the target angles from the lattice, the
+    // overlapping atoms of different segments pulled apart, the rotation
+    // points relaxed, and the segments' drawings written back.
+    void _segment_smoothing(const Cycle& cycle, const MoleculeLayoutMacrocyclesLattice& layout, Array<int>& rotation_vertex,
+                            Array<Vec2f>& rotation_point, ObjArray<MoleculeLayoutSmoothingSegment>& segment);
+    // The rotation points from the drawing; each segment measures its
+    // length to keep.
+    void _segment_update_rotation_points(const Cycle& cycle, Array<int>& rotation_vertex, Array<Vec2f>& rotation_point,
+                                         ObjArray<MoleculeLayoutSmoothingSegment>& segment);
+    void _segment_calculate_target_angle(const MoleculeLayoutMacrocyclesLattice& layout, Array<int>& rotation_vertex,
+                                         Array<float>& target_angle, ObjArray<MoleculeLayoutSmoothingSegment>& segment);
+    void _segment_smoothing_unstick(ObjArray<MoleculeLayoutSmoothingSegment>& segment);
+    void _do_segment_smoothing_gradient(Array<Vec2f>& rotation_point, Array<float>& target_angle,
+                                        ObjArray<MoleculeLayoutSmoothingSegment>& segment);
+    // A second driver: one random rotation point improved at a time.
+    void _do_segment_smoothing(Array<Vec2f>& rotation_point, Array<float>& target_angle,
+                               ObjArray<MoleculeLayoutSmoothingSegment>& segment);
+    void _update_touching_segments(Array<local_pair_ii>& pairs, ObjArray<MoleculeLayoutSmoothingSegment>& segment);
+    void _segment_improoving(Array<Vec2f>& rotation_point, Array<float>& target_angle,
+                             ObjArray<MoleculeLayoutSmoothingSegment>& segment, int move_vertex, float coef,
+                             Array<local_pair_ii>& touching_segments);
+    // Every vertex of every segment takes its segment's position.
+    void _segment_write_back(ObjArray<MoleculeLayoutSmoothingSegment>& segment);
 
     // The whole drawing this graph was cut from; this graph itself when it
     // was not made by makeLayoutSubgraph.
