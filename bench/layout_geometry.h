@@ -62,7 +62,8 @@ inline bool isBridged(tarvic::BaseMolecule& mol)
     return false;
 }
 
-inline DrawingFaults countDrawingFaults(tarvic::BaseMolecule& mol)
+// Bond lengths outside low..high times the median count as outliers.
+inline DrawingFaults countDrawingFaults(tarvic::BaseMolecule& mol, double low = 0.7, double high = 1.3)
 {
     DrawingFaults faults;
     faults.bridged = isBridged(mol);
@@ -82,7 +83,7 @@ inline DrawingFaults countDrawingFaults(tarvic::BaseMolecule& mol)
     if (median < 1e-6)
         median = 1;
     for (double length : lengths)
-        if (length < 0.7 * median || length > 1.3 * median)
+        if (length < low * median || length > high * median)
             faults.outliers++;
 
     std::vector<int> atoms;

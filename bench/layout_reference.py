@@ -12,11 +12,22 @@ same definitions as bench/layout_geometry.h. A ring system is bridged when
 two of its smallest rings share more than two atoms. Prints the machine load
 beside the figures. With --list, also the lines where the toolkit has a
 crossing or overlap that RDKit has not.
+
+    /usr/bin/python3 bench/layout_reference.py build/bench/molecule_layout_bench FILE.smi --smart
+
+compares the smart layout mode instead: in three alternating rounds the
+benchmark's smart and standard rates (--smart-rate) and RDKit's
+rdDepictor.Compute2DCoords rate on FILE.smi, then, on the benchmark's
+built-in macrocycles (--macrocycles), the share of drawings without clashes
+(no two atoms closer than 0.3 bond lengths, no crossing bonds, every bond
+within 0.8-1.2 bond lengths) for RDKit beside the benchmark's own shares
+(--smart).
 """
 
 import os
 import subprocess
 import sys
+import time
 
 from rdkit import Chem, RDLogger
 from rdkit.Chem import rdDepictor
@@ -40,7 +51,7 @@ def is_bridged(mol):
     return any(len(rings[i] & rings[j]) > 2 for i in range(len(rings)) for j in range(i + 1, len(rings)))
 
 
-def faults(mol):
+def faults(mol, low=0.7, high=1.3):
     conf = mol.GetConformer()
     pos = [(conf.GetAtomPosition(i).x, conf.GetAtomPosition(i).y) for i in range(mol.GetNumAtoms())]
     bonds = [(b.GetBeginAtomIdx(), b.GetEndAtomIdx()) for b in mol.GetBonds()]
@@ -54,7 +65,7 @@ def faults(mol):
     median = sorted(lengths)[len(lengths) // 2]
     if median < 1e-6:
         median = 1.0
-    outliers = sum(1 for x in lengths if x < 0.7 * median or x > 1.3 * median)
+    outliers = sum(1 for x in lengths if x < low * median or x > high * median)
     n = len(pos)
     overlaps = sum(1 for i in range(n) for j in range(i + 1, n) if dist(i, j) < 0.3 * median)
     crossings = 0
@@ -111,11 +122,54 @@ def totals(table, lines):
     return counts
 
 
+def rdkit_rate(path):
+    molecules = []
+    with open(path) as f:
+        for line in f:
+            if line.strip():
+                mol = Chem.MolFromSmiles(line.split()[0])
+                if mol is not None:
+                    molecules.append(mol)
+    start = time.perf_counter()
+    for mol in molecules:
+        rdDepictor.Compute2DCoords(mol)
+    return len(molecules) / (time.perf_counter() - start)
+
+
+def smart(bench, path):
+    RDLogger.DisableLog("rdApp.*")
+    print("load: %s" % os.popen("uptime").read().strip())
+    for round_number in range(3):
+        ours = subprocess.run([bench, "--smart-rate", path], check=True, capture_output=True, text=True).stdout.strip()
+        theirs = rdkit_rate(path)
+        print("round %d: %s; RDKit %.0f molecules/s" % (round_number + 1, ours, theirs))
+    print("load: %s" % os.popen("uptime").read().strip())
+    listing = subprocess.run([bench, "--macrocycles"], check=True, capture_output=True, text=True).stdout
+    clean = 0
+    count = 0
+    for line in listing.splitlines():
+        name, text = line.split("\t")
+        mol = Chem.MolFromSmiles(text)
+        rdDepictor.Compute2DCoords(mol)
+        crossings, overlaps, outliers = faults(mol, 0.8, 1.2)
+        ok = crossings == 0 and overlaps == 0 and outliers == 0
+        clean += ok
+        count += 1
+        print("%-34s RDKit %s (crossings %d, overlaps %d, bonds off %d)"
+              % (name, "clean" if ok else "faults", crossings, overlaps, outliers))
+    print("clean macrocycle drawings: RDKit %d of %d" % (clean, count))
+    ours = subprocess.run([bench, "--smart", path], check=True, capture_output=True, text=True).stdout
+    print(ours.splitlines()[-1])
+    return 0
+
+
 def main(argv):
     if len(argv) < 3:
         sys.stderr.write(__doc__)
         return 2
     bench, path = argv[1], argv[2]
+    if "--smart" in argv:
+        return smart(bench, path)
     mine = ours(bench, path)
     theirs = reference(path)
     common = sorted(set(mine) & set(theirs))

@@ -3,12 +3,11 @@
 // copies onto their parent atoms), and R-group fragments arranged in lines.
 #include "layout/molecule_layout.h"
 
-#include <atomic>
-
 #include "base/red_black_tree.h"
 #include "base/reusable_variables_pool.h"
 #include "graph/filter.h"
 #include "layout/molecule_layout_graph.h"
+#include "layout/molecule_layout_graph_smart.h"
 #include "math/vec3f.h"
 #include "molecule/base_molecule.h"
 #include "molecule/molecule.h"
@@ -17,18 +16,6 @@
 namespace tarvic
 {
 
-namespace
-{
-
-std::atomic<MoleculeLayout::SmartGraphFactory> smart_graph_factory(nullptr);
-
-} // namespace
-
-void MoleculeLayout::setSmartGraphFactory(SmartGraphFactory factory)
-{
-    smart_graph_factory.store(factory);
-}
-
 MoleculeLayout::MoleculeLayout(BaseMolecule& molecule, bool smart_layout)
     : bond_length(1.0f), respect_existing_layout(false), filter(nullptr), max_iterations(20), orientation(0),
       _smart_layout(smart_layout), _molecule(molecule), _drawn(&molecule), _has_multiple_groups(false), _made(false)
@@ -36,12 +23,7 @@ MoleculeLayout::MoleculeLayout(BaseMolecule& molecule, bool smart_layout)
     _has_multiple_groups = molecule.sgroups.getSGroupCount(SGroup::SG_TYPE_MUL) > 0;
 
     if (smart_layout)
-    {
-        SmartGraphFactory factory = smart_graph_factory.load();
-        if (factory == nullptr)
-            throw Error("smart layout is not available");
-        _layout_graph.reset(factory());
-    }
+        _layout_graph.reset(new MoleculeLayoutGraphSmart());
     else
         _layout_graph.reset(new MoleculeLayoutGraphSimple());
 

@@ -40,11 +40,6 @@ public:
     static BaseMolecule& cb_getMol(int id, void* context);
     static void cb_process(Metalayout::LayoutItem& item, const Vec2f& pos, void* context);
 
-    // Makes the layout graph of the smart kind; the smart layout registers
-    // it. Without one a smart layout is refused.
-    typedef MoleculeLayoutGraph* (*SmartGraphFactory)();
-    static void setSmartGraphFactory(SmartGraphFactory factory);
-
     float bond_length;
     bool respect_existing_layout;
     const Filter* filter; // lets pass the atoms to lay out; the others keep theirs

@@ -130,14 +130,4 @@ void MoleculeLayoutGraphSmart::_calcMorganCodes()
     }
 }
 
-void MoleculeLayoutGraphSmart::_assignAbsoluteCoordinates(float /*bond_length*/)
-{
-    throw Error("smart coordinates are not available");
-}
-
-void MoleculeLayoutGraphSmart::_assignRelativeCoordinates(int& /*fixed_component*/, const MoleculeLayoutGraph& /*supergraph*/)
-{
-    throw Error("smart coordinates are not available");
-}
-
 } // namespace tarvic

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "base/array.h"
 #include "base/exception.h"
@@ -125,6 +126,53 @@ public:
     float _energyOfPoint(Vec2f p) const;
     // p1 and p4 lie on the same side of the line p2-p3.
     static bool _isCisConfiguratuin(Vec2f p1, Vec2f p2, Vec2f p3, Vec2f p4);
+
+    // ---- the coordinate passes ----
+
+    // The stretch of a cycle from position left forwards to position right,
+    // both ends touching one layout component, the edge leaving left not
+    // in it.
+    struct interval
+    {
+        int left;
+        int right;
+
+        void init(int l, int r)
+        {
+            left = l;
+            right = r;
+        }
+    };
+
+    // Non-ring vertices first, then by Morgan code (the difference cut to
+    // 32 bits); context is the layout graph.
+    static int _vertex_cmp(int& a, int& b, void* context);
+    // The stretches of the cycle between the places where layout component
+    // c touches it; nothing for a component number out of range.
+    void _get_toches_to_component(const Cycle& cycle, int component_number, Array<interval>& interval_list) const;
+    // The first layout component touching the cycle in more than one
+    // stretch, with those stretches; -1 when none does.
+    int _search_separated_component(const Cycle& cycle, Array<interval>& interval_list) const;
+    // A shortest path from start to finish along edges of layout component
+    // c (breadth first); false, path unchanged, when there is none.
+    bool _search_path(int start, int finish, Array<int>& path, int component_number) const;
+    // Draws one ring on the macrocycle lattice and fits what is drawn of it
+    // to the lattice drawing, then smooths the ring.
+    void _assignEveryCycle(const Cycle& cycle);
+    // Its steps: per ring position the straight atoms, the cis-trans codes
+    // (from the molecule's stereo, else from the drawing) and the drawn
+    // marks; the wanted angles; what hangs off each segment's sides; the
+    // drawn parts moved onto the lattice drawing (mirrored, translated,
+    // turned as rigid bodies).
+    void _describeRingToLattice(const Cycle& cycle, MoleculeLayoutMacrocyclesLattice& layout);
+    void _setRingTargetAngles(const Cycle& cycle, MoleculeLayoutMacrocyclesLattice& layout, const Array<int>& rotation_vertex,
+                              ObjArray<MoleculeLayoutSmoothingSegment>& segment);
+    void _weighRingOutside(const Cycle& cycle, MoleculeLayoutMacrocyclesLattice& layout, const Array<int>& rotation_vertex,
+                           ObjArray<MoleculeLayoutSmoothingSegment>& segment, const Array<bool>& incoming);
+    bool _segmentPointsUp(const MoleculeLayoutSmoothingSegment& piece, int r0, int r1, const std::function<int(int)>& at,
+                          const Array<int>& index_in_cycle) const;
+    void _fitDrawnParts(const Cycle& cycle, const MoleculeLayoutMacrocyclesLattice& layout,
+                        ObjArray<MoleculeLayoutSmoothingSegment>& segment);
 
     // ---- segment smoothing of a drawn cycle ----
 

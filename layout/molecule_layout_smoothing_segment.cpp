@@ -84,13 +84,27 @@ MoleculeLayoutSmoothingSegment::MoleculeLayoutSmoothingSegment(MoleculeLayoutGra
     _square = 0;
 }
 
-float MoleculeLayoutSmoothingSegment::_searchX(float low, float high, float y) const
+namespace
+{
+
+// The largest distance from r to the points (calc_radius over a compact copy
+// of the frame positions: the searches evaluate it some thousand times).
+float radiusOver(const Array<Vec2f>& points, Vec2f r)
+{
+    const Vec2f* p = points.ptr();
+    float largest = 0;
+    for (int i = 0, n = points.size(); i < n; i++)
+        largest = std::max(largest, Vec2f::distSqr(r, p[i]));
+    return sqrtf(largest);
+}
+
+float searchX(const Array<Vec2f>& points, float low, float high, float y)
 {
     for (int step = 0; step < MAX_SEARCH_STEPS && high - low > 1e-6f; step++)
     {
         float third = (high - low) / 3;
         float x1 = low + third, x2 = low + 2 * third;
-        if (calc_radius(Vec2f(x1, y)) > calc_radius(Vec2f(x2, y)))
+        if (radiusOver(points, Vec2f(x1, y)) > radiusOver(points, Vec2f(x2, y)))
             low += third;
         else
             high -= third;
@@ -98,12 +112,16 @@ float MoleculeLayoutSmoothingSegment::_searchX(float low, float high, float y) c
     return high;
 }
 
+} // namespace
+
 void MoleculeLayoutSmoothingSegment::_findEnclosingCircle()
 {
+    POOLED_LOCAL(Array<Vec2f>, points);
     float min_x = 0, max_x = 0, min_y = 0, max_y = 0;
     for (int v = _segment_graph->vertexBegin(); v != _segment_graph->vertexEnd(); v = _segment_graph->vertexNext(v))
     {
         const Vec2f& p = _relative_pos[v];
+        points.push(p);
         min_x = std::min(min_x, p.x);
         max_x = std::max(max_x, p.x);
         min_y = std::min(min_y, p.y);
@@ -111,7 +129,7 @@ void MoleculeLayoutSmoothingSegment::_findEnclosingCircle()
     }
 
     // Nested ternary searches for the centre of the smallest enclosing
-    // circle (calc_radius is convex).
+    // circle (the radius is convex in the centre).
     float low = min_y, high = max_y;
     float last_x = 0;
     bool searched = false;
@@ -119,9 +137,9 @@ void MoleculeLayoutSmoothingSegment::_findEnclosingCircle()
     {
         float third = (high - low) / 3;
         float y1 = low + third, y2 = low + 2 * third;
-        float r1 = calc_radius(Vec2f(_searchX(min_x, max_x, y1), y1));
-        last_x = _searchX(min_x, max_x, y2);
-        float r2 = calc_radius(Vec2f(last_x, y2));
+        float r1 = radiusOver(points, Vec2f(searchX(points, min_x, max_x, y1), y1));
+        last_x = searchX(points, min_x, max_x, y2);
+        float r2 = radiusOver(points, Vec2f(last_x, y2));
         searched = true;
         if (r1 > r2)
             low += third;
@@ -129,7 +147,7 @@ void MoleculeLayoutSmoothingSegment::_findEnclosingCircle()
             high -= third;
     }
     if (!searched)
-        last_x = _searchX(min_x, max_x, high);
+        last_x = searchX(points, min_x, max_x, high);
 
     _center.set(last_x, high);
     _radius = calc_radius(_center);

@@ -111,7 +111,6 @@ public:
 
 private:
     void _findEnclosingCircle();
-    float _searchX(float low, float high, float y) const;
 
     float _length;
     Array<Vec2f> _relative_pos;

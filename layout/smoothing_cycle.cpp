@@ -56,7 +56,7 @@ SmoothingCycle::~SmoothingCycle()
 
 float SmoothingCycle::get_length(int i) const
 {
-    return _length[i];
+    return _length.ptr()[i];
 }
 
 bool SmoothingCycle::is_simple_component(int i) const
@@ -133,47 +133,59 @@ void SmoothingCycle::_gradient_step(float coef, Array<local_pair_ii>& /*touching
         return;
     POOLED_LOCAL(Array<Vec2f>, change);
     change.clear_resize(_n);
+    // Checked once (an array error when the caller's arrays are short), then
+    // plain pointers in the loops that run some hundred times per ring.
+    (void)_point[_n - 1];
+    (void)_target_angle[_n - 1];
+    Vec2f* delta = change.ptr();
+    Vec2f* point = _point.ptr();
+    const float* target = _target_angle.ptr();
     for (int i = 0; i < _n; i++)
-        change[i].zero();
+        delta[i].zero();
 
     for (int i = 0; i < _n; i++)
     {
         int before = (i + _n - 1) % _n, after = (i + 1) % _n;
-        const Vec2f& p = _point[i];
-        const Vec2f& prev = _point[before];
-        const Vec2f& next = _point[after];
-        change[i] += _get_len_derivative(next - p, get_length(i), flag) * (is_simple_component(i) ? 1.f : 5.f);
-        change[i] += _get_len_derivative(prev - p, get_length(before), flag) * (is_simple_component(before) ? 1.f : 5.f);
-        if (fabsf(_target_angle[i] - PI_F) > 0.01f)
-            change[i] += _get_angle_derivative(p - prev, next - p, PI_F - _target_angle[i], flag);
+        const Vec2f& p = point[i];
+        const Vec2f& prev = point[before];
+        const Vec2f& next = point[after];
+        delta[i] += _get_len_derivative(next - p, get_length(i), flag) * (is_simple_component(i) ? 1.f : 5.f);
+        delta[i] += _get_len_derivative(prev - p, get_length(before), flag) * (is_simple_component(before) ? 1.f : 5.f);
+        if (fabsf(target[i] - PI_F) > 0.01f)
+            delta[i] += _get_angle_derivative(p - prev, next - p, PI_F - target[i], flag);
     }
 
     // Sides that share no point and both stand for drawn pieces.
-    for (int i = 0; i < _n; i++)
-        for (int j = i + 2; j < _n; j++)
+    if (_segment != nullptr)
+        for (int i = 0; i < _n; i++)
         {
-            if (j - i == _n - 1 || is_simple_component(i) || is_simple_component(j))
+            if (is_simple_component(i))
                 continue;
-            Vec2f ci = get_center(i), cj = get_center(j);
-            if (Vec2f::dist(ci, cj) >= get_radius(i) + get_radius(j) + 1.f)
-                continue;
-            Vec2f half = _get_len_derivative_simple(ci - cj, 0) / 2;
-            change[j] += half;
-            change[(j + 1) % _n] += half;
-            change[i] -= half;
-            change[(i + 1) % _n] -= half;
+            for (int j = i + 2; j < _n; j++)
+            {
+                if (j - i == _n - 1 || is_simple_component(j))
+                    continue;
+                Vec2f ci = get_center(i), cj = get_center(j);
+                if (Vec2f::dist(ci, cj) >= get_radius(i) + get_radius(j) + 1.f)
+                    continue;
+                Vec2f half = _get_len_derivative_simple(ci - cj, 0) / 2;
+                delta[j] += half;
+                delta[(j + 1) % _n] += half;
+                delta[i] -= half;
+                delta[(i + 1) % _n] -= half;
+            }
         }
 
     float total = 0;
     for (int i = 0; i < _n; i++)
-        total += change[i].lengthSqr();
+        total += delta[i].lengthSqr();
     total = sqrtf(total);
     if (total > 1.f)
         for (int i = 0; i < _n; i++)
-            change[i] /= total;
+            delta[i] /= total;
 
     for (int i = 0; i < _n; i++)
-        _point[i] -= change[i] * coef;
+        point[i] -= delta[i] * coef;
 }
 
 void SmoothingCycle::_do_smoothing(int /*iterations*/)

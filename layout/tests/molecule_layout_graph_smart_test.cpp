@@ -68,10 +68,6 @@ TEST(MoleculeLayoutGraphSmart, BondLengthErrors)
     graph.layout(empty, 0.f, nullptr, false);
     EXPECT_EQ(0, graph.vertexCount());
 
-    // Until ring placement lands a component of several atoms is refused.
-    SmartDrawing ethane("CC");
-    EXPECT_TARVIC_ERROR(ethane.draw(1.f), MoleculeLayoutGraphSmart::Error,
-                        "layout_graph_smart: smart coordinates are not available");
 }
 
 TEST(MoleculeLayoutGraphSmart, FreeComponentsFillRows)

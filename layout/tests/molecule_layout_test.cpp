@@ -16,6 +16,7 @@
 #include "base/tests/expect_error.h"
 #include "formats/molfile_loader.h"
 #include "graph/filter.h"
+#include "layout/molecule_layout_graph_smart.h"
 #include "layout/tests/layout_fixtures.h"
 #include "molecule/query_molecule.h"
 
@@ -322,11 +323,19 @@ TEST(MoleculeLayout, ALabelOnARepeatedCopyMovesWithItsAtoms)
     EXPECT_NEAR(centre.y + offset.y, data.display_pos.y, 1e-4);
 }
 
-TEST(MoleculeLayout, SmartLayoutIsRefusedWithoutItsKind)
+TEST(MoleculeLayout, SmartFlagDrawsWithTheSmartGraph)
 {
     Molecule mol;
     loadSmiles(mol, "CCO");
-    EXPECT_TARVIC_ERROR(MoleculeLayout(mol, true), MoleculeLayout::Error, "molecule_layout: smart layout is not available");
+    MoleculeLayout layout(mol, true);
+    layout.bond_length = 1.5f;
+    layout.make();
+    EXPECT_TRUE(mol.has_xyz);
+    EXPECT_NEAR(1.5f, Vec3f::dist(mol.getAtomXyz(0), mol.getAtomXyz(1)), 1e-4);
+    EXPECT_NEAR(1.5f, Vec3f::dist(mol.getAtomXyz(1), mol.getAtomXyz(2)), 1e-4);
+
+    layout.bond_length = 0;
+    EXPECT_TARVIC_ERROR(layout.make(), MoleculeLayoutGraphSmart::Error, "layout_graph_smart: zero bond length");
 }
 
 class Cancelled : public CancellationHandler

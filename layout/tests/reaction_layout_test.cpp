@@ -10,6 +10,7 @@
 
 #include "base/tests/expect_error.h"
 #include "layout/molecule_layout.h"
+#include "layout/molecule_layout_graph_smart.h"
 #include "layout/tests/layout_fixtures.h"
 #include "reaction/reaction.h"
 #include "reaction/rsmiles_loader.h"
@@ -191,7 +192,27 @@ TEST(ReactionLayout, LayoutsRepeatAndErrorsPassThrough)
     EXPECT_TARVIC_ERROR(zero.make(), MoleculeLayoutGraphSimple::Error, "layout_graph: zero bond length");
 
     ReactionLayout smart(reaction, true);
-    EXPECT_TARVIC_ERROR(smart.make(), MoleculeLayout::Error, "molecule_layout: smart layout is not available");
+    smart.bond_length = 0;
+    EXPECT_TARVIC_ERROR(smart.make(), MoleculeLayoutGraphSmart::Error, "layout_graph_smart: zero bond length");
+}
+
+TEST(ReactionLayout, SmartModeDrawsAMacrocycleReaction)
+{
+    Reaction reaction;
+    loadReaction(reaction, "C1CCCCCCCCCCCCCCC(=O)O1.OCC>>OCCCCCCCCCCCCCCCC(=O)OCC");
+    ReactionLayout layout(reaction, true);
+    layout.make();
+    for (int i = reaction.begin(); i != reaction.end(); i = reaction.next(i))
+    {
+        BaseMolecule& mol = reaction.getBaseMolecule(i);
+        for (int b = mol.edgeBegin(); b != mol.edgeEnd(); b = mol.edgeNext(b))
+        {
+            float length = Vec3f::dist(mol.getAtomXyz(mol.getEdge(b).beg), mol.getAtomXyz(mol.getEdge(b).end));
+            EXPECT_GT(length, 0.75f) << i << " " << b;
+            EXPECT_LT(length, 1.25f) << i << " " << b;
+        }
+    }
+    EXPECT_NEAR(1.f, averageBondLength(reaction), 0.05);
 }
 
 } // namespace
