@@ -15,7 +15,8 @@ CancellationHandler::~CancellationHandler()
 {
 }
 
-TimeoutCancellationHandler::TimeoutCancellationHandler(int mseconds) : _mseconds(0), _currentTime(0), _messageReady(false)
+TimeoutCancellationHandler::TimeoutCancellationHandler(int mseconds, CancellationHandler* outer)
+    : _mseconds(0), _outer(outer), _outerCancelled(false), _currentTime(0), _messageReady(false)
 {
     reset(mseconds);
 }
@@ -29,10 +30,16 @@ void TimeoutCancellationHandler::reset(int mseconds)
     _mseconds = mseconds;
     _currentTime = nanoClock();
     _messageReady.store(false, std::memory_order_release);
+    _outerCancelled.store(false, std::memory_order_release);
 }
 
 bool TimeoutCancellationHandler::isCancelled()
 {
+    if (_outer != nullptr && _outer->isCancelled())
+    {
+        _outerCancelled.store(true, std::memory_order_release);
+        return true;
+    }
     unsigned long long elapsed = nanoClock() - _currentTime;
     if (_mseconds <= 0)
         return false;
@@ -59,6 +66,8 @@ void TimeoutCancellationHandler::_writeMessage()
 
 const char* TimeoutCancellationHandler::cancelledRequestMessage()
 {
+    if (_outerCancelled.load(std::memory_order_acquire))
+        return _outer->cancelledRequestMessage();
     if (!_messageReady.load(std::memory_order_acquire))
         return nullptr;
     return _message.ptr();
@@ -105,6 +114,47 @@ AutoCancellationHandler::~AutoCancellationHandler()
     catch (...)
     {
     }
+}
+
+ScopedTimeLimit::ScopedTimeLimit(int mseconds) : _installed(false)
+{
+    if (mseconds <= 0)
+        return;
+    // The new limit is handed over before the previous handler leaves the
+    // slot, so a failure leaves the session as it was.
+    _previous = resetCancellationHandler(new TimeoutCancellationHandler(mseconds, getCancellationHandler()));
+    _installed = true;
+}
+
+ScopedTimeLimit::~ScopedTimeLimit()
+{
+    if (!_installed)
+        return;
+    try
+    {
+        resetCancellationHandler(_previous.release());
+    }
+    catch (...)
+    {
+    }
+}
+
+CancellationPoller::CancellationPoller(const char* what, int stride)
+    : _handler(nullptr), _resolved(false), _what(what), _stride(stride > 0 ? stride : 1), _count(0)
+{
+}
+
+void CancellationPoller::check()
+{
+    if (!_resolved)
+    {
+        _handler = getCancellationHandler();
+        _resolved = true;
+    }
+    if (_handler == nullptr || !_handler->isCancelled())
+        return;
+    const char* message = _handler->cancelledRequestMessage();
+    throw CancellationError("%s: %s", _what, message != nullptr ? message : "the operation was cancelled");
 }
 
 } // namespace tarvic
