@@ -11,6 +11,15 @@ namespace tarvic
 
 static _SessionLocalContainer<CancellationHandlerWrapper> cancellation_handler;
 
+namespace
+{
+[[noreturn]] void _raise(CancellationHandler* handler, const char* what)
+{
+    const char* message = handler->cancelledRequestMessage();
+    throw CancellationError("%s: %s", what, message != nullptr ? message : "the operation was cancelled");
+}
+} // namespace
+
 CancellationHandler::~CancellationHandler()
 {
 }
@@ -153,8 +162,19 @@ void CancellationPoller::check()
     }
     if (_handler == nullptr || !_handler->isCancelled())
         return;
-    const char* message = _handler->cancelledRequestMessage();
-    throw CancellationError("%s: %s", _what, message != nullptr ? message : "the operation was cancelled");
+    _raise(_handler, _what);
+}
+
+void pollCancellation(int& counter, int units, int stride, const char* what)
+{
+    counter += units;
+    if (counter < stride)
+        return;
+    counter = 0;
+    CancellationHandler* handler = getCancellationHandler();
+    if (handler == nullptr || !handler->isCancelled())
+        return;
+    _raise(handler, what);
 }
 
 } // namespace tarvic

@@ -145,4 +145,11 @@ private:
     int _count;
 };
 
+// For a short function called very often (an energy sum inside a layout
+// search): counter, kept by the call site for its thread ("static
+// thread_local int"), sums the units of work of the calls, and each time it
+// reaches stride the session's handler is looked up and polled; a
+// cancellation raises CancellationError "<what>: <the handler's message>".
+void pollCancellation(int& counter, int units, int stride, const char* what);
+
 } // namespace tarvic

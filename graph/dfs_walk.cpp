@@ -2,6 +2,8 @@
 // vertices and ring closures recorded at their later end.
 #include "graph/dfs_walk.h"
 
+#include <algorithm>
+
 #include "base/reusable_variables_pool.h"
 
 namespace tarvic
@@ -27,24 +29,33 @@ void DfsWalk::mustBeRootVertex(int vertex)
     _root_only[vertex] = 1;
 }
 
-// Lowest index without ranks; lowest rank, first met on ties, with them.
-int DfsWalk::_chooseRoot() const
+// The root candidates in the order they are taken: lowest index without
+// ranks; lowest rank, first met on ties, with them. A vertex once stepped to
+// never waits again, so one cursor over this order finds every next root,
+// and a molecule of many components is walked in n log n steps.
+void DfsWalk::_orderRoots(Array<int>& order) const
 {
-    int root = -1;
+    order.clear();
     for (int v = _graph.vertexBegin(); v != _graph.vertexEnd(); v = _graph.vertexNext(v))
     {
         if (ignored_vertices != nullptr && ignored_vertices[v] != 0)
             continue;
-        if (_vertices[v].state != 0)
-            continue;
         if (vertex_classes != nullptr && vertex_classes[v] >= 0)
             continue;
-        if (vertex_ranks == nullptr)
-            return v;
-        if (root == -1 || vertex_ranks[v] < vertex_ranks[root])
-            root = v;
+        order.push(v);
     }
-    return root;
+    if (vertex_ranks != nullptr)
+    {
+        const int* ranks = vertex_ranks;
+        std::stable_sort(order.ptr(), order.ptr() + order.size(), [ranks](int a, int b) { return ranks[a] < ranks[b]; });
+    }
+}
+
+int DfsWalk::_chooseRoot(const Array<int>& order, int& cursor) const
+{
+    while (cursor < order.size() && _vertices[order[cursor]].state != 0)
+        cursor++;
+    return cursor < order.size() ? order[cursor] : -1;
 }
 
 // Unvisited root-only vertices are left out; visited ones are listed.
@@ -116,11 +127,15 @@ void DfsWalk::walk()
     _closures.clear();
     _sequence.clear();
 
+    POOLED_LOCAL(Array<int>, roots);
+    _orderRoots(roots);
+    int next_root = 0;
+
     while (true)
     {
         if (v_stack.size() == 0)
         {
-            int root = _chooseRoot();
+            int root = _chooseRoot(roots, next_root);
             if (root == -1)
                 break;
             _vertices[root].parent_vertex = -1;

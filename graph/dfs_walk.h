@@ -75,7 +75,8 @@ private:
     static int _cmp_ranks(const VertexEdge& ve1, const VertexEdge& ve2, void* context);
     static int _cmp_classes(const VertexEdge& ve1, const VertexEdge& ve2, void* context);
 
-    int _chooseRoot() const;
+    void _orderRoots(Array<int>& order) const;
+    int _chooseRoot(const Array<int>& order, int& cursor) const;
     void _collectNeighbors(const Vertex& vertex, Array<VertexEdge>& nei) const;
     void _takeNeighbor(int v, int p, const VertexEdge& entry, Array<int>& v_stack);
 
