@@ -12,7 +12,8 @@ namespace tarvic
 LOCAL_POOL_DEFINE(DfsWalk)
 
 DfsWalk::DfsWalk(const Graph& graph)
-    : ignored_vertices(nullptr), vertex_ranks(nullptr), vertex_classes(nullptr), _current_class(-1), _graph(graph),
+    : ignored_vertices(nullptr), vertex_ranks(nullptr), vertex_classes(nullptr), close_rings_first(false),
+      _current_class(-1), _graph(graph),
       LOCAL_POOL_INIT(), LOCAL_POOL_BIND(_vertices), LOCAL_POOL_BIND(_edges), LOCAL_POOL_BIND(_sequence),
       LOCAL_POOL_BIND(_root_only), LOCAL_POOL_BIND(_closures)
 {
@@ -58,6 +59,16 @@ int DfsWalk::_chooseRoot(const Array<int>& order, int& cursor) const
     return cursor < order.size() ? order[cursor] : -1;
 }
 
+int DfsWalk::_visitedNeighbours(int vertex) const
+{
+    const Vertex& v = _graph.getVertex(vertex);
+    int count = 0;
+    for (int i = v.neiBegin(); i != v.neiEnd(); i = v.neiNext(i))
+        if (_vertices[v.neiVertex(i)].state == 2)
+            count++;
+    return count;
+}
+
 // Unvisited root-only vertices are left out; visited ones are listed.
 void DfsWalk::_collectNeighbors(const Vertex& vertex, Array<VertexEdge>& nei) const
 {
@@ -99,7 +110,11 @@ void DfsWalk::_takeNeighbor(int v, int p, const VertexEdge& entry, Array<int>& v
     // discoverer, which keeps the walk truly depth-first.
     if (desc.state == 1)
     {
-        int pos = v_stack.find(u);
+        // Searched from the top, where a waiting vertex usually is: each
+        // vertex waits once, so the first match found is the only one.
+        int pos = v_stack.size() - 1;
+        while (pos >= 0 && v_stack[pos] != u)
+            pos--;
         if (pos == -1)
             throw Error("internal: removing vertex from stack");
         v_stack.remove(pos, 1);
@@ -161,6 +176,12 @@ void DfsWalk::walk()
             _current_class = vertex_classes[v];
             nei.qsort(_cmp_classes, this);
         }
+        // The neighbour touching the most visited vertices is pushed last,
+        // so it is walked first.
+        if (close_rings_first && nei.size() > 1)
+            nei.insertionSort(0, nei.size() - 1, [this](const VertexEdge& a, const VertexEdge& b) {
+                return _visitedNeighbours(a.vertex) - _visitedNeighbours(b.vertex);
+            });
 
         for (int i = 0; i < nei.size(); i++)
             _takeNeighbor(v, p, nei[i], v_stack);
