@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "base/cancellation_handler.h"
 #include "base/reusable_variables_pool.h"
 #include "formats/molfile_loader.h"
 #include "formats/sdf_loader.h"
@@ -229,6 +230,11 @@ void MoleculeAutoLoader::_loadSingleLine(BaseMolecule& mol, bool query)
             loader.loadMolecule(mol.asMolecule());
         return;
     }
+    catch (CancellationError&)
+    {
+        // A cancel or time limit stops the load: no name is tried.
+        throw;
+    }
     catch (Exception& e)
     {
         smiles_error.readString(e.message(), true);
@@ -246,6 +252,10 @@ void MoleculeAutoLoader::_loadSingleLine(BaseMolecule& mol, bool query)
             MoleculeNameParser parser;
             parser.parseMolecule(line.ptr(), mol.asMolecule());
             return;
+        }
+        catch (CancellationError&)
+        {
+            throw;
         }
         catch (Exception&)
         {

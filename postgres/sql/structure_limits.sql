@@ -52,3 +52,7 @@ SELECT smiles(repeat('c1ccc(cc1)', 500) || 'C') IS NOT NULL AS phenylenes,
 SELECT getsimilarity('Cc1ccccc1', 'c1ccccc1', 'tversky 0 1') AS weights_at_the_ends;
 SELECT failure(format('SELECT getsimilarity(%L, %L, %L)', 'C', 'C', metric))
   FROM (VALUES ('tversky 1e40 -1'), ('tversky 0.5 1.5'), ('tversky -0.1 0.5'), ('tversky nan 0.5')) AS t(metric);
+
+DROP TABLE big;
+DROP FUNCTION public.failure(text);
+DROP EXTENSION vorzo;
