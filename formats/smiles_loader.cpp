@@ -1187,11 +1187,15 @@ void SmilesLoader::_readBondSub(const Array<char>& text, _BondDesc& record, Auto
 
 void SmilesLoader::_loadParsedMolecule()
 {
+    // Each step below is linear: the steps of a large molecule poll the
+    // session's handler between them and every 4096 atoms or bonds.
+    CancellationPoller poller("SMILES loader", 4096);
     if (_mol != nullptr)
     {
         Molecule& mol = *_mol;
         for (int i = 0; i < _atoms.size(); i++)
         {
+            poller.step();
             const _AtomDesc& atom = _atoms[i];
             if (atom.label == 0)
                 throw Error("atom without a label");
@@ -1201,6 +1205,7 @@ void SmilesLoader::_loadParsedMolecule()
         }
         for (int i = 0; i < _bonds.size(); i++)
         {
+            poller.step();
             _BondDesc& bond = _bonds[i];
             if (bond.end == -1)
                 throw Error("probably pending bond %d not closed", i);
@@ -1210,12 +1215,14 @@ void SmilesLoader::_loadParsedMolecule()
 
     if (!smarts_mode)
         _markAromaticBonds();
+    poller.check();
 
     if (_mol != nullptr)
     {
         _addExplicitHForStereo();
         _setRadicalsAndHCounts();
     }
+    poller.check();
 
     if (smarts_mode && _qmol != nullptr)
         _forbidHydrogens();
@@ -1242,6 +1249,7 @@ void SmilesLoader::_loadParsedMolecule()
     if (_qmol != nullptr)
         _addLigandsForStereo();
 
+    poller.check();
     _calcStereocenters();
     _calcCisTrans();
 
