@@ -105,6 +105,7 @@ DO $$
 DECLARE
   r record;
   f text;
+  i int;
   started timestamptz;
 BEGIN
   -- Each shape and function once at the smallest size first, so that no
@@ -114,18 +115,23 @@ BEGIN
       EXECUTE format('SELECT %I(%L, %L, %L)', f, r.text, 'CCO', '');
     END LOOP;
   END LOOP;
+  -- The best of three runs: a busy machine slows single runs by far more
+  -- than the small sizes take.
   FOR r IN SELECT * FROM q ORDER BY shape, atoms LOOP
     FOREACH f IN ARRAY ARRAY['_smarts_internal', '_sub_internal'] LOOP
-      started := clock_timestamp();
-      EXECUTE format('SELECT %I(%L, %L, %L)', f, r.text, 'CCO', '');
-      INSERT INTO p VALUES (r.shape, f, r.atoms, extract(epoch FROM clock_timestamp() - started));
+      FOR i IN 1 .. 3 LOOP
+        started := clock_timestamp();
+        EXECUTE format('SELECT %I(%L, %L, %L)', f, r.text, 'CCO', '');
+        INSERT INTO p VALUES (r.shape, f, r.atoms, extract(epoch FROM clock_timestamp() - started));
+      END LOOP;
     END LOOP;
   END LOOP;
+  CREATE TEMP TABLE best AS SELECT shape, fn, atoms, min(seconds) AS seconds FROM p GROUP BY shape, fn, atoms;
 END $$;
 SELECT 'query preparation|atoms|seconds|us per atom|per atom / at 1,000';
-SELECT p.shape || ' ' || p.fn, p.atoms, round(p.seconds::numeric, 3), round((p.seconds * 1e6 / p.atoms)::numeric, 2),
-       round(((p.seconds / p.atoms) / (s.seconds / s.atoms))::numeric, 2)
-  FROM p JOIN p s ON s.shape = p.shape AND s.fn = p.fn AND s.atoms < 2000 ORDER BY p.shape, p.fn, p.atoms;
+SELECT b.shape || ' ' || b.fn, b.atoms, round(b.seconds::numeric, 3), round((b.seconds * 1e6 / b.atoms)::numeric, 2),
+       round(((b.seconds / b.atoms) / (s.seconds / s.atoms))::numeric, 2)
+  FROM best b JOIN best s ON s.shape = b.shape AND s.fn = b.fn AND s.atoms < 2000 ORDER BY b.shape, b.fn, b.atoms;
 SQL
 
 # Peak memory of a fresh backend per input, with the time the call took.
