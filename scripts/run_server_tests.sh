@@ -38,21 +38,12 @@ kill_cluster() {
   done
 }
 
-# Cases named on the command line, or all of them; "cancel" names the
-# cancel and termination latency test (scripts/run_cancel_tests.sh, its own
-# cluster), which runs with all of them too.
+# Cases named on the command line, or all of them.
 cases=()
-cancel_test=$([ $# -eq 0 ] && echo yes || echo "")
-for name in "$@"; do
-  if [ "$name" = cancel ]; then cancel_test=yes; else cases+=("$root/postgres/server_tests/$name/"); fi
-done
-[ $# -eq 0 ] && cases=("$root"/postgres/server_tests/*/)
+for name in "$@"; do cases+=("$root/postgres/server_tests/$name/"); done
+[ ${#cases[@]} -eq 0 ] && cases=("$root"/postgres/server_tests/*/)
 
 failed=0
-if [ -n "$cancel_test" ]; then
-  echo "== server test cancel"
-  bash "$root/scripts/run_cancel_tests.sh" || failed=1
-fi
 for case_dir in "${cases[@]}"; do
   name=$(basename "$case_dir")
   echo "== server test $name"

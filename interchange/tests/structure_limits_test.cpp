@@ -10,9 +10,12 @@
 #include "base/exception.h"
 #include "formats/zcm_saver.h"
 #include "interchange/molecule_auto_loader.h"
+#include "interchange/molecule_cdx_loader.h"
+#include "interchange/tests/cdx_stream.h"
 #include "interchange/xml_nesting.h"
 #include "io/gzip_output.h"
 #include "io/output.h"
+#include "io/scanner.h"
 #include "molecule/molecule.h"
 #include "molecule/query_molecule.h"
 #include "molecule/structure_limits.h"
@@ -112,6 +115,28 @@ TEST(StructureLimitsTest, EveryReaderRefusesOneAtomBeyondTheLimit)
         SCOPED_TRACE(c.name);
         std::string error = loadError(c.text, c.query);
         EXPECT_NE(std::string::npos, error.find(std::string(c.reader) + ATOMS_REFUSED)) << error;
+    }
+}
+
+// The CDX reader is not one the format detector chooses: read directly.
+TEST(StructureLimitsTest, TheCdxReaderRefusesOneAtomBeyondTheLimit)
+{
+    cdx_test::CdxStream stream;
+    stream.header().object(0x8003, 1);
+    for (int i = 0; i <= MAX_STRUCTURE_ATOMS; i++)
+        stream.atom(i + 2, 6);
+    stream.end();
+    BufferScanner scanner(stream.bytes.data(), (int)stream.bytes.size());
+    MoleculeCdxLoader loader(scanner);
+    Molecule mol;
+    try
+    {
+        loader.loadMolecule(mol);
+        FAIL() << "loaded " << mol.vertexCount() << " atoms";
+    }
+    catch (Exception& e)
+    {
+        EXPECT_EQ(std::string("molecule CDX loader: ") + ATOMS_REFUSED, e.message());
     }
 }
 

@@ -619,7 +619,9 @@ TEST(SulvoMatch, TimeLimits)
     ASSERT_EQ(1, vorzoSetConfigInt("timeout", 200));
     ASSERT_EQ(1, sulvoSetupMatch("SUB", "C", "")) << vorzoGetError();
     EXPECT_EQ(-2, matchText(strip));
-    EXPECT_EQ(std::string("dearomatizer timeout: The operation timed out: 200 ms"), vorzoGetError());
+    // The dearomatizer's poll or that of a step it runs ends it.
+    EXPECT_NE(std::string::npos, std::string(vorzoGetError()).find("The operation timed out: 200 ms"))
+        << vorzoGetError();
 
     // An embedding search that runs past 1 ms: an odd ring in a honeycomb,
     // which has none, so that every path is tried.

@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "pg_core/vorzo_pg_interrupts.h"
-
 extern "C" {
 #include "access/htup_details.h"
 #include "executor/executor.h"
@@ -95,10 +93,6 @@ void setErrorDetail(EntryReport& report, const char* label, const char* bytes, i
 
 void warnWithDetail(const char* message, const char* detail)
 {
-    // Work the server's cancel stopped is no fault of the input: the cancel
-    // ends the call and the server reports it (emitting the warning would
-    // also use the pending cancel up).
-    checkForInterrupts();
     // Core texts can quote the bytes of a bytea argument: the warning shows
     // them as whole characters only.
     POOLED_LOCAL(tarvic::Array<char>, shown);

@@ -9,7 +9,6 @@
 #include "pg_core/vorzo_pg_config.h"
 #include "pg_core/vorzo_pg_core_calls.h"
 #include "pg_core/vorzo_pg_index.h"
-#include "pg_core/vorzo_pg_interrupts.h"
 #include "pg_core/vorzo_pg_shadow.h"
 
 using namespace tarvic;
@@ -152,8 +151,6 @@ bool KolvoPgSearchEngine::matchTarget(int section, int position)
         if (result <= -2)
             throw VorzoPgError("%s with ctid='(%d,%d)'::tid: %s", "reaction search engine: error while matching target",
                                block, offset, vorzoGetError());
-        // A target the server's cancel stopped is no fault of the reaction.
-        vorzo_pg::checkForInterrupts();
         POOLED_LOCAL(Array<char>, message);
         formatText(message, "%s with ctid='(%d,%d)'::tid: %s", "reaction search engine: error while matching target",
                    block, offset, vorzoGetWarning());

@@ -14,7 +14,6 @@
 #include "pg_core/vorzo_pg_config.h"
 #include "pg_core/vorzo_pg_core_calls.h"
 #include "pg_core/vorzo_pg_index.h"
-#include "pg_core/vorzo_pg_interrupts.h"
 #include "pg_core/vorzo_pg_shadow.h"
 
 using namespace tarvic;
@@ -29,12 +28,8 @@ unsigned int configOid(VorzoPgConfig& config, const char* key)
     return VorzoPgShadow::parseOid(text.ptr(), text.size());
 }
 
-// A target the server's cancel stopped is no fault of the structure: the
-// cancel ends the scan and the server reports it (emitting a warning would
-// also use the pending cancel up).
 void warningText(const char* text)
 {
-    vorzo_pg::checkForInterrupts();
     vorzo_pg::reportWarning("%s", text);
 }
 } // namespace
