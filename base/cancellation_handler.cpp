@@ -11,11 +11,21 @@ namespace tarvic
 
 static _SessionLocalContainer<CancellationHandlerWrapper> cancellation_handler;
 
+namespace
+{
+[[noreturn]] void _raise(CancellationHandler* handler, const char* what)
+{
+    const char* message = handler->cancelledRequestMessage();
+    throw CancellationError("%s: %s", what, message != nullptr ? message : "the operation was cancelled");
+}
+} // namespace
+
 CancellationHandler::~CancellationHandler()
 {
 }
 
-TimeoutCancellationHandler::TimeoutCancellationHandler(int mseconds) : _mseconds(0), _currentTime(0), _messageReady(false)
+TimeoutCancellationHandler::TimeoutCancellationHandler(int mseconds, CancellationHandler* outer)
+    : _mseconds(0), _outer(outer), _outerCancelled(false), _currentTime(0), _messageReady(false)
 {
     reset(mseconds);
 }
@@ -29,10 +39,16 @@ void TimeoutCancellationHandler::reset(int mseconds)
     _mseconds = mseconds;
     _currentTime = nanoClock();
     _messageReady.store(false, std::memory_order_release);
+    _outerCancelled.store(false, std::memory_order_release);
 }
 
 bool TimeoutCancellationHandler::isCancelled()
 {
+    if (_outer != nullptr && _outer->isCancelled())
+    {
+        _outerCancelled.store(true, std::memory_order_release);
+        return true;
+    }
     unsigned long long elapsed = nanoClock() - _currentTime;
     if (_mseconds <= 0)
         return false;
@@ -59,6 +75,8 @@ void TimeoutCancellationHandler::_writeMessage()
 
 const char* TimeoutCancellationHandler::cancelledRequestMessage()
 {
+    if (_outerCancelled.load(std::memory_order_acquire))
+        return _outer->cancelledRequestMessage();
     if (!_messageReady.load(std::memory_order_acquire))
         return nullptr;
     return _message.ptr();
@@ -105,6 +123,58 @@ AutoCancellationHandler::~AutoCancellationHandler()
     catch (...)
     {
     }
+}
+
+ScopedTimeLimit::ScopedTimeLimit(int mseconds) : _installed(false)
+{
+    if (mseconds <= 0)
+        return;
+    // The new limit is handed over before the previous handler leaves the
+    // slot, so a failure leaves the session as it was.
+    _previous = resetCancellationHandler(new TimeoutCancellationHandler(mseconds, getCancellationHandler()));
+    _installed = true;
+}
+
+ScopedTimeLimit::~ScopedTimeLimit()
+{
+    if (!_installed)
+        return;
+    try
+    {
+        resetCancellationHandler(_previous.release());
+    }
+    catch (...)
+    {
+    }
+}
+
+CancellationPoller::CancellationPoller(const char* what, int stride)
+    : _handler(nullptr), _resolved(false), _what(what), _stride(stride > 0 ? stride : 1), _count(0)
+{
+}
+
+void CancellationPoller::check()
+{
+    if (!_resolved)
+    {
+        _handler = getCancellationHandler();
+        _resolved = true;
+    }
+    if (_handler == nullptr || !_handler->isCancelled())
+        return;
+    _raise(_handler, _what);
+}
+
+void pollCancellation(int& counter, int units, int stride, const char* what)
+{
+    counter += units;
+    if (counter < stride)
+        return;
+    counter = 0;
+    CancellationHandler* handler = getCancellationHandler();
+    if (handler == nullptr || !handler->isCancelled())
+        return;
+    _raise(handler, what);
 }
 
 } // namespace tarvic

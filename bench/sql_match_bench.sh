@@ -3,7 +3,9 @@
 # matches _sub_internal, _exact_internal and getsimilarity and of the
 # conversions smiles, cansmiles, molfile, inchi and fingerprint over tables
 # of 10K and 100K molecules, and the backend's peak memory (VmHWM) after
-# each run. One
+# each run; then the large inputs (query preparation up to 100,000 atoms,
+# peak memory of a 1 KB gzip and of a 100,000-atom chain, cancel latency of
+# long calls; see below). One
 # backend runs every size, so that the memory figures show any growth; both
 # tables are read once before, so that their shared pages are in the first
 # figure already, and every function runs over a few rows before it is
@@ -78,3 +80,113 @@ SELECT 'rate 100K / 10K|' || string_agg(fn || ' ' || round((r2.n / r2.seconds / 
   FROM r r1 JOIN r r2 USING (fn) WHERE r1.n = 10000 AND r2.n = 100000;
 SELECT 'memory growth from the first 10K run (kB)|' || (max(hwm_kb) - min(hwm_kb)) FROM r;
 SQL
+
+# Large inputs: query preparation time for chains and ring systems of 1,000,
+# 10,000 and 100,000 atoms (each call prepares its query and matches one
+# small target), the backend's peak memory (VmHWM, a fresh backend per input)
+# for a 1 KB gzip of a million-atom SMILES and for a 100,000-atom chain, and
+# the time from pg_cancel_backend to the end of the statement over 20 cancels
+# at random moments in each long call. The core's own time limit is off, so
+# only the cancel stops a call.
+pg_psql -q -d postgres -c "UPDATE vorzo.vorzo_config SET cvalue = '0' WHERE cname = 'timeout'"
+echo
+pg_psql -q -d postgres -At <<'SQL' | column -t -s '|'
+SET search_path = vorzo, public;
+CREATE TEMP TABLE q (shape text, atoms int, text text);
+INSERT INTO q SELECT 'chain', n, repeat('C', n) FROM unnest(ARRAY[1000, 10000, 100000]) AS n;
+INSERT INTO q SELECT 'cyclopropanes', n, repeat('C1CC1', n / 3) FROM unnest(ARRAY[999, 9999, 99999]) AS n;
+INSERT INTO q SELECT 'fused squares', n,
+  (SELECT string_agg('C' || CASE WHEN i >= 3 AND (i - 3) % 2 = 0 THEN ((i - 3) / 2 % 2 + 1)::text ELSE '' END
+                        || CASE WHEN i % 2 = 0 AND i + 3 < n THEN (i / 2 % 2 + 1)::text ELSE '' END, '' ORDER BY i)
+     FROM generate_series(0, n - 1) AS i)
+  FROM unnest(ARRAY[1000, 10000, 100000]) AS n;
+CREATE TEMP TABLE p (shape text, fn text, atoms int, seconds float8);
+DO $$
+DECLARE
+  r record;
+  f text;
+  i int;
+  started timestamptz;
+BEGIN
+  -- Each shape and function once at the smallest size first, so that no
+  -- figure pays for a first call.
+  FOR r IN SELECT * FROM q WHERE atoms < 2000 LOOP
+    FOREACH f IN ARRAY ARRAY['_smarts_internal', '_sub_internal'] LOOP
+      EXECUTE format('SELECT %I(%L, %L, %L)', f, r.text, 'CCO', '');
+    END LOOP;
+  END LOOP;
+  -- The best of three runs: a busy machine slows single runs by far more
+  -- than the small sizes take.
+  FOR r IN SELECT * FROM q ORDER BY shape, atoms LOOP
+    FOREACH f IN ARRAY ARRAY['_smarts_internal', '_sub_internal'] LOOP
+      FOR i IN 1 .. 3 LOOP
+        started := clock_timestamp();
+        EXECUTE format('SELECT %I(%L, %L, %L)', f, r.text, 'CCO', '');
+        INSERT INTO p VALUES (r.shape, f, r.atoms, extract(epoch FROM clock_timestamp() - started));
+      END LOOP;
+    END LOOP;
+  END LOOP;
+  CREATE TEMP TABLE best AS SELECT shape, fn, atoms, min(seconds) AS seconds FROM p GROUP BY shape, fn, atoms;
+END $$;
+SELECT 'query preparation|atoms|seconds|us per atom|per atom / at 1,000';
+SELECT b.shape || ' ' || b.fn, b.atoms, round(b.seconds::numeric, 3), round((b.seconds * 1e6 / b.atoms)::numeric, 2),
+       round(((b.seconds / b.atoms) / (s.seconds / s.atoms))::numeric, 2)
+  FROM best b JOIN best s ON s.shape = b.shape AND s.fn = b.fn AND s.atoms < 2000 ORDER BY b.shape, b.fn, b.atoms;
+SQL
+
+# Peak memory of a fresh backend per input, with the time the call took.
+gzip_hex=$(head -c 1048576 /dev/zero | tr '\0' C | gzip -9 | od -An -v -tx1 | tr -d ' \n')
+echo
+echo "input|kB before|kB peak|seconds" | column -t -s '|'
+for input in "1 KB gzip of 1,048,576 C|smiles(decode('$gzip_hex', 'hex'))" \
+  "100,000-atom chain, smiles|smiles(repeat('C', 100000))" \
+  "100,000-atom chain, SMARTS query|_smarts_internal(repeat('C', 100000), 'CCO', '')" \
+  "100,001-atom chain, refused|smiles(repeat('C', 100001))"; do
+  name=${input%%|*}
+  call=${input#*|}
+  pg_psql -q -d postgres -At <<SQL 2>/dev/null | column -t -s '|'
+SET search_path = vorzo, public;
+SET client_min_messages = error;
+SELECT (regexp_match(pg_read_file('/proc/' || pg_backend_pid() || '/status'), 'VmHWM:\s+(\d+)'))[1] AS before \gset
+SELECT clock_timestamp() AS started \gset
+SELECT $call IS NULL \g /dev/null
+SELECT '$name', :before, (regexp_match(pg_read_file('/proc/' || pg_backend_pid() || '/status'), 'VmHWM:\s+(\d+)'))[1],
+       round(extract(epoch FROM clock_timestamp() - :'started')::numeric, 3);
+SQL
+done
+
+# Cancels at random moments: each run waits for the call to be active, lets
+# it work a random share of its given seconds, cancels it and times the
+# statement's end; a run whose call ended before the cancel is not counted.
+cancel_run() {
+  local call=$1 tag=$2 seconds=$3 pid="" client start end sent
+  pg_psql -q -d postgres -At -c "SELECT $call /* $tag */" >/dev/null 2>&1 &
+  client=$!
+  while [ -z "$pid" ]; do
+    pid=$(pg_psql -d postgres -At -c "SELECT pid FROM pg_stat_activity WHERE state = 'active' AND query LIKE '%/* $tag */%' AND pid <> pg_backend_pid()")
+    kill -0 "$client" 2>/dev/null || break
+  done
+  [ -n "$pid" ] || return 0
+  sleep "$(awk -v r="$RANDOM" -v s="$seconds" 'BEGIN { printf "%.3f", s * r / 32767 }')"
+  start=$(date +%s.%N)
+  sent=$(pg_psql -d postgres -At -c "SELECT pg_cancel_backend($pid)" 2>/dev/null)
+  wait "$client" 2>/dev/null || true
+  end=$(date +%s.%N)
+  [ "$sent" = t ] && awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f\n", b - a }'
+  return 0
+}
+echo
+echo "long call|cancels|max s|median s" | column -t -s '|'
+for input in "exact query of a 100,000-atom chain|5|vorzo._exact_internal(repeat('C', 100000), 'CCO', '')" \
+  "canonical SMILES of a 100,000-atom chain|5|vorzo.cansmiles(repeat('C', 100000))" \
+  "SMARTS query of 100,000 atoms in rings|0.2|vorzo._smarts_internal(repeat('C1CC1', 33333), 'CCO', '')" \
+  "substructure query of 100,000 atoms in benzene rings|0.4|vorzo._sub_internal(repeat('c1ccccc1', 16666), 'CCO', '')"; do
+  name=${input%%|*}
+  rest=${input#*|}
+  seconds=${rest%%|*}
+  call=${rest#*|}
+  times=$(for i in $(seq 1 20); do cancel_run "$call" "cancel run $i" "$seconds"; done | sort -n)
+  count=$(echo "$times" | grep -c . || true)
+  echo "$name|$count|$(echo "$times" | tail -n 1)|$(echo "$times" | sed -n "$(((count + 1) / 2))p")" | column -t -s '|'
+done
+echo "load: $(uptime)"

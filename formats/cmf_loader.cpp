@@ -11,6 +11,7 @@
 #include "formats/cmf_symbol_codes.h"
 #include "molecule/element.h"
 #include "molecule/molecule.h"
+#include "molecule/structure_limits.h"
 
 namespace tarvic
 {
@@ -223,6 +224,7 @@ bool CmfLoader::_readAtomPart(int code)
         if (!first)
         {
             int beg = _stackTop(code);
+            checkStructureBonds<Error>(_bonds.size() + 1LL);
             _BondDesc& bond = _bonds.push();
             std::memset(&bond, 0, sizeof(bond));
             bond.beg = beg;
@@ -246,6 +248,7 @@ bool CmfLoader::_readAtomPart(int code)
             throw Error("unexpected code: %d", code);
 
         int idx = _atoms.size();
+        checkStructureAtoms<Error>(idx + 1LL);
         _AtomDesc& atom = _atoms.push();
         std::memset(&atom, 0, sizeof(atom));
         atom.pseudo_atom_idx = -1;

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 
+#include "base/cancellation_handler.h"
 #include "base/reusable_variables_pool.h"
 #include "formats/molfile_loader.h"
 #include "io/scanner.h"
@@ -18,6 +19,7 @@
 #include "molecule/molecule_sgroups.h"
 #include "molecule/molecule_tgroups.h"
 #include "molecule/query_molecule.h"
+#include "molecule/structure_limits.h"
 
 namespace tarvic
 {
@@ -255,6 +257,7 @@ void MolfileLoader::_readCountsLine3000()
         throw Error("invalid atom count: %d", values[0]);
     if (values[1] < 0)
         throw Error("invalid bond count: %d", values[1]);
+    checkStructureSize<Error>(values[0], values[1]);
 
     _atom_count = values[0];
     _bond_count = values[1];
@@ -289,8 +292,10 @@ void MolfileLoader::_readAtomBlock3000()
     // end.
     POOLED_LOCAL(Array<int>, attachment_orders);
     POOLED_LOCAL(Array<char>, attachment_ids);
+    CancellationPoller poller("molfile loader", 1024);
     for (int i = 0; i < _atom_count; i++)
     {
+        poller.step();
         _readMultiString(record);
         _readAtom3000(record, attachment_orders, attachment_ids);
     }
@@ -670,8 +675,10 @@ void MolfileLoader::_applyAttachmentOrders3000(const Array<int>& attachment_orde
 void MolfileLoader::_readBondBlock3000()
 {
     POOLED_LOCAL(Array<char>, record);
+    CancellationPoller poller("molfile loader", 1024);
     for (int i = 0; i < _bond_count; i++)
     {
+        poller.step();
         _readMultiString(record);
         _readBond3000(record);
     }

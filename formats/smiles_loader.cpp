@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "base/cancellation_handler.h"
 #include "base/reusable_variables_pool.h"
 #include "graph/cycle_basis.h"
 #include "io/scanner.h"
@@ -10,6 +11,7 @@
 #include "molecule/molecule_cis_trans.h"
 #include "molecule/molecule.h"
 #include "molecule/query_molecule.h"
+#include "molecule/structure_limits.h"
 
 namespace tarvic
 {
@@ -64,9 +66,6 @@ const int ELEMENT_TE = 52;
 
 // Bond topology value of a ring bond in query constraints.
 const int TOPOLOGY_RING = 1;
-
-// Atoms that the copies of multiple-group units may add to one molecule.
-const int MAX_POLYMER_ADDED_ATOMS = 100000;
 
 // The query takes the tree only when the atom or bond is added; a refused
 // bond (a ring closed on its own atom, a second bond between two atoms)
@@ -199,9 +198,11 @@ void SmilesLoader::_parseMolecule()
     bool inside_unit = false;
     Array<char> bond_text;
     Array<char> atom_text;
+    CancellationPoller poller("SMILES loader", 4096);
 
     while (!_scanner.isEOF())
     {
+        poller.step();
         int c = _scanner.lookNext();
         if (isAsciiSpace(c))
             break;
@@ -263,6 +264,7 @@ void SmilesLoader::_parseMolecule()
         int bond_idx = -1;
         if (!first_atom)
         {
+            checkStructureBonds<Error>(_bonds.size() + 1LL);
             _BondDesc& bond = _bonds.push();
             bond.beg = _atom_stack.top();
             bond.end = -1;
@@ -315,6 +317,7 @@ void SmilesLoader::_parseMolecule()
             continue;
         }
 
+        checkStructureAtoms<Error>(_atoms.size() + 1LL);
         _atoms.push(_neighbor_pool);
         int atom_idx = _atoms.size() - 1;
         if (bond_idx >= 0)
@@ -1184,11 +1187,15 @@ void SmilesLoader::_readBondSub(const Array<char>& text, _BondDesc& record, Auto
 
 void SmilesLoader::_loadParsedMolecule()
 {
+    // Each step below is linear: the steps of a large molecule poll the
+    // session's handler between them and every 4096 atoms or bonds.
+    CancellationPoller poller("SMILES loader", 4096);
     if (_mol != nullptr)
     {
         Molecule& mol = *_mol;
         for (int i = 0; i < _atoms.size(); i++)
         {
+            poller.step();
             const _AtomDesc& atom = _atoms[i];
             if (atom.label == 0)
                 throw Error("atom without a label");
@@ -1198,6 +1205,7 @@ void SmilesLoader::_loadParsedMolecule()
         }
         for (int i = 0; i < _bonds.size(); i++)
         {
+            poller.step();
             _BondDesc& bond = _bonds[i];
             if (bond.end == -1)
                 throw Error("probably pending bond %d not closed", i);
@@ -1207,12 +1215,14 @@ void SmilesLoader::_loadParsedMolecule()
 
     if (!smarts_mode)
         _markAromaticBonds();
+    poller.check();
 
     if (_mol != nullptr)
     {
         _addExplicitHForStereo();
         _setRadicalsAndHCounts();
     }
+    poller.check();
 
     if (smarts_mode && _qmol != nullptr)
         _forbidHydrogens();
@@ -1239,6 +1249,7 @@ void SmilesLoader::_loadParsedMolecule()
     if (_qmol != nullptr)
         _addLigandsForStereo();
 
+    poller.check();
     _calcStereocenters();
     _calcCisTrans();
 
@@ -1798,8 +1809,7 @@ void SmilesLoader::_handlePolymerRepetition(int unit)
 
     // The copies add the unit's atoms count - 1 times.
     int unit_size = sgroup.atoms.size();
-    if ((long long)unit_size * (count - 1) > MAX_POLYMER_ADDED_ATOMS - _polymer_added_atoms)
-        throw Error("invalid polymer repeat count: %d", count);
+    checkStructureAtoms<Error>(mol.vertexCount() + (long long)unit_size * (count - 1));
     _polymer_added_atoms += unit_size * (count - 1);
 
     AutoPtr<BaseMolecule> copy(mol.neu());

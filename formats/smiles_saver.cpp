@@ -164,7 +164,8 @@ void SmilesSaver::_saveMolecule()
         for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
             if (mol.isRSite(i))
                 walk.mustBeRootVertex(i);
-    walk.walk();
+    POOLED_LOCAL(Array<int>, fallback_ranks);
+    _walkWithinRingNumbers(walk, fallback_ranks);
 
     // 8.
     _buildWalkRecords(walk);
@@ -575,17 +576,19 @@ void SmilesSaver::_writeText(DfsWalk& walk)
         else
             _writeAtom(v, _atoms[v].aromatic, _atoms[v].lowercase, _atoms[v].chirality);
 
-        // Ring openings: plain rings, then the attachment points of the atom.
+        // Ring openings: plain rings, then the attachment points of the atom,
+        // entered as minus their order (atom indices of a large molecule
+        // reach any positive mark).
         walk.getNeighborsClosing(v, closing);
         for (int order = 1; order <= mol.attachmentPointCount(); order++)
             for (int j = 0; mol.getAttachmentPoint(order, j) != -1; j++)
                 if (mol.getAttachmentPoint(order, j) == v)
-                    closing.push(10000 + order);
+                    closing.push(-order);
 
         for (int k = 0; k < closing.size(); k++)
         {
             int c = closing[k];
-            bool attachment = c >= 10000;
+            bool attachment = c < 0;
             bool high = attachment || (detach_rsites && mol.isRSite(c));
             int j;
             if (!high)
@@ -608,7 +611,7 @@ void SmilesSaver::_writeText(DfsWalk& walk)
             }
             if (attachment)
             {
-                _attachment_points.push(c - 10000);
+                _attachment_points.push(-c);
                 _attachment_cycle_numbers.push(j);
             }
             cycle_numbers[j] = v;

@@ -110,6 +110,9 @@ protected:
     void _calcAlleneChirality();
     void _normalizeGroupChirality();
     void _writeText(DfsWalk& walk);
+    void _walkWithinRingNumbers(DfsWalk& walk, Array<int>& ranks);
+    int _maxOpenRings(DfsWalk& walk);
+    void _ringClosingRanks(const DfsWalk& first, Array<int>& ranks);
     void _writeBondSymbol(int bond, int from, int to);
     void _markImplicitAromaticBonds();
     bool _shouldWriteAromaticBond(int bond);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "base/cancellation_handler.h"
 #include "base/reusable_variables_pool.h"
 #include "graph/biconnected_decomposer.h"
 #include "graph/shortest_path_finder.h"
@@ -63,8 +64,10 @@ void CycleBasis::create(const Graph& graph)
     mapping_in.clear_resize(graph.vertexEnd());
     mapping_in.fffill();
 
+    CancellationPoller poller("cycle basis", 1 << 16);
     for (int i = 0; i < count; i++)
     {
+        poller.step(decomposer.getComponentVertexCount(i));
         // A component of two vertices is a single bridge.
         if (decomposer.getComponentVertexCount(i) <= 2)
             continue;
@@ -156,8 +159,10 @@ void SimpleCycleBasis::create()
         vertex_queue.push(root);
     }
 
+    CancellationPoller poller("cycle basis", 4096);
     while (vertex_queue.size() > 0)
     {
+        poller.step();
         int v = vertex_queue.pop();
         const Vertex& vertex = working.getVertex(v);
         for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))

@@ -3,6 +3,7 @@
 // resume slot per path position, so tried neighbours are not scanned again.
 #include "graph/cycle_enumerator.h"
 
+#include "base/cancellation_handler.h"
 #include "base/reusable_variables_pool.h"
 #include "graph/spanning_tree.h"
 
@@ -22,13 +23,19 @@ CycleEnumerator::~CycleEnumerator()
 bool CycleEnumerator::process()
 {
     SpanningTree tree(_graph, vertex_filter, nullptr);
+    // The path marks are zero between searches: each search clears what it
+    // marked, so a graph of many rings is not swept once per ring.
+    POOLED_LOCAL(Array<int>, flags);
+    flags.clear_resize(_graph.vertexEnd());
+    flags.zerofill();
+    CancellationPoller poller("cycle enumerator", 4096);
     for (int i = 0; i < tree.getEdgesNum(); i++)
     {
         SpanningTree::ExtEdge ext = tree.getExtEdge(i);
         int a = ext.ext_beg;
         int b = ext.ext_end;
         bool skip = cb_check_vertex != nullptr && (!cb_check_vertex(_graph, a, context) || !cb_check_vertex(_graph, b, context));
-        if (!skip && _pathFinder(tree, a, b, ext.ext_edge))
+        if (!skip && _pathFinder(tree, a, b, ext.ext_edge, flags, poller))
             return true;
         tree.addEdge(ext.beg, ext.end, ext.ext_edge);
     }
@@ -36,15 +43,25 @@ bool CycleEnumerator::process()
 }
 
 // Every simple cycle through the edge a-b; true when the callback stopped.
-bool CycleEnumerator::_pathFinder(const SpanningTree& tree, int a, int b, int edge)
+bool CycleEnumerator::_pathFinder(const SpanningTree& tree, int a, int b, int edge, Array<int>& flags,
+                                  CancellationPoller& poller)
 {
     POOLED_LOCAL(Array<int>, vertices);
     POOLED_LOCAL(Array<int>, edges);
-    POOLED_LOCAL(Array<int>, flags);
     POOLED_LOCAL(Array<int>, next_slots);
 
-    flags.clear_resize(_graph.vertexEnd());
-    flags.zerofill();
+    // The marks of the path still standing go when the search ends.
+    struct ClearMarks
+    {
+        Array<int>& flags;
+        Array<int>& vertices;
+        ~ClearMarks()
+        {
+            for (int i = 0; i < vertices.size(); i++)
+                flags[vertices[i]] = 0;
+        }
+    } clear_marks{flags, vertices};
+
     vertices.push(a);
     vertices.push(b);
     flags[a] = 1;
@@ -60,6 +77,7 @@ bool CycleEnumerator::_pathFinder(const SpanningTree& tree, int a, int b, int ed
 
     while (vertices.size() >= 2)
     {
+        poller.step();
         int t = vertices.top();
         const Vertex& x = tree.getVertexFromExtIdx(t);
         bool pushed = false;

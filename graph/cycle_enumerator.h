@@ -9,6 +9,7 @@
 namespace tarvic
 {
 
+class CancellationPoller;
 class Filter;
 class SpanningTree;
 
@@ -38,7 +39,7 @@ public:
     HandleCycle cb_handle_cycle;
 
 private:
-    bool _pathFinder(const SpanningTree& tree, int a, int b, int edge);
+    bool _pathFinder(const SpanningTree& tree, int a, int b, int edge, Array<int>& flags, CancellationPoller& poller);
 
     Graph& _graph;
 };

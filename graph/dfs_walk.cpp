@@ -2,6 +2,8 @@
 // vertices and ring closures recorded at their later end.
 #include "graph/dfs_walk.h"
 
+#include <algorithm>
+
 #include "base/reusable_variables_pool.h"
 
 namespace tarvic
@@ -10,7 +12,8 @@ namespace tarvic
 LOCAL_POOL_DEFINE(DfsWalk)
 
 DfsWalk::DfsWalk(const Graph& graph)
-    : ignored_vertices(nullptr), vertex_ranks(nullptr), vertex_classes(nullptr), _current_class(-1), _graph(graph),
+    : ignored_vertices(nullptr), vertex_ranks(nullptr), vertex_classes(nullptr), close_rings_first(false),
+      _current_class(-1), _graph(graph),
       LOCAL_POOL_INIT(), LOCAL_POOL_BIND(_vertices), LOCAL_POOL_BIND(_edges), LOCAL_POOL_BIND(_sequence),
       LOCAL_POOL_BIND(_root_only), LOCAL_POOL_BIND(_closures)
 {
@@ -27,24 +30,43 @@ void DfsWalk::mustBeRootVertex(int vertex)
     _root_only[vertex] = 1;
 }
 
-// Lowest index without ranks; lowest rank, first met on ties, with them.
-int DfsWalk::_chooseRoot() const
+// The root candidates in the order they are taken: lowest index without
+// ranks; lowest rank, first met on ties, with them. A vertex once stepped to
+// never waits again, so one cursor over this order finds every next root,
+// and a molecule of many components is walked in n log n steps.
+void DfsWalk::_orderRoots(Array<int>& order) const
 {
-    int root = -1;
+    order.clear();
     for (int v = _graph.vertexBegin(); v != _graph.vertexEnd(); v = _graph.vertexNext(v))
     {
         if (ignored_vertices != nullptr && ignored_vertices[v] != 0)
             continue;
-        if (_vertices[v].state != 0)
-            continue;
         if (vertex_classes != nullptr && vertex_classes[v] >= 0)
             continue;
-        if (vertex_ranks == nullptr)
-            return v;
-        if (root == -1 || vertex_ranks[v] < vertex_ranks[root])
-            root = v;
+        order.push(v);
     }
-    return root;
+    if (vertex_ranks != nullptr)
+    {
+        const int* ranks = vertex_ranks;
+        std::stable_sort(order.ptr(), order.ptr() + order.size(), [ranks](int a, int b) { return ranks[a] < ranks[b]; });
+    }
+}
+
+int DfsWalk::_chooseRoot(const Array<int>& order, int& cursor) const
+{
+    while (cursor < order.size() && _vertices[order[cursor]].state != 0)
+        cursor++;
+    return cursor < order.size() ? order[cursor] : -1;
+}
+
+int DfsWalk::_visitedNeighbours(int vertex) const
+{
+    const Vertex& v = _graph.getVertex(vertex);
+    int count = 0;
+    for (int i = v.neiBegin(); i != v.neiEnd(); i = v.neiNext(i))
+        if (_vertices[v.neiVertex(i)].state == 2)
+            count++;
+    return count;
 }
 
 // Unvisited root-only vertices are left out; visited ones are listed.
@@ -88,7 +110,11 @@ void DfsWalk::_takeNeighbor(int v, int p, const VertexEdge& entry, Array<int>& v
     // discoverer, which keeps the walk truly depth-first.
     if (desc.state == 1)
     {
-        int pos = v_stack.find(u);
+        // Searched from the top, where a waiting vertex usually is: each
+        // vertex waits once, so the first match found is the only one.
+        int pos = v_stack.size() - 1;
+        while (pos >= 0 && v_stack[pos] != u)
+            pos--;
         if (pos == -1)
             throw Error("internal: removing vertex from stack");
         v_stack.remove(pos, 1);
@@ -116,11 +142,15 @@ void DfsWalk::walk()
     _closures.clear();
     _sequence.clear();
 
+    POOLED_LOCAL(Array<int>, roots);
+    _orderRoots(roots);
+    int next_root = 0;
+
     while (true)
     {
         if (v_stack.size() == 0)
         {
-            int root = _chooseRoot();
+            int root = _chooseRoot(roots, next_root);
             if (root == -1)
                 break;
             _vertices[root].parent_vertex = -1;
@@ -146,6 +176,12 @@ void DfsWalk::walk()
             _current_class = vertex_classes[v];
             nei.qsort(_cmp_classes, this);
         }
+        // The neighbour touching the most visited vertices is pushed last,
+        // so it is walked first.
+        if (close_rings_first && nei.size() > 1)
+            nei.insertionSort(0, nei.size() - 1, [this](const VertexEdge& a, const VertexEdge& b) {
+                return _visitedNeighbours(a.vertex) - _visitedNeighbours(b.vertex);
+            });
 
         for (int i = 0; i < nei.size(); i++)
             _takeNeighbor(v, p, nei[i], v_stack);

@@ -56,6 +56,13 @@ public:
     const int* vertex_ranks;
     const int* vertex_classes;
 
+    // Off by default. When set, the neighbours of each vertex are also
+    // ordered by how many visited vertices they touch: one that closes a
+    // ring at once is walked before one that leads away, so rings close
+    // before the walk leaves them (for the writers, fewer ring-closure
+    // numbers in use at once). The order among equal ones stays the ranks'.
+    bool close_rings_first;
+
 private:
     // state: 0 unseen, 1 waiting on the stack, 2 visited.
     struct _VertexDesc
@@ -75,8 +82,10 @@ private:
     static int _cmp_ranks(const VertexEdge& ve1, const VertexEdge& ve2, void* context);
     static int _cmp_classes(const VertexEdge& ve1, const VertexEdge& ve2, void* context);
 
-    int _chooseRoot() const;
+    void _orderRoots(Array<int>& order) const;
+    int _chooseRoot(const Array<int>& order, int& cursor) const;
     void _collectNeighbors(const Vertex& vertex, Array<VertexEdge>& nei) const;
+    int _visitedNeighbours(int vertex) const;
     void _takeNeighbor(int v, int p, const VertexEdge& entry, Array<int>& v_stack);
 
     int _current_class;

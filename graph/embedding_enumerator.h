@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "base/array.h"
+#include "base/cancellation_handler.h"
 #include "base/exception.h"
 #include "base/local_variables_pool.h"
 #include "base/non_copyable.h"
@@ -17,7 +18,6 @@
 namespace tarvic
 {
 
-class CancellationHandler;
 class Graph;
 
 // Declares supergraph vertices interchangeable: equivalent candidates are
@@ -49,7 +49,7 @@ class EmbeddingEnumerator : public NonCopyable
 {
 public:
     TARVIC_DECLARE_ERROR(Error, Exception, "embedding enumerator");
-    TARVIC_DECLARE_ERROR(TimeoutException, Exception, "embedding enumerator timeout");
+    TARVIC_DECLARE_ERROR(TimeoutException, CancellationError, "embedding enumerator timeout");
 
     explicit EmbeddingEnumerator(Graph& supergraph);
     ~EmbeddingEnumerator();

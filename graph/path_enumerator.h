@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/array.h"
+#include "base/cancellation_handler.h"
 #include "base/exception.h"
 #include "graph/graph.h"
 
@@ -15,7 +16,7 @@ class PathEnumerator
 public:
     // Declared for callers that stop a walk with their own time limit; the
     // walk itself never raises it.
-    TARVIC_DECLARE_ERROR(TimeoutException, Exception, "path enumerator timeout");
+    TARVIC_DECLARE_ERROR(TimeoutException, CancellationError, "path enumerator timeout");
 
     typedef bool (*CheckVertex)(Graph& graph, int vertex, void* context);
     typedef bool (*CheckEdge)(Graph& graph, int edge, void* context);

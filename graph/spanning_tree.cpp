@@ -112,17 +112,48 @@ void SpanningTree::_build()
     }
 }
 
+// Every non-tree edge closes the tree path from its deeper end up to its
+// ancestor end. With +1 at each deeper end and -1 at each ancestor end, the
+// sum over a subtree counts the paths through the tree edge above the
+// subtree's root; the sums are gathered children first (in falling
+// discovery order), so the marking takes linear time however many rings
+// the graph has.
 void SpanningTree::markAllEdgesInCycles(int* marks, int value)
 {
-    POOLED_LOCAL(Array<int>, path);
+    int n = _tree.vertexEnd();
+    POOLED_LOCAL(Array<int>, balance);
+    balance.clear_resize(n);
+    balance.zerofill();
+    POOLED_LOCAL(Array<int>, by_discovery);
+    by_discovery.clear_resize(_counter + 1);
+    by_discovery.fffill();
+    for (int t = _tree.vertexBegin(); t != _tree.vertexEnd(); t = _tree.vertexNext(t))
+        by_discovery[_discovery[t]] = t;
+
     for (int i = 0; i < _ext_edges.size(); i++)
     {
         const ExtEdge& ext = _ext_edges[i];
-        if (!_tree.findPath(ext.beg, ext.end, path))
-            throw Error("markAllEdgesInCycles(): no path");
-        for (int j = 0; j < path.size(); j++)
-            marks[_ext_edge_of[path[j]]] = value;
+        balance[ext.beg]++;
+        balance[ext.end]--;
         marks[ext.ext_edge] = value;
+    }
+
+    for (int d = _counter; d >= 1; d--)
+    {
+        int t = by_discovery[d];
+        if (t < 0)
+            continue;
+        const Vertex& vertex = _tree.getVertex(t);
+        for (int j = vertex.neiBegin(); j != vertex.neiEnd(); j = vertex.neiNext(j))
+        {
+            int parent = vertex.neiVertex(j);
+            if (_discovery[parent] >= d)
+                continue;
+            if (balance[t] > 0)
+                marks[_ext_edge_of[vertex.neiEdge(j)]] = value;
+            balance[parent] += balance[t];
+            break;
+        }
     }
 }
 

@@ -1,6 +1,9 @@
 // Subgraph hash: code propagation along edges and the fold of the final codes.
 #include "graph/subgraph_hash.h"
 
+#include <algorithm>
+
+#include "base/cancellation_handler.h"
 #include "base/reusable_variables_pool.h"
 
 namespace tarvic
@@ -58,8 +61,12 @@ uint32_t SubgraphHash::getHash(const Array<int>& vertices, const Array<int>& edg
     for (int i = 0; i < nv; i++)
         codes[vlist[i]] = (unsigned int)vcodes[vlist[i]];
 
+    // A large graph takes as many rounds as it has vertices: the rounds
+    // poll the session's handler about every million edge steps.
+    CancellationPoller poller("subgraph hash", 1 << 20);
     for (int iter = 0; iter < iteration_count; iter++)
     {
+        poller.step(ne + 1);
         for (int i = 0; i < nv; i++)
             prev[vlist[i]] = codes[vlist[i]];
         for (int i = 0; i < ne; i++)
@@ -82,20 +89,17 @@ uint32_t SubgraphHash::getHash(const Array<int>& vertices, const Array<int>& edg
 
     if (count_different_codes)
     {
-        // The previous codes are not needed any more: they hold the marks.
+        // Sorted, equal codes stand together: n log n rather than a scan
+        // of all codes per distinct one.
+        POOLED_LOCAL(Array<unsigned int>, sorted);
+        sorted.clear_resize(nv);
         for (int i = 0; i < nv; i++)
-            _previous_codes[vlist[i]] = 0;
+            sorted[i] = codes[vlist[i]];
+        std::sort(sorted.ptr(), sorted.ptr() + nv);
         _different_codes_count = 0;
         for (int i = 0; i < nv; i++)
-        {
-            if (_previous_codes[vlist[i]] != 0)
-                continue;
-            _different_codes_count++;
-            unsigned int c = codes[vlist[i]];
-            for (int j = 0; j < nv; j++)
-                if (codes[vlist[j]] == c)
-                    _previous_codes[vlist[j]] = 1;
-        }
+            if (i == 0 || sorted[i] != sorted[i - 1])
+                _different_codes_count++;
     }
     return hash;
 }

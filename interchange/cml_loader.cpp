@@ -16,6 +16,7 @@
 #include "molecule/molecule.h"
 #include "molecule/molecule_sgroups.h"
 #include "molecule/query_molecule.h"
+#include "molecule/structure_limits.h"
 
 namespace tarvic
 {
@@ -265,6 +266,10 @@ void CmlLoader::_loadMolecule()
     buf.push(0);
     if (XmlNesting::measure(buf.ptr(), buf.size()) > XmlNesting::MAX_DEPTH)
         throw Error("XML elements nested too deeply");
+    if (XmlNesting::countMarkup(buf.ptr(), buf.size()) > XmlNesting::MAX_MARKUP)
+        throw Error("the XML text holds more than %lld elements and attributes, more than a structure within the "
+                    "limit of %d atoms needs",
+                    XmlNesting::MAX_MARKUP, MAX_STRUCTURE_ATOMS);
 
     TiXmlDocument xml;
     xml.Parse(buf.ptr(), nullptr, TIXML_ENCODING_UNKNOWN);
@@ -329,6 +334,7 @@ void CmlLoader::_loadMoleculeElement(TiXmlHandle& handle)
         _readArrayForm(atom_array, state);
         _readElementForm(atom_array, state);
     }
+    checkStructureAtoms<Error>(state.atoms.size());
 
     for (int i = 0; i < state.atoms.size(); i++)
     {
@@ -565,6 +571,7 @@ void CmlLoader::_readBonds(TiXmlElement* bond_array, _State& state)
     {
         if (!startsWith(elem->Value(), "bond"))
             continue;
+        checkStructureBonds<Error>(state.bond_of_element.size() + 1LL);
         state.bond_of_element.push(-1);
 
         const char* refs = elem->Attribute("atomRefs2");

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "base/cancellation_handler.h"
 #include "base/reusable_variables_pool.h"
 #include "formats/molfile_loader.h"
 #include "formats/sdf_loader.h"
@@ -36,13 +37,13 @@ bool lineIs(const Array<char>& line, const char* text)
 LOCAL_POOL_DEFINE(MoleculeAutoLoader)
 
 MoleculeAutoLoader::MoleculeAutoLoader(Scanner& scanner)
-    : LOCAL_POOL_INIT(), LOCAL_POOL_BIND(properties), _scanner(&scanner), _own_scanner(false), _gzip_depth(0)
+    : LOCAL_POOL_INIT(), LOCAL_POOL_BIND(properties), _scanner(&scanner), _own_scanner(false), _gzip_depth(0), _inflated_before(0)
 {
     _init();
 }
 
 MoleculeAutoLoader::MoleculeAutoLoader(const Array<char>& arr)
-    : LOCAL_POOL_INIT(), LOCAL_POOL_BIND(properties), _scanner(nullptr), _own_scanner(false), _gzip_depth(0)
+    : LOCAL_POOL_INIT(), LOCAL_POOL_BIND(properties), _scanner(nullptr), _own_scanner(false), _gzip_depth(0), _inflated_before(0)
 {
     _init();
     _scanner = new BufferScanner(arr);
@@ -50,7 +51,7 @@ MoleculeAutoLoader::MoleculeAutoLoader(const Array<char>& arr)
 }
 
 MoleculeAutoLoader::MoleculeAutoLoader(const char* str)
-    : LOCAL_POOL_INIT(), LOCAL_POOL_BIND(properties), _scanner(nullptr), _own_scanner(false), _gzip_depth(0)
+    : LOCAL_POOL_INIT(), LOCAL_POOL_BIND(properties), _scanner(nullptr), _own_scanner(false), _gzip_depth(0), _inflated_before(0)
 {
     _init();
     _scanner = new BufferScanner(str);
@@ -130,15 +131,19 @@ bool MoleculeAutoLoader::_tryGzip(Molecule& mol)
     if (_gzip_depth >= MAX_GZIP_DEPTH)
         throw Error("gzip data nested too deeply");
 
-    POOLED_LOCAL(Array<char>, inflated);
+    // A plain array: the inflated text is given back when the value is
+    // read, not kept in a scratch pool.
+    Array<char> inflated;
     {
         GZipScanner gzip(*_scanner);
-        if (!gzip.readAllBounded(inflated, MAX_INFLATED_SIZE))
-            throw Error("gzip data inflates beyond 1 GB");
+        if (!gzip.readAllBounded(inflated, MAX_INFLATED_SIZE - _inflated_before))
+            throw Error("gzip data inflates beyond %d bytes, the most a structure within the limit of %d atoms takes",
+                        MAX_INFLATED_SIZE, MAX_STRUCTURE_ATOMS);
     }
 
     MoleculeAutoLoader nested(inflated);
     nested._gzip_depth = _gzip_depth + 1;
+    nested._inflated_before = _inflated_before + inflated.size();
     nested.stereochemistry_options = stereochemistry_options;
     nested.ignore_noncritical_query_features = ignore_noncritical_query_features;
     nested.treat_x_as_pseudoatom = treat_x_as_pseudoatom;
@@ -225,6 +230,11 @@ void MoleculeAutoLoader::_loadSingleLine(BaseMolecule& mol, bool query)
             loader.loadMolecule(mol.asMolecule());
         return;
     }
+    catch (CancellationError&)
+    {
+        // A cancel or time limit stops the load: no name is tried.
+        throw;
+    }
     catch (Exception& e)
     {
         smiles_error.readString(e.message(), true);
@@ -242,6 +252,10 @@ void MoleculeAutoLoader::_loadSingleLine(BaseMolecule& mol, bool query)
             MoleculeNameParser parser;
             parser.parseMolecule(line.ptr(), mol.asMolecule());
             return;
+        }
+        catch (CancellationError&)
+        {
+            throw;
         }
         catch (Exception&)
         {
@@ -346,7 +360,8 @@ void MoleculeAutoLoader::readAllDataToString(Scanner& scanner, Array<char>& out)
     {
         GZipScanner gzip(scanner);
         if (!gzip.readAllBounded(out, MAX_INFLATED_SIZE))
-            throw Error("gzip data inflates beyond 1 GB");
+            throw Error("gzip data inflates beyond %d bytes, the most a structure within the limit of %d atoms takes",
+                        MAX_INFLATED_SIZE, MAX_STRUCTURE_ATOMS);
     }
     else
         scanner.readAll(out);

@@ -9,6 +9,7 @@
 #include "base/local_variables_pool.h"
 #include "base/properties_map.h"
 #include "molecule/molecule_stereocenters.h"
+#include "molecule/structure_limits.h"
 
 namespace tarvic
 {
@@ -51,10 +52,11 @@ public:
     // followed by a zero byte.
     static void readAllDataToString(Scanner& scanner, Array<char>& out);
 
-    // Gzip layers unwrapped at most, and the largest inflated value: the
-    // largest value the server holds.
+    // Gzip layers unwrapped at most, and the bytes all layers of one value
+    // may inflate to together: what one structure within the size limit
+    // takes, so that a short value cannot fill the memory.
     static constexpr int MAX_GZIP_DEPTH = 4;
-    static constexpr int MAX_INFLATED_SIZE = 1 << 30;
+    static constexpr int MAX_INFLATED_SIZE = MAX_STRUCTURE_INFLATED_BYTES;
 
     // Options, false after construction.
     StereocentersOptions stereochemistry_options;
@@ -93,6 +95,8 @@ private:
     bool _own_scanner;
     // Gzip layers already unwrapped around this loader's input.
     int _gzip_depth;
+    // Bytes the enclosing gzip layers inflated to.
+    int _inflated_before;
 };
 
 } // namespace tarvic

@@ -14,6 +14,7 @@
 #include "interchange/cdx_items.h"
 #include "io/scanner.h"
 #include "molecule/molecule.h"
+#include "molecule/structure_limits.h"
 
 namespace tarvic
 {
@@ -166,6 +167,7 @@ void MoleculeCdxLoader::_readFragment(int depth)
 void MoleculeCdxLoader::_readNode(int id, int depth)
 {
     int pos = _nodes.size();
+    checkStructureAtoms<Error>(pos + 1LL);
     _NodeDesc& added = _nodes.push();
     added = _NodeDesc{id, NODE_ELEMENT, 6, 0, 0, -1, 0, 0, 0, -1, 0, 0};
 
@@ -261,6 +263,7 @@ void MoleculeCdxLoader::_readConnectionOrder(int length)
 void MoleculeCdxLoader::_readBond(int id)
 {
     int pos = _bonds.size();
+    checkStructureBonds<Error>(_bonds.size() + 1LL);
     _bonds.push() = _BondDesc{id, 0, 0, 1, DIRECTION_NONE, false};
 
     while (!_in->isEOF())

@@ -100,4 +100,13 @@ int XmlNesting::measure(const char* text, int length)
     return deepest;
 }
 
+long long XmlNesting::countMarkup(const char* text, int length)
+{
+    long long count = 0;
+    for (int i = 0; i < length; i++)
+        if (text[i] == '<' || text[i] == '=')
+            count++;
+    return count;
+}
+
 } // namespace tarvic

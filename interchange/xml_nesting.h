@@ -1,8 +1,11 @@
 // XmlNesting: how deep the elements of an XML text nest, measured in one
 // pass before TinyXML parses the text: TinyXML parses and frees nested
 // elements recursively, so a deep enough text from outside would exhaust the
-// stack of the thread that reads it.
+// stack of the thread that reads it. Also how much markup the text holds,
+// which bounds the memory of the parsed document.
 #pragma once
+
+#include "molecule/structure_limits.h"
 
 namespace tarvic
 {
@@ -19,6 +22,16 @@ public:
     // over as TinyXML passes over them, a self-closing element does not
     // nest, and a stray end tag never takes the depth below 0.
     static int measure(const char* text, int length);
+
+    // Elements and attributes a structure document may hold: the document
+    // in memory takes about 150 bytes per item, and a structure of the
+    // largest size (one atom element with up to seven attributes per atom,
+    // a bond element with two per bond) needs fewer.
+    static constexpr long long MAX_MARKUP = 12LL * MAX_STRUCTURE_ATOMS;
+
+    // An upper bound of the elements and attributes of the text: its '<'
+    // and '=' characters.
+    static long long countMarkup(const char* text, int length);
 };
 
 } // namespace tarvic

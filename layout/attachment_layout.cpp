@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "base/cancellation_handler.h"
 #include "graph/biconnected_decomposer.h"
 #include "layout/molecule_layout_graph.h"
 #include "math/vec3f.h"
@@ -109,8 +110,13 @@ float AttachmentLayout::calculateEnergy()
     for (int i = 0; i < weights.size(); i++)
         weights[i] = weights[i] / norm + 0.5f;
 
+    // Quadratic in the drawing and called for every order tried: the rows
+    // poll the session's handler about every million pairs.
+    static thread_local int work = 0;
     float energy = 0;
     for (int i = 0; i < points.size(); i++)
+    {
+        pollCancellation(work, points.size(), 1 << 20, "molecule layout");
         for (int j = 0; j < points.size(); j++)
         {
             if (i == j)
@@ -118,6 +124,7 @@ float AttachmentLayout::calculateEnergy()
             float d2 = Vec2f::distSqr(points[i], points[j]);
             energy += weights[i] * weights[j] / std::max(d2, 1e-6f);
         }
+    }
     _energy = energy;
     return energy;
 }

@@ -558,8 +558,12 @@ void MoleculeLayoutGraphSimple::_assignAbsoluteCoordinates(float /*bond_length*/
         component_bonds[e] = _edgeBond(e);
 
     PtrArray<MoleculeLayoutGraph> components;
+    static thread_local int work = 0;
     for (int i = 0; i < n_comp; i++)
     {
+        // Each component is cut out over the whole graph, and a chain has
+        // one per bond: the cuts poll about every 65,000 vertices.
+        pollCancellation(work, vertexEnd(), 1 << 16, "molecule layout");
         Filter filter;
         decomposer.getComponent(i, filter);
         MoleculeLayoutGraph* component = getInstance();
@@ -591,15 +595,22 @@ void MoleculeLayoutGraphSimple::_growDrawing(BiconnectedDecomposer& decomposer, 
     bool hang_all = false;
     while (true)
     {
-        if (cancellation != nullptr && cancellation->isCancelled())
-            throw Error("Molecule layout has been cancelled: %s", cancellation->cancelledRequestMessage());
+        // Each pass walks the whole drawing, and a long chain takes a pass
+        // per bond: the layout's own handler and the session's end it.
+        for (CancellationHandler* handler : {cancellation, getCancellationHandler()})
+            if (handler != nullptr && handler->isCancelled())
+                throw Error("Molecule layout has been cancelled: %s", handler->cancelledRequestMessage());
 
         if (!_prepareAssignedList(assigned_list, decomposer, components, bc_tree))
             return;
 
         int drawn_before = countDrawn(*this);
+        static thread_local int work = 0;
         while (assigned_list.size() > 0)
         {
+            // A vertex's step may order and place its neighbours over the
+            // whole drawing: the steps poll about every 65,000 vertices.
+            pollCancellation(work, vertexEnd(), 1 << 16, "molecule layout");
             int v = assigned_list.pop();
             adjacent_list.clear();
             const Vertex& vertex = getVertex(v);

@@ -3,6 +3,7 @@
 // resort. Tries are drawn on a scratch clone and copied back when accepted.
 #include <cmath>
 
+#include "base/cancellation_handler.h"
 #include "base/reusable_variables_pool.h"
 #include "layout/molecule_layout_graph.h"
 #include "math/vec3f.h"
@@ -11,6 +12,18 @@
 
 namespace tarvic
 {
+
+namespace
+{
+// Every try of a ring attachment may copy and check the whole drawing, and a
+// large ring system takes a try per ring many times over: the tries poll the
+// session's handler about every 65,000 vertices of work.
+void attachPoll(int vertices)
+{
+    static thread_local int work = 0;
+    pollCancellation(work, vertices, 1 << 16, "molecule layout");
+}
+} // namespace
 
 using Cycle = MoleculeLayoutGraph::Cycle;
 
@@ -261,6 +274,7 @@ bool MoleculeLayoutGraphSimple::_drawEdgesWithoutIntersection(const Cycle& cycle
 
 bool MoleculeLayoutGraphSimple::_attachCycleOutside(const Cycle& cycle, float length, int required_edges)
 {
+    attachPoll(vertexEnd());
     POOLED_LOCAL(Array<int>, types);
     int drawn_vertices, drawn_edges;
     fillCycleTypes(*this, cycle, types, drawn_vertices, drawn_edges);
@@ -369,6 +383,7 @@ bool MoleculeLayoutGraphSimple::_attachCycleOutside(const Cycle& cycle, float le
 
 bool MoleculeLayoutGraphSimple::_attachCycleInside(const Cycle& cycle, float length)
 {
+    attachPoll(vertexEnd());
     POOLED_LOCAL(Array<int>, types);
     int drawn_vertices, drawn_edges;
     fillCycleTypes(*this, cycle, types, drawn_vertices, drawn_edges);
@@ -542,6 +557,7 @@ bool isDrawnInsideOrBorder(int type)
 
 bool MoleculeLayoutGraphSimple::_attachCycleWithIntersections(const Cycle& cycle, float length)
 {
+    attachPoll(vertexEnd());
     POOLED_LOCAL(Array<int>, types);
     int drawn_vertices, drawn_edges;
     fillCycleTypes(*this, cycle, types, drawn_vertices, drawn_edges);

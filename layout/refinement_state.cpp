@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "base/cancellation_handler.h"
 #include "graph/filter.h"
 #include "layout/molecule_layout_graph.h"
 
@@ -63,8 +64,13 @@ void RefinementState::calcHeight()
 
 void RefinementState::calcEnergy()
 {
+    // Quadratic in the drawing and called for every trial: the rows poll
+    // the session's handler about every million pairs.
+    static thread_local int work = 0;
     double sum = 0;
     for (int v = _graph.vertexBegin(); v != _graph.vertexEnd(); v = _graph.vertexNext(v))
+    {
+        pollCancellation(work, _graph.vertexEnd(), 1 << 20, "molecule layout");
         for (int w = _graph.vertexBegin(); w != _graph.vertexEnd(); w = _graph.vertexNext(w))
         {
             if (v == w)
@@ -72,6 +78,7 @@ void RefinementState::calcEnergy()
             float q = Vec2f::distSqr(layout[v], layout[w]);
             sum += q < 0.0001f ? 5000000.0 : 1.0 / q;
         }
+    }
     energy = sum / 2;
 }
 

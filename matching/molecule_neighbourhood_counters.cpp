@@ -2,6 +2,8 @@
 // order they give.
 #include "matching/molecule_neighbourhood_counters.h"
 
+#include <algorithm>
+
 #include "base/reusable_variables_pool.h"
 #include "molecule/molecule.h"
 #include "molecule/query_molecule.h"
@@ -208,10 +210,9 @@ bool MoleculeAtomNeighbourhoodCounters::testSubstructure(const MoleculeAtomNeigh
 int MoleculeAtomNeighbourhoodCounters::_countersCmp(int a, int b, void* context)
 {
     const _SortContext& ctx = *static_cast<const _SortContext*>(context);
-    BaseMolecule& mol = *ctx.mol;
 
-    bool a_definite = mol.getAtomNumber(a) != -1;
-    bool b_definite = mol.getAtomNumber(b) != -1;
+    bool a_definite = (*ctx.definite)[a] != 0;
+    bool b_definite = (*ctx.definite)[b] != 0;
     if (a_definite != b_definite)
         return a_definite ? -1 : 1;
 
@@ -240,11 +241,20 @@ void MoleculeAtomNeighbourhoodCounters::makeTranspositionForSubstructure(BaseMol
     if (mol.vertexCount() == 0)
         return;
 
+    // A stable sort on values computed once per atom: a query of many equal
+    // atoms (a long chain) is sorted in n log n steps, equal atoms in pool
+    // order.
     POOLED_LOCAL(Array<int>, sorted);
+    POOLED_LOCAL(Array<int>, definite);
+    definite.clear_resize(mol.vertexEnd());
     for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
+    {
         sorted.push(i);
-    _SortContext context = {this, &mol};
-    sorted.qsort(_countersCmp, &context);
+        definite[i] = mol.getAtomNumber(i) != -1 ? 1 : 0;
+    }
+    _SortContext context = {this, &definite};
+    std::stable_sort(sorted.ptr(), sorted.ptr() + sorted.size(),
+                     [&context](int a, int b) { return _countersCmp(a, b, &context) < 0; });
 
     // Sorted position of each atom; the frontier is a heap of positions, so
     // the first frontier atom in sorted order comes out first.

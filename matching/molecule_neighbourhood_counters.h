@@ -73,7 +73,8 @@ private:
     struct _SortContext
     {
         const MoleculeAtomNeighbourhoodCounters* counters;
-        BaseMolecule* mol;
+        // Per atom index, 1 for an atom of a definite element.
+        const Array<int>* definite;
     };
     static int _countersCmp(int a, int b, void* context);
 

@@ -5,6 +5,8 @@
 
 #include <math.h>
 
+#include <algorithm>
+
 #include "base/reusable_variables_pool.h"
 #include "graph/graph_affine_matcher.h"
 #include "matching/molecule_neighbourhood_counters.h"
@@ -637,55 +639,48 @@ int hasRingBond(BaseMolecule& mol, int atom)
     return 0;
 }
 
-int compareFirst(bool a, bool b)
+// The order's comparison steps as one tuple per atom, smaller first:
+// pseudo atoms, then template atoms; atoms of a definite element before
+// those of number 0; heteroatoms first; ring atoms first; rarer elements
+// first; higher degree first.
+struct TranspositionKey
 {
-    if (a && !b)
-        return -1;
-    if (b && !a)
-        return 1;
-    return 0;
-}
+    int values[7];
 
-int transpositionCmp(int a, int b, void* context)
+    bool operator<(const TranspositionKey& other) const
+    {
+        for (int i = 0; i < 7; i++)
+            if (values[i] != other.values[i])
+                return values[i] < other.values[i];
+        return false;
+    }
+};
+
+TranspositionKey transpositionKey(BaseMolecule& mol, int atom)
 {
-    BaseMolecule& mol = *static_cast<BaseMolecule*>(context);
-
-    int res = compareFirst(mol.isPseudoAtom(a), mol.isPseudoAtom(b));
-    if (res != 0)
-        return res;
-    res = compareFirst(mol.isTemplateAtom(a), mol.isTemplateAtom(b));
-    if (res != 0)
-        return res;
-
-    int na = mol.getAtomNumber(a);
-    int nb = mol.getAtomNumber(b);
-    if (na == 0 && nb != 0)
-        return 1;
-    if (na != 0 && nb == 0)
-        return -1;
-    res = isHetero(nb) - isHetero(na);
-    if (res != 0)
-        return res;
-
-    res = hasRingBond(mol, b) - hasRingBond(mol, a);
-    if (res != 0)
-        return res;
-
-    res = frequencyPosition(nb) - frequencyPosition(na);
-    if (res != 0)
-        return res;
-
-    return mol.getVertex(b).degree() - mol.getVertex(a).degree();
+    int number = mol.getAtomNumber(atom);
+    return TranspositionKey{{mol.isPseudoAtom(atom) ? 0 : 1, mol.isTemplateAtom(atom) ? 0 : 1, number == 0 ? 1 : 0,
+                             -isHetero(number), -hasRingBond(mol, atom), -frequencyPosition(number),
+                             -mol.getVertex(atom).degree()}};
 }
 
 } // namespace
 
+// The keys are computed once per atom and the sort is stable, so a query
+// of many equal atoms (a long chain) is ordered in n log n steps, equal
+// atoms in pool order.
 void MoleculeSubstructureMatcher::makeTransposition(BaseMolecule& mol, Array<int>& transposition)
 {
     transposition.clear();
+    Array<TranspositionKey> keys;
+    keys.clear_resize(mol.vertexEnd());
     for (int i = mol.vertexBegin(); i < mol.vertexEnd(); i = mol.vertexNext(i))
+    {
         transposition.push(i);
-    transposition.qsort(transpositionCmp, &mol);
+        keys[i] = transpositionKey(mol, i);
+    }
+    std::stable_sort(transposition.ptr(), transposition.ptr() + transposition.size(),
+                     [&keys](int a, int b) { return keys[a] < keys[b]; });
 }
 
 } // namespace tarvic

@@ -3,6 +3,7 @@
 // and S-groups, bond flips and the collapse of multiple groups.
 #include "molecule/base_molecule.h"
 
+#include "base/cancellation_handler.h"
 #include "base/reusable_variables_pool.h"
 #include "graph/filter.h"
 #include "molecule/molecule.h"
@@ -61,7 +62,13 @@ void BaseMolecule::mergeWithSubmolecule(BaseMolecule& mol, const Array<int>& ver
     POOLED_LOCAL(Array<int>, edge_mapping);
     Array<int>& mapping = (mapping_out != nullptr) ? *mapping_out : tmp_mapping;
 
+    // Each step of a copy is linear, and a large molecule is copied often:
+    // the steps poll the session's handler when about 65,000 atoms were
+    // copied since the last poll.
+    static thread_local int copied = 0;
+    pollCancellation(copied, vertices.size(), 1 << 16, "molecule copy");
     _mergeWithSubgraph(mol, vertices, edges, &mapping, &edge_mapping);
+    pollCancellation(copied, vertices.size(), 1 << 16, "molecule copy");
     _mergeWithSubmolecule_Sub(mol, vertices, edges, mapping, edge_mapping, skip_flags);
 }
 

@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "base/array.h"
+#include "base/cancellation_handler.h"
 #include "base/d_bitset.h"
 #include "base/exception.h"
 #include "graph/graph_perfect_matching.h"
@@ -69,7 +70,6 @@ private:
     GROUP_DATA _group_data;
 };
 
-class CancellationHandler;
 
 class Dearomatizer
 {
@@ -78,7 +78,7 @@ public:
     // enumeration polls the session's cancellation handler and stops with
     // this error, which callers that swallow dearomatization failures let
     // pass.
-    TARVIC_DECLARE_ERROR(TimeoutException, Exception, "dearomatizer timeout");
+    TARVIC_DECLARE_ERROR(TimeoutException, CancellationError, "dearomatizer timeout");
 
     // The matching over the molecule's aromatic bonds, with fixed (excluded)
     // bonds and atoms.

@@ -5,13 +5,13 @@
 #pragma once
 
 #include "base/array.h"
+#include "base/cancellation_handler.h"
 #include "base/exception.h"
 #include "graph/automorphism_search.h"
 
 namespace tarvic
 {
 
-class CancellationHandler;
 class Molecule;
 class MoleculeStereocenters;
 
@@ -19,7 +19,7 @@ class MoleculeAutomorphismSearch : public AutomorphismSearch
 {
 public:
     TARVIC_DECLARE_ERROR(Error, Exception, "Molecule automorphism search");
-    TARVIC_DECLARE_ERROR(TimeoutException, Exception, "Molecule automorphism search timeout");
+    TARVIC_DECLARE_ERROR(TimeoutException, CancellationError, "Molecule automorphism search timeout");
 
     MoleculeAutomorphismSearch();
     ~MoleculeAutomorphismSearch() override;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "molecule/structure_limits.h"
 #include "names/molecule_name_parser.h"
 
 namespace tarvic
@@ -40,8 +41,8 @@ class MoleculeNameParser::SmilesBuilder
 public:
     TARVIC_DECLARE_ERROR(Error, Exception, "MoleculeNameParser::SmilesBuilder");
 
-    // A name never makes a structure larger than this.
-    static constexpr int MAX_STRUCTURE_ATOMS = 100000;
+    // A name never makes a structure larger than one structure may be.
+    static constexpr int MAX_STRUCTURE_ATOMS = ::tarvic::MAX_STRUCTURE_ATOMS;
 
     explicit SmilesBuilder(const Parse& parse);
     ~SmilesBuilder();

@@ -8,6 +8,7 @@
 #include "molecule/molecule.h"
 #include "reaction/crf_saver.h"
 #include "reaction/reaction.h"
+#include "reaction/reaction_size_limit.h"
 
 namespace tarvic
 {
@@ -59,11 +60,20 @@ void CrfLoader::loadReaction(Reaction& reaction)
 
     reaction.clear();
     for (unsigned int i = 0; i < reactants; i++)
+    {
         _loadReactionMolecule(reaction, reaction.addReactant(), have_aam);
+        checkReactionSize<Error>(reaction);
+    }
     for (unsigned int i = 0; i < products; i++)
+    {
         _loadReactionMolecule(reaction, reaction.addProduct(), have_aam);
+        checkReactionSize<Error>(reaction);
+    }
     for (unsigned int i = 0; i < catalysts; i++)
+    {
         _loadReactionMolecule(reaction, reaction.addCatalyst(), have_aam);
+        checkReactionSize<Error>(reaction);
+    }
 }
 
 bool CrfLoader::_hasLayout(Reaction& reaction, unsigned int reactants, unsigned int products, unsigned int catalysts)

@@ -16,19 +16,19 @@
 namespace tarvic
 {
 
-ReactionAutoLoader::ReactionAutoLoader(Scanner& scanner) : _scanner(&scanner), _own_scanner(false), _gzip_depth(0)
+ReactionAutoLoader::ReactionAutoLoader(Scanner& scanner) : _scanner(&scanner), _own_scanner(false), _gzip_depth(0), _inflated_before(0)
 {
     _init();
 }
 
-ReactionAutoLoader::ReactionAutoLoader(const Array<char>& arr) : _scanner(nullptr), _own_scanner(false), _gzip_depth(0)
+ReactionAutoLoader::ReactionAutoLoader(const Array<char>& arr) : _scanner(nullptr), _own_scanner(false), _gzip_depth(0), _inflated_before(0)
 {
     _init();
     _scanner = new BufferScanner(arr);
     _own_scanner = true;
 }
 
-ReactionAutoLoader::ReactionAutoLoader(const char* str) : _scanner(nullptr), _own_scanner(false), _gzip_depth(0)
+ReactionAutoLoader::ReactionAutoLoader(const char* str) : _scanner(nullptr), _own_scanner(false), _gzip_depth(0), _inflated_before(0)
 {
     _init();
     _scanner = new BufferScanner(str);
@@ -100,15 +100,19 @@ bool ReactionAutoLoader::_tryGzip(BaseReaction& rxn, bool query)
     if (_gzip_depth >= MAX_GZIP_DEPTH)
         throw Error("gzip data nested too deeply");
 
-    POOLED_LOCAL(Array<char>, inflated);
+    // A plain array: the inflated text is given back when the value is
+    // read, not kept in a scratch pool.
+    Array<char> inflated;
     {
         GZipScanner gzip(*_scanner);
-        if (!gzip.readAllBounded(inflated, MAX_INFLATED_SIZE))
-            throw Error("gzip data inflates beyond 1 GB");
+        if (!gzip.readAllBounded(inflated, MAX_INFLATED_SIZE - _inflated_before))
+            throw Error("gzip data inflates beyond %d bytes, the most a structure within the limit of %d atoms takes",
+                        MAX_INFLATED_SIZE, MAX_STRUCTURE_ATOMS);
     }
 
     ReactionAutoLoader nested(inflated);
     nested._gzip_depth = _gzip_depth + 1;
+    nested._inflated_before = _inflated_before + inflated.size();
     nested.stereochemistry_options = stereochemistry_options;
     nested.ignore_noncritical_query_features = ignore_noncritical_query_features;
     nested.treat_x_as_pseudoatom = treat_x_as_pseudoatom;

@@ -7,6 +7,7 @@
 #include "base/array.h"
 #include "base/exception.h"
 #include "molecule/molecule_stereocenters.h"
+#include "molecule/structure_limits.h"
 
 namespace tarvic
 {
@@ -35,10 +36,11 @@ public:
     void loadReaction(Reaction& rxn);
     void loadQueryReaction(QueryReaction& rxn);
 
-    // Gzip layers unwrapped at most, and the largest inflated value: the
-    // largest value the server holds.
+    // Gzip layers unwrapped at most, and the bytes all layers of one value
+    // may inflate to together: what one structure within the size limit
+    // takes, so that a short value cannot fill the memory.
     static constexpr int MAX_GZIP_DEPTH = 4;
-    static constexpr int MAX_INFLATED_SIZE = 1 << 30;
+    static constexpr int MAX_INFLATED_SIZE = MAX_STRUCTURE_INFLATED_BYTES;
 
     // Options, false after construction.
     bool treat_x_as_pseudoatom;
@@ -68,6 +70,8 @@ private:
     bool _own_scanner;
     // Gzip layers already unwrapped around this loader's input.
     int _gzip_depth;
+    // Bytes the enclosing gzip layers inflated to.
+    int _inflated_before;
 };
 
 } // namespace tarvic

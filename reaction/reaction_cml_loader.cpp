@@ -9,6 +9,7 @@
 #include "io/scanner.h"
 #include "molecule/molecule.h"
 #include "reaction/reaction.h"
+#include "reaction/reaction_size_limit.h"
 
 namespace tarvic
 {
@@ -46,6 +47,10 @@ void ReactionCmlLoader::loadReaction(Reaction& rxn)
     buf.push(0);
     if (XmlNesting::measure(buf.ptr(), buf.size()) > XmlNesting::MAX_DEPTH)
         throw Error("XML elements nested too deeply");
+    if (XmlNesting::countMarkup(buf.ptr(), buf.size()) > XmlNesting::MAX_MARKUP)
+        throw Error("the XML text holds more than %lld elements and attributes, more than a structure within the "
+                    "limit of %d atoms needs",
+                    XmlNesting::MAX_MARKUP, MAX_STRUCTURE_ATOMS);
 
     TiXmlDocument xml;
     xml.Parse(buf.ptr(), nullptr, TIXML_ENCODING_UNKNOWN);
@@ -85,6 +90,7 @@ void ReactionCmlLoader::loadReaction(Reaction& rxn)
                 rxn.addProductCopy(mol, nullptr, nullptr);
             else
                 rxn.addCatalystCopy(mol, nullptr, nullptr);
+            checkReactionSize<Error>(rxn);
         }
     }
 }

@@ -15,6 +15,7 @@
 #include "molecule/query_molecule.h"
 #include "reaction/query_reaction.h"
 #include "reaction/reaction.h"
+#include "reaction/reaction_size_limit.h"
 
 namespace tarvic
 {
@@ -608,6 +609,7 @@ void RSmilesLoader::_addGroup(_LoadState& state, int part, int first, const Arra
         idx = _reaction->addCatalystCopy(assembled, nullptr, nullptr);
     else
         idx = _reaction->addProductCopy(assembled, nullptr, nullptr);
+    checkReactionSize<Error>(*_reaction);
 
     _reaction->getAAMArray(idx).copy(aam);
     if (_query_reaction != nullptr && part_ignorable != nullptr)

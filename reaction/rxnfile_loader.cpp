@@ -11,6 +11,7 @@
 #include "molecule/query_molecule.h"
 #include "reaction/query_reaction.h"
 #include "reaction/reaction.h"
+#include "reaction/reaction_size_limit.h"
 
 namespace tarvic
 {
@@ -107,6 +108,7 @@ void RxnfileLoader::_loadReaction()
         int idx = _reaction->addReactant();
         _readMolHeader();
         _readMol(loader, idx);
+        checkReactionSize<Error>(*_reaction);
     }
     _readReactantsFooter();
 
@@ -116,6 +118,7 @@ void RxnfileLoader::_loadReaction()
         int idx = _reaction->addProduct();
         _readMolHeader();
         _readMol(loader, idx);
+        checkReactionSize<Error>(*_reaction);
     }
     _readProductsFooter();
 
@@ -127,6 +130,7 @@ void RxnfileLoader::_loadReaction()
             int idx = _reaction->addCatalyst();
             _readMolHeader();
             _readMol(loader, idx);
+            checkReactionSize<Error>(*_reaction);
         }
         _readCatalystsFooter();
     }

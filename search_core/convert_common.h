@@ -12,9 +12,11 @@ namespace vorzo_core
 
 // Installs the selected context's time limit as the session's cancellation
 // handler for one call (none when the limit is 0 or no context is
-// selected), discarding the handler installed before; the session is left
-// without one when the call ends. The toolkit's long searches poll it, so a
-// call cannot hold a backend that cannot be cancelled meanwhile.
+// selected). The limit also reports the cancellations of the handler
+// installed before it (the server's cancel requests), which is back when
+// the call ends; a limit inside another one keeps the enclosing budget. The
+// toolkit's long loops poll it, so a call ends within its one budget and
+// answers a cancel meanwhile.
 class CallTimeLimit
 {
 public:
@@ -24,11 +26,12 @@ public:
     CallTimeLimit& operator=(const CallTimeLimit&) = delete;
 
 private:
-    tarvic::AutoCancellationHandler _installed;
+    tarvic::ScopedTimeLimit _installed;
 };
 
-// Timeouts of the searches that the call's time limit stops; a check
-// reports them as internal errors, never as faults of the structure.
+// A search or reader stopped by the call's time limit or a cancel request;
+// a check reports it as an internal error, never as a fault of the
+// structure.
 bool isTimeout(const tarvic::Exception& e);
 
 // Runs a check call's loading and checking: null when nothing is raised,

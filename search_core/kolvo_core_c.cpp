@@ -6,6 +6,7 @@
 #include "base/profiling.h"
 #include "base/red_black_string_map.h"
 #include "io/scanner.h"
+#include "search_core/convert_common.h"
 #include "search_core/kolvo_context.h"
 #include "search_core/kolvo_core.h"
 #include "search_core/kolvo_structure_errors.h"
@@ -59,8 +60,7 @@ int matchUnderLimit(VorzoCore& self, const char* data, int length, Match&& match
     if (length < 0 || (data == nullptr && length > 0))
         throw VorzoError("invalid target length %d", length);
     KolvoContext& context = kolvoContext(self);
-    int timeout = self.getTimeout();
-    AutoCancellationHandler limit(timeout > 0 ? new TimeoutCancellationHandler(timeout) : nullptr);
+    CallTimeLimit limit(self);
     return withReactionRejection(
         [&]() {
             BufferScanner scanner(data != nullptr ? data : "", length);
@@ -77,6 +77,9 @@ extern "C" int kolvoSetupMatch(const char* search_type, const char* query, const
 {
     return vorzoFrame(-2, [&](VorzoCore& self) {
         profilingTimerStart(setup_timer, "match.setup_match");
+        // Preparing a large query takes time too: the call's budget and
+        // the cancel requests bound it like a match.
+        CallTimeLimit limit(self);
         _kolvoCheckPseudoAndCBDM(self);
         KolvoContext& context = kolvoContext(self);
         const char* type = orEmpty(search_type);

@@ -180,6 +180,9 @@ extern "C" int sulvoSetupMatch(const char* search_type, const char* query, const
 {
     return vorzoFrame(-2, [=](VorzoCore& self) {
         profilingTimerStart(setup_timer, "match.setup_match");
+        // Preparing a large query takes time too: the call's budget and
+        // the cancel requests bound it like a match.
+        CallTimeLimit limit(self);
         _sulvoCheckPseudoAndCBDM(self);
         SulvoContext& sc = sulvoContext(self);
         const char* type = search_type != nullptr ? search_type : "";

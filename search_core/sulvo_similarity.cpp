@@ -41,7 +41,12 @@ int boundOf(double value, bool lower)
         return INT_MIN;
     return (int)value;
 }
+
+bool isWeight(float value)
+{
+    return std::isfinite(value) && value >= 0 && value <= 1;
 }
+} // namespace
 
 SulvoSimilarity::SulvoSimilarity(VorzoContext& context)
     : _metrics(TANIMOTO), bottom(-0.1f), top(1.1f), include_bottom(false), include_top(false), _context(&context),
@@ -71,7 +76,14 @@ SulvoSimilarity::Metrics SulvoSimilarity::whichMetrics(const char* text)
         {
             scanner.skipSpace();
             if (scanner.tryReadFloat(metrics.beta))
+            {
+                // Each weight is the share of the bits one side has alone:
+                // outside 0 to 1 (or not a number, or past the float range)
+                // the score would be no similarity, or NaN.
+                if (!isWeight(metrics.alpha) || !isWeight(metrics.beta))
+                    throw Error("tversky weights must be numbers from 0 to 1: %s", text);
                 return metrics;
+            }
         }
     }
     throw Error("unknown metrics: %s", text);

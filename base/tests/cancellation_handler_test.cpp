@@ -166,3 +166,102 @@ TEST_F(CancellationSession, ThreadsOfOneSessionShareItsHandler)
     EXPECT_EQ(getCancellationHandler(), seen);
     EXPECT_NE(nullptr, seen);
 }
+
+namespace
+{
+    // Reports a cancellation once told to, as the server's handler does
+    // when a cancel request is pending.
+    class SwitchHandler : public CancellationHandler
+    {
+    public:
+        bool isCancelled() override
+        {
+            return cancelled;
+        }
+        const char* cancelledRequestMessage() override
+        {
+            return "stop requested";
+        }
+        bool cancelled = false;
+    };
+} // namespace
+
+TEST(TimeoutCancellationHandler, ReportsTheOuterHandlersCancellation)
+{
+    SwitchHandler outer;
+    TimeoutCancellationHandler handler(0, &outer);
+    EXPECT_FALSE(handler.isCancelled());
+    outer.cancelled = true;
+    ASSERT_TRUE(handler.isCancelled());
+    EXPECT_STREQ("stop requested", handler.cancelledRequestMessage());
+
+    // Its own limit still counts while the outer one is quiet.
+    outer.cancelled = false;
+    handler.reset(1);
+    sleepMs(5);
+    ASSERT_TRUE(handler.isCancelled());
+    EXPECT_STREQ("The operation timed out: 1 ms", handler.cancelledRequestMessage());
+}
+
+// A time limit in the scope of another one, or of the server's handler,
+// keeps reporting what the enclosing handler reports, so an inner search
+// can never give a call a second budget; at scope end the enclosing handler
+// is back.
+TEST_F(CancellationSession, ScopedLimitsChainToTheEnclosingHandler)
+{
+    SwitchHandler* server = new SwitchHandler();
+    resetCancellationHandler(server);
+    {
+        ScopedTimeLimit outer(20);
+        CancellationHandler* outer_limit = getCancellationHandler();
+        ASSERT_NE(server, outer_limit);
+        {
+            ScopedTimeLimit inner(60000);
+            EXPECT_FALSE(getCancellationHandler()->isCancelled());
+            sleepMs(30);
+            ASSERT_TRUE(getCancellationHandler()->isCancelled());
+            EXPECT_STREQ("The operation timed out: 20 ms", getCancellationHandler()->cancelledRequestMessage());
+        }
+        EXPECT_EQ(outer_limit, getCancellationHandler());
+        {
+            // No limit: the enclosing handler stays installed.
+            ScopedTimeLimit none(0);
+            EXPECT_EQ(outer_limit, getCancellationHandler());
+        }
+    }
+    EXPECT_EQ(server, getCancellationHandler());
+    {
+        ScopedTimeLimit limit(60000);
+        server->cancelled = true;
+        ASSERT_TRUE(getCancellationHandler()->isCancelled());
+        EXPECT_STREQ("stop requested", getCancellationHandler()->cancelledRequestMessage());
+    }
+    EXPECT_EQ(server, getCancellationHandler());
+    resetCancellationHandler(nullptr);
+}
+
+TEST_F(CancellationSession, PollerRaisesTheHandlersMessageEveryStrideSteps)
+{
+    {
+        // No handler installed: polls never raise.
+        CancellationPoller poller("reader", 1);
+        poller.step();
+        poller.check();
+    }
+    SwitchHandler* server = new SwitchHandler();
+    AutoCancellationHandler guard(server);
+    CancellationPoller poller("SMILES loader", 3);
+    poller.step();
+    server->cancelled = true;
+    poller.step();
+    try
+    {
+        poller.step();
+        FAIL() << "the third step polls";
+    }
+    catch (CancellationError& e)
+    {
+        EXPECT_STREQ("cancelled: SMILES loader: stop requested", e.message());
+    }
+    EXPECT_THROW(poller.check(), CancellationError);
+}

@@ -231,13 +231,15 @@ TEST(GrossFormulaTest, HydrogenRestorationStopsOnTimeout)
     {
         MoleculeGrossFormula::collect(sheet, counts);
     }
-    catch (Dearomatizer::TimeoutException& e)
+    catch (CancellationError& e)
     {
+        // The dearomatizer's own poll, or that of a step it runs.
         error = e.message();
     }
     catch (Exception& e)
     {
         error = std::string("other error: ") + e.message();
     }
-    EXPECT_EQ(0u, error.find("dearomatizer timeout: ")) << error;
+    EXPECT_NE(std::string::npos, error.find("The operation timed out: 100 ms")) << error;
+    EXPECT_EQ(std::string::npos, error.find("other error")) << error;
 }

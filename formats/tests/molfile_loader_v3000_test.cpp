@@ -943,7 +943,12 @@ TEST(MolfileLoaderV3000Test, NumbersFromTheFileAreChecked)
     const Case cases[] = {
         // A count sizes nothing: the missing second atom record fails at
         // the block's end.
-        {"2000000000 0 0 0 0", {"1 C 0 0 0 0"}, {}, {}, {}, "scanner: readInt(): error parsing "},
+        {"5 0 0 0 0", {"1 C 0 0 0 0"}, {}, {}, {}, "scanner: readInt(): error parsing "},
+        // Counts beyond the size of one structure are refused at once.
+        {"2000000000 0 0 0 0", {"1 C 0 0 0 0"}, {}, {}, {},
+         "molfile loader: the structure has more than 100000 atoms, the limit of one structure"},
+        {"3 200001 0 0 0", three, {}, {}, {},
+         "molfile loader: the structure has more than 200000 bonds, the limit of one structure"},
         {"-1 0 0 0 0", {}, {}, {}, {}, "molfile loader: invalid atom count: -1"},
         {"0 -1 0 0 0", {}, {}, {}, {}, "molfile loader: invalid bond count: -1"},
         {"3000000000 0 0 0 0", {}, {}, {}, {}, "molfile loader: error parsing COUNTS line"},

@@ -777,9 +777,11 @@ TEST(SmilesLoaderTest, PolymerUnitsBecomeSGroups)
     }
     EXPECT_EQ(13, steps);
 
-    // Copies may add at most 100,000 atoms.
+    // The copies may not take the molecule past the atom limit of one
+    // structure.
     std::string big = "C{-}" + std::string(200, 'C') + "{+nn=1000}";
-    EXPECT_EQ("SMILES loader: invalid polymer repeat count: 1000", loadError(big.c_str()));
+    EXPECT_EQ("SMILES loader: the structure has more than 100000 atoms, the limit of one structure",
+              loadError(big.c_str()));
     EXPECT_EQ("SMILES loader: internal: unknown bond going from sgroup", loadError("CC{-}C1CC{+n}C1"));
 }
 

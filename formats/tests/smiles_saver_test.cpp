@@ -277,8 +277,76 @@ TEST(SmilesSaverText, RingNumbersAreReusedAndGoPastNine)
     EXPECT_NE(std::string::npos, text.find("C123456789%10")) << text;
     expectRereadsSame(mol, text, saver.writtenAtoms());
 
+    // A hub of 101 bonds keeps 100 rings open under either walk: refused
+    // before anything is written.
     hub(101, mol);
-    EXPECT_EQ("SMILES saver: bad cycle number: 100", errorOf([&] { save(mol); }));
+    EXPECT_EQ("SMILES saver: the structure needs more than 99 ring-closure numbers at once", errorOf([&] { save(mol); }));
+}
+
+// Chains of rings longer than the ring-closure numbers: the first walk would
+// keep every ring open to the chain's end, the second closes each ring
+// before it moves on; both writers' texts read back to the same molecule,
+// and the canonical one to the same text.
+TEST(SmilesSaverText, LongChainsOfRingsAreWritten)
+{
+    auto repeat = [](const std::string& unit, int n) {
+        std::string text;
+        for (int i = 0; i < n; i++)
+            text += unit;
+        return text;
+    };
+    // 150 spiro-joined cyclohexanes: C1CCC2(CC1)CCC1(CC2)...
+    std::string spiro = "C1CC";
+    for (int i = 0; i < 150; i++)
+        spiro += "C" + std::to_string(2 - i % 2) + "(CC" + std::to_string(1 + i % 2) + ")CC";
+    spiro += "C" + std::to_string(1 + 150 % 2);
+    // 300 squares fused side by side: the text zigzags over the rungs, the
+    // atom 2k + 3 closing the rail bond back to the atom 2k.
+    std::string ladder;
+    for (int i = 0; i < 602; i++)
+    {
+        ladder += "C";
+        if (i >= 3 && (i - 3) % 2 == 0)
+            ladder += std::to_string(((i - 3) / 2) % 2 + 1);
+        if (i % 2 == 0 && i + 3 < 602)
+            ladder += std::to_string((i / 2) % 2 + 1);
+    }
+
+    const struct
+    {
+        const char* name;
+        std::string text;
+        bool canonical_too;
+    } cases[] = {
+        {"cyclopropanes", repeat("C1CC1", 150), true},
+        // Ring openings at atom indices past 10,000 are plain rings, not
+        // attachment points.
+        {"cyclopropanes past atom 10000", repeat("C1CC1", 3500), false},
+        {"spiro rings", spiro, true},
+        {"para-phenylenes", repeat("c1ccc(cc1)", 150) + "C", true},
+        {"cyclohexanes joined at neighbours", repeat("C1C(CCCC1)", 150) + "C", true},
+        {"fused squares", ladder, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Molecule mol;
+        load(c.text, mol);
+        for (bool canonical_writer : {false, true})
+        {
+            if (canonical_writer && !c.canonical_too)
+                continue;
+            std::string text = canonical_writer ? canonical(mol) : save(mol);
+            Molecule back;
+            load(text, back);
+            EXPECT_EQ(mol.vertexCount(), back.vertexCount());
+            EXPECT_EQ(mol.edgeCount(), back.edgeCount());
+            if (canonical_writer)
+            {
+                EXPECT_EQ(text, canonical(back));
+            }
+        }
+    }
 }
 
 TEST(SmilesSaverErrors, Table)

@@ -39,6 +39,15 @@ TEST(SpanningTreeTest, MarksExactlyTheEdgesOnCycles)
          -1,
          -1,
          {1, 1, 1, 0, 0, 0, 1, 1, 1}},
+        // Two squares sharing the edge 1-2 with a pendant 5-6, and apart
+        // from them a triangle 7-8-9 with the tail 9-10: the counts of
+        // one tree must not leak into the next.
+        {"fused rings and a second tree",
+         11,
+         {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {1, 4}, {4, 5}, {5, 2}, {5, 6}, {7, 8}, {8, 9}, {9, 7}, {9, 10}},
+         -1,
+         -1,
+         {1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 0}},
         {"vertex filter breaks a ring", 4, {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {0, 2}}, 3, -1, {1, 1, 0, 0, 1}},
         {"edge filter breaks a ring", 4, {{0, 1}, {1, 2}, {2, 3}, {3, 0}}, -1, 2, {0, 0, 0, 0}},
     };

@@ -339,10 +339,11 @@ TEST(KolvoAAM, MappingModes)
 TEST(KolvoTimeLimit, MappingReturnsWhatItFoundAtTheLimit)
 {
     ConfiguredSession session;
-    // Two long chains joined: the full mapping search takes about a second.
+    // Two long chains joined: the full mapping search takes about a second,
+    // far past the limit, while reading the reaction takes far less.
     std::string chain(120, 'C');
     std::string reaction = chain + "O." + chain + "N>>" + chain + "OC(=O)" + chain;
-    ASSERT_EQ(1, vorzoSetConfigInt("timeout", 1));
+    ASSERT_EQ(1, vorzoSetConfigInt("timeout", 100));
     std::string rxnfile = text(kolvoAAM(reaction.data(), (int)reaction.size(), "DISCARD"));
     // The mapper stopped at the limit, and the result is still laid out and
     // written instead of failing in the layout after it.

@@ -405,9 +405,9 @@ TEST(SulvoTimeLimit, ConversionsAndChecksStopAtTheLimit)
     EXPECT_NE(std::string::npos, problem.find("The operation timed out")) << problem;
     EXPECT_NE(std::string::npos, problem.find(" INTERNAL ERROR")) << problem;
 
-    // Plain SMILES needs no search and is not held up by the limit.
-    EXPECT_NE("<null>", smiles(chain, 0)) << coreError();
-    // The limit ends with the call.
+    // Every step of a call runs under the one budget, reading included; the
+    // limit ends with the call.
     ASSERT_EQ(1, vorzoSetConfigInt("timeout", 0));
+    EXPECT_NE("<null>", smiles(chain, 0)) << coreError();
     EXPECT_NE("<null>", smiles(branchedChain(200), 1));
 }

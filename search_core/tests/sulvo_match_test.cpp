@@ -376,6 +376,28 @@ TEST(SulvoMatch, SimilarityScoresAndBounds)
     EXPECT_EQ(-2, sulvoSetupMatch("SIM", "c1ccccc1O", "tversky 0.3"));
     EXPECT_EQ(std::string("sulvo similarity: unknown metrics: tversky 0.3"), vorzoGetError());
 
+    // Weights that are no numbers from 0 to 1 would give scores that are no
+    // similarity, or NaN (1e40 is past the float range); "nan" and "inf"
+    // are no numbers to the reader at all.
+    const struct
+    {
+        const char* metric;
+        const char* refusal;
+    } weights[] = {
+        {"tversky 1e40 -1", "tversky weights must be numbers from 0 to 1: "},
+        {"tversky -0.5 0.5", "tversky weights must be numbers from 0 to 1: "},
+        {"tversky 0.5 1.5", "tversky weights must be numbers from 0 to 1: "},
+        {"tversky nan 0.5", "unknown metrics: "},
+        {"tversky 0.5 inf", "unknown metrics: "},
+    };
+    for (const auto& c : weights)
+    {
+        SCOPED_TRACE(c.metric);
+        EXPECT_EQ(-2, sulvoSetupMatch("SIM", "c1ccccc1O", c.metric));
+        EXPECT_EQ(std::string("sulvo similarity: ") + c.refusal + c.metric, vorzoGetError());
+    }
+    EXPECT_EQ(1, sulvoSetupMatch("SIM", "c1ccccc1O", "tversky 0 1")) << vorzoGetError();
+
     ASSERT_EQ(1, sulvoSetupMatch("SIM", "c1ccccc1O", "")) << vorzoGetError();
     SulvoSimilarity& similarity = vorzo_core::sulvoContext(vorzo_core::VorzoCore::getInstance()).similarity;
     int q = similarity.getQueryBits();
@@ -597,7 +619,9 @@ TEST(SulvoMatch, TimeLimits)
     ASSERT_EQ(1, vorzoSetConfigInt("timeout", 200));
     ASSERT_EQ(1, sulvoSetupMatch("SUB", "C", "")) << vorzoGetError();
     EXPECT_EQ(-2, matchText(strip));
-    EXPECT_EQ(std::string("dearomatizer timeout: The operation timed out: 200 ms"), vorzoGetError());
+    // The dearomatizer's poll or that of a step it runs ends it.
+    EXPECT_NE(std::string::npos, std::string(vorzoGetError()).find("The operation timed out: 200 ms"))
+        << vorzoGetError();
 
     // An embedding search that runs past 1 ms: an odd ring in a honeycomb,
     // which has none, so that every path is tried.

@@ -28,10 +28,25 @@ VorzoPgSearchEngine::VorzoPgSearchEngine()
       _bufferIndex(nullptr), _sectionBitset(vorzo_pg::SECTION_STRUCTURES), _noRows(false), _cursorDone(false)
 {
     _sessionId = vorzoAllocateSessionID();
+    // A long match of one candidate answers the server's cancel and
+    // termination requests too, not only the walk between candidates.
+    try
+    {
+        _setVorzoContext();
+        vorzo_pg::installServerCancelHandler();
+    }
+    catch (...)
+    {
+        vorzoReleaseSessionID(_sessionId);
+        throw;
+    }
 }
 
 VorzoPgSearchEngine::~VorzoPgSearchEngine()
 {
+    // Session ids are reused with their session-local state.
+    vorzoSetSessionID(_sessionId);
+    vorzo_pg::removeServerCancelHandler();
     vorzoReleaseSessionID(_sessionId);
 }
 

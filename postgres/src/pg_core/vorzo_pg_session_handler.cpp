@@ -5,6 +5,7 @@
 #include "pg_common/vorzo_pg_common.h"
 #include "pg_common/vorzo_pg_error.h"
 #include "pg_core/vorzo_pg_config.h"
+#include "pg_core/vorzo_pg_interrupts.h"
 
 using namespace tarvic;
 using vorzo_pg::guarded;
@@ -36,12 +37,16 @@ VorzoSessionHandler::VorzoSessionHandler(unsigned int functionOid) : _sessionId(
         try
         {
             refresh();
+            // The toolkit's polls see the server's cancel and termination
+            // requests for the whole call.
+            vorzo_pg::installServerCancelHandler();
             config.setUpVorzoConfiguration();
             vorzoTautomerRulesReady(0, nullptr, nullptr);
         }
         catch (...)
         {
             // The destructor does not run for a failed construction.
+            vorzo_pg::removeServerCancelHandler();
             vorzoReleaseSessionID(_sessionId);
             throw;
         }
@@ -50,6 +55,10 @@ VorzoSessionHandler::VorzoSessionHandler(unsigned int functionOid) : _sessionId(
 
 VorzoSessionHandler::~VorzoSessionHandler()
 {
+    // Session ids are reused with their session-local state: the handler
+    // must not outlive the call.
+    vorzoSetSessionID(_sessionId);
+    vorzo_pg::removeServerCancelHandler();
     vorzoReleaseSessionID(_sessionId);
 }
 
