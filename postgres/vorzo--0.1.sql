@@ -89,6 +89,8 @@ COMMENT ON TYPE mass IS 'mass bound of the operators @< and @>: a number, option
 -- cannot be read gives NULL and a WARNING; a query that cannot be prepared
 -- is an ERROR. The functions read the configuration tables, so they are
 -- STABLE; they are PARALLEL UNSAFE because each call opens a core session.
+-- getsimilarity is IMMUTABLE, as the operators are (see there), so that a
+-- ranking by it goes to the servers of foreign tables with the search.
 -- Their COST is what one call takes, in the planner's unit of an operator
 -- call (cpu_operator_cost): measured row by row over the 5,000 NCI
 -- structures against a scan of plain integers, one call takes 80 to 160
@@ -116,9 +118,9 @@ COMMENT ON FUNCTION _exact_internal(text, text, text) IS 'whether the target is 
 COMMENT ON FUNCTION _exact_internal(text, bytea, text) IS 'whether the target is the query molecule (or one of its tautomers)';
 
 CREATE FUNCTION getsimilarity(target text, query text, options text) RETURNS real
-    AS 'MODULE_PATHNAME', 'getsimilarity' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 23000;
+    AS 'MODULE_PATHNAME', 'getsimilarity' LANGUAGE C STRICT IMMUTABLE PARALLEL UNSAFE COST 23000;
 CREATE FUNCTION getsimilarity(target bytea, query text, options text) RETURNS real
-    AS 'MODULE_PATHNAME', 'getsimilarity' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 23000;
+    AS 'MODULE_PATHNAME', 'getsimilarity' LANGUAGE C STRICT IMMUTABLE PARALLEL UNSAFE COST 23000;
 COMMENT ON FUNCTION getsimilarity(text, text, text) IS 'fingerprint similarity of target and query (metric: tanimoto, tversky [a b], euclid-sub)';
 COMMENT ON FUNCTION getsimilarity(bytea, text, text) IS 'fingerprint similarity of target and query (metric: tanimoto, tversky [a b], euclid-sub)';
 
@@ -178,26 +180,35 @@ COMMENT ON FUNCTION _rexact_internal(text, text, text) IS 'whether the target is
 COMMENT ON FUNCTION _rexact_internal(text, bytea, text) IS 'whether the target is the query reaction under the flags (ALL, NONE, ...)';
 -- The operators' procedures, in C: a body in SQL would be inlined by the
 -- planner and hide the operator from an index.
+-- They are IMMUTABLE, although they read the configuration tables, because
+-- postgres_fdw sends a condition to a remote server only when all its
+-- functions are IMMUTABLE: a search of a table partitioned over foreign
+-- tables on other servers runs there, through their indexes, and not on
+-- the server that has the foreign tables. The configuration is the
+-- database's, changed only by the extension's owner, as a text search
+-- configuration is; what IMMUTABLE gives up is that a change of it is not
+-- seen by a call the planner has already folded (all arguments constant)
+-- or by a stored value computed before it.
 CREATE FUNCTION matchsub(text, sub) RETURNS boolean
-    AS 'MODULE_PATHNAME', 'matchsub' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 20000;
+    AS 'MODULE_PATHNAME', 'matchsub' LANGUAGE C STRICT IMMUTABLE PARALLEL UNSAFE COST 20000;
 CREATE FUNCTION matchexact(text, exact) RETURNS boolean
-    AS 'MODULE_PATHNAME', 'matchexact' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 17000;
+    AS 'MODULE_PATHNAME', 'matchexact' LANGUAGE C STRICT IMMUTABLE PARALLEL UNSAFE COST 17000;
 CREATE FUNCTION matchsmarts(text, smarts) RETURNS boolean
-    AS 'MODULE_PATHNAME', 'matchsmarts' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 20000;
+    AS 'MODULE_PATHNAME', 'matchsmarts' LANGUAGE C STRICT IMMUTABLE PARALLEL UNSAFE COST 20000;
 CREATE FUNCTION matchgross(text, gross) RETURNS boolean
-    AS 'MODULE_PATHNAME', 'matchgross' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 15000;
+    AS 'MODULE_PATHNAME', 'matchgross' LANGUAGE C STRICT IMMUTABLE PARALLEL UNSAFE COST 15000;
 CREATE FUNCTION matchsim(text, sim) RETURNS boolean
-    AS 'MODULE_PATHNAME', 'matchsim' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 23000;
+    AS 'MODULE_PATHNAME', 'matchsim' LANGUAGE C STRICT IMMUTABLE PARALLEL UNSAFE COST 23000;
 CREATE FUNCTION matchmassless(text, mass) RETURNS boolean
-    AS 'MODULE_PATHNAME', 'matchmassless' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 14000;
+    AS 'MODULE_PATHNAME', 'matchmassless' LANGUAGE C STRICT IMMUTABLE PARALLEL UNSAFE COST 14000;
 CREATE FUNCTION matchmassgreat(text, mass) RETURNS boolean
-    AS 'MODULE_PATHNAME', 'matchmassgreat' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 14000;
+    AS 'MODULE_PATHNAME', 'matchmassgreat' LANGUAGE C STRICT IMMUTABLE PARALLEL UNSAFE COST 14000;
 CREATE FUNCTION matchrsub(text, rsub) RETURNS boolean
-    AS 'MODULE_PATHNAME', 'matchrsub' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 17000;
+    AS 'MODULE_PATHNAME', 'matchrsub' LANGUAGE C STRICT IMMUTABLE PARALLEL UNSAFE COST 17000;
 CREATE FUNCTION matchrexact(text, rexact) RETURNS boolean
-    AS 'MODULE_PATHNAME', 'matchrexact' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 16000;
+    AS 'MODULE_PATHNAME', 'matchrexact' LANGUAGE C STRICT IMMUTABLE PARALLEL UNSAFE COST 16000;
 CREATE FUNCTION matchrsmarts(text, rsmarts) RETURNS boolean
-    AS 'MODULE_PATHNAME', 'matchrsmarts' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 12000;
+    AS 'MODULE_PATHNAME', 'matchrsmarts' LANGUAGE C STRICT IMMUTABLE PARALLEL UNSAFE COST 12000;
 COMMENT ON FUNCTION matchrsub(text, rsub) IS 'procedure of the operator @ (text, rsub)';
 COMMENT ON FUNCTION matchrexact(text, rexact) IS 'procedure of the operator @ (text, rexact)';
 COMMENT ON FUNCTION matchrsmarts(text, rsmarts) IS 'procedure of the operator @ (text, rsmarts)';
@@ -242,13 +253,15 @@ COMMENT ON OPERATOR @ (text, rsmarts) IS 'the reaction matches the reaction SMAR
 -- molecule notation, or a bytea such as a compact container) to another
 -- notation or a descriptor. A failed conversion is an ERROR when the
 -- setting reject_invalid_structures is above 0, else a WARNING and NULL.
+-- cansmiles is IMMUTABLE, as the operators are (see there), so that it goes
+-- to the servers of foreign tables with a search that groups or orders by it.
 CREATE FUNCTION smiles(text) RETURNS text AS 'MODULE_PATHNAME', 'smiles' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
 CREATE FUNCTION smiles(bytea) RETURNS text AS 'MODULE_PATHNAME', 'smiles' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
 COMMENT ON FUNCTION smiles(text) IS 'SMILES of the molecule';
 COMMENT ON FUNCTION smiles(bytea) IS 'SMILES of the molecule';
 
-CREATE FUNCTION cansmiles(text) RETURNS text AS 'MODULE_PATHNAME', 'cansmiles' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
-CREATE FUNCTION cansmiles(bytea) RETURNS text AS 'MODULE_PATHNAME', 'cansmiles' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION cansmiles(text) RETURNS text AS 'MODULE_PATHNAME', 'cansmiles' LANGUAGE C STRICT IMMUTABLE PARALLEL UNSAFE;
+CREATE FUNCTION cansmiles(bytea) RETURNS text AS 'MODULE_PATHNAME', 'cansmiles' LANGUAGE C STRICT IMMUTABLE PARALLEL UNSAFE;
 COMMENT ON FUNCTION cansmiles(text) IS 'canonical SMILES of the molecule, aromatized';
 COMMENT ON FUNCTION cansmiles(bytea) IS 'canonical SMILES of the molecule, aromatized';
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs every test: the unit tests, the
-# SQL tests against a real PostgreSQL 15 server, and the unit tests again
-# under the address and undefined-behaviour sanitizers, then the fuzz programs
-# for a bounded time each.
+# SQL tests against a real PostgreSQL 15 server, the server and shard tests
+# in throw-away clusters, and the unit tests again under the address and
+# undefined-behaviour sanitizers, then the fuzz programs for a bounded time
+# each.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -23,6 +24,8 @@ echo "== SQL tests"
 bash scripts/run_sql_tests.sh
 echo "== server tests (crash recovery, concurrent sessions)"
 bash scripts/run_server_tests.sh
+echo "== shard tests (a table partitioned over shard servers)"
+bash scripts/run_shard_tests.sh
 
 echo "== main job (scripts/demo.sh)"
 demo_log=$(mktemp)
