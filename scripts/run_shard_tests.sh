@@ -4,12 +4,13 @@
 # one vorzo index, over the public structures and, when Debian's rdkit-data
 # is installed, its NCI file. Checks that every search through the
 # coordinator finds the ids the ordinary server finds, with its condition
-# sent to the shards and all shards scanning at once; that conversions in
-# the select list and orderings give the same values; that an insert
-# through the coordinator is found by the next search; that a query that
-# does not load fails with the shard's own error text; and that a search
-# with a shard down fails naming that shard's server, and succeeds again
-# once it is back. Prints "ok ..." or "FAILED ..." per check and exits
+# sent to the shards and all shards scanning at once (reaction searches
+# too, through a foreign table of reactions); that conversions in the
+# select list and orderings give the same values; that an insert through
+# the coordinator is found by the next search; that a query that does not
+# load fails with the shard's own error text; and that a search with a
+# shard down fails naming that shard's server, and succeeds again once it
+# is back. Prints "ok ..." or "FAILED ..." per check and exits
 # non-zero when one failed. Needs the extension installed (cmake --install).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -92,6 +93,22 @@ for entry in "${searches[@]}"; do
     -a "$(grep -c 'Filter:' <<<"$plan")" = 0 ]
   check "$name: every shard runs its remote SQL through its index" shards_use_index "$plan"
 done
+# Reaction searches through a foreign table on a shard.
+reactions="CREATE TABLE reactions (id int, x text);
+INSERT INTO reactions VALUES (1, 'CC(=O)O.OCC>>CC(=O)OCC.O'), (2, 'CCO>>CC=O'), (3, 'CC(C)=O>>CC(C)O'),
+  (4, 'c1ccccc1.O[N+]([O-])=O>>[O-][N+](=O)c1ccccc1.O'), (5, 'c1ccccc1.BrBr>>Brc1ccccc1.Br'),
+  (6, 'CC(=O)Cl.Nc1ccccc1>>CC(=O)Nc1ccccc1.Cl'), (7, 'C=CC=C.C=C>>C1CCC=CC1'), (8, '[O-][N+](=O)c1ccccc1>>Nc1ccccc1');
+CREATE INDEX ON reactions USING vorzo (x vorzo.reaction_ops);"
+shard_psql 1 -c "$reactions" >/dev/null
+one -c "$reactions" >/dev/null
+coordinator -c "CREATE FOREIGN TABLE reactions (id int, x text) SERVER shard_1" >/dev/null
+for cond in "x @ ('c1ccccc1>>', '')::rsub" "x @ ('[OX2H1]>>', '')::rsmarts" "x @ ('CCO>>CC=O', '')::rexact"; do
+  sql="SELECT id FROM reactions WHERE $cond ORDER BY id"
+  check "$cond: the ids of one server" same_nonempty "$(coordinator -c "$sql")" "$(one -c "$sql")"
+  check "$cond: the condition in the shard's remote SQL" \
+    grep -q 'Remote SQL: SELECT id FROM public.reactions WHERE .*OPERATOR(vorzo.@)' <<<"$(coordinator -c "EXPLAIN (VERBOSE, COSTS OFF) $sql")"
+done
+
 echo "# the plan of a substructure search through the coordinator:"
 coordinator -c "EXPLAIN (VERBOSE, COSTS OFF) SELECT id FROM structures WHERE m @ ('c1ccccc1', '')::sub" | sed 's/^/# /'
 
@@ -123,6 +140,24 @@ for i in 1 2 3; do
   per_shard=$((per_shard + $(coordinator -c "SELECT count(*) FROM structures_$i WHERE m @ ('c1ccccc1', '')::sub")))
 done
 check "count(*) of the partitions add up to the table's" [ "$per_shard" = "$(coordinator -c "$counted")" ]
+
+# Prepared searches: a query text as a parameter, in a statement run more
+# often than the plan cache plans it anew by default (a generic plan would
+# keep the row constructor, and match on the coordinator), and a whole
+# query value as a parameter in a generic plan.
+runs=()
+for i in 1 2 3 4 5 6 7; do runs+=(-c "EXECUTE by_text('C')"); done
+prepared=$(coordinator -c "PREPARE by_text(text) AS SELECT count(*) FROM structures WHERE m @ (\$1, '')::sub" "${runs[@]}" \
+  -c "EXPLAIN (VERBOSE, COSTS OFF) EXECUTE by_text('C')" -c "SET plan_cache_mode = force_generic_plan" \
+  -c "PREPARE by_value(sub) AS SELECT count(*) FROM structures WHERE m @ \$1" \
+  -c "EXPLAIN (VERBOSE, COSTS OFF) EXECUTE by_value(('c1ccccc1', ''))" -c "EXECUTE by_value(('c1ccccc1', ''))")
+check "a prepared search by query text: the condition on the shards at its eighth run" \
+  [ "$(grep -c "Remote SQL: SELECT NULL FROM public.structures_[123] WHERE .*'(C,\"\")'::vorzo.sub" <<<"$prepared")" = 3 ]
+check "a prepared search by query value in a generic plan: the parameter on the shards" \
+  [ "$(grep -c 'Remote SQL: SELECT NULL FROM public.structures_[123] WHERE .*OPERATOR(vorzo.@) \$1::vorzo.sub' <<<"$prepared")" = 3 ]
+check "prepared searches: the counts of one server" \
+  [ "$(grep -Ex '[0-9]+' <<<"$prepared" | sort -u | paste -sd' ')" \
+    = "$(one -c "$counted" -c "SELECT count(*) FROM structures WHERE m @ ('C', '')::sub" | sort -u | paste -sd' ')" ]
 
 # An insert through the coordinator goes to one shard and its index.
 new="m @ ('FC(F)(F)C1(CC1)C#CC1(CC1)C(F)(F)F', '')::exact"

@@ -112,9 +112,13 @@ coordinator_setup() {
   # No JIT on the coordinator: it reckons a search's cost from the calls of
   # the shipped condition, which the shards make, and would compile the
   # expressions of plans that only pass rows on (tens of milliseconds per
-  # statement).
+  # statement). Custom plans only: postgres_fdw does not send a row
+  # constructor such as ($1, '')::sub, which a generic plan of a prepared
+  # statement or a PL/pgSQL function keeps, so such a plan would match
+  # every row on the coordinator; a custom plan folds it into a constant.
   shard_psql coordinator -d postgres -c "CREATE DATABASE $SHARDS_DB" \
-    -c "ALTER DATABASE $SHARDS_DB SET search_path = public, vorzo" -c "ALTER DATABASE $SHARDS_DB SET jit = off" >/dev/null
+    -c "ALTER DATABASE $SHARDS_DB SET search_path = public, vorzo" -c "ALTER DATABASE $SHARDS_DB SET jit = off" \
+    -c "ALTER DATABASE $SHARDS_DB SET plan_cache_mode = force_custom_plan" >/dev/null
   {
     echo "CREATE EXTENSION vorzo;"
     echo "CREATE EXTENSION postgres_fdw;"
