@@ -32,7 +32,7 @@ shards_load "$work/structures.smi" >"$work/load.log" 2>&1 || { cat "$work/load.l
 # the lines in file order from 1), one index.
 pg_cluster_start
 pg_psql -q -d postgres -c "CREATE DATABASE vorzo_one" -c "ALTER DATABASE vorzo_one SET search_path = public, vorzo" >/dev/null
-awk 'NF > 0 && $1 !~ /^#/ { n++; print n "\t" $1 }' "$work/structures.smi" \
+awk 'NF > 0 && $1 !~ /^#/ { n++; s = $1; gsub(/\\/, "&&", s); print n "\t" s }' "$work/structures.smi" \
   | pg_psql -q -d vorzo_one -c "CREATE EXTENSION vorzo" -c "CREATE TABLE structures (id bigint, m text)" \
     -c "COPY structures (id, m) FROM STDIN" -c "CREATE INDEX ON structures USING vorzo (m)" \
     -c "ANALYZE structures" >"$work/one.log" 2>&1 || { cat "$work/one.log"; exit 1; }
@@ -65,6 +65,9 @@ shards_use_index() {
 
 rows=$(coordinator -c "SELECT count(*) FROM structures")
 echo "# $rows structures on 3 shards: $(for i in 1 2 3; do shard_psql "$i" -At -c "SELECT count(*) FROM structures_$i"; done | paste -sd' ')"
+check "every structure stored as written in the file (bond directions too)" \
+  [ "$(coordinator -c "SELECT m FROM structures ORDER BY id" | md5sum)" \
+    = "$(awk 'NF > 0 && $1 !~ /^#/ { print $1 }' "$work/structures.smi" | md5sum)" ]
 check "every shard holds rows" [ "$(for i in 1 2 3; do shard_psql "$i" -At -c "SELECT count(*) > 0 FROM structures_$i"; done | sort -u)" = t ]
 
 # One search per operator and kind of query.

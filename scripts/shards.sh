@@ -187,8 +187,10 @@ shards_load() {
   shards_each shard_drop_index
   t=$(now)
   # The client reads the file and streams it: the server needs no access
-  # to it. Only the first field of each line is the structure.
-  awk 'NF > 0 && $1 !~ /^#/ { print $1 }' "$file" | shard_psql coordinator \
+  # to it. Only the first field of each line is the structure; COPY's text
+  # form reads a backslash (a bond direction of SMILES) as an escape, so
+  # each is doubled.
+  awk '{ sub(/\r$/, "") } NF > 0 && $1 !~ /^#/ { s = $1; gsub(/\\/, "&&", s); print s }' "$file" | shard_psql coordinator \
     -c "CREATE TEMP TABLE incoming (n bigserial, m text)" \
     -c "COPY incoming (m) FROM STDIN" \
     -c "INSERT INTO structures (id, m)
