@@ -137,6 +137,10 @@ coordinator_setup() {
 shards_start() {
   local n=${1:-}
   [[ "$n" =~ ^[1-9][0-9]*$ ]] || { echo "usage: shards.sh start N (N >= 1)" >&2; return 2; }
+  # Both go into SQL text and connection options as they are.
+  [[ "$SHARDS_DB" =~ ^[a-z_][a-z0-9_]*$ ]] || { echo "SHARDS_DB must be a lower-case name" >&2; return 2; }
+  [[ "$SHARDS_DIR" =~ ^/[A-Za-z0-9._/-]+$ ]] || { echo "SHARDS_DIR must be an absolute path of letters, digits and ._/-" >&2; return 2; }
+  [[ "$SHARDS_PORT" =~ ^[1-9][0-9]*$ ]] || { echo "SHARDS_PORT must be a number" >&2; return 2; }
   if [ -e "$SHARDS_DIR" ]; then
     echo "$SHARDS_DIR exists: run \"shards.sh stop\" first" >&2
     return 1
