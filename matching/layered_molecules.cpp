@@ -56,6 +56,11 @@ unsigned LayeredMolecules::Trie::add(unsigned node, unsigned value, bool& is_new
     return created;
 }
 
+unsigned LayeredMolecules::Trie::find(unsigned node, unsigned value) const
+{
+    return _nodes->at((int)node).next[value];
+}
+
 // ---- construction ----
 
 LayeredMolecules::LayeredMolecules(BaseMolecule& molecule) : layerCount(0), _layers_aromatized(0)
@@ -261,6 +266,45 @@ bool LayeredMolecules::addLayerFromMolecule(Molecule& molecule, Array<int>& mapp
     }
     _hashes.push(node);
     layerCount++;
+    return true;
+}
+
+bool LayeredMolecules::hasLayerFromMolecule(Molecule& molecule, const Array<int>& mapping) const
+{
+    POOLED_LOCAL(Array<int>, inverse);
+    inverse.clear_resize(mapping.size());
+    inverse.fffill();
+    for (int i = 0; i < mapping.size(); i++)
+        if (mapping[i] >= 0)
+            inverse[mapping[i]] = i;
+
+    // The key values addLayerFromMolecule would give the candidate layer:
+    // the Kekule order of the molecule's bond, 0 for a bond it lacks.
+    POOLED_LOCAL(Array<int>, values);
+    values.clear_resize(edgeEnd());
+    values.zerofill();
+    for (int e = molecule.edgeBegin(); e != molecule.edgeEnd(); e = molecule.edgeNext(e))
+    {
+        const Edge& edge = molecule.getEdge(e);
+        int x = inverse[edge.beg];
+        int y = inverse[edge.end];
+        if (x < 0 || y < 0)
+            continue;
+        int bond = findEdgeIndex(x, y);
+        if (bond < 0)
+            return false;
+        int order = molecule.getBondOrder(e);
+        if (order >= 1 && order <= 3)
+            values[bond] = order;
+    }
+
+    unsigned node = _trie.getRoot();
+    for (int e = edgeBegin(); e != edgeEnd(); e = edgeNext(e))
+    {
+        node = _trie.find(node, (unsigned)values[e]);
+        if (node == UINT_MAX)
+            return false;
+    }
     return true;
 }
 

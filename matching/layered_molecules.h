@@ -53,6 +53,10 @@ public:
     // one (mapping: per atom here the molecule's atom or -1); bonds missing
     // from the skeleton are added. False when the layer is present already.
     bool addLayerFromMolecule(Molecule& molecule, Array<int>& mapping);
+    // True when addLayerFromMolecule would leave everything as it is: every
+    // bond of the molecule between mapped atoms is a bond here and the layer
+    // is present already. Changes nothing.
+    bool hasLayerFromMolecule(Molecule& molecule, const Array<int>& mapping) const;
     // Aromatizes layers [from, to); true when some cycle was aromatic in
     // some of them. The options are not consulted.
     bool aromatize(int from, int to, const AromaticityOptions& options);
@@ -125,6 +129,8 @@ public:
         unsigned getRoot() const;
         // The child of node for value, created (is_new true) when missing.
         unsigned add(unsigned node, unsigned value, bool& is_new);
+        // The child of node for value, or UINT_MAX when missing.
+        unsigned find(unsigned node, unsigned value) const;
 
     private:
         AutoPtr<ObjPool<TrieNode>> _nodes;

@@ -448,6 +448,13 @@ RuleReactions& ruleReactions()
     return *rules;
 }
 
+// product_proc would add nothing for a product whose layer is present: the
+// enumerator then leaves its SMILES unwritten until it matters.
+bool knownLayer(Molecule& product, Array<int>& /*monomers*/, Array<int>& mapping, void* context)
+{
+    return static_cast<LayeredMolecules*>(context)->hasLayerFromMolecule(product, mapping);
+}
+
 void pollCancellation()
 {
     CancellationHandler* handler = getCancellationHandler();
@@ -500,6 +507,7 @@ bool TautomerEnumerator::_performRuleProcedure()
             enumerator.max_products = 10;
             enumerator.refine_proc = refine_proc;
             enumerator.product_proc = product_proc;
+            enumerator.known_proc = knownLayer;
             enumerator.userdata = &_layered;
             int before = _layered.layerCount;
             enumerator.buildProducts();

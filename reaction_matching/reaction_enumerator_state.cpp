@@ -86,6 +86,71 @@ void ReactionEnumeratorState::ReactionMonomers::removeMonomer(int index)
     _tube_indices.remove(index, 1);
 }
 
+// ---- products kept back from the duplicate test ----
+
+ReactionEnumeratorState::DeferredProducts::DeferredProducts()
+{
+}
+
+int ReactionEnumeratorState::DeferredProducts::size() const
+{
+    return _kept.size();
+}
+
+void ReactionEnumeratorState::DeferredProducts::clear()
+{
+    _kept.clear();
+}
+
+Molecule& ReactionEnumeratorState::DeferredProducts::spare()
+{
+    if (_spare.get() == nullptr)
+        _spare.reset(new Molecule());
+    _spare->clear();
+    return _spare.ref();
+}
+
+void ReactionEnumeratorState::DeferredProducts::keepSpare()
+{
+    // When the list cannot grow, the molecule stays the spare.
+    _kept.add(_spare.get());
+    _spare.release();
+}
+
+void ReactionEnumeratorState::DeferredProducts::resolve(RedBlackStringMap<int, true>& smiles_array,
+                                                        int& product_count)
+{
+    for (int i = 0; i < _kept.size(); i++)
+        registerProductSmiles(*_kept[i], smiles_array, product_count);
+    _kept.clear();
+}
+
+int ReactionEnumeratorState::registerProductSmiles(Molecule& product, RedBlackStringMap<int, true>& smiles_array,
+                                                   int& product_count)
+{
+    POOLED_LOCAL(Array<char>, cur_smiles);
+    try
+    {
+        ArrayOutput output(cur_smiles);
+        CanonicalSmilesSaver saver(output);
+        saver.saveMolecule(product);
+    }
+    catch (Exception&)
+    {
+        return -1;
+    }
+    cur_smiles.push(0);
+    int* count = smiles_array.at2(cur_smiles.ptr());
+    if (count != nullptr)
+    {
+        (*count)++;
+        return 0;
+    }
+    smiles_array.insert(cur_smiles.ptr(), 1);
+    product_count++;
+    return 1;
+}
+
 // ---- state ----
 
 LOCAL_POOL_DEFINE(ReactionEnumeratorState)
@@ -97,7 +162,8 @@ ReactionEnumeratorState::ReactionEnumeratorState(ReactionEnumeratorContext& cont
                                                  ObjArray<Array<int>>& tubes_monomers)
     : refine_proc(nullptr), product_proc(nullptr), userdata(nullptr), products_as_monomers(false),
       self_reaction(false), one_tube(false), keep_duplicates(false), transform_mode(false), max_depth(2),
-      max_products(1000), max_reuse_count(10), _enum_context(context), _reaction(reaction),
+      max_products(1000), max_reuse_count(10), known_proc(nullptr), deferred_products(nullptr),
+      _enum_context(context), _reaction(reaction),
       _reactant_idx(reaction.reactantBegin()), _is_simple_transform(0), _product_count(product_count),
       _tubes_monomers(tubes_monomers), _product_aam_array(product_aam_array), _smiles_array(smiles_array),
       _reaction_monomers(monomers), LOCAL_POOL_INIT(), LOCAL_POOL_BIND(_fragments_aam_array),
@@ -135,7 +201,8 @@ ReactionEnumeratorState::ReactionEnumeratorState(ReactionEnumeratorState& other)
     : refine_proc(other.refine_proc), product_proc(other.product_proc), userdata(other.userdata),
       products_as_monomers(other.products_as_monomers), self_reaction(other.self_reaction), one_tube(other.one_tube),
       keep_duplicates(other.keep_duplicates), transform_mode(other.transform_mode), max_depth(other.max_depth),
-      max_products(other.max_products), max_reuse_count(other.max_reuse_count), _enum_context(other._enum_context),
+      max_products(other.max_products), max_reuse_count(other.max_reuse_count), known_proc(other.known_proc),
+      deferred_products(other.deferred_products), _enum_context(other._enum_context),
       _reaction(other._reaction), _reactant_idx(other._reactant_idx), _is_simple_transform(other._is_simple_transform),
       _product_count(other._product_count), _tubes_monomers(other._tubes_monomers),
       _product_aam_array(other._product_aam_array), _smiles_array(other._smiles_array),
@@ -287,7 +354,7 @@ bool ReactionEnumeratorState::_Drive::_loopStep(_Frame& frame)
     ReactionEnumeratorState& state = *frame.state;
     if (frame.next_monomer < 0)
     {
-        if (state._product_count >= state.max_products)
+        if (state._productLimitReached())
             return false;
         if (state._reactant_idx == state._reaction.reactantEnd())
         {
@@ -428,12 +495,26 @@ bool ReactionEnumeratorState::_nextMatchProcess(EmbeddingEnumerator& ee, const Q
     return ee.processNext();
 }
 
+bool ReactionEnumeratorState::_productLimitReached()
+{
+    // Each kept product adds at most one to the count.
+    if (deferred_products != nullptr && deferred_products->size() > 0 &&
+        _product_count + deferred_products->size() >= max_products)
+        deferred_products->resolve(_smiles_array, _product_count);
+    return _product_count >= max_products;
+}
+
 void ReactionEnumeratorState::_productProcess()
 {
     if (_depth >= max_depth)
         return;
 
-    POOLED_LOCAL(Molecule, ready_product);
+    // A product the receiver holds already changes nothing when handed over
+    // or dropped as a duplicate; only its SMILES counts, and that can wait.
+    bool may_defer = known_proc != nullptr && deferred_products != nullptr && !keep_duplicates &&
+                     !transform_mode && !products_as_monomers;
+    POOLED_LOCAL(Molecule, pooled_product);
+    Molecule& ready_product = may_defer ? deferred_products->spare() : pooled_product;
     POOLED_LOCAL(Array<int>, ucfrag_mapping);
     if (!_attachFragments(ready_product, ucfrag_mapping))
         return;
@@ -454,27 +535,16 @@ void ReactionEnumeratorState::_productProcess()
 
     if (!keep_duplicates)
     {
-        POOLED_LOCAL(Array<char>, cur_smiles);
-        try
+        if (may_defer && known_proc(ready_product, _product_monomers, _monomer_mapping, userdata))
         {
-            ArrayOutput output(cur_smiles);
-            CanonicalSmilesSaver saver(output);
-            saver.saveMolecule(ready_product);
-        }
-        catch (Exception&)
-        {
-            // A product without a canonical SMILES is dropped.
+            deferred_products->keepSpare();
             return;
         }
-        cur_smiles.push(0);
-        int* count = _smiles_array.at2(cur_smiles.ptr());
-        if (count != nullptr)
-        {
-            (*count)++;
+        // Products kept back come before this one in the SMILES map.
+        if (deferred_products != nullptr)
+            deferred_products->resolve(_smiles_array, _product_count);
+        if (registerProductSmiles(ready_product, _smiles_array, _product_count) != 1)
             return;
-        }
-        _smiles_array.insert(cur_smiles.ptr(), 1);
-        _product_count++;
     }
 
     // Monomers named A and B+C make the product A+(B+C).

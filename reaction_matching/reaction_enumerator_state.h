@@ -76,6 +76,45 @@ public:
         ReactionMonomers& operator=(const ReactionMonomers&) = delete;
     };
 
+    // Tells whether the receiver of product_proc holds this product already,
+    // so that handing it over would change nothing there.
+    typedef bool (*KnownProc)(Molecule& product, Array<int>& monomers, Array<int>& mapping, void* userdata);
+
+    // Products that known_proc recognised, kept back from the duplicate test
+    // in the order they were built: their canonical SMILES is written only
+    // when a later product or the product count needs it, as if each had
+    // been registered when it was built. Owned by the driver, like the
+    // SMILES map.
+    class DeferredProducts
+    {
+    public:
+        DeferredProducts();
+
+        int size() const;
+        // Forgets the kept products (a new run).
+        void clear();
+        // An empty molecule to build the next product in.
+        Molecule& spare();
+        // Keeps the molecule last handed out by spare().
+        void keepSpare();
+        // Registers the kept products' SMILES in build order, as
+        // _productProcess would have, and forgets them.
+        void resolve(RedBlackStringMap<int, true>& smiles_array, int& product_count);
+
+    private:
+        PtrArray<Molecule> _kept;
+        AutoPtr<Molecule> _spare;
+
+        DeferredProducts(const DeferredProducts&) = delete;
+        DeferredProducts& operator=(const DeferredProducts&) = delete;
+    };
+
+    // Registers a product's canonical SMILES in the run's map: 1 when it is
+    // new (the product count grows), 0 for a duplicate, -1 when the SMILES
+    // cannot be written (the product is dropped).
+    static int registerProductSmiles(Molecule& product, RedBlackStringMap<int, true>& smiles_array,
+                                     int& product_count);
+
     // May inspect and change an assembled product; false rejects it. The
     // mapping gives per fragment atom its product atom, -1 for none.
     typedef bool (*RefineProc)(const Molecule& uncleaned_fragments, Molecule& product, Array<int>& mapping,
@@ -114,6 +153,11 @@ public:
     int max_depth;
     int max_products;
     int max_reuse_count;
+    // With both set, a product known_proc recognises is kept in
+    // deferred_products instead of being written at once (never in
+    // transformation mode or with products fed back as monomers).
+    KnownProc known_proc;
+    DeferredProducts* deferred_products;
 
 private:
     friend class ReactionEnumeratorStateTestPeer;
@@ -197,6 +241,9 @@ private:
     void _prepareSearch(_SearchRun& run, Molecule& monomer, bool from_store);
     bool _nextMatchProcess(EmbeddingEnumerator& ee, const QueryMolecule& reactant, const Molecule& monomer);
     void _productProcess();
+    // Whether max_products distinct products exist; writes the deferred
+    // products' SMILES when the count could have reached the limit.
+    bool _productLimitReached();
     bool _isMonomerFromCurTube(int monomer);
     int _findCurTube();
     int _calcMaxHCnt(QueryMolecule& reactant);

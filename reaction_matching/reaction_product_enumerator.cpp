@@ -22,7 +22,7 @@ LOCAL_POOL_DEFINE(ReactionProductEnumerator)
 ReactionProductEnumerator::ReactionProductEnumerator(QueryReaction& reaction)
     : products_as_monomers(false), self_reaction(false), one_tube(false), max_products(1000), max_depth(2),
       userdata(nullptr), aromaticity_options(AromaticityOptions::PLAIN), refine_proc(nullptr), product_proc(nullptr),
-      _product_count(0), _reaction(reaction), LOCAL_POOL_INIT(), LOCAL_POOL_BIND(_product_aam_array),
+      known_proc(nullptr), _product_count(0), _reaction(reaction), LOCAL_POOL_INIT(), LOCAL_POOL_BIND(_product_aam_array),
       LOCAL_POOL_BIND(_smiles_array), LOCAL_POOL_BIND(_tubes_monomers)
 {
     _product_aam_array.clear();
@@ -96,6 +96,7 @@ void ReactionProductEnumerator::buildProducts()
 
     _smiles_array.clear();
     _product_count = 0;
+    _deferred_products.clear();
 
     ReactionEnumeratorContext context;
     context.aromaticity_options = aromaticity_options;
@@ -109,16 +110,20 @@ void ReactionProductEnumerator::buildProducts()
     state.max_depth = max_depth;
     state.max_products = max_products;
     state.one_tube = one_tube;
+    state.known_proc = known_proc;
+    state.deferred_products = &_deferred_products;
     state.buildProduct();
 }
 
 int ReactionProductEnumerator::getProductCount() const
 {
+    _deferred_products.resolve(_smiles_array, _product_count);
     return _product_count;
 }
 
 const RedBlackStringMap<int, true>& ReactionProductEnumerator::getProductSmiles() const
 {
+    _deferred_products.resolve(_smiles_array, _product_count);
     return _smiles_array;
 }
 

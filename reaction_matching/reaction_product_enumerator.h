@@ -43,7 +43,9 @@ public:
     void buildProducts();
 
     // The last run: its distinct products, and the canonical SMILES of every
-    // product it built with the number of times each was built.
+    // product it built with the number of times each was built. Products
+    // that known_proc recognised have their SMILES written here, when first
+    // asked for.
     int getProductCount() const;
     const RedBlackStringMap<int, true>& getProductSmiles() const;
 
@@ -56,6 +58,12 @@ public:
     AromaticityOptions aromaticity_options;
     ReactionEnumeratorState::RefineProc refine_proc;
     ReactionEnumeratorState::ProductProc product_proc;
+    // Optional: recognises products that product_proc's receiver holds
+    // already. Such a product is not handed over, and its canonical SMILES
+    // is written only when the duplicate test of a later product, the
+    // product limit or the getters need it; what product_proc receives is
+    // the same as without it. Not used with products_as_monomers.
+    ReactionEnumeratorState::KnownProc known_proc;
 
 private:
     friend class ReactionEnumeratorStateTestPeer;
@@ -65,7 +73,9 @@ private:
 
     void _buildTubesGrid();
 
-    int _product_count;
+    // The getters write the SMILES of the deferred products.
+    mutable int _product_count;
+    mutable ReactionEnumeratorState::DeferredProducts _deferred_products;
     QueryReaction& _reaction;
     ReactionEnumeratorState::ReactionMonomers _reaction_monomers;
 
