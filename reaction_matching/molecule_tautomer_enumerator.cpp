@@ -358,6 +358,7 @@ public:
                 needed_h.zerofill();
             else
                 reactant->removeAtoms(hydrogens);
+            _startAtRarestAtom(*reactant, needed_h);
         }
     }
 
@@ -418,6 +419,63 @@ public:
     static std::atomic<int> parsed;
 
 private:
+    // The search takes the reactant's atoms from the lowest index on, each
+    // next to those placed: renumbered breadth first from an atom that can
+    // be neither hydrogen nor carbon where there is one, a search in a
+    // layer without such an atom ends at once. Whether the reactant occurs
+    // does not depend on the order.
+    static void _startAtRarestAtom(QueryMolecule& reactant, Array<int>& needed_h)
+    {
+        int start = -1, best = 3;
+        for (int v = reactant.vertexBegin(); v != reactant.vertexEnd(); v = reactant.vertexNext(v))
+        {
+            int score = (reactant.possibleAtomNumber(v, 1) ? 2 : 0) + (reactant.possibleAtomNumber(v, 6) ? 1 : 0);
+            if (score < best)
+            {
+                best = score;
+                start = v;
+            }
+        }
+        if (start == -1)
+            return;
+
+        Array<int> order;
+        Array<char> seen;
+        seen.clear_resize(reactant.vertexEnd());
+        seen.zerofill();
+        for (int from = start; from != -1;)
+        {
+            seen[from] = 1;
+            order.push(from);
+            for (int head = order.size() - 1; head < order.size(); head++)
+            {
+                const Vertex& vertex = reactant.getVertex(order[head]);
+                for (int j = vertex.neiBegin(); j != vertex.neiEnd(); j = vertex.neiNext(j))
+                {
+                    int n = vertex.neiVertex(j);
+                    if (seen[n] == 0)
+                    {
+                        seen[n] = 1;
+                        order.push(n);
+                    }
+                }
+            }
+            from = -1;
+            for (int v = reactant.vertexBegin(); v != reactant.vertexEnd() && from == -1; v = reactant.vertexNext(v))
+                if (seen[v] == 0)
+                    from = v;
+        }
+
+        QueryMolecule reordered;
+        reordered.makeSubmolecule(reactant, order, nullptr, 0);
+        Array<int> counts;
+        for (int k = 0; k < order.size(); k++)
+            counts.push(needed_h[order[k]]);
+        reactant.clear();
+        reactant.clone(reordered, nullptr, nullptr, 0);
+        needed_h.copy(counts);
+    }
+
     PtrArray<QueryReaction> _rules;
     PtrArray<QueryMolecule> _reactants;
     // Per reactant atom, how many hydrogen atoms of the rule it holds.
