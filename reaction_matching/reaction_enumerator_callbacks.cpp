@@ -239,8 +239,8 @@ void ReactionEnumeratorState::_findR2PMapping(QueryMolecule& reactant, Array<int
             continue;
         }
         int group = reactant.getSingleAllowedRGroup(v);
-        for (int w = _full_product.vertexBegin(); w != _full_product.vertexEnd(); w = _full_product.vertexNext(w))
-            if (_full_product.isRSite(w) && _full_product.getSingleAllowedRGroup(w) == group)
+        for (int w = _full_product->vertexBegin(); w != _full_product->vertexEnd(); w = _full_product->vertexNext(w))
+            if (_full_product->isRSite(w) && _full_product->getSingleAllowedRGroup(w) == group)
             {
                 mapping[v] = w;
                 break;

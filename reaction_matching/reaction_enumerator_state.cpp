@@ -167,17 +167,16 @@ ReactionEnumeratorState::ReactionEnumeratorState(ReactionEnumeratorContext& cont
       _reactant_idx(reaction.reactantBegin()), _is_simple_transform(0), _product_count(product_count),
       _tubes_monomers(tubes_monomers), _product_aam_array(product_aam_array), _smiles_array(smiles_array),
       _reaction_monomers(monomers), LOCAL_POOL_INIT(), LOCAL_POOL_BIND(_fragments_aam_array),
-      LOCAL_POOL_BIND(_full_product), LOCAL_POOL_BIND(_product_monomers), LOCAL_POOL_BIND(_monomer_mapping),
+      LOCAL_POOL_BIND(_own_full_product), LOCAL_POOL_BIND(_product_monomers), LOCAL_POOL_BIND(_monomer_mapping),
       LOCAL_POOL_BIND(_fragments), LOCAL_POOL_BIND(_is_needless_atom), LOCAL_POOL_BIND(_is_needless_bond),
       LOCAL_POOL_BIND(_bonds_mapping_sub), LOCAL_POOL_BIND(_bonds_mapping_super), LOCAL_POOL_BIND(_att_points),
       LOCAL_POOL_BIND(_fmcache), LOCAL_POOL_BIND(_monomer_forbidden_atoms), LOCAL_POOL_BIND(_product_forbidden_atoms),
       LOCAL_POOL_BIND(_kept_hydrogens), _am(nullptr), _ee(nullptr), _tube_idx(-1), _depth(0), _is_frag_search(false),
-      _is_rg_exist(false), _drive(nullptr)
+      _is_rg_exist(false), _drive(nullptr), _full_product(&full_product), _full_product_lent(false)
 {
-    // Scratch objects come back as their last borrower left them.
+    // Scratch objects come back as their last borrower left them; the own
+    // product copy is made when needed.
     _fragments_aam_array.clear();
-    _full_product.clear();
-    _full_product.clone_KeepIndices(full_product, 0);
     _product_monomers.clear();
     _monomer_mapping.clear();
     _fragments.clear();
@@ -186,7 +185,7 @@ ReactionEnumeratorState::ReactionEnumeratorState(ReactionEnumeratorContext& cont
     _bonds_mapping_sub.clear();
     _bonds_mapping_super.clear();
     _att_points.clear();
-    _att_points.resize(_full_product.vertexEnd());
+    _att_points.resize(_full_product->vertexEnd());
     _fmcache.clear();
     _monomer_forbidden_atoms.clear();
     _product_forbidden_atoms.clear();
@@ -207,16 +206,17 @@ ReactionEnumeratorState::ReactionEnumeratorState(ReactionEnumeratorState& other)
       _product_count(other._product_count), _tubes_monomers(other._tubes_monomers),
       _product_aam_array(other._product_aam_array), _smiles_array(other._smiles_array),
       _reaction_monomers(other._reaction_monomers), LOCAL_POOL_INIT(), LOCAL_POOL_BIND(_fragments_aam_array),
-      LOCAL_POOL_BIND(_full_product), LOCAL_POOL_BIND(_product_monomers), LOCAL_POOL_BIND(_monomer_mapping),
+      LOCAL_POOL_BIND(_own_full_product), LOCAL_POOL_BIND(_product_monomers), LOCAL_POOL_BIND(_monomer_mapping),
       LOCAL_POOL_BIND(_fragments), LOCAL_POOL_BIND(_is_needless_atom), LOCAL_POOL_BIND(_is_needless_bond),
       LOCAL_POOL_BIND(_bonds_mapping_sub), LOCAL_POOL_BIND(_bonds_mapping_super), LOCAL_POOL_BIND(_att_points),
       LOCAL_POOL_BIND(_fmcache), LOCAL_POOL_BIND(_monomer_forbidden_atoms), LOCAL_POOL_BIND(_product_forbidden_atoms),
       LOCAL_POOL_BIND(_kept_hydrogens), _am(other._am), _ee(other._ee), _tube_idx(other._tube_idx),
-      _depth(other._depth), _is_frag_search(false), _is_rg_exist(other._is_rg_exist), _drive(other._drive)
+      _depth(other._depth), _is_frag_search(false), _is_rg_exist(other._is_rg_exist), _drive(other._drive),
+      _full_product(other._full_product), _full_product_lent(false)
 {
+    if (_full_product == &other._own_full_product)
+        other._full_product_lent = true;
     _fragments_aam_array.copy(other._fragments_aam_array);
-    _full_product.clear();
-    _full_product.clone_KeepIndices(other._full_product, 0);
     _product_monomers.copy(other._product_monomers);
     _monomer_mapping.copy(other._monomer_mapping);
     _fragments.clear();
@@ -237,6 +237,20 @@ ReactionEnumeratorState::ReactionEnumeratorState(ReactionEnumeratorState& other)
 
 ReactionEnumeratorState::~ReactionEnumeratorState()
 {
+}
+
+QueryMolecule& ReactionEnumeratorState::_editFullProduct()
+{
+    if (_full_product == &_own_full_product)
+    {
+        if (_full_product_lent)
+            throw Error("internal: product templates changed while a copy reads them");
+        return _own_full_product;
+    }
+    _own_full_product.clear();
+    _own_full_product.clone_KeepIndices(*_full_product, 0);
+    _full_product = &_own_full_product;
+    return _own_full_product;
 }
 
 // ---- search runs and the drive ----

@@ -313,7 +313,11 @@ private:
 
     LOCAL_POOL_DECLARE();
     Array<int>& _fragments_aam_array;
-    QueryMolecule& _full_product;
+    // The state's own copy of the merged product templates, made when the
+    // state first changes them (its stereo); until then _full_product reads
+    // the copy the state was made from, which outlives it: every copy runs
+    // and ends while its source is still on the drive's stack.
+    QueryMolecule& _own_full_product;
     Array<int>& _product_monomers;
     Array<int>& _monomer_mapping;
     Molecule& _fragments;
@@ -336,6 +340,13 @@ private:
 
     // The drive whose stack runs this branch; copies share it.
     _Drive* _drive;
+
+    // The merged product templates this state reads: its own copy or the
+    // one it was made from.
+    QueryMolecule* _full_product;
+    // A copy reads _own_full_product, which may then no longer change.
+    bool _full_product_lent;
+    QueryMolecule& _editFullProduct();
 };
 
 } // namespace tarvic

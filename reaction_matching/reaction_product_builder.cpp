@@ -73,7 +73,7 @@ void ReactionEnumeratorState::_findFragments2ProductMapping(Array<int>& mapping)
 {
     mapping.clear_resize(_fragments.vertexEnd());
     mapping.fffill();
-    for (int i = _full_product.vertexBegin(); i != _full_product.vertexEnd(); i = _full_product.vertexNext(i))
+    for (int i = _full_product->vertexBegin(); i != _full_product->vertexEnd(); i = _full_product->vertexNext(i))
     {
         int number = entryOr(_product_aam_array, i, 0);
         if (number <= 0)
@@ -272,19 +272,19 @@ void ReactionEnumeratorState::_cistransUpdate(QueryMolecule& reactant, Molecule&
             int ends[2][2] = {{subst[j], b}, {subst[j + 2], c}};
             for (auto& pair : ends)
                 if (pair[0] != -1 && rp_mapping[pair[0]] != -1 &&
-                    _full_product.findEdgeIndex(rp_mapping[pair[0]], rp_mapping[pair[1]]) == -1)
+                    _full_product->findEdgeIndex(rp_mapping[pair[0]], rp_mapping[pair[1]]) == -1)
                     return;
         }
 
         int sign_m = paritySign(reactant, monomer, e, core_sub);
-        int sign_p = paritySign(reactant, _full_product, e, rp_mapping.ptr());
+        int sign_p = paritySign(reactant, *_full_product, e, rp_mapping.ptr());
         if (sign_p > 0)
             continue;
-        int pe = Graph::findMappedEdge(reactant, _full_product, e, rp_mapping.ptr());
-        if (pe == -1 || _full_product.bondStereoCare(pe) || sign_m * sign_p <= 0)
+        int pe = Graph::findMappedEdge(reactant, *_full_product, e, rp_mapping.ptr());
+        if (pe == -1 || _full_product->bondStereoCare(pe) || sign_m * sign_p <= 0)
             continue;
-        int parity = _full_product.cis_trans.getParity(pe);
-        _full_product.cis_trans.setParity(pe, parity == MoleculeCisTrans::CIS ? MoleculeCisTrans::TRANS
+        int parity = _full_product->cis_trans.getParity(pe);
+        _editFullProduct().cis_trans.setParity(pe, parity == MoleculeCisTrans::CIS ? MoleculeCisTrans::TRANS
                                                                            : MoleculeCisTrans::CIS);
         int me = Graph::findMappedEdge(reactant, monomer, e, core_sub);
         if (me != -1)
@@ -350,8 +350,8 @@ void ReactionEnumeratorState::_stereocentersUpdate(QueryMolecule& reactant, Mole
         int p = rp_mapping[a];
         int k = core_sub[a];
         int sign_r = reactant.stereocenters.exists(a) ? 1 : -1;
-        int sign_t = p != -1 && _full_product.stereocenters.exists(p) ? 1 : -1;
-        if (!monomer.stereocenters.exists(k) || p == -1 || _full_product.getVertex(p).degree() < 3)
+        int sign_t = p != -1 && _full_product->stereocenters.exists(p) ? 1 : -1;
+        if (!monomer.stereocenters.exists(k) || p == -1 || _full_product->getVertex(p).degree() < 3)
             continue;
 
         int type, group, pyramid[4];
@@ -365,13 +365,13 @@ void ReactionEnumeratorState::_stereocentersUpdate(QueryMolecule& reactant, Mole
         if (sign_r < 0 && sign_t < 0)
         {
             // Neither template draws a centre here: the monomer's passes on.
-            _full_product.stereocenters.add(p, type, group, pyramid);
+            _editFullProduct().stereocenters.add(p, type, group, pyramid);
             continue;
         }
 
         int reactant_type = reactant.stereocenters.getType(a);
-        int product_type = _full_product.stereocenters.getType(p);
-        int product_group = _full_product.stereocenters.getGroup(p);
+        int product_type = _full_product->stereocenters.getType(p);
+        int product_group = _full_product->stereocenters.getGroup(p);
         if (reactant_type == MoleculeStereocenters::STEREO_ANY || product_type == MoleculeStereocenters::STEREO_ANY ||
             product_type == MoleculeStereocenters::STEREO_ABS)
             continue;
@@ -381,17 +381,18 @@ void ReactionEnumeratorState::_stereocentersUpdate(QueryMolecule& reactant, Mole
             product_group = group;
         }
         int pyramid_mapping[4];
-        MoleculeStereocenters::getPyramidMapping(reactant.stereocenters, _full_product.stereocenters, a,
+        MoleculeStereocenters::getPyramidMapping(reactant.stereocenters, _full_product->stereocenters, a,
                                                  rp_mapping.ptr(), pyramid_mapping, false);
-        _full_product.stereocenters.remove(p);
-        _full_product.stereocenters.add(p, product_type, product_group, pyramid);
+        QueryMolecule& full_product = _editFullProduct();
+        full_product.stereocenters.remove(p);
+        full_product.stereocenters.add(p, product_type, product_group, pyramid);
         if (!MoleculeStereocenters::isPyramidMappingRigid(pyramid_mapping))
         {
             // The reaction inverts the centre.
-            _full_product.stereocenters.invertPyramid(p);
-            _full_product.clearBondDirections();
-            _full_product.stereocenters.markBonds();
-            _full_product.allene_stereo.markBonds();
+            full_product.stereocenters.invertPyramid(p);
+            full_product.clearBondDirections();
+            full_product.stereocenters.markBonds();
+            full_product.allene_stereo.markBonds();
         }
     }
 }
@@ -461,12 +462,12 @@ bool ReactionEnumeratorState::_attachFragments(Molecule& product, Array<int>& fr
 
     _findFragments2ProductMapping(frags2product_mapping);
     uncleaned_fragments.clone_KeepIndices(_fragments, 0);
-    all_forbidden_atoms.clear_resize(_full_product.vertexEnd() + _fragments.vertexCount());
+    all_forbidden_atoms.clear_resize(_full_product->vertexEnd() + _fragments.vertexCount());
     all_forbidden_atoms.zerofill();
-    for (int i = _full_product.vertexBegin(); i != _full_product.vertexEnd(); i = _full_product.vertexNext(i))
+    for (int i = _full_product->vertexBegin(); i != _full_product->vertexEnd(); i = _full_product->vertexNext(i))
         all_forbidden_atoms[i] = 1;
 
-    _buildMolProduct(_full_product, mol_product, uncleaned_fragments, all_forbidden_atoms, mapping);
+    _buildMolProduct(*_full_product, mol_product, uncleaned_fragments, all_forbidden_atoms, mapping);
     _cleanFragments();
 
     mol_product.mergeWithMolecule(_fragments, &frags_mapping, 0);
@@ -475,7 +476,7 @@ bool ReactionEnumeratorState::_attachFragments(Molecule& product, Array<int>& fr
         if (v < _monomer_forbidden_atoms.size() && _monomer_forbidden_atoms[v] != 0)
             all_forbidden_atoms[frags_mapping[v]] = _monomer_forbidden_atoms[v];
 
-    for (int i = _full_product.vertexBegin(); i != _full_product.vertexEnd(); i = _full_product.vertexNext(i))
+    for (int i = _full_product->vertexBegin(); i != _full_product->vertexEnd(); i = _full_product->vertexNext(i))
     {
         if (_att_points[i].size() == 0)
             continue;
