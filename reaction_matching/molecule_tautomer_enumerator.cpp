@@ -4,6 +4,7 @@
 #include "reaction_matching/molecule_tautomer_enumerator.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -68,6 +69,7 @@ namespace
 const int BOND_SINGLE = 1;
 const int BOND_AROMATIC = 4;
 const int ELEM_H = 1;
+const int ELEM_C = 6;
 const int ELEM_N = 7;
 
 bool isDigit(char c)
@@ -312,134 +314,184 @@ bool TautomerEnumerator::_performInchiProcedure()
 namespace
 {
 
-// The rule table read once per process: parsing the rules again for every
-// layer and rule would be the main cost of the procedure. With each rule,
-// its reactant aromatized as the enumerator aromatizes its templates. Users
-// only read them (copying the reactant before searching with it), so
-// threads share them.
-class RuleReactions
+// A rule's reactant as the occurrence check reads it: aromatized as the
+// enumerator aromatizes its templates, its hydrogen atoms turned into
+// counts on their neighbours unless some atom may be a hydrogen or not (the
+// layer is then searched with its hydrogens unfolded), and renumbered
+// breadth first from an atom that can be neither hydrogen nor carbon where
+// there is one, so that the search of a layer without such an atom ends at
+// once. The check only reads it, so threads share it.
+class ReactantProbe
 {
 public:
-    RuleReactions()
+    explicit ReactantProbe(QueryMolecule& rule_reactant) : unfolded(false)
     {
-        for (int i = 0; i < TautomerEnumerator::RULE_COUNT; i++)
+        QueryMolecule reactant;
+        reactant.clone(rule_reactant, nullptr, nullptr, 0);
+        reactant.aromatize(AromaticityOptions(AromaticityOptions::PLAIN));
+
+        Array<int> needed_h;
+        needed_h.clear_resize(reactant.vertexEnd());
+        needed_h.zerofill();
+        Array<int> hydrogens;
+        for (int v = reactant.vertexBegin(); v != reactant.vertexEnd(); v = reactant.vertexNext(v))
         {
-            QueryReaction* rule = _rules.add(new QueryReaction());
-            BufferScanner scanner(TautomerEnumerator::RULES[i]);
-            RSmilesLoader loader(scanner);
-            loader.smarts_mode = true;
-            loader.loadQueryReaction(*rule);
-            parsed.fetch_add(1);
-            QueryMolecule* reactant = _reactants.add(new QueryMolecule());
-            reactant->clone(rule->getQueryMolecule(rule->reactantBegin()), nullptr, nullptr, 0);
-            reactant->aromatize(AromaticityOptions(AromaticityOptions::PLAIN));
-            // Its hydrogen atoms become counts on their neighbours, so the
-            // layer needs no hydrogens unfolded; a rule with an atom that
-            // may be a hydrogen or not is searched whole, in a layer with
-            // its hydrogens unfolded.
-            Array<int>& needed_h = _needed_h.push();
-            needed_h.clear_resize(reactant->vertexEnd());
-            needed_h.zerofill();
-            Array<int> hydrogens;
-            bool maybe_hydrogen = false;
-            for (int v = reactant->vertexBegin(); v != reactant->vertexEnd(); v = reactant->vertexNext(v))
+            const Vertex& vertex = reactant.getVertex(v);
+            if (reactant.getAtomNumber(v) == ELEM_H && vertex.degree() == 1)
             {
-                const Vertex& vertex = reactant->getVertex(v);
-                if (reactant->getAtomNumber(v) == 1 && vertex.degree() == 1)
-                {
-                    hydrogens.push(v);
-                    needed_h[vertex.neiVertex(vertex.neiBegin())]++;
-                }
-                else if (reactant->possibleAtomNumber(v, 1))
-                    maybe_hydrogen = true;
+                hydrogens.push(v);
+                needed_h[vertex.neiVertex(vertex.neiBegin())]++;
             }
-            _unfolded.push(maybe_hydrogen ? 1 : 0);
-            if (maybe_hydrogen)
-                needed_h.zerofill();
-            else
-                reactant->removeAtoms(hydrogens);
-            _startAtRarestAtom(*reactant, needed_h);
+            else if (reactant.possibleAtomNumber(v, ELEM_H))
+                unfolded = true;
         }
+        if (unfolded)
+            needed_h.zerofill();
+        else
+            reactant.removeAtoms(hydrogens);
+
+        Array<int> order;
+        _searchOrder(reactant, order);
+        _reactant.makeSubmolecule(reactant, order, nullptr, 0);
+        for (int k = 0; k < order.size(); k++)
+        {
+            _needed_h.push(needed_h[order[k]]);
+            _elements.push().compute(_reactant.getAtom(k));
+        }
+        _linkToEarlierAtoms();
     }
 
-    QueryReaction& operator[](int i)
+    // Whether the reactant occurs in the aromatized layer (with its
+    // hydrogens unfolded when `unfolded`), its constraints alone deciding:
+    // every placement the product enumerator accepts is such an occurrence,
+    // so a rule without one is skipped before its enumerator is built. An
+    // atom whose constraints cannot be evaluated counts as a match: the
+    // rule's own search decides on it.
+    bool occursIn(Molecule& layer)
     {
-        return *_rules[i];
-    }
+        int n = _reactant.vertexEnd();
+        if (n == 0)
+            return true;
+        int atoms = layer.vertexEnd();
+        Array<signed char> known; // per (reactant atom, layer atom): 1 match, -1 none, 0 not asked
+        known.clear_resize(n * atoms);
+        known.zerofill();
+        Array<char> used;
+        used.clear_resize(atoms);
+        used.zerofill();
+        Array<int> image, cursor;
+        image.clear_resize(n);
+        image.fffill();
+        cursor.clear_resize(n);
 
-    // Whether the rule's reactant occurs in the aromatized layer at all, its
-    // constraints alone deciding: every placement the product enumerator
-    // accepts is such an occurrence, so a rule without one is skipped before
-    // its enumerator is built. The search only reads the reactant.
-    bool needsUnfoldedLayer(int i) const
-    {
-        return _unfolded[i] != 0;
-    }
-
-    bool occursIn(int i, Molecule& aromatized_layer)
-    {
-        EmbeddingEnumerator search(aromatized_layer);
-        search.cb_match_vertex = [](Graph& subgraph, Graph& supergraph, const int*, int sub_idx, int super_idx,
-                                    void* userdata) {
-            Molecule& layer = static_cast<Molecule&>(supergraph);
-            int needed = (*static_cast<Array<int>*>(userdata))[sub_idx];
-            if (needed > 0 && layer.getAtomNumber(super_idx) != 1)
+        int k = 0;
+        cursor[0] = _firstCandidate(layer, 0, image);
+        while (k >= 0)
+        {
+            int a = cursor[k];
+            if (a == -1)
             {
-                int held = -1;
-                try
+                // Candidates exhausted: back to the previous atom.
+                if (--k >= 0)
                 {
-                    held = layer.getAtomTotalH(super_idx);
+                    used[image[k]] = 0;
+                    cursor[k] = _nextCandidate(layer, k, image, cursor[k]);
                 }
-                catch (Exception&)
-                {
-                    // Hydrogens that cannot be counted do not refuse it.
-                }
-                if (held >= 0 && held < needed)
-                    return false;
+                continue;
             }
-            return MoleculeSubstructureMatcher::matchQueryAtom(&static_cast<QueryMolecule&>(subgraph).getAtom(sub_idx),
-                                                               layer, super_idx, nullptr, 0xFFFFFFFFU);
-        };
-        // An aromatic bond may stand for a single or double one of a Kekule
-        // form, which the enumerator's aromaticity matcher allows.
-        search.cb_match_edge = [](Graph& subgraph, Graph& supergraph, int sub_idx, int super_idx, void*) {
-            QueryMolecule::Bond& bond = static_cast<QueryMolecule&>(subgraph).getBond(sub_idx);
-            BaseMolecule& layer = static_cast<BaseMolecule&>(supergraph);
-            if (MoleculeSubstructureMatcher::matchQueryBond(&bond, layer, sub_idx, super_idx, nullptr, 0xFFFFFFFFU))
-                return true;
-            return layer.getBondOrder(super_idx) == 4 && (bond.possibleValue(QueryMolecule::BOND_ORDER, 1) ||
-                                                          bond.possibleValue(QueryMolecule::BOND_ORDER, 2));
-        };
-        search.userdata = &_needed_h[i];
-        search.setSubgraph(*_reactants[i]);
-        return search.process() == 0;
+            int atom = _candidateAtom(layer, k, image, a);
+            if (used[atom] == 0 && _atomMatches(layer, k, atom, known) && _bondsMatch(layer, k, atom, image))
+            {
+                image[k] = atom;
+                if (k + 1 == n)
+                    return true;
+                used[atom] = 1;
+                k++;
+                cursor[k] = _firstCandidate(layer, k, image);
+                continue;
+            }
+            cursor[k] = _nextCandidate(layer, k, image, a);
+        }
+        return false;
     }
 
-    // How many rules were read, over the process's life.
-    static std::atomic<int> parsed;
+    bool unfolded;
 
 private:
-    // The search takes the reactant's atoms from the lowest index on, each
-    // next to those placed: renumbered breadth first from an atom that can
-    // be neither hydrogen nor carbon where there is one, a search in a
-    // layer without such an atom ends at once. Whether the reactant occurs
-    // does not depend on the order.
-    static void _startAtRarestAtom(QueryMolecule& reactant, Array<int>& needed_h)
+    // The atomic numbers below 128 an atom's constraints allow, read from
+    // its tree without evaluating it: AND narrows, OR widens, anything else
+    // allows every number. A layer atom whose number lies outside cannot
+    // match.
+    struct ElementSet
+    {
+        uint64_t bits[2];
+
+        void compute(QueryMolecule::Atom& atom)
+        {
+            _of(atom, bits);
+        }
+
+        bool allows(int number) const
+        {
+            if (number < 0 || number >= 128)
+                return true;
+            return ((bits[number >> 6] >> (number & 63)) & 1) != 0;
+        }
+
+    private:
+        static void _of(const QueryMolecule::Node& node, uint64_t* out)
+        {
+            if (node.type == QueryMolecule::ATOM_NUMBER)
+            {
+                const QueryMolecule::Atom& leaf = static_cast<const QueryMolecule::Atom&>(node);
+                out[0] = out[1] = 0;
+                for (int z = leaf.value_low < 0 ? 0 : leaf.value_low; z <= leaf.value_high && z < 128; z++)
+                    out[z >> 6] |= (uint64_t)1 << (z & 63);
+                if (leaf.value_high >= 128)
+                    out[0] = out[1] = ~(uint64_t)0;
+                return;
+            }
+            bool conjunction = node.type == QueryMolecule::OP_AND;
+            if ((!conjunction && node.type != QueryMolecule::OP_OR) || node.children.size() == 0)
+            {
+                out[0] = out[1] = ~(uint64_t)0;
+                return;
+            }
+            out[0] = out[1] = conjunction ? ~(uint64_t)0 : 0;
+            for (int i = 0; i < node.children.size(); i++)
+            {
+                uint64_t child[2];
+                _of(*node.children[i], child);
+                for (int w = 0; w < 2; w++)
+                    out[w] = conjunction ? (out[w] & child[w]) : (out[w] | child[w]);
+            }
+        }
+    };
+
+    // Atom k is placed next to its parent, an earlier neighbour (-1 for the
+    // first atom of a part); its bonds to other earlier atoms close rings.
+    struct Link
+    {
+        int parent;
+        int parent_bond;
+        Array<int> closing_atoms;
+        Array<int> closing_bonds;
+    };
+
+    // Breadth first from the start atom, then from the lowest atom of each
+    // part not reached.
+    static void _searchOrder(QueryMolecule& reactant, Array<int>& order)
     {
         int start = -1, best = 3;
         for (int v = reactant.vertexBegin(); v != reactant.vertexEnd(); v = reactant.vertexNext(v))
         {
-            int score = (reactant.possibleAtomNumber(v, 1) ? 2 : 0) + (reactant.possibleAtomNumber(v, 6) ? 1 : 0);
+            int score = (reactant.possibleAtomNumber(v, ELEM_H) ? 2 : 0) + (reactant.possibleAtomNumber(v, ELEM_C) ? 1 : 0);
             if (score < best)
             {
                 best = score;
                 start = v;
             }
         }
-        if (start == -1)
-            return;
-
-        Array<int> order;
         Array<char> seen;
         seen.clear_resize(reactant.vertexEnd());
         seen.zerofill();
@@ -465,23 +517,183 @@ private:
                 if (seen[v] == 0)
                     from = v;
         }
-
-        QueryMolecule reordered;
-        reordered.makeSubmolecule(reactant, order, nullptr, 0);
-        Array<int> counts;
-        for (int k = 0; k < order.size(); k++)
-            counts.push(needed_h[order[k]]);
-        reactant.clear();
-        reactant.clone(reordered, nullptr, nullptr, 0);
-        needed_h.copy(counts);
     }
 
+    void _linkToEarlierAtoms()
+    {
+        for (int k = 0; k < _reactant.vertexEnd(); k++)
+        {
+            Link& link = _links.push();
+            link.parent = -1;
+            link.parent_bond = -1;
+            const Vertex& vertex = _reactant.getVertex(k);
+            for (int j = vertex.neiBegin(); j != vertex.neiEnd(); j = vertex.neiNext(j))
+            {
+                int n = vertex.neiVertex(j);
+                if (n >= k)
+                    continue;
+                if (link.parent == -1 || n < link.parent)
+                {
+                    if (link.parent != -1)
+                    {
+                        link.closing_atoms.push(link.parent);
+                        link.closing_bonds.push(link.parent_bond);
+                    }
+                    link.parent = n;
+                    link.parent_bond = vertex.neiEdge(j);
+                }
+                else
+                {
+                    link.closing_atoms.push(n);
+                    link.closing_bonds.push(vertex.neiEdge(j));
+                }
+            }
+        }
+    }
+
+    // Candidates of atom k: every layer atom for the first atom of a part,
+    // else the neighbours of its parent's image, by adjacency position.
+    int _firstCandidate(Molecule& layer, int k, const Array<int>& image)
+    {
+        int parent = _links[k].parent;
+        if (parent == -1)
+            return layer.vertexBegin() == layer.vertexEnd() ? -1 : layer.vertexBegin();
+        const Vertex& vertex = layer.getVertex(image[parent]);
+        return vertex.neiBegin() == vertex.neiEnd() ? -1 : vertex.neiBegin();
+    }
+
+    int _nextCandidate(Molecule& layer, int k, const Array<int>& image, int cursor)
+    {
+        int parent = _links[k].parent;
+        if (parent == -1)
+        {
+            int next = layer.vertexNext(cursor);
+            return next == layer.vertexEnd() ? -1 : next;
+        }
+        const Vertex& vertex = layer.getVertex(image[parent]);
+        int next = vertex.neiNext(cursor);
+        return next == vertex.neiEnd() ? -1 : next;
+    }
+
+    int _candidateAtom(Molecule& layer, int k, const Array<int>& image, int cursor)
+    {
+        int parent = _links[k].parent;
+        return parent == -1 ? cursor : layer.getVertex(image[parent]).neiVertex(cursor);
+    }
+
+    bool _atomMatches(Molecule& layer, int k, int atom, Array<signed char>& known)
+    {
+        signed char& answer = known[k * layer.vertexEnd() + atom];
+        if (answer == 0)
+            answer = _evaluateAtom(layer, k, atom) ? 1 : -1;
+        return answer > 0;
+    }
+
+    bool _evaluateAtom(Molecule& layer, int k, int atom)
+    {
+        int number = layer.getAtomNumber(atom);
+        if (!_elements[k].allows(number))
+            return false;
+        try
+        {
+            int needed = _needed_h[k];
+            if (needed > 0 && number != ELEM_H)
+            {
+                int held = -1;
+                try
+                {
+                    held = layer.getAtomTotalH(atom);
+                }
+                catch (Exception&)
+                {
+                    // Hydrogens that cannot be counted do not refuse it.
+                }
+                if (held >= 0 && held < needed)
+                    return false;
+            }
+            return MoleculeSubstructureMatcher::matchQueryAtom(&_reactant.getAtom(k), layer, atom, nullptr,
+                                                               0xFFFFFFFFU);
+        }
+        catch (Exception&)
+        {
+            return true;
+        }
+    }
+
+    bool _bondsMatch(Molecule& layer, int k, int atom, const Array<int>& image)
+    {
+        const Link& link = _links[k];
+        if (link.parent != -1 && !_bondMatches(layer, link.parent_bond, layer.findEdgeIndex(image[link.parent], atom)))
+            return false;
+        for (int i = 0; i < link.closing_atoms.size(); i++)
+            if (!_bondMatches(layer, link.closing_bonds[i], layer.findEdgeIndex(image[link.closing_atoms[i]], atom)))
+                return false;
+        return true;
+    }
+
+    // An aromatic bond may stand for a single or double one of a Kekule
+    // form, which the enumerator's aromaticity matcher allows.
+    bool _bondMatches(Molecule& layer, int query_bond, int layer_bond)
+    {
+        if (layer_bond == -1)
+            return false;
+        QueryMolecule::Bond& bond = _reactant.getBond(query_bond);
+        try
+        {
+            if (MoleculeSubstructureMatcher::matchQueryBond(&bond, layer, query_bond, layer_bond, nullptr,
+                                                            0xFFFFFFFFU))
+                return true;
+        }
+        catch (Exception&)
+        {
+            return true;
+        }
+        return layer.getBondOrder(layer_bond) == BOND_AROMATIC &&
+               (bond.possibleValue(QueryMolecule::BOND_ORDER, 1) || bond.possibleValue(QueryMolecule::BOND_ORDER, 2));
+    }
+
+    QueryMolecule _reactant;
+    Array<int> _needed_h;
+    ObjArray<ElementSet> _elements;
+    ObjArray<Link> _links;
+};
+
+// The rule table read once per process: parsing the rules again for every
+// layer and rule would be the main cost of the procedure. Users only read
+// it (the enumerator copies what it searches with), so threads share it.
+class RuleReactions
+{
+public:
+    RuleReactions()
+    {
+        for (int i = 0; i < TautomerEnumerator::RULE_COUNT; i++)
+        {
+            QueryReaction* rule = _rules.add(new QueryReaction());
+            BufferScanner scanner(TautomerEnumerator::RULES[i]);
+            RSmilesLoader loader(scanner);
+            loader.smarts_mode = true;
+            loader.loadQueryReaction(*rule);
+            parsed.fetch_add(1);
+            _probes.add(new ReactantProbe(rule->getQueryMolecule(rule->reactantBegin())));
+        }
+    }
+
+    QueryReaction& operator[](int i)
+    {
+        return *_rules[i];
+    }
+
+    ReactantProbe& probe(int i)
+    {
+        return *_probes[i];
+    }
+
+    // How many rules were read, over the process's life.
+    static std::atomic<int> parsed;
+
+private:
     PtrArray<QueryReaction> _rules;
-    PtrArray<QueryMolecule> _reactants;
-    // Per reactant atom, how many hydrogen atoms of the rule it holds.
-    ObjArray<Array<int>> _needed_h;
-    // Per rule: searched in the layer with its hydrogens unfolded.
-    Array<char> _unfolded;
+    PtrArray<ReactantProbe> _probes;
 };
 
 std::atomic<int> RuleReactions::parsed(0);
@@ -544,7 +756,8 @@ bool TautomerEnumerator::_performRuleProcedure()
             pollCancellation();
             int index = _rule_index++;
             Molecule* probe = &prepared;
-            if (rules.needsUnfoldedLayer(index))
+            ReactantProbe& reactant = rules.probe(index);
+            if (reactant.unfolded)
             {
                 if (unfolded.vertexCount() == 0)
                 {
@@ -553,7 +766,7 @@ bool TautomerEnumerator::_performRuleProcedure()
                 }
                 probe = &unfolded;
             }
-            if (!rules.occursIn(index, *probe))
+            if (!reactant.occursIn(*probe))
                 continue;
             QueryReaction& rule = rules[index];
             ReactionProductEnumerator enumerator(rule);
