@@ -180,6 +180,10 @@ TautomerEnumerator::TautomerEnumerator(Molecule& molecule, TautomerMethod method
     }
 }
 
+TautomerEnumerator::~TautomerEnumerator()
+{
+}
+
 // Mobile positions and the layer-0 hydrogens on them come from the InChI:
 // its hydrogen layer names atoms by canonical number within each component,
 // and the auxiliary information's numbering turns them into input atoms,
@@ -742,6 +746,19 @@ int TautomerEnumerator::_rulesParsed()
     return RuleReactions::parsed.load();
 }
 
+ReactionProductEnumerator& TautomerEnumerator::_ruleRun(int index, QueryReaction& rule)
+{
+    while (_rule_runs.size() <= index)
+        _rule_runs.add(nullptr);
+    if (_rule_runs[index] == nullptr)
+    {
+        AutoPtr<ReactionProductEnumerator> run(new ReactionProductEnumerator(rule));
+        run->keep_templates = true;
+        _rule_runs[index] = run.release();
+    }
+    return *_rule_runs[index];
+}
+
 bool TautomerEnumerator::_performRuleProcedure()
 {
     RuleReactions& rules = ruleReactions();
@@ -769,8 +786,9 @@ bool TautomerEnumerator::_performRuleProcedure()
             if (!reactant.occursIn(*probe))
                 continue;
             QueryReaction& rule = rules[index];
-            ReactionProductEnumerator enumerator(rule);
-            enumerator.addMonomer(rule.reactantBegin(), layer);
+            ReactionProductEnumerator& enumerator = _ruleRun(index, rule);
+            enumerator.clearReactantMonomers(rule.reactantBegin());
+            enumerator.addMonomer(rule.reactantBegin(), layer, prepared);
             enumerator.products_as_monomers = false;
             enumerator.self_reaction = true;
             enumerator.one_tube = true;
@@ -782,6 +800,8 @@ bool TautomerEnumerator::_performRuleProcedure()
             enumerator.userdata = &_layered;
             int before = _layered.layerCount;
             enumerator.buildProducts();
+            // The store borrows the aromatized layer, which ends here.
+            enumerator.clearReactantMonomers(rule.reactantBegin());
             if (_layered.layerCount > before)
                 return false;
         }

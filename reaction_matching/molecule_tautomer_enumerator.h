@@ -8,6 +8,7 @@
 #include "base/d_bitset.h"
 #include "base/exception.h"
 #include "base/obj_array.h"
+#include "base/ptr_array.h"
 #include "base/red_black_tree.h"
 #include "graph/graph.h"
 #include "matching/layered_molecules.h"
@@ -17,6 +18,8 @@ namespace tarvic
 {
 
 class Molecule;
+class QueryReaction;
+class ReactionProductEnumerator;
 
 class TautomerEnumerator
 {
@@ -27,6 +30,7 @@ public:
     // along alternating paths; any other method applies the rule table with
     // the reaction product enumerator, layer by layer and rule by rule.
     TautomerEnumerator(Molecule& molecule, TautomerMethod method);
+    ~TautomerEnumerator();
 
     // Steps until one finds nothing new; then aromatizes when asked.
     void enumerateAll(bool aromatize);
@@ -92,6 +96,7 @@ private:
     // Applies rules from _rule_layer and _rule_index on until one adds a
     // layer; true when none did.
     bool _performRuleProcedure();
+    ReactionProductEnumerator& _ruleRun(int index, QueryReaction& rule);
     // Rules read from the table so far in the process (each once).
     static int _rulesParsed();
     bool _aromatize(int from, int to);
@@ -110,6 +115,10 @@ private:
     bool _exhausted;
     int _aromatized_count;
     RedBlackSet<unsigned int> _seen_hashes;
+    // Per rule, the product enumerator its runs share (made on the rule's
+    // first run): the rule does not change, so its templates are prepared
+    // once for all layers.
+    PtrArray<ReactionProductEnumerator> _rule_runs;
 };
 
 } // namespace tarvic

@@ -45,20 +45,24 @@ void ReactionEnumeratorState::ReactionMonomers::clear()
     _reactant_indices.clear();
     _depths.clear();
     _tube_indices.clear();
+    _aromatized.clear();
 }
 
-void ReactionEnumeratorState::ReactionMonomers::addMonomer(int reactant, Molecule& monomer, int depth, int tube)
+void ReactionEnumeratorState::ReactionMonomers::addMonomer(int reactant, Molecule& monomer, int depth, int tube,
+                                                           Molecule* aromatized)
 {
     AutoPtr<Molecule> copy(new Molecule());
     copy->clone(monomer, nullptr, nullptr, 0);
     _reactant_indices.reserve(_reactant_indices.size() + 1);
     _depths.reserve(_depths.size() + 1);
     _tube_indices.reserve(_tube_indices.size() + 1);
+    _aromatized.reserve(_aromatized.size() + 1);
     _monomers.add(copy.get());
     copy.release();
     _reactant_indices.push(reactant);
     _depths.push(depth);
     _tube_indices.push(tube);
+    _aromatized.push(aromatized);
 }
 
 Molecule& ReactionEnumeratorState::ReactionMonomers::getMonomer(int index)
@@ -84,6 +88,48 @@ void ReactionEnumeratorState::ReactionMonomers::removeMonomer(int index)
     _reactant_indices.remove(index, 1);
     _depths.remove(index, 1);
     _tube_indices.remove(index, 1);
+    _aromatized.remove(index, 1);
+}
+
+// ---- prepared templates ----
+
+ReactionEnumeratorState::PreparedTemplates::PreparedTemplates()
+{
+}
+
+void ReactionEnumeratorState::PreparedTemplates::clear()
+{
+    _templates.clear();
+    _ready.clear();
+}
+
+QueryMolecule* ReactionEnumeratorState::PreparedTemplates::find(int reactant)
+{
+    if (reactant < 0 || reactant >= _ready.size() || _ready[reactant] == 0)
+        return nullptr;
+    return _templates[reactant];
+}
+
+QueryMolecule& ReactionEnumeratorState::PreparedTemplates::slot(int reactant)
+{
+    if (reactant < 0)
+        throw Error("invalid reactant %d", reactant);
+    while (_templates.size() <= reactant)
+    {
+        _ready.reserve(_templates.size() + 1);
+        _templates.add(nullptr);
+        _ready.push(0);
+    }
+    _ready[reactant] = 0;
+    if (_templates[reactant] == nullptr)
+        _templates[reactant] = new QueryMolecule();
+    _templates[reactant]->clear();
+    return *_templates[reactant];
+}
+
+void ReactionEnumeratorState::PreparedTemplates::setReady(int reactant)
+{
+    _ready[reactant] = 1;
 }
 
 // ---- products kept back from the duplicate test ----
@@ -163,7 +209,7 @@ ReactionEnumeratorState::ReactionEnumeratorState(ReactionEnumeratorContext& cont
     : refine_proc(nullptr), product_proc(nullptr), userdata(nullptr), products_as_monomers(false),
       self_reaction(false), one_tube(false), keep_duplicates(false), transform_mode(false), max_depth(2),
       max_products(1000), max_reuse_count(10), known_proc(nullptr), deferred_products(nullptr),
-      _enum_context(context), _reaction(reaction),
+      prepared_templates(nullptr), _enum_context(context), _reaction(reaction),
       _reactant_idx(reaction.reactantBegin()), _is_simple_transform(0), _product_count(product_count),
       _tubes_monomers(tubes_monomers), _product_aam_array(product_aam_array), _smiles_array(smiles_array),
       _reaction_monomers(monomers), LOCAL_POOL_INIT(), LOCAL_POOL_BIND(_fragments_aam_array),
@@ -201,7 +247,8 @@ ReactionEnumeratorState::ReactionEnumeratorState(ReactionEnumeratorState& other)
       products_as_monomers(other.products_as_monomers), self_reaction(other.self_reaction), one_tube(other.one_tube),
       keep_duplicates(other.keep_duplicates), transform_mode(other.transform_mode), max_depth(other.max_depth),
       max_products(other.max_products), max_reuse_count(other.max_reuse_count), known_proc(other.known_proc),
-      deferred_products(other.deferred_products), _enum_context(other._enum_context),
+      deferred_products(other.deferred_products), prepared_templates(other.prepared_templates),
+      _enum_context(other._enum_context),
       _reaction(other._reaction), _reactant_idx(other._reactant_idx), _is_simple_transform(other._is_simple_transform),
       _product_count(other._product_count), _tubes_monomers(other._tubes_monomers),
       _product_aam_array(other._product_aam_array), _smiles_array(other._smiles_array),
@@ -257,7 +304,8 @@ QueryMolecule& ReactionEnumeratorState::_editFullProduct()
 
 LOCAL_POOL_DEFINE(ReactionEnumeratorState::_SearchRun)
 
-ReactionEnumeratorState::_SearchRun::_SearchRun() : LOCAL_POOL_INIT(), LOCAL_POOL_BIND(reactant), LOCAL_POOL_BIND(monomer)
+ReactionEnumeratorState::_SearchRun::_SearchRun()
+    : LOCAL_POOL_INIT(), LOCAL_POOL_BIND(reactant), LOCAL_POOL_BIND(monomer), query(nullptr)
 {
 }
 
@@ -310,11 +358,11 @@ void ReactionEnumeratorState::_Drive::pushLoop(ReactionEnumeratorState* state, b
 }
 
 void ReactionEnumeratorState::_Drive::pushSearch(ReactionEnumeratorState* state, bool own, Molecule& monomer,
-                                                 bool from_store)
+                                                 bool from_store, const Molecule* aromatized)
 {
     _Frame& frame = _push(state, own);
     frame.run.reset(new _SearchRun());
-    state->_prepareSearch(frame.run.ref(), monomer, from_store);
+    state->_prepareSearch(frame.run.ref(), monomer, from_store, aromatized);
 }
 
 void ReactionEnumeratorState::_Drive::_pollCancellation()
@@ -341,7 +389,7 @@ bool ReactionEnumeratorState::_Drive::run()
 
         ReactionEnumeratorState& state = *frame.state;
         _SearchRun& search = frame.run.ref();
-        bool accepted = state._nextMatchProcess(search.ee.ref(), search.reactant, search.monomer);
+        bool accepted = state._nextMatchProcess(search.ee.ref(), *search.query, search.monomer);
         if (!accepted)
         {
             _frames.removeLast();
@@ -399,7 +447,7 @@ bool ReactionEnumeratorState::_Drive::_loopStep(_Frame& frame)
         if (copy->_depth - 1 > state.max_depth)
             return false;
         copy->_product_monomers.push(i);
-        pushSearch(copy.release(), true, store.getMonomer(i), true);
+        pushSearch(copy.release(), true, store.getMonomer(i), true, store._aromatized[i]);
         return true;
     }
     return false;
@@ -425,10 +473,19 @@ bool ReactionEnumeratorState::_startEmbeddingEnumerator(Molecule& monomer)
     return stopped;
 }
 
-void ReactionEnumeratorState::_prepareSearch(_SearchRun& run, Molecule& monomer, bool from_store)
+// The template made ready for the search: the prepared one when the driver
+// keeps it, else made (and kept, when the driver keeps templates).
+QueryMolecule& ReactionEnumeratorState::_prepareTemplate(_SearchRun& run)
 {
+    if (prepared_templates != nullptr)
+    {
+        QueryMolecule* ready = prepared_templates->find(_reactant_idx);
+        if (ready != nullptr)
+            return *ready;
+    }
+    QueryMolecule& ee_reactant =
+        prepared_templates != nullptr ? prepared_templates->slot(_reactant_idx) : run.reactant;
     const AromaticityOptions& options = _enum_context.aromaticity_options;
-    QueryMolecule& ee_reactant = run.reactant;
     ee_reactant.clear();
     ee_reactant.clone(_reaction.getQueryMolecule(_reactant_idx), nullptr, nullptr, 0);
     // Parities from coordinates: a copy without coordinates keeps the ones
@@ -454,11 +511,27 @@ void ReactionEnumeratorState::_prepareSearch(_SearchRun& run, Molecule& monomer,
         if (degree == 2)
             _changeQueryNode(ee_reactant, v);
     }
+    if (prepared_templates != nullptr)
+        prepared_templates->setReady(_reactant_idx);
+    return ee_reactant;
+}
+
+void ReactionEnumeratorState::_prepareSearch(_SearchRun& run, Molecule& monomer, bool from_store,
+                                             const Molecule* aromatized)
+{
+    const AromaticityOptions& options = _enum_context.aromaticity_options;
+    QueryMolecule& ee_reactant = _prepareTemplate(run);
+    run.query = &ee_reactant;
 
     Molecule& ee_monomer = run.monomer;
     ee_monomer.clear();
-    ee_monomer.clone(monomer, nullptr, nullptr, 0);
-    ee_monomer.aromatize(options);
+    if (aromatized != nullptr)
+        ee_monomer.clone(const_cast<Molecule&>(*aromatized), nullptr, nullptr, 0);
+    else
+    {
+        ee_monomer.clone(monomer, nullptr, nullptr, 0);
+        ee_monomer.aromatize(options);
+    }
     if (BaseMolecule::hasCoord(ee_monomer))
     {
         POOLED_LOCAL(Array<int>, excluded);

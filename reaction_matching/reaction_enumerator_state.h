@@ -56,8 +56,11 @@ public:
         int size() const;
         void clear();
 
-        // Stores a copy of the molecule.
-        void addMonomer(int reactant, Molecule& monomer, int depth, int tube);
+        // Stores a copy of the molecule. With `aromatized` (borrowed, the
+        // molecule aromatized with the run's aromaticity options, unchanged
+        // until the store forgets the monomer), searches copy that instead
+        // of aromatizing a copy of their own.
+        void addMonomer(int reactant, Molecule& monomer, int depth, int tube, Molecule* aromatized = nullptr);
         Molecule& getMonomer(int index);
         // The k-th monomer (from 0, in store order) of the reactant.
         Molecule& getMonomer(int reactant, int k);
@@ -70,6 +73,8 @@ public:
         Array<int> _depths;
         // The tube a fed-back product was made in; -1 for an input monomer.
         Array<int> _tube_indices;
+        // Per monomer, its borrowed aromatized form or null.
+        Array<Molecule*> _aromatized;
 
     private:
         ReactionMonomers(const ReactionMonomers&) = delete;
@@ -107,6 +112,32 @@ public:
 
         DeferredProducts(const DeferredProducts&) = delete;
         DeferredProducts& operator=(const DeferredProducts&) = delete;
+    };
+
+    // The reactant templates made ready for the search (copied, parities
+    // from coordinates, aromatized, R-sites split), per reactant, as
+    // _startEmbeddingEnumerator makes them. Owned by the driver, which keeps
+    // them for one run or, for a reaction that does not change, longer;
+    // searches only read them.
+    class PreparedTemplates
+    {
+    public:
+        PreparedTemplates();
+
+        void clear();
+        // The ready template of the reactant with this pool index, or null.
+        QueryMolecule* find(int reactant);
+        // An empty molecule to make that template in; it counts as ready
+        // after setReady, so a failed preparation leaves nothing.
+        QueryMolecule& slot(int reactant);
+        void setReady(int reactant);
+
+    private:
+        PtrArray<QueryMolecule> _templates;
+        Array<char> _ready;
+
+        PreparedTemplates(const PreparedTemplates&) = delete;
+        PreparedTemplates& operator=(const PreparedTemplates&) = delete;
     };
 
     // Registers a product's canonical SMILES in the run's map: 1 when it is
@@ -158,6 +189,8 @@ public:
     // transformation mode or with products fed back as monomers).
     KnownProc known_proc;
     DeferredProducts* deferred_products;
+    // Optional: where searches find and keep their prepared templates.
+    PreparedTemplates* prepared_templates;
 
 private:
     friend class ReactionEnumeratorStateTestPeer;
@@ -171,8 +204,11 @@ private:
         ~_SearchRun();
 
         LOCAL_POOL_DECLARE();
+        // The search's own template copy, unless it reads a prepared one.
         QueryMolecule& reactant;
         Molecule& monomer;
+        // The template the search runs with.
+        QueryMolecule* query;
         AutoPtr<AromaticityMatcher> am;
         Obj<EmbeddingEnumerator> ee;
 
@@ -197,7 +233,8 @@ private:
         void pushLoop(ReactionEnumeratorState* state, bool own);
         // from_store: the monomer comes from the store, whose cis-trans
         // marks are rebuilt without exclusions.
-        void pushSearch(ReactionEnumeratorState* state, bool own, Molecule& monomer, bool from_store);
+        void pushSearch(ReactionEnumeratorState* state, bool own, Molecule& monomer, bool from_store,
+                        const Molecule* aromatized = nullptr);
         // Runs the frames until the stack is empty; true when a search in
         // transformation mode stopped at an accepted embedding.
         bool run();
@@ -237,8 +274,10 @@ private:
     // ---- search drive ----
     bool _startEmbeddingEnumerator(Molecule& monomer);
     // Prepares the template and monomer copies and the enumerator of one
-    // search (steps before the first processNext).
-    void _prepareSearch(_SearchRun& run, Molecule& monomer, bool from_store);
+    // search (steps before the first processNext); aromatized, when given,
+    // is the monomer aromatized already.
+    void _prepareSearch(_SearchRun& run, Molecule& monomer, bool from_store, const Molecule* aromatized = nullptr);
+    QueryMolecule& _prepareTemplate(_SearchRun& run);
     bool _nextMatchProcess(EmbeddingEnumerator& ee, const QueryMolecule& reactant, const Molecule& monomer);
     void _productProcess();
     // Whether max_products distinct products exist; writes the deferred

@@ -22,7 +22,8 @@ LOCAL_POOL_DEFINE(ReactionProductEnumerator)
 ReactionProductEnumerator::ReactionProductEnumerator(QueryReaction& reaction)
     : products_as_monomers(false), self_reaction(false), one_tube(false), max_products(1000), max_depth(2),
       userdata(nullptr), aromaticity_options(AromaticityOptions::PLAIN), refine_proc(nullptr), product_proc(nullptr),
-      known_proc(nullptr), _product_count(0), _reaction(reaction), LOCAL_POOL_INIT(), LOCAL_POOL_BIND(_product_aam_array),
+      known_proc(nullptr), keep_templates(false), _product_count(0), _templates_kept(false),
+      _templates_options(AromaticityOptions::PLAIN), _reaction(reaction), LOCAL_POOL_INIT(), LOCAL_POOL_BIND(_product_aam_array),
       LOCAL_POOL_BIND(_smiles_array), LOCAL_POOL_BIND(_tubes_monomers)
 {
     _product_aam_array.clear();
@@ -37,6 +38,11 @@ ReactionProductEnumerator::~ReactionProductEnumerator()
 void ReactionProductEnumerator::addMonomer(int reactant, Molecule& monomer)
 {
     _reaction_monomers.addMonomer(reactant, monomer, 0, -1);
+}
+
+void ReactionProductEnumerator::addMonomer(int reactant, Molecule& monomer, Molecule& aromatized)
+{
+    _reaction_monomers.addMonomer(reactant, monomer, 0, -1, &aromatized);
 }
 
 void ReactionProductEnumerator::clearReactantMonomers(int reactant)
@@ -68,8 +74,6 @@ QueryReaction& ReactionProductEnumerator::getReaction()
 
 void ReactionProductEnumerator::buildProducts()
 {
-    POOLED_LOCAL(QueryMolecule, all_products);
-
     for (int i = 0; i < _reaction_monomers.size();)
         if (_reaction_monomers._depths[i] > 0)
             _reaction_monomers.removeMonomer(i);
@@ -79,20 +83,17 @@ void ReactionProductEnumerator::buildProducts()
     if (!one_tube)
         _buildTubesGrid();
 
-    _product_aam_array.clear();
-    POOLED_LOCAL(Array<int>, mapping);
-    for (int i = _reaction.productBegin(); i != _reaction.productEnd(); i = _reaction.productNext(i))
+    bool same_options = _templates_options.method == aromaticity_options.method &&
+                        _templates_options.rearomatize_check == aromaticity_options.rearomatize_check &&
+                        _templates_options.require_unique == aromaticity_options.require_unique;
+    if (!keep_templates || !_templates_kept || !same_options)
     {
-        QueryMolecule& product = _reaction.getQueryMolecule(i);
-        all_products.mergeWithMolecule(product, &mapping, 0);
-        _product_aam_array.expandFill(all_products.vertexEnd(), 0);
-        for (int v = product.vertexBegin(); v != product.vertexEnd(); v = product.vertexNext(v))
-            _product_aam_array[mapping[v]] = _reaction.getAAM(i, v);
+        _templates_kept = false;
+        _prepared_templates.clear();
+        _mergeProductTemplates();
+        _templates_options = aromaticity_options;
+        _templates_kept = keep_templates;
     }
-    // Parities from coordinates: templates read without coordinates keep the
-    // ones they were read with.
-    if (BaseMolecule::hasCoord(all_products))
-        all_products.cis_trans.build(nullptr);
 
     _smiles_array.clear();
     _product_count = 0;
@@ -100,7 +101,7 @@ void ReactionProductEnumerator::buildProducts()
 
     ReactionEnumeratorContext context;
     context.aromaticity_options = aromaticity_options;
-    ReactionEnumeratorState state(context, _reaction, all_products, _product_aam_array, _smiles_array,
+    ReactionEnumeratorState state(context, _reaction, _all_products, _product_aam_array, _smiles_array,
                                   _reaction_monomers, _product_count, _tubes_monomers);
     state.refine_proc = refine_proc;
     state.product_proc = product_proc;
@@ -112,7 +113,29 @@ void ReactionProductEnumerator::buildProducts()
     state.one_tube = one_tube;
     state.known_proc = known_proc;
     state.deferred_products = &_deferred_products;
+    state.prepared_templates = &_prepared_templates;
     state.buildProduct();
+    if (!keep_templates)
+        _prepared_templates.clear();
+}
+
+void ReactionProductEnumerator::_mergeProductTemplates()
+{
+    _all_products.clear();
+    _product_aam_array.clear();
+    POOLED_LOCAL(Array<int>, mapping);
+    for (int i = _reaction.productBegin(); i != _reaction.productEnd(); i = _reaction.productNext(i))
+    {
+        QueryMolecule& product = _reaction.getQueryMolecule(i);
+        _all_products.mergeWithMolecule(product, &mapping, 0);
+        _product_aam_array.expandFill(_all_products.vertexEnd(), 0);
+        for (int v = product.vertexBegin(); v != product.vertexEnd(); v = product.vertexNext(v))
+            _product_aam_array[mapping[v]] = _reaction.getAAM(i, v);
+    }
+    // Parities from coordinates: templates read without coordinates keep the
+    // ones they were read with.
+    if (BaseMolecule::hasCoord(_all_products))
+        _all_products.cis_trans.build(nullptr);
 }
 
 int ReactionProductEnumerator::getProductCount() const

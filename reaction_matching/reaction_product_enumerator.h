@@ -11,6 +11,7 @@
 #include "base/obj_array.h"
 #include "base/red_black_string_map.h"
 #include "molecule/molecule_arom.h"
+#include "molecule/query_molecule.h"
 #include "reaction_matching/reaction_enumerator_state.h"
 
 namespace tarvic
@@ -32,6 +33,10 @@ public:
     // one_tube the tube grid needs each reactant's monomers added as one
     // run, the reactants in reaction order.
     void addMonomer(int reactant, Molecule& monomer);
+    // As addMonomer; the searches on this monomer copy `aromatized` (the
+    // monomer aromatized with aromaticity_options, borrowed: unchanged and
+    // alive while the monomer is in the store) instead of aromatizing a copy.
+    void addMonomer(int reactant, Molecule& monomer, Molecule& aromatized);
     void clearReactantMonomers(int reactant);
     Molecule& getMonomer(int reactant, int k);
     Molecule& getMonomer(int index);
@@ -64,6 +69,11 @@ public:
     // product limit or the getters need it; what product_proc receives is
     // the same as without it. Not used with products_as_monomers.
     ReactionEnumeratorState::KnownProc known_proc;
+    // The reaction does not change from one run to the next: the merged
+    // product templates and the reactant templates made ready for the
+    // search are made once and kept (made again when aromaticity_options
+    // change).
+    bool keep_templates;
 
 private:
     friend class ReactionEnumeratorStateTestPeer;
@@ -72,10 +82,16 @@ private:
     ReactionProductEnumerator& operator=(const ReactionProductEnumerator&) = delete;
 
     void _buildTubesGrid();
+    void _mergeProductTemplates();
 
     // The getters write the SMILES of the deferred products.
     mutable int _product_count;
     mutable ReactionEnumeratorState::DeferredProducts _deferred_products;
+    ReactionEnumeratorState::PreparedTemplates _prepared_templates;
+    // The merged product templates, valid when _templates_kept.
+    QueryMolecule _all_products;
+    bool _templates_kept;
+    AromaticityOptions _templates_options;
     QueryReaction& _reaction;
     ReactionEnumeratorState::ReactionMonomers _reaction_monomers;
 
