@@ -788,7 +788,7 @@ bool TautomerEnumerator::_performRuleProcedure()
             QueryReaction& rule = rules[index];
             ReactionProductEnumerator& enumerator = _ruleRun(index, rule);
             enumerator.clearReactantMonomers(rule.reactantBegin());
-            enumerator.addMonomer(rule.reactantBegin(), layer, prepared);
+            enumerator.addBorrowedMonomer(rule.reactantBegin(), layer, prepared);
             enumerator.products_as_monomers = false;
             enumerator.self_reaction = true;
             enumerator.one_tube = true;
@@ -800,7 +800,7 @@ bool TautomerEnumerator::_performRuleProcedure()
             enumerator.userdata = &_layered;
             int before = _layered.layerCount;
             enumerator.buildProducts();
-            // The store borrows the aromatized layer, which ends here.
+            // The store borrows the layer, which ends here.
             enumerator.clearReactantMonomers(rule.reactantBegin());
             if (_layered.layerCount > before)
                 return false;

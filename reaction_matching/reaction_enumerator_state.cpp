@@ -45,31 +45,45 @@ void ReactionEnumeratorState::ReactionMonomers::clear()
     _reactant_indices.clear();
     _depths.clear();
     _tube_indices.clear();
+    _borrowed.clear();
     _aromatized.clear();
 }
 
-void ReactionEnumeratorState::ReactionMonomers::addMonomer(int reactant, Molecule& monomer, int depth, int tube,
-                                                           Molecule* aromatized)
+void ReactionEnumeratorState::ReactionMonomers::_add(int reactant, Molecule* copy, Molecule* borrowed,
+                                                     Molecule* aromatized, int depth, int tube)
 {
-    AutoPtr<Molecule> copy(new Molecule());
-    copy->clone(monomer, nullptr, nullptr, 0);
     _reactant_indices.reserve(_reactant_indices.size() + 1);
     _depths.reserve(_depths.size() + 1);
     _tube_indices.reserve(_tube_indices.size() + 1);
+    _borrowed.reserve(_borrowed.size() + 1);
     _aromatized.reserve(_aromatized.size() + 1);
-    _monomers.add(copy.get());
-    copy.release();
+    _monomers.add(copy);
     _reactant_indices.push(reactant);
     _depths.push(depth);
     _tube_indices.push(tube);
+    _borrowed.push(borrowed);
     _aromatized.push(aromatized);
+}
+
+void ReactionEnumeratorState::ReactionMonomers::addMonomer(int reactant, Molecule& monomer, int depth, int tube)
+{
+    AutoPtr<Molecule> copy(new Molecule());
+    copy->clone(monomer, nullptr, nullptr, 0);
+    _add(reactant, copy.get(), nullptr, nullptr, depth, tube);
+    copy.release();
+}
+
+void ReactionEnumeratorState::ReactionMonomers::addBorrowedMonomer(int reactant, Molecule& monomer,
+                                                                   Molecule& aromatized)
+{
+    _add(reactant, nullptr, &monomer, &aromatized, 0, -1);
 }
 
 Molecule& ReactionEnumeratorState::ReactionMonomers::getMonomer(int index)
 {
     if (index < 0 || index >= _monomers.size())
         throw Error("can't find monomer #%d", index);
-    return *_monomers[index];
+    return _monomers[index] != nullptr ? *_monomers[index] : *_borrowed[index];
 }
 
 Molecule& ReactionEnumeratorState::ReactionMonomers::getMonomer(int reactant, int k)
@@ -77,8 +91,14 @@ Molecule& ReactionEnumeratorState::ReactionMonomers::getMonomer(int reactant, in
     int seen = 0;
     for (int i = 0; i < _reactant_indices.size(); i++)
         if (_reactant_indices[i] == reactant && seen++ == k)
-            return *_monomers[i];
+            return getMonomer(i);
     throw Error("can't find reactant's #%d monomer #%d", reactant, k);
+}
+
+Molecule* ReactionEnumeratorState::ReactionMonomers::getAromatized(int index)
+{
+    getMonomer(index);
+    return _aromatized[index];
 }
 
 void ReactionEnumeratorState::ReactionMonomers::removeMonomer(int index)
@@ -88,6 +108,7 @@ void ReactionEnumeratorState::ReactionMonomers::removeMonomer(int index)
     _reactant_indices.remove(index, 1);
     _depths.remove(index, 1);
     _tube_indices.remove(index, 1);
+    _borrowed.remove(index, 1);
     _aromatized.remove(index, 1);
 }
 
@@ -447,7 +468,7 @@ bool ReactionEnumeratorState::_Drive::_loopStep(_Frame& frame)
         if (copy->_depth - 1 > state.max_depth)
             return false;
         copy->_product_monomers.push(i);
-        pushSearch(copy.release(), true, store.getMonomer(i), true, store._aromatized[i]);
+        pushSearch(copy.release(), true, store.getMonomer(i), true, store.getAromatized(i));
         return true;
     }
     return false;

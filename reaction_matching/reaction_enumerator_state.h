@@ -56,27 +56,36 @@ public:
         int size() const;
         void clear();
 
-        // Stores a copy of the molecule. With `aromatized` (borrowed, the
-        // molecule aromatized with the run's aromaticity options, unchanged
-        // until the store forgets the monomer), searches copy that instead
-        // of aromatizing a copy of their own.
-        void addMonomer(int reactant, Molecule& monomer, int depth, int tube, Molecule* aromatized = nullptr);
+        // Stores a copy of the molecule.
+        void addMonomer(int reactant, Molecule& monomer, int depth, int tube);
+        // Stores the molecule itself, of depth 0 and no tube, with its form
+        // aromatized with the run's aromaticity options, which searches copy
+        // instead of aromatizing a copy of their own. Both are borrowed: the
+        // caller keeps them alive and unchanged while the store holds them.
+        void addBorrowedMonomer(int reactant, Molecule& monomer, Molecule& aromatized);
         Molecule& getMonomer(int index);
         // The k-th monomer (from 0, in store order) of the reactant.
         Molecule& getMonomer(int reactant, int k);
         // Later monomers move down by one; tubes naming monomer indices are
         // not renumbered.
         void removeMonomer(int index);
+        // The monomer's borrowed aromatized form, or null.
+        Molecule* getAromatized(int index);
 
+        // Owned copies; null where the monomer is borrowed.
         PtrArray<Molecule> _monomers;
         Array<int> _reactant_indices;
         Array<int> _depths;
         // The tube a fed-back product was made in; -1 for an input monomer.
         Array<int> _tube_indices;
-        // Per monomer, its borrowed aromatized form or null.
+        // Per monomer, the borrowed molecule and its aromatized form, or
+        // null.
+        Array<Molecule*> _borrowed;
         Array<Molecule*> _aromatized;
 
     private:
+        void _add(int reactant, Molecule* copy, Molecule* borrowed, Molecule* aromatized, int depth, int tube);
+
         ReactionMonomers(const ReactionMonomers&) = delete;
         ReactionMonomers& operator=(const ReactionMonomers&) = delete;
     };

@@ -40,9 +40,9 @@ void ReactionProductEnumerator::addMonomer(int reactant, Molecule& monomer)
     _reaction_monomers.addMonomer(reactant, monomer, 0, -1);
 }
 
-void ReactionProductEnumerator::addMonomer(int reactant, Molecule& monomer, Molecule& aromatized)
+void ReactionProductEnumerator::addBorrowedMonomer(int reactant, Molecule& monomer, Molecule& aromatized)
 {
-    _reaction_monomers.addMonomer(reactant, monomer, 0, -1, &aromatized);
+    _reaction_monomers.addBorrowedMonomer(reactant, monomer, aromatized);
 }
 
 void ReactionProductEnumerator::clearReactantMonomers(int reactant)

@@ -33,10 +33,12 @@ public:
     // one_tube the tube grid needs each reactant's monomers added as one
     // run, the reactants in reaction order.
     void addMonomer(int reactant, Molecule& monomer);
-    // As addMonomer; the searches on this monomer copy `aromatized` (the
-    // monomer aromatized with aromaticity_options, borrowed: unchanged and
-    // alive while the monomer is in the store) instead of aromatizing a copy.
-    void addMonomer(int reactant, Molecule& monomer, Molecule& aromatized);
+    // As addMonomer, but the monomer is not copied: the store holds the
+    // molecule itself and `aromatized`, its form aromatized with
+    // aromaticity_options, which searches copy instead of aromatizing a copy
+    // of their own. The caller keeps both alive and unchanged while the
+    // store holds them.
+    void addBorrowedMonomer(int reactant, Molecule& monomer, Molecule& aromatized);
     void clearReactantMonomers(int reactant);
     Molecule& getMonomer(int reactant, int k);
     Molecule& getMonomer(int index);
