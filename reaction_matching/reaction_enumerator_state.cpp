@@ -155,41 +155,46 @@ void ReactionEnumeratorState::PreparedTemplates::setReady(int reactant)
 
 // ---- products kept back from the duplicate test ----
 
-ReactionEnumeratorState::DeferredProducts::DeferredProducts()
+ReactionEnumeratorState::DeferredProducts::DeferredProducts() : _count(0), _registered(0)
 {
 }
 
 int ReactionEnumeratorState::DeferredProducts::size() const
 {
-    return _kept.size();
+    return _count - _registered;
 }
 
 void ReactionEnumeratorState::DeferredProducts::clear()
 {
-    _kept.clear();
+    _count = 0;
+    _registered = 0;
 }
 
 Molecule& ReactionEnumeratorState::DeferredProducts::spare()
 {
-    if (_spare.get() == nullptr)
-        _spare.reset(new Molecule());
-    _spare->clear();
-    return _spare.ref();
+    if (_molecules.size() == _count)
+    {
+        AutoPtr<Molecule> added(new Molecule());
+        _molecules.add(added.get());
+        added.release();
+    }
+    Molecule& molecule = *_molecules[_count];
+    molecule.clear();
+    return molecule;
 }
 
 void ReactionEnumeratorState::DeferredProducts::keepSpare()
 {
-    // When the list cannot grow, the molecule stays the spare.
-    _kept.add(_spare.get());
-    _spare.release();
+    _count++;
 }
 
 void ReactionEnumeratorState::DeferredProducts::resolve(RedBlackStringMap<int, true>& smiles_array,
                                                         int& product_count)
 {
-    for (int i = 0; i < _kept.size(); i++)
-        registerProductSmiles(*_kept[i], smiles_array, product_count);
-    _kept.clear();
+    // A failure part-way leaves the products not yet registered kept.
+    while (_registered < _count)
+        registerProductSmiles(*_molecules[_registered++], smiles_array, product_count);
+    clear();
 }
 
 int ReactionEnumeratorState::registerProductSmiles(Molecule& product, RedBlackStringMap<int, true>& smiles_array,

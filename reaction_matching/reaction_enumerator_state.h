@@ -116,8 +116,11 @@ public:
         void resolve(RedBlackStringMap<int, true>& smiles_array, int& product_count);
 
     private:
-        PtrArray<Molecule> _kept;
-        AutoPtr<Molecule> _spare;
+        // The kept products first (those before _registered are in the
+        // map already), then molecules to reuse.
+        PtrArray<Molecule> _molecules;
+        int _count;
+        int _registered;
 
         DeferredProducts(const DeferredProducts&) = delete;
         DeferredProducts& operator=(const DeferredProducts&) = delete;
