@@ -184,7 +184,9 @@ int ReactionEnumeratorState::_embeddingCallback(Graph& subgraph, Graph& supergra
     }
     branch->_cistransUpdate(submolecule, *supermolecule, rp_mapping, core_sub);
     branch->_stereocentersUpdate(submolecule, *supermolecule, rp_mapping, core_sub, core_super);
-    if (!branch->_addFragment(*supermolecule, submolecule, rp_mapping, core_sub, core_super))
+    // The monomer copy lives as long as its search, which outlasts every
+    // branch of this embedding.
+    if (!branch->_addFragment(*supermolecule, submolecule, rp_mapping, core_sub, core_super, supermolecule == &monomer))
         return 1;
 
     int next = state._reaction.reactantNext(state._reactant_idx);

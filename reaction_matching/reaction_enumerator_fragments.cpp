@@ -97,7 +97,7 @@ bool ReactionEnumeratorState::_checkFragment(QueryMolecule& reactant, Molecule& 
 }
 
 bool ReactionEnumeratorState::_addFragment(Molecule& fragment, QueryMolecule& reactant, Array<int>& rp_mapping,
-                                           int* core_sub, int* core_super)
+                                           int* core_sub, int* core_super, bool lasting)
 {
     POOLED_LOCAL(Array<unsigned char>, unfrag_mon_atoms);
     unfrag_mon_atoms.clear_resize(fragment.vertexEnd());
@@ -112,7 +112,20 @@ bool ReactionEnumeratorState::_addFragment(Molecule& fragment, QueryMolecule& re
     POOLED_LOCAL(Array<int>, frag_mapping);
     if (!_is_frag_search)
     {
-        _fragments.mergeWithMolecule(fragment, &frag_mapping, 0);
+        if (lasting && _borrowed_fragments == nullptr && _fragments.vertexEnd() == 0 &&
+            fragment.vertexCount() == fragment.vertexEnd())
+        {
+            // Merged into nothing, a compact fragment keeps its atom numbers:
+            // it is read in place until the fragments change.
+            _borrowed_fragments = &fragment;
+            for (int k = 0; k < fragment.vertexEnd(); k++)
+                frag_mapping.push(k);
+        }
+        else
+        {
+            _ownFragments();
+            _fragments.mergeWithMolecule(fragment, &frag_mapping, 0);
+        }
         for (int k = 0; k < fragment.vertexEnd(); k++)
             _fragments_aam_array.push(0);
     }
@@ -121,12 +134,14 @@ bool ReactionEnumeratorState::_addFragment(Molecule& fragment, QueryMolecule& re
         // The monomer is a copy of the fragments themselves, with hydrogens
         // unfolded for this search beyond them; a template atom on such a
         // hydrogen has no fragment atom, and the embedding is refused.
+        int fragment_atoms = _fragmentsRead().vertexEnd();
         for (int v = reactant.vertexBegin(); v != reactant.vertexEnd(); v = reactant.vertexNext(v))
-            if (core_sub[v] >= _fragments.vertexEnd())
+            if (core_sub[v] >= fragment_atoms)
                 return false;
-        for (int k = 0; k < _fragments.vertexEnd(); k++)
+        for (int k = 0; k < fragment_atoms; k++)
             frag_mapping.push(k);
     }
+    Molecule& fragments = _fragmentsRead();
 
     // Two reactant templates never share a numbered atom.
     for (int v = reactant.vertexBegin(); v != reactant.vertexEnd(); v = reactant.vertexNext(v))
@@ -137,8 +152,8 @@ bool ReactionEnumeratorState::_addFragment(Molecule& fragment, QueryMolecule& re
         _fragments_aam_array[x] = v < aam.size() ? aam[v] : 0;
     }
 
-    _is_needless_atom.expandFill(_fragments.vertexEnd(), 0);
-    _is_needless_bond.expandFill(_fragments.edgeEnd(), 0);
+    _is_needless_atom.expandFill(fragments.vertexEnd(), 0);
+    _is_needless_bond.expandFill(fragments.edgeEnd(), 0);
     for (int k = 0; k < unfrag_mon_atoms.size(); k++)
         if (unfrag_mon_atoms[k] != 0)
             _is_needless_atom[frag_mapping[k]] = 1;
@@ -151,28 +166,28 @@ bool ReactionEnumeratorState::_addFragment(Molecule& fragment, QueryMolecule& re
         if (fragment.findEdgeIndex(core_sub[b], core_sub[c]) == -1)
             continue;
         int fb = frag_mapping[core_sub[b]], fc = frag_mapping[core_sub[c]];
-        int bond = _fragments.findEdgeIndex(fb, fc);
+        int bond = fragments.findEdgeIndex(fb, fc);
         if (bond == -1)
             continue;
         bool needless;
         if (_is_rg_exist)
             needless = reactant.isRSite(b) && reactant.isRSite(c);
         else
-            needless = reactant.getVertex(b).degree() != _fragments.getVertex(fb).degree() &&
-                       reactant.getVertex(c).degree() != _fragments.getVertex(fc).degree();
+            needless = reactant.getVertex(b).degree() != fragments.getVertex(fb).degree() &&
+                       reactant.getVertex(c).degree() != fragments.getVertex(fc).degree();
         if (needless)
             _is_needless_bond[bond] = 1;
     }
 
     POOLED_LOCAL(Array<int>, is_needless_att_point);
-    is_needless_att_point.clear_resize(_fragments.vertexEnd());
+    is_needless_att_point.clear_resize(fragments.vertexEnd());
     is_needless_att_point.fffill();
     for (int v = reactant.vertexBegin(); v != reactant.vertexEnd(); v = reactant.vertexNext(v))
     {
         if (_is_rg_exist && !reactant.isRSite(v))
             continue;
         int x = frag_mapping[core_sub[v]];
-        if (!_is_rg_exist && reactant.getVertex(v).degree() == _fragments.getVertex(x).degree())
+        if (!_is_rg_exist && reactant.getVertex(v).degree() == fragments.getVertex(x).degree())
             continue;
         int p = rp_mapping[v];
         if (p == -1)
@@ -222,15 +237,16 @@ void ReactionEnumeratorState::_orderAttachmentPair(Array<int>& points, QueryMole
 // that also touches an attachment point the product needs stays.
 void ReactionEnumeratorState::_checkFragmentNecessity(Array<int>& is_needless_att_point)
 {
+    Molecule& fragments = _fragmentsRead();
     POOLED_LOCAL(Array<int>, ranks);
-    ranks.clear_resize(_fragments.vertexEnd());
+    ranks.clear_resize(fragments.vertexEnd());
     ranks.fill(1);
-    for (int v = _fragments.vertexBegin(); v != _fragments.vertexEnd(); v = _fragments.vertexNext(v))
+    for (int v = fragments.vertexBegin(); v != fragments.vertexEnd(); v = fragments.vertexNext(v))
     {
         if (is_needless_att_point[v] != 1 || _is_needless_atom[v] != 0)
             continue;
         ranks[v] = 0;
-        DfsWalk walk(_fragments);
+        DfsWalk walk(fragments);
         walk.ignored_vertices = _is_needless_atom.ptr();
         walk.vertex_ranks = ranks.ptr();
         walk.walk();

@@ -244,7 +244,8 @@ ReactionEnumeratorState::ReactionEnumeratorState(ReactionEnumeratorContext& cont
       LOCAL_POOL_BIND(_bonds_mapping_sub), LOCAL_POOL_BIND(_bonds_mapping_super), LOCAL_POOL_BIND(_att_points),
       LOCAL_POOL_BIND(_fmcache), LOCAL_POOL_BIND(_monomer_forbidden_atoms), LOCAL_POOL_BIND(_product_forbidden_atoms),
       LOCAL_POOL_BIND(_kept_hydrogens), _am(nullptr), _ee(nullptr), _tube_idx(-1), _depth(0), _is_frag_search(false),
-      _is_rg_exist(false), _drive(nullptr), _full_product(&full_product), _full_product_lent(false)
+      _is_rg_exist(false), _drive(nullptr), _full_product(&full_product), _full_product_lent(false),
+      _borrowed_fragments(nullptr)
 {
     // Scratch objects come back as their last borrower left them; the own
     // product copy is made when needed.
@@ -285,7 +286,7 @@ ReactionEnumeratorState::ReactionEnumeratorState(ReactionEnumeratorState& other)
       LOCAL_POOL_BIND(_fmcache), LOCAL_POOL_BIND(_monomer_forbidden_atoms), LOCAL_POOL_BIND(_product_forbidden_atoms),
       LOCAL_POOL_BIND(_kept_hydrogens), _am(other._am), _ee(other._ee), _tube_idx(other._tube_idx),
       _depth(other._depth), _is_frag_search(false), _is_rg_exist(other._is_rg_exist), _drive(other._drive),
-      _full_product(other._full_product), _full_product_lent(false)
+      _full_product(other._full_product), _full_product_lent(false), _borrowed_fragments(other._borrowed_fragments)
 {
     if (_full_product == &other._own_full_product)
         other._full_product_lent = true;
@@ -310,6 +311,20 @@ ReactionEnumeratorState::ReactionEnumeratorState(ReactionEnumeratorState& other)
 
 ReactionEnumeratorState::~ReactionEnumeratorState()
 {
+}
+
+Molecule& ReactionEnumeratorState::_fragmentsRead()
+{
+    return _borrowed_fragments != nullptr ? *_borrowed_fragments : _fragments;
+}
+
+void ReactionEnumeratorState::_ownFragments()
+{
+    if (_borrowed_fragments == nullptr)
+        return;
+    _fragments.clear();
+    _fragments.clone_KeepIndices(*_borrowed_fragments, 0);
+    _borrowed_fragments = nullptr;
 }
 
 QueryMolecule& ReactionEnumeratorState::_editFullProduct()
@@ -432,7 +447,7 @@ bool ReactionEnumeratorState::_Drive::run()
         if (loop != nullptr)
             pushLoop(loop, true);
         if (frag != nullptr)
-            pushSearch(frag_holder.release(), true, frag->_fragments, false);
+            pushSearch(frag_holder.release(), true, frag->_fragmentsRead(), false);
     }
     return false;
 }

@@ -316,8 +316,10 @@ private:
     void _findR2PMapping(QueryMolecule& reactant, Array<int>& mapping);
 
     // ---- monomer fragments ----
+    // lasting: the fragment outlives this state and stays as it is (the
+    // search's monomer copy), so it may be read in place.
     bool _addFragment(Molecule& fragment, QueryMolecule& reactant, Array<int>& rp_mapping, int* core_sub,
-                      int* core_super);
+                      int* core_super, bool lasting);
     void _findFragAtoms(Array<unsigned char>& unfrag_mon_atoms, QueryMolecule& reactant, Molecule& fragment,
                         int* core_sub);
     bool _checkFragment(QueryMolecule& reactant, Molecule& fragment, Array<unsigned char>& unfrag_mon_atoms,
@@ -398,6 +400,14 @@ private:
     // A copy reads _own_full_product, which may then no longer change.
     bool _full_product_lent;
     QueryMolecule& _editFullProduct();
+
+    // The first fragment read in place: until the fragments change (the
+    // next fragment merged in, or the clean-up of the product assembly)
+    // they are this molecule, which outlives the state; _fragments is
+    // empty meanwhile.
+    Molecule* _borrowed_fragments;
+    Molecule& _fragmentsRead();
+    void _ownFragments();
 };
 
 } // namespace tarvic

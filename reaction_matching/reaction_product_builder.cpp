@@ -460,14 +460,20 @@ bool ReactionEnumeratorState::_attachFragments(Molecule& product, Array<int>& fr
     POOLED_LOCAL(Array<int>, frags_mapping);
     POOLED_LOCAL(Array<int>, out_mapping);
 
+    // Fragments read in place are the uncleaned ones; the clean-up works on
+    // a copy of them.
+    Molecule* borrowed = _borrowed_fragments;
+    _ownFragments();
+    if (borrowed == nullptr)
+        uncleaned_fragments.clone_KeepIndices(_fragments, 0);
+    Molecule& uncleaned = borrowed != nullptr ? *borrowed : uncleaned_fragments;
     _findFragments2ProductMapping(frags2product_mapping);
-    uncleaned_fragments.clone_KeepIndices(_fragments, 0);
     all_forbidden_atoms.clear_resize(_full_product->vertexEnd() + _fragments.vertexCount());
     all_forbidden_atoms.zerofill();
     for (int i = _full_product->vertexBegin(); i != _full_product->vertexEnd(); i = _full_product->vertexNext(i))
         all_forbidden_atoms[i] = 1;
 
-    _buildMolProduct(*_full_product, mol_product, uncleaned_fragments, all_forbidden_atoms, mapping);
+    _buildMolProduct(*_full_product, mol_product, uncleaned, all_forbidden_atoms, mapping);
     _cleanFragments();
 
     mol_product.mergeWithMolecule(_fragments, &frags_mapping, 0);
@@ -487,10 +493,10 @@ bool ReactionEnumeratorState::_attachFragments(Molecule& product, Array<int>& fr
         }
         else
             _mergeAttachmentPoints(i, mol_product, mapping, frags_mapping);
-        _carryStereocentersAcross(i, mol_product, uncleaned_fragments, mapping, frags_mapping, frags2product_mapping);
+        _carryStereocentersAcross(i, mol_product, uncleaned, mapping, frags_mapping, frags2product_mapping);
     }
 
-    _completeCisTrans(mol_product, uncleaned_fragments, frags_mapping);
+    _completeCisTrans(mol_product, uncleaned, frags_mapping);
 
     product.clone(mol_product, nullptr, &out_mapping, 0);
 
@@ -499,11 +505,11 @@ bool ReactionEnumeratorState::_attachFragments(Molecule& product, Array<int>& fr
     if (transform_mode)
         _carryTransformationMarks(mol_product, all_forbidden_atoms, frags_mapping, out_mapping);
 
-    _mapFragmentsToProduct(uncleaned_fragments, frag_mapping, mapping, frags_mapping, frags2product_mapping,
+    _mapFragmentsToProduct(uncleaned, frag_mapping, mapping, frags_mapping, frags2product_mapping,
                            out_mapping);
 
     if (refine_proc != nullptr)
-        return refine_proc(uncleaned_fragments, product, frag_mapping, userdata);
+        return refine_proc(uncleaned, product, frag_mapping, userdata);
     return true;
 }
 
