@@ -1039,9 +1039,9 @@ bool TautomerEnumerator::refine_proc(const Molecule& fragments, Molecule& produc
                 else
                     s += order;
             }
-            int source_atom = mapping.find(v);
             if (a == 1 || (a == 2 && s > 1))
             {
+                int source_atom = mapping.find(v);
                 if (source_atom < 0)
                     return false;
                 int valence = source.getAtomValence(source_atom);
