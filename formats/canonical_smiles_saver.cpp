@@ -83,7 +83,10 @@ void CanonicalSmilesSaver::saveMolecule(Molecule& mol_in)
             ignored[i] = 1;
     _takeReadBackHydrogens(mol, ignored);
 
-    // 5. Parities the text cannot carry.
+    // 5. Parities the text cannot carry. Without any parity or stereocentre
+    // the trial write could only fail where the final one fails as well
+    // (this writer is the stricter of the two), so it is skipped.
+    if (mol.cis_trans.count() > 0 || mol.stereocenters.size() > 0)
     {
         NullOutput null_output;
         SmilesSaver probe(null_output);
