@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -328,7 +329,9 @@ namespace
 class ReactantProbe
 {
 public:
-    explicit ReactantProbe(QueryMolecule& rule_reactant) : unfolded(false)
+    // Atoms whose constraints (and hydrogen needs) read the same share a
+    // class in `classes`, so that one layer's answers serve every rule.
+    ReactantProbe(QueryMolecule& rule_reactant, std::map<std::string, int>& classes) : unfolded(false)
     {
         QueryMolecule reactant;
         reactant.clone(rule_reactant, nullptr, nullptr, 0);
@@ -361,6 +364,12 @@ public:
         {
             _needed_h.push(needed_h[order[k]]);
             _elements.push().compute(_reactant.getAtom(k));
+            std::string key = std::to_string(_needed_h[k]) + ":";
+            _describe(_reactant.getAtom(k), key);
+            auto found = classes.find(key);
+            if (found == classes.end())
+                found = classes.emplace(key, (int)classes.size()).first;
+            _classes.push(found->second);
         }
         _linkToEarlierAtoms();
     }
@@ -371,15 +380,14 @@ public:
     // so a rule without one is skipped before its enumerator is built. An
     // atom whose constraints cannot be evaluated counts as a match: the
     // rule's own search decides on it.
-    bool occursIn(Molecule& layer)
+    // known holds, per (atom class, layer atom), 1 for a match, -1 for
+    // none and 0 for not asked yet; the caller keeps it for one layer.
+    bool occursIn(Molecule& layer, Array<signed char>& known)
     {
         int n = _reactant.vertexEnd();
         if (n == 0)
             return true;
         int atoms = layer.vertexEnd();
-        Array<signed char> known; // per (reactant atom, layer atom): 1 match, -1 none, 0 not asked
-        known.clear_resize(n * atoms);
-        known.zerofill();
         Array<char> used;
         used.clear_resize(atoms);
         used.zerofill();
@@ -587,7 +595,7 @@ private:
 
     bool _atomMatches(Molecule& layer, int k, int atom, Array<signed char>& known)
     {
-        signed char& answer = known[k * layer.vertexEnd() + atom];
+        signed char& answer = known[_classes[k] * layer.vertexEnd() + atom];
         if (answer == 0)
             answer = _evaluateAtom(layer, k, atom) ? 1 : -1;
         return answer > 0;
@@ -656,8 +664,24 @@ private:
                (bond.possibleValue(QueryMolecule::BOND_ORDER, 1) || bond.possibleValue(QueryMolecule::BOND_ORDER, 2));
     }
 
+    // A text that equal constraint trees share.
+    static void _describe(const QueryMolecule::Node& node, std::string& out)
+    {
+        const QueryMolecule::Atom& atom = static_cast<const QueryMolecule::Atom&>(node);
+        out += "(" + std::to_string(node.type) + "," + std::to_string(atom.value_low) + "," +
+               std::to_string(atom.value_high) + ",";
+        for (int i = 0; i < atom.text_value.size() && atom.text_value[i] != 0; i++)
+            out += atom.text_value[i];
+        if (atom.fragment.get() != nullptr)
+            out += "#" + std::to_string((uintptr_t)atom.fragment.get());
+        for (int i = 0; i < node.children.size(); i++)
+            _describe(*node.children[i], out);
+        out += ")";
+    }
+
     QueryMolecule _reactant;
     Array<int> _needed_h;
+    Array<int> _classes;
     ObjArray<ElementSet> _elements;
     ObjArray<Link> _links;
 };
@@ -678,8 +702,14 @@ public:
             loader.smarts_mode = true;
             loader.loadQueryReaction(*rule);
             parsed.fetch_add(1);
-            _probes.add(new ReactantProbe(rule->getQueryMolecule(rule->reactantBegin())));
+            _probes.add(new ReactantProbe(rule->getQueryMolecule(rule->reactantBegin()), _atom_classes));
         }
+    }
+
+    // How many atom classes the probes have.
+    int atomClasses() const
+    {
+        return (int)_atom_classes.size();
     }
 
     QueryReaction& operator[](int i)
@@ -698,6 +728,7 @@ public:
 private:
     PtrArray<QueryReaction> _rules;
     PtrArray<ReactantProbe> _probes;
+    std::map<std::string, int> _atom_classes;
 };
 
 std::atomic<int> RuleReactions::parsed(0);
@@ -765,6 +796,9 @@ bool TautomerEnumerator::_performRuleProcedure()
     while (_rule_layer < _layered.layerCount)
     {
         Molecule layer, prepared, unfolded;
+        // The occurrence checks' atom answers, for this layer as aromatized
+        // and with its hydrogens unfolded.
+        Array<signed char> known_prepared, known_unfolded;
         _layered.constructMolecule(layer, _rule_layer, false);
         prepared.clone(layer, nullptr, nullptr, 0);
         prepared.aromatize(AromaticityOptions(AromaticityOptions::PLAIN));
@@ -773,6 +807,7 @@ bool TautomerEnumerator::_performRuleProcedure()
             pollCancellation();
             int index = _rule_index++;
             Molecule* probe = &prepared;
+            Array<signed char>* known = &known_prepared;
             ReactantProbe& reactant = rules.probe(index);
             if (reactant.unfolded)
             {
@@ -782,8 +817,14 @@ bool TautomerEnumerator::_performRuleProcedure()
                     unfolded.unfoldHydrogens(nullptr, -1, true);
                 }
                 probe = &unfolded;
+                known = &known_unfolded;
             }
-            if (!reactant.occursIn(*probe))
+            if (known->size() == 0)
+            {
+                known->clear_resize(rules.atomClasses() * probe->vertexEnd());
+                known->zerofill();
+            }
+            if (!reactant.occursIn(*probe, *known))
                 continue;
             QueryReaction& rule = rules[index];
             ReactionProductEnumerator& enumerator = _ruleRun(index, rule);
