@@ -181,8 +181,13 @@ TEST(LayeredMoleculesTest, LayerFromMolecule)
     other.setBondOrder(other.findEdgeIndex(1, 3), 4);
     Array<int> mapping;
     list(mapping, {0, 1, 3, 2});
+    // Asking changes nothing: the bond 0-2 is not in the skeleton yet.
+    EXPECT_FALSE(lm.hasLayerFromMolecule(other, mapping));
+    EXPECT_EQ(1, lm.layerCount);
+    EXPECT_EQ(3, lm.edgeCount());
     ASSERT_TRUE(lm.addLayerFromMolecule(other, mapping));
     ASSERT_EQ(2, lm.layerCount);
+    EXPECT_TRUE(lm.hasLayerFromMolecule(other, mapping));
     ASSERT_EQ(4, lm.edgeCount());
     int added = lm.findEdgeIndex(0, 2);
     ASSERT_EQ(3, added);
@@ -205,6 +210,20 @@ TEST(LayeredMoleculesTest, LayerFromMolecule)
     EXPECT_FALSE(lm.addLayerFromMolecule(other, mapping));
     EXPECT_EQ(2, lm.layerCount);
     EXPECT_EQ(2, lm.getBondMask(added, 1).size());
+
+    // Asking answers what adding would do, and changes nothing.
+    Array<int> identity;
+    list(identity, {0, 1, 2, 3});
+    for (const char* smiles : {"CC(C)=O", "CC(C)=O", "C=C(C)O", "CC(C)O"})
+    {
+        SCOPED_TRACE(smiles);
+        Molecule layer;
+        load(smiles, layer);
+        int before = lm.layerCount;
+        bool present = lm.hasLayerFromMolecule(layer, identity);
+        EXPECT_EQ(before, lm.layerCount);
+        EXPECT_EQ(!present, lm.addLayerFromMolecule(layer, identity));
+    }
 
     // A molecule atom beyond the mapping.
     Molecule big;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,124 @@ TEST(ReactionProductEnumeratorTest, LimitsDuplicatesAndRepeatedRuns)
     EXPECT_GT(after_first, 3);
     EXPECT_EQ(first, feeding.run());
     EXPECT_EQ(after_first, stored());
+}
+
+// The SMILES map of the last run, as text: each SMILES with its count.
+std::vector<std::string> smilesCounts(const ReactionProductEnumerator& enumerator)
+{
+    std::vector<std::string> out;
+    const RedBlackStringMap<int, true>& map = enumerator.getProductSmiles();
+    for (int node = map.begin(); node != map.end(); node = map.next(node))
+        out.push_back(std::string(map.key(node)) + " " + std::to_string(map.value(node)));
+    return out;
+}
+
+// A receiver that holds the products of some monomers already (first
+// reactant's monomer index): known_proc names them, and they must neither
+// reach product_proc nor change what the run counts.
+struct Receiver
+{
+    std::vector<int> known;
+    Delivered delivered;
+
+    static bool knows(Molecule& /*product*/, Array<int>& monomers, Array<int>& /*mapping*/, void* userdata)
+    {
+        const std::vector<int>& known = static_cast<Receiver*>(userdata)->known;
+        return std::find(known.begin(), known.end(), monomers[0]) != known.end();
+    }
+
+    static void take(Molecule& product, Array<int>& monomers, Array<int>& mapping, void* userdata)
+    {
+        Delivered::collect(product, monomers, mapping, &static_cast<Receiver*>(userdata)->delivered);
+    }
+};
+
+// Products the receiver knows have their SMILES written only when needed:
+// a later product with the same SMILES is still a duplicate, and the
+// product limit and the getters see the same run as without known_proc.
+TEST(ReactionProductEnumeratorTest, KnownProductsCountAsIfRegisteredWhenBuilt)
+{
+    struct Case
+    {
+        std::vector<int> known;
+        int max_products;
+    };
+    // Monomers 0 and 3 both give CO, 1 and 5 both CCO.
+    const Case cases[] = {
+        {{}, 1000},
+        {{0}, 1000},     // the first CO known: the second is a duplicate
+        {{3}, 1000},     // the duplicate itself known
+        {{1, 2}, 1000},  // known products between delivered ones
+        {{0}, 2},        // the limit counts the known product
+        {{0, 1}, 2},     // ... reached by known products alone
+        {{4, 5}, 3},
+    };
+    const char* rule = "[C:1].[O:2]>>[C:1][O:2]";
+    const std::vector<std::vector<const char*>> monomers = {{"C", "CC", "CCC", "C", "CCCC", "CC"}, {"O"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(c.known) + " limit " + std::to_string(c.max_products));
+        Enumeration plain(rule, monomers);
+        plain.enumerator.max_products = c.max_products;
+        plain.run();
+
+        Enumeration deferring(rule, monomers);
+        Receiver receiver;
+        receiver.known = c.known;
+        deferring.enumerator.max_products = c.max_products;
+        deferring.enumerator.known_proc = Receiver::knows;
+        deferring.enumerator.product_proc = Receiver::take;
+        deferring.enumerator.userdata = &receiver;
+        deferring.enumerator.buildProducts();
+
+        std::vector<std::string> expected;
+        for (size_t k = 0; k < plain.delivered.smiles.size(); k++)
+            if (std::find(c.known.begin(), c.known.end(), plain.delivered.monomers[k][0]) == c.known.end())
+                expected.push_back(plain.delivered.smiles[k]);
+        EXPECT_EQ(expected, receiver.delivered.smiles);
+        EXPECT_EQ(plain.enumerator.getProductCount(), deferring.enumerator.getProductCount());
+        EXPECT_EQ(smilesCounts(plain.enumerator), smilesCounts(deferring.enumerator));
+    }
+}
+
+// An enumerator that keeps its templates runs again on new monomers as a
+// fresh one would, and a borrowed monomer with its aromatized form gives the
+// products of a copied one.
+TEST(ReactionProductEnumeratorTest, KeptTemplatesAndBorrowedMonomers)
+{
+    const char* rule = "[c:1][Cl:2].[N;H2:3]>>[c:1][N:3]";
+    const char* amine = "CN";
+    QueryReaction reaction;
+    loadRule(rule, reaction);
+    ReactionProductEnumerator kept(reaction);
+    kept.keep_templates = true;
+    kept.one_tube = true;
+    Delivered delivered;
+    kept.product_proc = Delivered::collect;
+    kept.userdata = &delivered;
+    int first = reaction.reactantBegin(), second = reaction.reactantNext(first);
+    for (const char* halide : {"Clc1ccccc1", "Clc1ccncc1Cl", "ClC1=CC=CC=C1"})
+    {
+        SCOPED_TRACE(halide);
+        Enumeration fresh(rule, {{halide}, {amine}});
+        fresh.enumerator.one_tube = true;
+        std::vector<std::string> expected = fresh.run();
+        ASSERT_FALSE(expected.empty());
+
+        Molecule monomer, aromatized, partner;
+        load(halide, monomer);
+        aromatized.clone(monomer, nullptr, nullptr, 0);
+        aromatized.aromatize(AromaticityOptions(AromaticityOptions::PLAIN));
+        load(amine, partner);
+        kept.clearReactantMonomers(first);
+        kept.clearReactantMonomers(second);
+        kept.addBorrowedMonomer(first, monomer, aromatized);
+        kept.addMonomer(second, partner);
+        delivered = Delivered();
+        kept.buildProducts();
+        EXPECT_EQ(expected, delivered.smiles);
+        EXPECT_EQ(fresh.enumerator.getProductCount(), kept.getProductCount());
+    }
 }
 
 // A product whose monomers lie in no single tube is still delivered, but not
