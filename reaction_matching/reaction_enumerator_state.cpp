@@ -185,7 +185,129 @@ Molecule& ReactionEnumeratorState::DeferredProducts::spare()
 
 void ReactionEnumeratorState::DeferredProducts::keepSpare()
 {
+    unsigned long long key = graphKey(*_molecules[_count]);
+    _keys.expandFill(_molecules.size(), 0);
+    _keys[_count] = key;
     _count++;
+}
+
+void ReactionEnumeratorState::DeferredProducts::resolveLike(Molecule& product,
+                                                            RedBlackStringMap<int, true>& smiles_array,
+                                                            int& product_count)
+{
+    unsigned long long key = graphKey(product);
+    if (key == 0)
+    {
+        resolve(smiles_array, product_count);
+        return;
+    }
+    // The products to write move to the front, both parts in build order;
+    // only pointers and keys move, so nothing here can fail.
+    POOLED_LOCAL(Array<char>, write);
+    write.clear_resize(_count);
+    int matching = 0;
+    for (int i = _registered; i < _count; i++)
+    {
+        write[i] = (_keys[i] == key || _keys[i] == 0) ? 1 : 0;
+        matching += write[i];
+    }
+    if (matching == 0)
+        return;
+    POOLED_LOCAL(Array<Molecule*>, order);
+    POOLED_LOCAL(Array<unsigned long long>, keys);
+    for (int pass = 1; pass >= 0; pass--)
+        for (int i = _registered; i < _count; i++)
+            if (write[i] == pass)
+            {
+                order.push(_molecules[i]);
+                keys.push(_keys[i]);
+            }
+    for (int i = _registered; i < _count; i++)
+    {
+        _molecules[i] = order[i - _registered];
+        _keys[i] = keys[i - _registered];
+    }
+    int end = _registered + matching;
+    while (_registered < end)
+        registerProductSmiles(*_molecules[_registered++], smiles_array, product_count);
+    // The rest moves down to the front; the written molecules become spare.
+    order.clear();
+    keys.clear();
+    for (int i = _registered; i < _count; i++)
+    {
+        order.push(_molecules[i]);
+        keys.push(_keys[i]);
+    }
+    for (int i = 0; i < _registered; i++)
+    {
+        order.push(_molecules[i]);
+        keys.push(_keys[i]);
+    }
+    for (int i = 0; i < _count; i++)
+    {
+        _molecules[i] = order[i];
+        _keys[i] = keys[i];
+    }
+    _count -= _registered;
+    _registered = 0;
+}
+
+unsigned long long ReactionEnumeratorState::DeferredProducts::graphKey(Molecule& product)
+{
+    auto mix = [](unsigned long long x) {
+        x ^= x >> 33;
+        x *= 0xff51afd7ed558ccdULL;
+        x ^= x >> 33;
+        x *= 0xc4ceb9fe1a85ec53ULL;
+        x ^= x >> 33;
+        return x;
+    };
+    POOLED_LOCAL(Array<unsigned long long>, value);
+    POOLED_LOCAL(Array<unsigned long long>, next);
+    value.clear_resize(product.vertexEnd());
+    next.clear_resize(product.vertexEnd());
+    for (int e = product.edgeBegin(); e != product.edgeEnd(); e = product.edgeNext(e))
+    {
+        int order = product.getBondOrder(e);
+        if (order < 1 || order > 3)
+            return 0;
+    }
+    for (int v = product.vertexBegin(); v != product.vertexEnd(); v = product.vertexNext(v))
+    {
+        if (product.getAtomNumber(v) == ELEM_H)
+            continue;
+        const Vertex& vertex = product.getVertex(v);
+        int degree = 0;
+        for (int j = vertex.neiBegin(); j != vertex.neiEnd(); j = vertex.neiNext(j))
+            if (product.getAtomNumber(vertex.neiVertex(j)) != ELEM_H)
+                degree++;
+        value[v] = mix(((unsigned long long)product.getAtomNumber(v) << 32) ^
+                       ((unsigned long long)(product.getAtomCharge(v) + 1000) << 8) ^ (unsigned long long)degree);
+    }
+    for (int round = 0; round < 3; round++)
+    {
+        for (int v = product.vertexBegin(); v != product.vertexEnd(); v = product.vertexNext(v))
+        {
+            if (product.getAtomNumber(v) == ELEM_H)
+                continue;
+            const Vertex& vertex = product.getVertex(v);
+            unsigned long long sum = 0;
+            for (int j = vertex.neiBegin(); j != vertex.neiEnd(); j = vertex.neiNext(j))
+            {
+                int n = vertex.neiVertex(j);
+                if (product.getAtomNumber(n) != ELEM_H)
+                    sum += mix(value[n] + (unsigned long long)product.getBondOrder(vertex.neiEdge(j)));
+            }
+            next[v] = mix(value[v] * 31 + sum);
+        }
+        for (int v = product.vertexBegin(); v != product.vertexEnd(); v = product.vertexNext(v))
+            value[v] = next[v];
+    }
+    unsigned long long key = 0;
+    for (int v = product.vertexBegin(); v != product.vertexEnd(); v = product.vertexNext(v))
+        if (product.getAtomNumber(v) != ELEM_H)
+            key += mix(value[v]);
+    return key == 0 ? 1 : key;
 }
 
 void ReactionEnumeratorState::DeferredProducts::resolve(RedBlackStringMap<int, true>& smiles_array,
@@ -670,7 +792,7 @@ void ReactionEnumeratorState::_productProcess()
         }
         // Products kept back come before this one in the SMILES map.
         if (deferred_products != nullptr)
-            deferred_products->resolve(_smiles_array, _product_count);
+            deferred_products->resolveLike(ready_product, _smiles_array, _product_count);
         if (registerProductSmiles(ready_product, _smiles_array, _product_count) != 1)
             return;
     }

@@ -114,11 +114,25 @@ public:
         // Registers the kept products' SMILES in build order, as
         // _productProcess would have, and forgets them.
         void resolve(RedBlackStringMap<int, true>& smiles_array, int& product_count);
+        // The same for the kept products whose SMILES could equal that of
+        // `product` (a product about to be written): the others stay kept,
+        // in order. Equal canonical SMILES need equal heavy-atom graphs, so
+        // only products with the product's graph key are written; a product
+        // with an aromatic bond, whose text reads its bonds from its
+        // atoms, has no key and lets every kept one be written.
+        void resolveLike(Molecule& product, RedBlackStringMap<int, true>& smiles_array, int& product_count);
+
+        // A key equal for products with equal canonical SMILES: rounds of
+        // neighbour sums over the atoms other than hydrogen, from element,
+        // charge and degree among them, through bond orders. 0 for a
+        // product with an aromatic bond.
+        static unsigned long long graphKey(Molecule& product);
 
     private:
         // The kept products first (those before _registered are in the
-        // map already), then molecules to reuse.
+        // map already), then molecules to reuse; their keys beside them.
         PtrArray<Molecule> _molecules;
+        Array<unsigned long long> _keys;
         int _count;
         int _registered;
 
