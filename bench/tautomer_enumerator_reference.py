@@ -5,11 +5,11 @@ same first 1,000 structures of the SMILES file: molecules per second of
 Enumerate and tautomers per molecule. Molecules are read outside the timing.
 
 With --against BIN (the benchmark program) both run in alternating rounds
-(--rounds, default 3); the script prints the ratio of the benchmark's rule
-method rate to RDKit's with the machine's load beside it, and the share of
-molecules for which both give the same set of canonical SMILES (a figure, not
-a target: the rule sets differ), reading the benchmark's tautomers from the
-file it writes."""
+(--rounds, default 3); the script prints per round the benchmark's rule
+method rate and its ratio to RDKit's with the machine's load beside it, then
+the median ratio and the share of molecules for which both give the same set
+of canonical SMILES (a figure, not a target: the rule sets differ), reading
+the benchmark's tautomers from the file it writes."""
 import argparse
 import os
 import re
@@ -90,6 +90,7 @@ def main():
 
     mols = structures(args.structures)
     rounds = args.rounds if args.against else 1
+    ratios = []
     with tempfile.TemporaryDirectory() as work:
         dump = os.path.join(work, "tautomers.txt")
         for round_number in range(rounds):
@@ -102,8 +103,13 @@ def main():
             if args.against:
                 with open("/proc/loadavg") as handle:
                     load = " ".join(handle.read().split()[:3])
-                print(f"ratio (rule method / RDKit): {rules / rate:.2f}; load {load}")
+                ratios.append(rules / rate)
+                print(f"rule method: {rules:.0f} molecules/s; ratio (rule method / RDKit): {rules / rate:.2f}; "
+                      f"load {load}")
         if args.against:
+            ratios.sort()
+            print(f"median ratio over {len(ratios)} rounds: {ratios[len(ratios) // 2]:.2f} "
+                  f"(from {ratios[0]:.2f} to {ratios[-1]:.2f})")
             mine = ours(dump)
             same = sum(1 for smiles, forms in sets.items() if mine.get(smiles) == forms)
             print(f"same set of tautomers: {same} of {len(sets)} molecules ({100.0 * same / len(sets):.1f}%)")
