@@ -319,6 +319,9 @@ bool TautomerEnumerator::_performInchiProcedure()
 namespace
 {
 
+// Ends the enumeration with the session's time-limit text once it is over.
+void pollCancellation();
+
 // A rule's reactant as the occurrence check reads it: aromatized as the
 // enumerator aromatizes its templates, its hydrogen atoms turned into
 // counts on their neighbours unless some atom may be a hydrogen or not (the
@@ -398,8 +401,13 @@ public:
 
         int k = 0;
         cursor[0] = _firstCandidate(layer, 0, image);
+        // A layer of many similar atoms can hold very many partial
+        // placements: the time limit is checked as the search goes.
+        unsigned steps = 0;
         while (k >= 0)
         {
+            if ((++steps & 4095) == 0)
+                pollCancellation();
             int a = cursor[k];
             if (a == -1)
             {
