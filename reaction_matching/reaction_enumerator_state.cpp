@@ -122,6 +122,24 @@ void ReactionEnumeratorState::PreparedTemplates::clear()
 {
     _templates.clear();
     _ready.clear();
+    _product_atoms.clear();
+    _product_atoms_ready.clear();
+}
+
+const ReactionEnumeratorState::PreparedTemplates::ProductAtom*
+ReactionEnumeratorState::PreparedTemplates::findProductAtom(int i) const
+{
+    if (i < 0 || i >= _product_atoms_ready.size() || _product_atoms_ready[i] == 0)
+        return nullptr;
+    return &_product_atoms[i];
+}
+
+void ReactionEnumeratorState::PreparedTemplates::keepProductAtom(int i, const ProductAtom& facts)
+{
+    _product_atoms.expand(i + 1);
+    _product_atoms_ready.expandFill(i + 1, 0);
+    _product_atoms[i] = facts;
+    _product_atoms_ready[i] = 1;
 }
 
 QueryMolecule* ReactionEnumeratorState::PreparedTemplates::find(int reactant)

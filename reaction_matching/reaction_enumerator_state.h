@@ -158,9 +158,26 @@ public:
         QueryMolecule& slot(int reactant);
         void setReady(int reactant);
 
+        // What product building reads of one atom of the merged product
+        // templates (its element, kind and the charge, isotope and radical
+        // it and its reactant atom fix), the same for every product.
+        struct ProductAtom
+        {
+            int element;
+            bool pseudo;
+            bool rsite;
+            int fixed[3];
+            int reactant_fixed[3];
+        };
+        // The facts of product template atom i, or null when not read yet.
+        const ProductAtom* findProductAtom(int i) const;
+        void keepProductAtom(int i, const ProductAtom& facts);
+
     private:
         PtrArray<QueryMolecule> _templates;
         Array<char> _ready;
+        Array<ProductAtom> _product_atoms;
+        Array<char> _product_atoms_ready;
 
         PreparedTemplates(const PreparedTemplates&) = delete;
         PreparedTemplates& operator=(const PreparedTemplates&) = delete;

@@ -139,11 +139,33 @@ int ReactionEnumeratorState::_buildProductAtom(QueryMolecule& product, int i, Mo
 {
     int number = entryOr(_product_aam_array, i, 0);
     int f = _fragmentAtomOf(number);
-    int element = product.getAtomNumber(i);
+    // Read from the templates once per run, when the driver keeps templates.
+    PreparedTemplates::ProductAtom facts;
+    const PreparedTemplates::ProductAtom* known =
+        prepared_templates != nullptr ? prepared_templates->findProductAtom(i) : nullptr;
+    if (known != nullptr)
+        facts = *known;
+    else
+    {
+        facts.element = product.getAtomNumber(i);
+        QueryMolecule::Atom* reactant_atom = number != 0 ? _getReactantAtom(number) : nullptr;
+        facts.pseudo = product.isPseudoAtom(i);
+        facts.rsite = product.isRSite(i);
+        for (int k = 0; k < 3; k++)
+        {
+            const AtomProperty& property = ATOM_PROPERTIES[k];
+            facts.fixed[k] = (product.*property.get)(i);
+            facts.reactant_fixed[k] = property.open;
+            if (reactant_atom != nullptr && !reactant_atom->sureValue(property.code, facts.reactant_fixed[k]))
+                facts.reactant_fixed[k] = property.open;
+        }
+        if (prepared_templates != nullptr)
+            prepared_templates->keepProductAtom(i, facts);
+    }
+    int element = facts.element;
     bool element_changed = f != -1 && element != -1 && fragments.getAtomNumber(f) != element;
-    QueryMolecule::Atom* reactant_atom = number != 0 ? _getReactantAtom(number) : nullptr;
-    bool pseudo = product.isPseudoAtom(i);
-    bool rsite = product.isRSite(i);
+    bool pseudo = facts.pseudo;
+    bool rsite = facts.rsite;
 
     int a;
     if (element == -1 && !pseudo && !rsite)
@@ -168,13 +190,12 @@ int ReactionEnumeratorState::_buildProductAtom(QueryMolecule& product, int i, Mo
         a = mol_product.addAtom(element);
 
     if (!pseudo && !rsite && !(f != -1 && fragments.isPseudoAtom(f)))
-        for (const AtomProperty& property : ATOM_PROPERTIES)
+        for (int k = 0; k < 3; k++)
         {
+            const AtomProperty& property = ATOM_PROPERTIES[k];
             int open = property.open;
-            int fixed = (product.*property.get)(i);
-            int reactant_fixed = open;
-            if (reactant_atom != nullptr && !reactant_atom->sureValue(property.code, reactant_fixed))
-                reactant_fixed = open;
+            int fixed = facts.fixed[k];
+            int reactant_fixed = facts.reactant_fixed[k];
             if (fixed == open && !element_changed)
             {
                 // Neither template fixes it: the monomer's value; only the
