@@ -1,10 +1,14 @@
 // Steps shared by the molecule and reaction conversion and check calls: the
-// context's time limit for one call and the handling of a check's problem
-// text.
+// context's time limit for one call, the reading of the caller's bytes, the
+// writing of a structure into the result buffer, the Zcm/Zcr and fingerprint
+// calls, and the handling of a check's problem text.
 #pragma once
 
 #include "base/cancellation_handler.h"
 #include "base/exception.h"
+#include "base/reusable_variables_pool.h"
+#include "io/output.h"
+#include "io/scanner.h"
 #include "search_core/vorzo_core.h"
 
 namespace vorzo_core
@@ -62,5 +66,103 @@ const char* runCheck(VorzoCore& self, bool (*is_structure_error)(const tarvic::E
         return "INTERNAL UNKNOWN ERROR";
     }
 }
+
+// The steps of the conversion calls over one side's structure. Side
+// supplies:
+//   Structure                   Molecule or Reaction;
+//   checkSettings(self)         the settings check a call makes first;
+//   load(self, scanner, s)      the side's format-detecting reader;
+//   save(saver, output, s)      writes s with the saver;
+//   ZSaver, hasXyz(s), no_xyz   the compact saver, whether s has
+//                               coordinates, the text when it has none;
+//   FingerprintBuilder, fingerprintSize(parameters)
+//                               the builder and its result's byte count.
+template <typename Side> class ConversionSteps
+{
+public:
+    using Structure = typename Side::Structure;
+
+    // The caller's bytes, checked for a null pointer, then read by the
+    // side's reader under the context's settings into the cleared
+    // structure.
+    static void load(VorzoCore& self, const char* data, int length, Structure& structure)
+    {
+        if (length > 0 && data == nullptr)
+            throw VorzoError("structure data is null");
+        structure.clear();
+        tarvic::BufferScanner scanner(length > 0 ? data : "", length > 0 ? length : 0);
+        Side::load(self, scanner, structure);
+    }
+
+    // Writes the structure with the saver into the result buffer,
+    // zero-terminated.
+    template <typename Saver> static const char* write(VorzoCore& self, Structure& structure)
+    {
+        tarvic::ArrayOutput output(self.buffer);
+        Saver saver(output);
+        Side::save(saver, structure);
+        return zeroTerminated(self.buffer);
+    }
+
+    // Loads the structure after the settings check, prepares it and writes
+    // it with the saver.
+    template <typename Saver, typename Prepare>
+    static const char* convert(VorzoCore& self, const char* data, int length, Prepare prepare)
+    {
+        Side::checkSettings(self);
+        POOLED_LOCAL(Structure, structure);
+        load(self, data, length, structure);
+        prepare(structure);
+        return write<Saver>(self, structure);
+    }
+
+    // The compact binary form, with coordinates when with_xyz is set (an
+    // error for a structure without them); its length in result_length.
+    static const char* compact(VorzoCore& self, const char* data, int length, int with_xyz, int* result_length)
+    {
+        Side::checkSettings(self);
+        POOLED_LOCAL(Structure, structure);
+        load(self, data, length, structure);
+        if (with_xyz != 0 && !Side::hasXyz(structure))
+            throw VorzoError(Side::no_xyz);
+
+        tarvic::ArrayOutput output(self.buffer);
+        typename Side::ZSaver saver(output);
+        saver.save_xyz = with_xyz != 0;
+        Side::save(saver, structure);
+        if (result_length != nullptr)
+            *result_length = self.buffer.size();
+        return (const char*)self.buffer.ptr();
+    }
+
+    // The fingerprint of the type under the context's fingerprint settings;
+    // its length in result_length.
+    static const char* fingerprint(VorzoCore& self, const char* data, int length, const char* type, int* result_length)
+    {
+        Side::checkSettings(self);
+        VorzoContext& context = self.context();
+        if (!context.fp_parameters_ready)
+            throw VorzoError("Fingerprint settings not ready");
+        checkFingerprintLayout(context.fp_parameters);
+        POOLED_LOCAL(Structure, structure);
+        load(self, data, length, structure);
+
+        typename Side::FingerprintBuilder builder(structure, context.fp_parameters);
+        builder.cancellation = tarvic::getCancellationHandler();
+        builder.parseFingerprintType(type, false);
+        builder.process();
+        int size = Side::fingerprintSize(context.fp_parameters);
+        self.buffer.copy((const char*)builder.get(), size);
+        if (result_length != nullptr)
+            *result_length = size;
+        return (const char*)self.buffer.ptr();
+    }
+
+    static const char* zeroTerminated(tarvic::Array<char>& buffer)
+    {
+        buffer.push(0);
+        return buffer.ptr();
+    }
+};
 
 } // namespace vorzo_core

@@ -31,36 +31,42 @@ using vorzo_core::vorzoFrame;
 namespace
 {
 
-// The caller's bytes, read by the format-detecting loader under the
-// context's settings into the cleared reaction.
-void loadCallerReaction(VorzoCore& self, const char* data, int length, Reaction& rxn)
+// What the reaction calls supply to the shared conversion steps.
+struct ReactionSide
 {
-    if (length > 0 && data == nullptr)
-        throw VorzoError("structure data is null");
-    rxn.clear();
-    BufferScanner scanner(length > 0 ? data : "", length > 0 ? length : 0);
-    vorzo_core::loadReaction(self.context(), scanner, rxn);
-}
+    using Structure = Reaction;
+    using ZSaver = ZcrSaver;
+    using FingerprintBuilder = ReactionFingerprintBuilder;
+    static constexpr const char* no_xyz = "reaction has no XYZ";
 
-const char* zeroTerminated(Array<char>& buffer)
-{
-    buffer.push(0);
-    return buffer.ptr();
-}
+    static void checkSettings(VorzoCore& self)
+    {
+        vorzo_core::_kolvoCheckPseudoAndCBDM(self);
+    }
 
-// Loads the reaction after the settings check, prepares it and writes it
-// with the saver into the result buffer, zero-terminated.
-template <typename Saver, typename Prepare>
-const char* convertReaction(VorzoCore& self, const char* data, int length, Prepare prepare)
-{
-    vorzo_core::_kolvoCheckPseudoAndCBDM(self);
-    POOLED_LOCAL(Reaction, rxn);
-    loadCallerReaction(self, data, length, rxn);
-    prepare(rxn);
-    ArrayOutput output(self.buffer);
-    Saver(output).saveReaction(rxn);
-    return zeroTerminated(self.buffer);
-}
+    static void load(VorzoCore& self, Scanner& scanner, Reaction& rxn)
+    {
+        vorzo_core::loadReaction(self.context(), scanner, rxn);
+    }
+
+    template <typename Saver> static void save(Saver& saver, Reaction& rxn)
+    {
+        saver.saveReaction(rxn);
+    }
+
+    static bool hasXyz(Reaction& rxn)
+    {
+        return BaseReaction::haveCoord(rxn);
+    }
+
+    // Both halves of the two-sided reaction fingerprint.
+    static int fingerprintSize(const MoleculeFingerprintParameters& parameters)
+    {
+        return 2 * parameters.fingerprintSizeExtOrdSim();
+    }
+};
+
+using Steps = vorzo_core::ConversionSteps<ReactionSide>;
 
 } // namespace
 
@@ -69,7 +75,7 @@ extern "C" const char* kolvoRSMILES(const char* data, int length)
     return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
         profilingTimerStart(rsmiles_timer, "rsmiles");
         CallTimeLimit limit(self);
-        return convertReaction<RSmilesSaver>(self, data, length, [](Reaction&) {});
+        return Steps::convert<RSmilesSaver>(self, data, length, [](Reaction&) {});
     });
 }
 
@@ -78,8 +84,7 @@ extern "C" const char* kolvoRxnfile(const char* data, int length)
     return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
         CallTimeLimit limit(self);
         // An rxnfile carries stereo only through the drawing.
-        return convertReaction<RxnfileSaver>(self, data, length,
-                                             [](Reaction& rxn) { MolfileLayout::drawStereo(rxn); });
+        return Steps::convert<RxnfileSaver>(self, data, length, [](Reaction& rxn) { MolfileLayout::drawStereo(rxn); });
     });
 }
 
@@ -87,7 +92,7 @@ extern "C" const char* kolvoRCML(const char* data, int length)
 {
     return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
         CallTimeLimit limit(self);
-        return convertReaction<ReactionCmlSaver>(self, data, length, [](Reaction&) {});
+        return Steps::convert<ReactionCmlSaver>(self, data, length, [](Reaction&) {});
     });
 }
 
@@ -95,19 +100,7 @@ extern "C" const char* kolvoZCR(const char* data, int length, int with_xyz, int*
 {
     return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
         CallTimeLimit limit(self);
-        vorzo_core::_kolvoCheckPseudoAndCBDM(self);
-        POOLED_LOCAL(Reaction, rxn);
-        loadCallerReaction(self, data, length, rxn);
-
-        ArrayOutput output(self.buffer);
-        if (with_xyz != 0 && !BaseReaction::haveCoord(rxn))
-            throw VorzoError("reaction has no XYZ");
-        ZcrSaver saver(output);
-        saver.save_xyz = with_xyz != 0;
-        saver.saveReaction(rxn);
-        if (result_length != nullptr)
-            *result_length = self.buffer.size();
-        return (const char*)self.buffer.ptr();
+        return Steps::compact(self, data, length, with_xyz, result_length);
     });
 }
 
@@ -115,23 +108,7 @@ extern "C" const char* kolvoFingerprint(const char* data, int length, const char
 {
     return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
         CallTimeLimit limit(self);
-        vorzo_core::_kolvoCheckPseudoAndCBDM(self);
-        VorzoContext& context = self.context();
-        if (!context.fp_parameters_ready)
-            throw VorzoError("Fingerprint settings not ready");
-        vorzo_core::checkFingerprintLayout(context.fp_parameters);
-        POOLED_LOCAL(Reaction, rxn);
-        loadCallerReaction(self, data, length, rxn);
-
-        ReactionFingerprintBuilder builder(rxn, context.fp_parameters);
-        builder.cancellation = getCancellationHandler();
-        builder.parseFingerprintType(type, false);
-        builder.process();
-        int size = 2 * context.fp_parameters.fingerprintSizeExtOrdSim();
-        self.buffer.copy((const char*)builder.get(), size);
-        if (result_length != nullptr)
-            *result_length = size;
-        return (const char*)self.buffer.ptr();
+        return Steps::fingerprint(self, data, length, type, result_length);
     });
 }
 
@@ -156,7 +133,7 @@ extern "C" const char* kolvoAAM(const char* data, int length, const char* mode)
         // cancel it and lose the mapping found. Unlike the mapper's search
         // it is polynomial and bounded by its own budgets.
         aam->getResult(self.buffer);
-        return zeroTerminated(self.buffer);
+        return Steps::zeroTerminated(self.buffer);
     });
 }
 
@@ -167,7 +144,7 @@ extern "C" const char* kolvoCheckReaction(const char* data, int length)
         return vorzo_core::runCheck(self, vorzo_core::isReactionStructureError, [&self, data, length]() {
             vorzo_core::_kolvoCheckPseudoAndCBDM(self);
             POOLED_LOCAL(Reaction, rxn);
-            loadCallerReaction(self, data, length, rxn);
+            Steps::load(self, data, length, rxn);
             Reaction::checkForConsistency(rxn);
         });
     });

@@ -35,24 +35,43 @@ using vorzo_core::vorzoFrame;
 namespace
 {
 
-// The caller's bytes, read by the format-detecting loader under the
-// context's settings into the cleared molecule.
-void loadMolecule(VorzoCore& self, const char* data, int length, Molecule& mol)
+// What the molecule calls supply to the shared conversion steps.
+struct MoleculeSide
 {
-    if (length > 0 && data == nullptr)
-        throw VorzoError("structure data is null");
-    mol.clear();
-    BufferScanner scanner(length > 0 ? data : "", length > 0 ? length : 0);
-    MoleculeAutoLoader loader(scanner);
-    self.context().setLoaderSettings(loader);
-    loader.loadMolecule(mol);
-}
+    using Structure = Molecule;
+    using ZSaver = ZcmSaver;
+    using FingerprintBuilder = MoleculeFingerprintBuilder;
+    static constexpr const char* no_xyz = "molecule has no XYZ";
 
-const char* zeroTerminated(Array<char>& buffer)
-{
-    buffer.push(0);
-    return buffer.ptr();
-}
+    static void checkSettings(VorzoCore& self)
+    {
+        vorzo_core::_sulvoCheckPseudoAndCBDM(self);
+    }
+
+    static void load(VorzoCore& self, Scanner& scanner, Molecule& mol)
+    {
+        MoleculeAutoLoader loader(scanner);
+        self.context().setLoaderSettings(loader);
+        loader.loadMolecule(mol);
+    }
+
+    template <typename Saver> static void save(Saver& saver, Molecule& mol)
+    {
+        saver.saveMolecule(mol);
+    }
+
+    static bool hasXyz(const Molecule& mol)
+    {
+        return mol.has_xyz;
+    }
+
+    static int fingerprintSize(const MoleculeFingerprintParameters& parameters)
+    {
+        return parameters.fingerprintSize();
+    }
+};
+
+using Steps = vorzo_core::ConversionSteps<MoleculeSide>;
 
 } // namespace
 
@@ -61,22 +80,14 @@ extern "C" const char* sulvoSMILES(const char* data, int length, int canonical)
     return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
         profilingTimerStart(smiles_timer, "smiles");
         CallTimeLimit limit(self);
-        vorzo_core::_sulvoCheckPseudoAndCBDM(self);
-        POOLED_LOCAL(Molecule, mol);
-        loadMolecule(self, data, length, mol);
-
-        ArrayOutput output(self.buffer);
         if (canonical != 0)
-        {
-            // The model alone decides the aromatic rings, whatever bonds the
-            // text was written with: one structure, one canonical text.
-            MoleculeAromatizer::aromatizeBondsFromKekule(mol, AromaticityOptions(AromaticityOptions::PLAIN));
-            CanonicalSmilesSaver(output).saveMolecule(mol);
-        }
-        else
-            SmilesSaver(output).saveMolecule(mol);
-        output.writeChar(0);
-        return (const char*)self.buffer.ptr();
+            return Steps::convert<CanonicalSmilesSaver>(self, data, length, [](Molecule& mol) {
+                // The model alone decides the aromatic rings, whatever bonds
+                // the text was written with: one structure, one canonical
+                // text.
+                MoleculeAromatizer::aromatizeBondsFromKekule(mol, AromaticityOptions(AromaticityOptions::PLAIN));
+            });
+        return Steps::convert<SmilesSaver>(self, data, length, [](Molecule&) {});
     });
 }
 
@@ -84,15 +95,8 @@ extern "C" const char* sulvoMolfile(const char* data, int length)
 {
     return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
         CallTimeLimit limit(self);
-        vorzo_core::_sulvoCheckPseudoAndCBDM(self);
-        POOLED_LOCAL(Molecule, mol);
-        loadMolecule(self, data, length, mol);
         // A molfile carries stereo only through the drawing.
-        MolfileLayout::drawStereo(mol);
-
-        ArrayOutput output(self.buffer);
-        MolfileSaver(output).saveMolecule(mol);
-        return zeroTerminated(self.buffer);
+        return Steps::convert<MolfileSaver>(self, data, length, [](Molecule& mol) { MolfileLayout::drawStereo(mol); });
     });
 }
 
@@ -100,13 +104,7 @@ extern "C" const char* sulvoCML(const char* data, int length)
 {
     return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
         CallTimeLimit limit(self);
-        vorzo_core::_sulvoCheckPseudoAndCBDM(self);
-        POOLED_LOCAL(Molecule, mol);
-        loadMolecule(self, data, length, mol);
-
-        ArrayOutput output(self.buffer);
-        CmlSaver(output).saveMolecule(mol);
-        return zeroTerminated(self.buffer);
+        return Steps::convert<CmlSaver>(self, data, length, [](Molecule&) {});
     });
 }
 
@@ -114,19 +112,7 @@ extern "C" const char* sulvoZCM(const char* data, int length, int with_xyz, int*
 {
     return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
         CallTimeLimit limit(self);
-        vorzo_core::_sulvoCheckPseudoAndCBDM(self);
-        POOLED_LOCAL(Molecule, mol);
-        loadMolecule(self, data, length, mol);
-        if (with_xyz != 0 && !mol.has_xyz)
-            throw VorzoError("molecule has no XYZ");
-
-        ArrayOutput output(self.buffer);
-        ZcmSaver saver(output);
-        saver.save_xyz = with_xyz != 0;
-        saver.saveMolecule(mol);
-        if (result_length != nullptr)
-            *result_length = self.buffer.size();
-        return (const char*)self.buffer.ptr();
+        return Steps::compact(self, data, length, with_xyz, result_length);
     });
 }
 
@@ -134,23 +120,7 @@ extern "C" const char* sulvoFingerprint(const char* data, int length, const char
 {
     return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
         CallTimeLimit limit(self);
-        vorzo_core::_sulvoCheckPseudoAndCBDM(self);
-        VorzoContext& context = self.context();
-        if (!context.fp_parameters_ready)
-            throw VorzoError("Fingerprint settings not ready");
-        vorzo_core::checkFingerprintLayout(context.fp_parameters);
-        POOLED_LOCAL(Molecule, mol);
-        loadMolecule(self, data, length, mol);
-
-        MoleculeFingerprintBuilder builder(mol, context.fp_parameters);
-        builder.cancellation = getCancellationHandler();
-        builder.parseFingerprintType(type, false);
-        builder.process();
-        int size = context.fp_parameters.fingerprintSize();
-        self.buffer.copy((const char*)builder.get(), size);
-        if (result_length != nullptr)
-            *result_length = size;
-        return (const char*)self.buffer.ptr();
+        return Steps::fingerprint(self, data, length, type, result_length);
     });
 }
 
@@ -160,7 +130,7 @@ extern "C" const char* sulvoInChI(const char* data, int length, const char* opti
         CallTimeLimit limit(self);
         vorzo_core::_sulvoCheckPseudoAndCBDM(self);
         POOLED_LOCAL(Molecule, mol);
-        loadMolecule(self, data, length, mol);
+        Steps::load(self, data, length, mol);
 
         InchiWrapper inchi;
         inchi.setOptions(options != nullptr ? options : "");
@@ -185,15 +155,13 @@ extern "C" const char* sulvoStandardize(const char* data, int length, const char
     return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
         CallTimeLimit limit(self);
         POOLED_LOCAL(Molecule, mol);
-        loadMolecule(self, data, length, mol);
+        Steps::load(self, data, length, mol);
 
         StandardizeOptions standardize_options;
         standardize_options.parseFromString(options);
         MoleculeStandardizer::standardize(mol, standardize_options);
         MolfileLayout::drawStereo(mol);
-        ArrayOutput output(self.buffer);
-        MolfileSaver(output).saveMolecule(mol);
-        return zeroTerminated(self.buffer);
+        return Steps::write<MolfileSaver>(self, mol);
     });
 }
 
@@ -204,7 +172,7 @@ extern "C" const char* sulvoCheckMolecule(const char* data, int length)
         vorzo_core::_sulvoCheckPseudoAndCBDM(self);
         return vorzo_core::runCheck(self, vorzo_core::isMoleculeStructureError, [&self, data, length]() {
             POOLED_LOCAL(Molecule, mol);
-            loadMolecule(self, data, length, mol);
+            Steps::load(self, data, length, mol);
             Molecule::checkForConsistency(mol);
         });
     });
