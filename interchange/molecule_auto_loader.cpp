@@ -36,32 +36,19 @@ bool lineIs(const Array<char>& line, const char* text)
 
 LOCAL_POOL_DEFINE(MoleculeAutoLoader)
 
-MoleculeAutoLoader::MoleculeAutoLoader(Scanner& scanner)
-    : LOCAL_POOL_INIT(), LOCAL_POOL_BIND(properties), _scanner(&scanner), _own_scanner(false), _gzip_depth(0), _inflated_before(0)
+MoleculeAutoLoader::MoleculeAutoLoader(Scanner& scanner) : AutoLoaderInput(scanner), LOCAL_POOL_INIT(), LOCAL_POOL_BIND(properties)
 {
     _init();
 }
 
-MoleculeAutoLoader::MoleculeAutoLoader(const Array<char>& arr)
-    : LOCAL_POOL_INIT(), LOCAL_POOL_BIND(properties), _scanner(nullptr), _own_scanner(false), _gzip_depth(0), _inflated_before(0)
+MoleculeAutoLoader::MoleculeAutoLoader(const Array<char>& arr) : AutoLoaderInput(arr), LOCAL_POOL_INIT(), LOCAL_POOL_BIND(properties)
 {
     _init();
-    _scanner = new BufferScanner(arr);
-    _own_scanner = true;
 }
 
-MoleculeAutoLoader::MoleculeAutoLoader(const char* str)
-    : LOCAL_POOL_INIT(), LOCAL_POOL_BIND(properties), _scanner(nullptr), _own_scanner(false), _gzip_depth(0), _inflated_before(0)
+MoleculeAutoLoader::MoleculeAutoLoader(const char* str) : AutoLoaderInput(str), LOCAL_POOL_INIT(), LOCAL_POOL_BIND(properties)
 {
     _init();
-    _scanner = new BufferScanner(str);
-    _own_scanner = true;
-}
-
-MoleculeAutoLoader::~MoleculeAutoLoader()
-{
-    if (_own_scanner)
-        delete _scanner;
 }
 
 void MoleculeAutoLoader::_init()
@@ -110,47 +97,16 @@ void MoleculeAutoLoader::_loadMolecule(BaseMolecule& mol, bool query)
     _loadSdRecord(mol, query);
 }
 
-bool MoleculeAutoLoader::_peek(int n, char* buf)
-{
-    long long pos = _scanner->tell();
-    long long len = _scanner->length();
-    if (len - pos < n)
-        return false;
-    _scanner->readCharsFix(n, buf);
-    _scanner->seek(pos, SEEK_SET);
-    return true;
-}
-
 bool MoleculeAutoLoader::_tryGzip(Molecule& mol)
 {
-    char magic[2];
-    if (_scanner->length() < 2 || !_peek(2, magic) || !GZipScanner::isMagic(magic))
-        return false;
-    // Each layer is a nested loader: a stream that inflates to itself would
-    // otherwise nest without end.
-    if (_gzip_depth >= MAX_GZIP_DEPTH)
-        throw Error("gzip data nested too deeply");
-
-    // A plain array: the inflated text is given back when the value is
-    // read, not kept in a scratch pool.
-    Array<char> inflated;
-    {
-        GZipScanner gzip(*_scanner);
-        if (!gzip.readAllBounded(inflated, MAX_INFLATED_SIZE - _inflated_before))
-            throw Error("gzip data inflates beyond %d bytes, the most a structure within the limit of %d atoms takes",
-                        MAX_INFLATED_SIZE, MAX_STRUCTURE_ATOMS);
-    }
-
-    MoleculeAutoLoader nested(inflated);
-    nested._gzip_depth = _gzip_depth + 1;
-    nested._inflated_before = _inflated_before + inflated.size();
-    nested.stereochemistry_options = stereochemistry_options;
-    nested.ignore_noncritical_query_features = ignore_noncritical_query_features;
-    nested.treat_x_as_pseudoatom = treat_x_as_pseudoatom;
-    nested.skip_3d_chirality = skip_3d_chirality;
-    nested.force_chiral_flag = force_chiral_flag;
-    nested.loadMolecule(mol);
-    return true;
+    return _unwrapGzip([this, &mol](MoleculeAutoLoader& nested) {
+        nested.stereochemistry_options = stereochemistry_options;
+        nested.ignore_noncritical_query_features = ignore_noncritical_query_features;
+        nested.treat_x_as_pseudoatom = treat_x_as_pseudoatom;
+        nested.skip_3d_chirality = skip_3d_chirality;
+        nested.force_chiral_flag = force_chiral_flag;
+        nested.loadMolecule(mol);
+    });
 }
 
 bool MoleculeAutoLoader::_tryMdlct(BaseMolecule& mol, bool query)
@@ -357,12 +313,7 @@ void MoleculeAutoLoader::readAllDataToString(Scanner& scanner, Array<char>& out)
         gzipped = GZipScanner::isMagic(magic);
     }
     if (gzipped)
-    {
-        GZipScanner gzip(scanner);
-        if (!gzip.readAllBounded(out, MAX_INFLATED_SIZE))
-            throw Error("gzip data inflates beyond %d bytes, the most a structure within the limit of %d atoms takes",
-                        MAX_INFLATED_SIZE, MAX_STRUCTURE_ATOMS);
-    }
+        _inflateBounded(scanner, out, MAX_INFLATED_SIZE);
     else
         scanner.readAll(out);
     out.push(0);

@@ -8,8 +8,8 @@
 #include "base/exception.h"
 #include "base/local_variables_pool.h"
 #include "base/properties_map.h"
+#include "interchange/auto_loader_input.h"
 #include "molecule/molecule_stereocenters.h"
-#include "molecule/structure_limits.h"
 
 namespace tarvic
 {
@@ -19,7 +19,7 @@ class Molecule;
 class QueryMolecule;
 class Scanner;
 
-class MoleculeAutoLoader
+class MoleculeAutoLoader : public AutoLoaderInput<MoleculeAutoLoader>
 {
 private:
     // Before the scratch member properties, which it binds.
@@ -34,10 +34,6 @@ public:
     // which must outlive the loader.
     explicit MoleculeAutoLoader(const Array<char>& arr);
     explicit MoleculeAutoLoader(const char* str);
-    ~MoleculeAutoLoader();
-
-    MoleculeAutoLoader(const MoleculeAutoLoader&) = delete;
-    MoleculeAutoLoader& operator=(const MoleculeAutoLoader&) = delete;
 
     // Sets the molecule's ignore-bad-valence flag from ignore_bad_valence
     // after every successful load.
@@ -51,12 +47,6 @@ public:
     // The rest of the stream, inflated when it starts with the gzip magic,
     // followed by a zero byte.
     static void readAllDataToString(Scanner& scanner, Array<char>& out);
-
-    // Gzip layers unwrapped at most, and the bytes all layers of one value
-    // may inflate to together: what one structure within the size limit
-    // takes, so that a short value cannot fill the memory.
-    static constexpr int MAX_GZIP_DEPTH = 4;
-    static constexpr int MAX_INFLATED_SIZE = MAX_STRUCTURE_INFLATED_BYTES;
 
     // Options, false after construction.
     StereocentersOptions stereochemistry_options;
@@ -88,15 +78,6 @@ private:
     // One MDLCT line of n characters; false when the stream ends before.
     // total is the stream's length, or negative when it is unknown.
     static bool _readMdlctLine(Scanner& scanner, long long total, int n, Array<char>& line);
-    // Reads n bytes into buf and seeks back; false when fewer remain.
-    bool _peek(int n, char* buf);
-
-    Scanner* _scanner;
-    bool _own_scanner;
-    // Gzip layers already unwrapped around this loader's input.
-    int _gzip_depth;
-    // Bytes the enclosing gzip layers inflated to.
-    int _inflated_before;
 };
 
 } // namespace tarvic

@@ -3,7 +3,6 @@
 
 #include "base/reusable_variables_pool.h"
 #include "interchange/molecule_auto_loader.h"
-#include "io/gzip_scanner.h"
 #include "io/scanner.h"
 #include "reaction/query_reaction.h"
 #include "reaction/reaction.h"
@@ -16,29 +15,19 @@
 namespace tarvic
 {
 
-ReactionAutoLoader::ReactionAutoLoader(Scanner& scanner) : _scanner(&scanner), _own_scanner(false), _gzip_depth(0), _inflated_before(0)
+ReactionAutoLoader::ReactionAutoLoader(Scanner& scanner) : AutoLoaderInput(scanner)
 {
     _init();
 }
 
-ReactionAutoLoader::ReactionAutoLoader(const Array<char>& arr) : _scanner(nullptr), _own_scanner(false), _gzip_depth(0), _inflated_before(0)
+ReactionAutoLoader::ReactionAutoLoader(const Array<char>& arr) : AutoLoaderInput(arr)
 {
     _init();
-    _scanner = new BufferScanner(arr);
-    _own_scanner = true;
 }
 
-ReactionAutoLoader::ReactionAutoLoader(const char* str) : _scanner(nullptr), _own_scanner(false), _gzip_depth(0), _inflated_before(0)
+ReactionAutoLoader::ReactionAutoLoader(const char* str) : AutoLoaderInput(str)
 {
     _init();
-    _scanner = new BufferScanner(str);
-    _own_scanner = true;
-}
-
-ReactionAutoLoader::~ReactionAutoLoader()
-{
-    if (_own_scanner)
-        delete _scanner;
 }
 
 void ReactionAutoLoader::_init()
@@ -80,49 +69,19 @@ void ReactionAutoLoader::_loadReaction(BaseReaction& rxn, bool query)
     _loadRxnfile(*_scanner, rxn, query);
 }
 
-bool ReactionAutoLoader::_peek(int n, char* buf)
-{
-    long long pos = _scanner->tell();
-    if (_scanner->length() - pos < n)
-        return false;
-    _scanner->readCharsFix(n, buf);
-    _scanner->seek(pos, SEEK_SET);
-    return true;
-}
-
 bool ReactionAutoLoader::_tryGzip(BaseReaction& rxn, bool query)
 {
-    char magic[2];
-    if (_scanner->length() < 2 || !_peek(2, magic) || !GZipScanner::isMagic(magic))
-        return false;
-    // Each layer is a nested loader: a stream that inflates to itself would
-    // otherwise nest without end.
-    if (_gzip_depth >= MAX_GZIP_DEPTH)
-        throw Error("gzip data nested too deeply");
-
-    // A plain array: the inflated text is given back when the value is
-    // read, not kept in a scratch pool.
-    Array<char> inflated;
-    {
-        GZipScanner gzip(*_scanner);
-        if (!gzip.readAllBounded(inflated, MAX_INFLATED_SIZE - _inflated_before))
-            throw Error("gzip data inflates beyond %d bytes, the most a structure within the limit of %d atoms takes",
-                        MAX_INFLATED_SIZE, MAX_STRUCTURE_ATOMS);
-    }
-
-    ReactionAutoLoader nested(inflated);
-    nested._gzip_depth = _gzip_depth + 1;
-    nested._inflated_before = _inflated_before + inflated.size();
-    nested.stereochemistry_options = stereochemistry_options;
-    nested.ignore_noncritical_query_features = ignore_noncritical_query_features;
-    nested.treat_x_as_pseudoatom = treat_x_as_pseudoatom;
-    nested.force_chiral_flag = force_chiral_flag;
-    nested.ignore_bad_valence = ignore_bad_valence;
-    if (query)
-        nested.loadQueryReaction(rxn.asQueryReaction());
-    else
-        nested.loadReaction(rxn.asReaction());
-    return true;
+    return _unwrapGzip([this, &rxn, query](ReactionAutoLoader& nested) {
+        nested.stereochemistry_options = stereochemistry_options;
+        nested.ignore_noncritical_query_features = ignore_noncritical_query_features;
+        nested.treat_x_as_pseudoatom = treat_x_as_pseudoatom;
+        nested.force_chiral_flag = force_chiral_flag;
+        nested.ignore_bad_valence = ignore_bad_valence;
+        if (query)
+            nested.loadQueryReaction(rxn.asQueryReaction());
+        else
+            nested.loadReaction(rxn.asReaction());
+    });
 }
 
 bool ReactionAutoLoader::_tryMdlct(BaseReaction& rxn, bool query)

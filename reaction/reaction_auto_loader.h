@@ -6,8 +6,8 @@
 
 #include "base/array.h"
 #include "base/exception.h"
+#include "interchange/auto_loader_input.h"
 #include "molecule/molecule_stereocenters.h"
-#include "molecule/structure_limits.h"
 
 namespace tarvic
 {
@@ -17,7 +17,7 @@ class QueryReaction;
 class Reaction;
 class Scanner;
 
-class ReactionAutoLoader
+class ReactionAutoLoader : public AutoLoaderInput<ReactionAutoLoader>
 {
 public:
     TARVIC_DECLARE_ERROR(Error, Exception, "reaction auto loader");
@@ -28,19 +28,9 @@ public:
     // which must outlive the loader.
     explicit ReactionAutoLoader(const Array<char>& arr);
     explicit ReactionAutoLoader(const char* str);
-    ~ReactionAutoLoader();
-
-    ReactionAutoLoader(const ReactionAutoLoader&) = delete;
-    ReactionAutoLoader& operator=(const ReactionAutoLoader&) = delete;
 
     void loadReaction(Reaction& rxn);
     void loadQueryReaction(QueryReaction& rxn);
-
-    // Gzip layers unwrapped at most, and the bytes all layers of one value
-    // may inflate to together: what one structure within the size limit
-    // takes, so that a short value cannot fill the memory.
-    static constexpr int MAX_GZIP_DEPTH = 4;
-    static constexpr int MAX_INFLATED_SIZE = MAX_STRUCTURE_INFLATED_BYTES;
 
     // Options, false after construction.
     bool treat_x_as_pseudoatom;
@@ -62,16 +52,6 @@ private:
     bool _tryCml(BaseReaction& rxn, bool query);
     void _loadRSmiles(BaseReaction& rxn, bool query);
     void _loadRxnfile(Scanner& scanner, BaseReaction& rxn, bool query);
-
-    // Reads n bytes into buf and seeks back; false when fewer remain.
-    bool _peek(int n, char* buf);
-
-    Scanner* _scanner;
-    bool _own_scanner;
-    // Gzip layers already unwrapped around this loader's input.
-    int _gzip_depth;
-    // Bytes the enclosing gzip layers inflated to.
-    int _inflated_before;
 };
 
 } // namespace tarvic
