@@ -11,36 +11,13 @@
 #include <cstdint>
 #include <string>
 
+#include "search_core/fuzz/fuzz_session.h"
 #include "search_core/kolvo_convert_c.h"
 #include "search_core/sulvo_convert_c.h"
 #include "search_core/vorzo_core_c.h"
 
-// The InChI library leaks a small block on some isotopic texts; what it
-// allocates is freed by its own free functions, which the wrapper calls.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libinchi.so\n";
-}
-
 namespace
 {
-void configure()
-{
-    static const char* const flags[] = {
-        "treat-x-as-pseudoatom", "ignore-closing-bond-direction-mismatch", "ignore-stereocenter-errors",
-        "stereochemistry-bidirectional-mode", "stereochemistry-detect-haworth-projection", "ignore-cistrans-errors",
-        "allow-non-unique-dearomatization", "zero-unknown-aromatic-hydrogens", "ignore-bad-valence",
-        "reject-invalid-structures",
-    };
-    for (const char* flag : flags)
-        vorzoSetConfigInt(flag, 0);
-    vorzoSetConfigInt("FP_ORD_SIZE", 25);
-    vorzoSetConfigInt("FP_ANY_SIZE", 15);
-    vorzoSetConfigInt("FP_TAU_SIZE", 10);
-    vorzoSetConfigInt("FP_SIM_SIZE", 8);
-    vorzoSetConfigInt("timeout", 1000);
-}
-
 // A result copied out of the session's buffer, which the next call reuses.
 std::string copied(const char* text)
 {
@@ -98,14 +75,7 @@ void reaction(const std::string& input, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static vorzo_session_id session = [] {
-        vorzo_session_id id = vorzoAllocateSessionID();
-        vorzoSetSessionID(id);
-        vorzoSetContext(0);
-        configure();
-        return id;
-    }();
-    vorzoSetSessionID(session);
+    core_fuzz::useSession(core_fuzz::SessionSettings());
 
     std::string input((const char*)data, size);
     molecule(input, size);

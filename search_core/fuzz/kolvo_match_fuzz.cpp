@@ -8,6 +8,7 @@
 
 #include "base/cancellation_handler.h"
 #include "base/exception.h"
+#include "search_core/fuzz/fuzz_session.h"
 #include "search_core/kolvo_context.h"
 #include "search_core/kolvo_core_c.h"
 #include "search_core/vorzo_core.h"
@@ -15,29 +16,6 @@
 
 namespace
 {
-void configure()
-{
-    static const char* const flags[] = {
-        "treat-x-as-pseudoatom",
-        "ignore-closing-bond-direction-mismatch",
-        "ignore-stereocenter-errors",
-        "stereochemistry-bidirectional-mode",
-        "stereochemistry-detect-haworth-projection",
-        "ignore-cistrans-errors",
-        "allow-non-unique-dearomatization",
-        "zero-unknown-aromatic-hydrogens",
-        "ignore-bad-valence",
-        "reject-invalid-structures",
-    };
-    for (const char* flag : flags)
-        vorzoSetConfigInt(flag, 0);
-    vorzoSetConfigInt("FP_ORD_SIZE", 25);
-    vorzoSetConfigInt("FP_ANY_SIZE", 15);
-    vorzoSetConfigInt("FP_TAU_SIZE", 10);
-    vorzoSetConfigInt("FP_SIM_SIZE", 8);
-    vorzoSetConfigInt("timeout", 1000);
-}
-
 std::string nextLine(const std::string& text, size_t& pos)
 {
     size_t end = text.find('\n', pos);
@@ -103,14 +81,7 @@ void tryMapping(const std::string& target, const std::string& mode)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static vorzo_session_id session = [] {
-        vorzo_session_id id = vorzoAllocateSessionID();
-        vorzoSetSessionID(id);
-        vorzoSetContext(0);
-        configure();
-        return id;
-    }();
-    vorzoSetSessionID(session);
+    core_fuzz::useSession(core_fuzz::SessionSettings());
 
     const std::string text(reinterpret_cast<const char*>(data), size);
     size_t pos = 0;

@@ -10,40 +10,13 @@
 #include <cstdint>
 #include <string>
 
+#include "search_core/fuzz/fuzz_session.h"
 #include "search_core/sulvo_core_c.h"
 #include "search_core/sulvo_highlight_c.h"
 #include "search_core/vorzo_core_c.h"
 
-// The InChI library leaks a small block on some isotopic texts; what it
-// allocates is freed by its own free functions, which the wrapper calls.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libinchi.so\n";
-}
-
 namespace
 {
-void configure()
-{
-    static const char* const flags[] = {
-        "treat-x-as-pseudoatom", "ignore-closing-bond-direction-mismatch", "ignore-stereocenter-errors",
-        "stereochemistry-bidirectional-mode", "stereochemistry-detect-haworth-projection", "ignore-cistrans-errors",
-        "allow-non-unique-dearomatization", "zero-unknown-aromatic-hydrogens", "ignore-bad-valence",
-        "reject-invalid-structures",
-    };
-    for (const char* flag : flags)
-        vorzoSetConfigInt(flag, 0);
-    vorzoSetConfigInt("FP_ORD_SIZE", 25);
-    vorzoSetConfigInt("FP_ANY_SIZE", 15);
-    vorzoSetConfigInt("FP_TAU_SIZE", 10);
-    vorzoSetConfigInt("FP_SIM_SIZE", 8);
-    vorzoSetConfigInt("timeout", 1000);
-    vorzoAddTautomerRule(1, "N,O,P,S,As,Se,Sb,Te", "N,O,P,S,As,Se,Sb,Te");
-    vorzoAddTautomerRule(2, "0C", "N,O,P,S");
-    vorzoAddTautomerRule(3, "1C", "N,O");
-    vorzoTautomerRulesReady(0, nullptr, nullptr);
-}
-
 // The next line of text from start (the rest when there is no line break).
 std::string nextLine(const std::string& text, size_t& start)
 {
@@ -95,14 +68,9 @@ void matchStored(const std::string& target, const std::string& block, int mode)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static vorzo_session_id session = [] {
-        vorzo_session_id id = vorzoAllocateSessionID();
-        vorzoSetSessionID(id);
-        vorzoSetContext(0);
-        configure();
-        return id;
-    }();
-    vorzoSetSessionID(session);
+    core_fuzz::SessionSettings settings;
+    settings.tautomer_rules = true;
+    core_fuzz::useSession(settings);
 
     std::string text((const char*)data, size);
     size_t at = 0;

@@ -10,15 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "search_core/fuzz/fuzz_session.h"
 #include "search_core/sulvo_core_c.h"
 #include "search_core/vorzo_core_c.h"
-
-// The InChI library leaks a small block on some isotopic texts; what it
-// allocates is freed by its own free functions, which the wrapper calls.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libinchi.so\n";
-}
 
 namespace
 {
@@ -92,22 +86,6 @@ void failed(int, void* ctx)
     static_cast<Row*>(ctx)->outcome.result = 0;
 }
 
-void configure()
-{
-    static const char* const flags[] = {
-        "treat-x-as-pseudoatom", "ignore-closing-bond-direction-mismatch", "ignore-stereocenter-errors",
-        "stereochemistry-bidirectional-mode", "stereochemistry-detect-haworth-projection", "ignore-cistrans-errors",
-        "allow-non-unique-dearomatization", "zero-unknown-aromatic-hydrogens", "ignore-bad-valence",
-        "reject-invalid-structures",
-    };
-    for (const char* flag : flags)
-        vorzoSetConfigInt(flag, 0);
-    vorzoSetConfigInt("FP_ORD_SIZE", 25);
-    vorzoSetConfigInt("FP_ANY_SIZE", 15);
-    vorzoSetConfigInt("FP_TAU_SIZE", 10);
-    vorzoSetConfigInt("FP_SIM_SIZE", 8);
-}
-
 Outcome parallel(const uint8_t* data, size_t size, int nthreads)
 {
     vorzoSetConfigInt("nthreads", nthreads);
@@ -120,14 +98,9 @@ Outcome parallel(const uint8_t* data, size_t size, int nthreads)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static vorzo_session_id session = [] {
-        vorzo_session_id id = vorzoAllocateSessionID();
-        vorzoSetSessionID(id);
-        vorzoSetContext(0);
-        configure();
-        return id;
-    }();
-    vorzoSetSessionID(session);
+    core_fuzz::SessionSettings settings;
+    settings.time_limit = false;
+    core_fuzz::useSession(settings);
     if (vorzoIndexBegin() != 1)
         abort();
 
