@@ -33,6 +33,16 @@ private:
     tarvic::ScopedTimeLimit _installed;
 };
 
+// The frame of a conversion or check call whose whole body runs under the
+// context's time limit: null and the kept message on a toolkit error.
+template <typename Body> const char* limitedCall(Body&& body)
+{
+    return vorzoFrame<const char*>(nullptr, [&body](VorzoCore& self) -> const char* {
+        CallTimeLimit limit(self);
+        return body(self);
+    });
+}
+
 // A search or reader stopped by the call's time limit or a cancel request;
 // a check reports it as an internal error, never as a fault of the
 // structure.
@@ -156,6 +166,28 @@ public:
         if (result_length != nullptr)
             *result_length = size;
         return (const char*)self.buffer.ptr();
+    }
+
+    // The framed C calls of the steps above, each under the time limit.
+    template <typename Saver, typename Prepare>
+    static const char* convertCall(const char* data, int length, Prepare prepare)
+    {
+        return limitedCall([=](VorzoCore& self) { return convert<Saver>(self, data, length, prepare); });
+    }
+
+    template <typename Saver> static const char* convertCall(const char* data, int length)
+    {
+        return convertCall<Saver>(data, length, [](Structure&) {});
+    }
+
+    static const char* compactCall(const char* data, int length, int with_xyz, int* result_length)
+    {
+        return limitedCall([=](VorzoCore& self) { return compact(self, data, length, with_xyz, result_length); });
+    }
+
+    static const char* fingerprintCall(const char* data, int length, const char* type, int* result_length)
+    {
+        return limitedCall([=](VorzoCore& self) { return fingerprint(self, data, length, type, result_length); });
     }
 
     static const char* zeroTerminated(tarvic::Array<char>& buffer)

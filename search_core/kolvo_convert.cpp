@@ -23,7 +23,6 @@
 
 using namespace tarvic;
 using vorzo_core::CallTimeLimit;
-using vorzo_core::VorzoContext;
 using vorzo_core::VorzoCore;
 using vorzo_core::VorzoError;
 using vorzo_core::vorzoFrame;
@@ -81,35 +80,23 @@ extern "C" const char* kolvoRSMILES(const char* data, int length)
 
 extern "C" const char* kolvoRxnfile(const char* data, int length)
 {
-    return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
-        CallTimeLimit limit(self);
-        // An rxnfile carries stereo only through the drawing.
-        return Steps::convert<RxnfileSaver>(self, data, length, [](Reaction& rxn) { MolfileLayout::drawStereo(rxn); });
-    });
+    // An rxnfile carries stereo only through the drawing.
+    return Steps::convertCall<RxnfileSaver>(data, length, [](Reaction& rxn) { MolfileLayout::drawStereo(rxn); });
 }
 
 extern "C" const char* kolvoRCML(const char* data, int length)
 {
-    return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
-        CallTimeLimit limit(self);
-        return Steps::convert<ReactionCmlSaver>(self, data, length, [](Reaction&) {});
-    });
+    return Steps::convertCall<ReactionCmlSaver>(data, length);
 }
 
 extern "C" const char* kolvoZCR(const char* data, int length, int with_xyz, int* result_length)
 {
-    return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
-        CallTimeLimit limit(self);
-        return Steps::compact(self, data, length, with_xyz, result_length);
-    });
+    return Steps::compactCall(data, length, with_xyz, result_length);
 }
 
 extern "C" const char* kolvoFingerprint(const char* data, int length, const char* type, int* result_length)
 {
-    return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
-        CallTimeLimit limit(self);
-        return Steps::fingerprint(self, data, length, type, result_length);
-    });
+    return Steps::fingerprintCall(data, length, type, result_length);
 }
 
 extern "C" const char* kolvoAAM(const char* data, int length, const char* mode)
@@ -139,8 +126,7 @@ extern "C" const char* kolvoAAM(const char* data, int length, const char* mode)
 
 extern "C" const char* kolvoCheckReaction(const char* data, int length)
 {
-    return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
-        CallTimeLimit limit(self);
+    return vorzo_core::limitedCall([=](VorzoCore& self) {
         return vorzo_core::runCheck(self, vorzo_core::isReactionStructureError, [&self, data, length]() {
             vorzo_core::_kolvoCheckPseudoAndCBDM(self);
             POOLED_LOCAL(Reaction, rxn);

@@ -27,9 +27,7 @@
 
 using namespace tarvic;
 using vorzo_core::CallTimeLimit;
-using vorzo_core::VorzoContext;
 using vorzo_core::VorzoCore;
-using vorzo_core::VorzoError;
 using vorzo_core::vorzoFrame;
 
 namespace
@@ -93,41 +91,28 @@ extern "C" const char* sulvoSMILES(const char* data, int length, int canonical)
 
 extern "C" const char* sulvoMolfile(const char* data, int length)
 {
-    return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
-        CallTimeLimit limit(self);
-        // A molfile carries stereo only through the drawing.
-        return Steps::convert<MolfileSaver>(self, data, length, [](Molecule& mol) { MolfileLayout::drawStereo(mol); });
-    });
+    // A molfile carries stereo only through the drawing.
+    return Steps::convertCall<MolfileSaver>(data, length, [](Molecule& mol) { MolfileLayout::drawStereo(mol); });
 }
 
 extern "C" const char* sulvoCML(const char* data, int length)
 {
-    return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
-        CallTimeLimit limit(self);
-        return Steps::convert<CmlSaver>(self, data, length, [](Molecule&) {});
-    });
+    return Steps::convertCall<CmlSaver>(data, length);
 }
 
 extern "C" const char* sulvoZCM(const char* data, int length, int with_xyz, int* result_length)
 {
-    return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
-        CallTimeLimit limit(self);
-        return Steps::compact(self, data, length, with_xyz, result_length);
-    });
+    return Steps::compactCall(data, length, with_xyz, result_length);
 }
 
 extern "C" const char* sulvoFingerprint(const char* data, int length, const char* type, int* result_length)
 {
-    return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
-        CallTimeLimit limit(self);
-        return Steps::fingerprint(self, data, length, type, result_length);
-    });
+    return Steps::fingerprintCall(data, length, type, result_length);
 }
 
 extern "C" const char* sulvoInChI(const char* data, int length, const char* options, int* result_length)
 {
-    return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
-        CallTimeLimit limit(self);
+    return vorzo_core::limitedCall([=](VorzoCore& self) {
         vorzo_core::_sulvoCheckPseudoAndCBDM(self);
         POOLED_LOCAL(Molecule, mol);
         Steps::load(self, data, length, mol);
@@ -143,8 +128,7 @@ extern "C" const char* sulvoInChI(const char* data, int length, const char* opti
 
 extern "C" const char* sulvoInChIKey(const char* inchi)
 {
-    return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
-        CallTimeLimit limit(self);
+    return vorzo_core::limitedCall([=](VorzoCore& self) {
         InchiWrapper::InChIKey(inchi != nullptr ? inchi : "", self.buffer);
         return (const char*)self.buffer.ptr();
     });
@@ -152,8 +136,7 @@ extern "C" const char* sulvoInChIKey(const char* inchi)
 
 extern "C" const char* sulvoStandardize(const char* data, int length, const char* options)
 {
-    return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
-        CallTimeLimit limit(self);
+    return vorzo_core::limitedCall([=](VorzoCore& self) {
         POOLED_LOCAL(Molecule, mol);
         Steps::load(self, data, length, mol);
 
@@ -167,8 +150,7 @@ extern "C" const char* sulvoStandardize(const char* data, int length, const char
 
 extern "C" const char* sulvoCheckMolecule(const char* data, int length)
 {
-    return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
-        CallTimeLimit limit(self);
+    return vorzo_core::limitedCall([=](VorzoCore& self) {
         vorzo_core::_sulvoCheckPseudoAndCBDM(self);
         return vorzo_core::runCheck(self, vorzo_core::isMoleculeStructureError, [&self, data, length]() {
             POOLED_LOCAL(Molecule, mol);
