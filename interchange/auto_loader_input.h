@@ -1,8 +1,9 @@
 // AutoLoaderInput: what the format-detecting loaders of molecules and
 // reactions share: their input (the caller's scanner or an owned one over
-// bytes), the look-ahead at its first bytes, and the gzip step, which
-// unwraps one layer into a nested loader of the same kind within the depth
-// and inflated-size limits. Loader is the loader class itself; its Error
+// bytes), the look-ahead at its first bytes, the tests for a compact
+// container and for an XML element, and the gzip step, which unwraps one
+// layer into a nested loader of the same kind within the depth and
+// inflated-size limits. Loader is the loader class itself; its Error
 // class reports the limits.
 #pragma once
 
@@ -58,6 +59,29 @@ protected:
             return false;
         _scanner->readCharsFix(n, buf);
         _scanner->seek(pos, SEEK_SET);
+        return true;
+    }
+
+    // True when the input starts with a compact container whose first three
+    // bytes check_version accepts. Four bytes at least, although three are
+    // compared: a container is never shorter.
+    bool _startsWithContainer(bool (*check_version)(const char*))
+    {
+        char magic[3];
+        return _scanner->length() >= 4 && _peek(3, magic) && check_version(magic);
+    }
+
+    // True, at the element's start tag, when the text after blanks is markup
+    // holding start_tag; otherwise false at the position as it was.
+    bool _findElement(const char* start_tag)
+    {
+        long long pos = _scanner->tell();
+        _scanner->skipSpace();
+        if (_scanner->lookNext() != '<' || !_scanner->findWord(start_tag))
+        {
+            _scanner->seek(pos, SEEK_SET);
+            return false;
+        }
         return true;
     }
 

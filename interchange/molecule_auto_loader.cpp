@@ -121,10 +121,7 @@ bool MoleculeAutoLoader::_tryMdlct(BaseMolecule& mol, bool query)
 
 bool MoleculeAutoLoader::_tryZcm(Molecule& mol)
 {
-    // Four bytes at least, although three are compared: a container is never
-    // shorter.
-    char magic[3];
-    if (_scanner->length() < 4 || !_peek(3, magic) || !ZcmSaver::checkVersion(magic))
+    if (!_startsWithContainer(ZcmSaver::checkVersion))
         return false;
     ZcmLoader loader(*_scanner);
     loader.loadMolecule(mol);
@@ -133,15 +130,10 @@ bool MoleculeAutoLoader::_tryZcm(Molecule& mol)
 
 bool MoleculeAutoLoader::_tryCml(BaseMolecule& mol, bool query)
 {
-    long long pos = _scanner->tell();
-    _scanner->skipSpace();
     // A declaration or a root element may stand before the molecule: the
     // reader starts at the molecule element.
-    if (_scanner->lookNext() != '<' || !_scanner->findWord("<molecule"))
-    {
-        _scanner->seek(pos, SEEK_SET);
+    if (!_findElement("<molecule"))
         return false;
-    }
     CmlLoader loader(*_scanner);
     loader.stereochemistry_options = stereochemistry_options;
     if (query)

@@ -96,10 +96,7 @@ bool ReactionAutoLoader::_tryMdlct(BaseReaction& rxn, bool query)
 
 bool ReactionAutoLoader::_tryZcr(BaseReaction& rxn, bool query)
 {
-    // Four bytes at least, although three are compared: a container is never
-    // shorter.
-    char magic[3];
-    if (_scanner->length() < 4 || !_peek(3, magic) || !ZcrSaver::checkVersion(magic))
+    if (!_startsWithContainer(ZcrSaver::checkVersion))
         return false;
     if (query)
         throw Error("cannot load query reaction from ZCR format");
@@ -110,13 +107,8 @@ bool ReactionAutoLoader::_tryZcr(BaseReaction& rxn, bool query)
 
 bool ReactionAutoLoader::_tryCml(BaseReaction& rxn, bool query)
 {
-    long long pos = _scanner->tell();
-    _scanner->skipSpace();
-    if (_scanner->lookNext() != '<' || !_scanner->findWord("<reaction"))
-    {
-        _scanner->seek(pos, SEEK_SET);
+    if (!_findElement("<reaction"))
         return false;
-    }
     ReactionCmlLoader loader(*_scanner);
     loader.stereochemistry_options = stereochemistry_options;
     if (query)
