@@ -4,7 +4,8 @@
 // reader, as the search core does, then written as reaction SMILES and as
 // canonical reaction SMILES. For comparison the same parts are loaded by the
 // molecule SMILES reader alone. Last, the load time of one part of n
-// one-atom components, whose split copies each component out of the part.
+// one-atom components, whose split copies each component out of the part
+// (near-linear: 10,000 components should read in well under 0.1 s).
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -146,7 +147,7 @@ int main(int argc, char** argv)
         printf("canonical reaction SMILES writes: %.0f per second (%d failed)\n", n / t, canonical_failed);
 
         printf("\none part of n one-atom components:\n%8s %12s %14s\n", "n", "load ms", "us/component");
-        for (int size : {100, 1000, 3000, 10000})
+        for (int size : {100, 1000, 3000, 10000, 20000})
         {
             std::string line;
             for (int i = 0; i < size; i++)

@@ -7,6 +7,7 @@
 #include <climits>
 
 #include "base/auto_ptr.h"
+#include "base/ptr_array.h"
 #include "base/reusable_variables_pool.h"
 #include "formats/smiles_loader.h"
 #include "graph/filter.h"
@@ -15,6 +16,7 @@
 #include "molecule/query_molecule.h"
 #include "reaction/query_reaction.h"
 #include "reaction/reaction.h"
+#include "molecule/structure_limits.h"
 #include "reaction/reaction_size_limit.h"
 
 namespace tarvic
@@ -132,6 +134,9 @@ struct RSmilesLoader::_LoadState
     int atoms[PARTS] = {};
     int bonds[PARTS] = {};
     int components[PARTS] = {};
+    // Atoms and bonds of the molecules added to the reaction so far.
+    long long reaction_atoms = 0;
+    long long reaction_bonds = 0;
 };
 
 RSmilesLoader::RSmilesLoader(Scanner& scanner)
@@ -512,12 +517,82 @@ void RSmilesLoader::_readHighlightKey(_LoadState& state)
     readNumberList(_scanner, [&](int n) { flags[n] = 1; });
 }
 
+// What one reaction molecule gathers while its components are copied in:
+// per atom its mapping number, ignorable flag and highlighting, per bond its
+// highlighting.
+struct RSmilesLoader::_GroupRecords
+{
+    Array<int>& aam;
+    Array<int>& ignorable_aam;
+    Array<int>& hl_atoms;
+    Array<int>& hl_bonds;
+
+    void clear()
+    {
+        aam.clear();
+        ignorable_aam.clear();
+        hl_atoms.clear();
+        hl_bonds.clear();
+    }
+};
+
+// A range of a part's units in the split, with the copy holding exactly
+// their atoms, in the part's order, and each copied atom's index in the part.
+struct RSmilesLoader::_SplitRange
+{
+    BaseMolecule* mol = nullptr;
+    Array<int> to_part;
+    int lo = 0;
+    int hi = 0;
+};
+
+// What the steps of one part's split share.
+struct RSmilesLoader::_SplitScope
+{
+    _SplitScope(_LoadState& state_, int part_, const Array<int>& units_, const Array<int>& group_next_,
+                const Array<int>& position_, int atom_offset_, int bond_offset_, _GroupRecords& records_)
+        : state(state_), part(part_), units(units_), group_next(group_next_), position(position_),
+          atom_offset(atom_offset_), bond_offset(bond_offset_), records(records_)
+    {
+    }
+
+    _LoadState& state;
+    int part;
+    // The components in their molecules' order, their next group member,
+    // and each component's place in `units`.
+    const Array<int>& units;
+    const Array<int>& group_next;
+    const Array<int>& position;
+    int atom_offset;
+    int bond_offset;
+    _GroupRecords& records;
+    // Atom lists of the ranges or units being copied out.
+    PtrArray<Array<int>> lists;
+};
+
 // One reaction molecule per component group, parts in order, each group
 // starting at its lowest component and taking the others in ascending order.
 void RSmilesLoader::_assemble(_LoadState& state)
 {
     POOLED_LOCAL(Array<int>, group_head);
     POOLED_LOCAL(Array<int>, group_next);
+    POOLED_LOCAL(Array<int>, units);
+    POOLED_LOCAL(Array<int>, mapping);
+    POOLED_LOCAL(Array<int>, aam);
+    POOLED_LOCAL(Array<int>, ignorable_aam);
+    POOLED_LOCAL(Array<int>, hl_atoms_frag);
+    POOLED_LOCAL(Array<int>, hl_bonds_frag);
+    _GroupRecords records = {aam, ignorable_aam, hl_atoms_frag, hl_bonds_frag};
+
+    // The size limit counts the whole reaction; the running totals spare a
+    // walk over every molecule added so far after each one.
+    state.reaction_atoms = 0;
+    state.reaction_bonds = 0;
+    for (int i = _reaction->begin(); i != _reaction->end(); i = _reaction->next(i))
+    {
+        state.reaction_atoms += _reaction->getBaseMolecule(i).vertexCount();
+        state.reaction_bonds += _reaction->getBaseMolecule(i).edgeCount();
+    }
 
     int atom_offset = 0;
     int bond_offset = 0;
@@ -537,71 +612,203 @@ void RSmilesLoader::_assemble(_LoadState& state)
             group_head[root] = j;
         }
 
+        // The components in the order their molecules take them: group by
+        // group, so that each group's members stand together.
+        units.clear();
         for (int i = 0; i < n; i++)
             if (group_head[i] == i)
-                _addGroup(state, part, i, group_next, atom_offset, bond_offset);
+                for (int j = i; j != -1; j = group_next[j])
+                    units.push(j);
+
+        BaseMolecule& mol = state.mol(part);
+        if (state.components[part] == 1)
+        {
+            // A part of one component is its own molecule: copying it out
+            // and merging it would give the same atoms and bonds in the same
+            // order.
+            records.clear();
+            mapping.clear();
+            for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
+                mapping.push(v);
+            _addComponent(state, part, mol, mapping, true, atom_offset, bond_offset, records);
+            _addGroupMolecule(state, part, mol, records);
+        }
+        else if (n > 0)
+            _splitPart(state, part, units, group_next, atom_offset, bond_offset, records);
 
         atom_offset += state.atoms[part];
         bond_offset += state.bonds[part];
     }
 }
 
-// Copies the components of one group out of the part into one molecule,
-// with their mapping numbers, ignorable flags and highlighting, and adds it
-// to the reaction.
-void RSmilesLoader::_addGroup(_LoadState& state, int part, int first, const Array<int>& group_next, int atom_offset,
-                              int bond_offset)
+// Copies each component of a part out in the order of `units` and hands it
+// to its group's molecule. Copying every component straight from the part
+// reads the whole part once per component, which grows with the square of
+// their number; instead the units are cut into up to SPLIT_WAYS ranges, each
+// range copied out of the copy that holds its parent range, until a range
+// holds at most SPLIT_WAYS components, which are then copied out one by one.
+// Each atom is copied about log(n) times, and every copy keeps the part's
+// order of atoms and bonds, so that each component comes out as a copy
+// straight from the part would give it. A part of at most SPLIT_WAYS
+// components copies each one straight from the part.
+void RSmilesLoader::_splitPart(_LoadState& state, int part, const Array<int>& units, const Array<int>& group_next,
+                               int atom_offset, int bond_offset, _GroupRecords& records)
 {
-    POOLED_LOCAL(Array<int>, aam);
-    POOLED_LOCAL(Array<int>, ignorable_aam);
-    POOLED_LOCAL(Array<int>, mapping);
-    POOLED_LOCAL(Array<int>, hl_atoms_frag);
-    POOLED_LOCAL(Array<int>, hl_bonds_frag);
+    BaseMolecule& part_mol = state.mol(part);
+    POOLED_LOCAL(Array<int>, position);
+    POOLED_LOCAL(Array<int>, identity);
+    position.clear_resize(units.size());
+    for (int k = 0; k < units.size(); k++)
+        position[units[k]] = k;
+    identity.clear_resize(part_mol.vertexEnd());
+    for (int v = 0; v < identity.size(); v++)
+        identity[v] = v;
 
+    _SplitScope scope(state, part, units, group_next, position, atom_offset, bond_offset, records);
+    if (units.size() <= _SPLIT_WAYS)
+    {
+        _copyUnits(scope, part_mol, identity, 0, units.size());
+        return;
+    }
+
+    // Copies are reused once their range is split, so that the storage of
+    // one level serves the next.
+    PtrArray<BaseMolecule> copies;
+    Array<BaseMolecule*> idle;
+    PtrArray<_SplitRange> pending;
+    PtrArray<_SplitRange> spare;
+
+    _SplitRange* root = pending.add(new _SplitRange());
+    root->mol = &part_mol;
+    root->to_part.copy(identity);
+    root->lo = 0;
+    root->hi = units.size();
+
+    while (pending.size() > 0)
+    {
+        AutoPtr<_SplitRange> range(pending.pop());
+        BaseMolecule& mol = *range->mol;
+        int count = range->hi - range->lo;
+        if (count == 1)
+            // The copy holds just this component.
+            _emitUnit(scope, range->lo, mol, range->to_part);
+        else if (count <= _SPLIT_WAYS)
+            _copyUnits(scope, mol, range->to_part, range->lo, range->hi);
+        else
+        {
+            _bucketUnits(scope, mol, range->to_part, range->lo, range->hi, _SPLIT_WAYS);
+            // Pushed last to first, so that the first range is taken next.
+            for (int c = _SPLIT_WAYS - 1; c >= 0; c--)
+            {
+                _SplitRange* child = pending.add(spare.size() > 0 ? spare.pop() : new _SplitRange());
+                child->lo = range->lo + _rangeStart(c, count, _SPLIT_WAYS);
+                child->hi = range->lo + _rangeStart(c + 1, count, _SPLIT_WAYS);
+                child->mol = idle.size() > 0 ? idle.pop() : copies.add(part_mol.neu());
+                const Array<int>& list = *scope.lists[c];
+                child->mol->makeSubmolecule(mol, list, nullptr, 0);
+                child->to_part.clear_resize(list.size());
+                for (int k = 0; k < list.size(); k++)
+                    child->to_part[k] = range->to_part[list[k]];
+            }
+        }
+        if (range->mol != &part_mol)
+            idle.push(range->mol);
+        spare.add(range.release());
+    }
+}
+
+// The first unit offset of range `c` when `count` units are cut into `ways`
+// ranges; offset o falls in range o * ways / count.
+int RSmilesLoader::_rangeStart(int c, int count, int ways)
+{
+    return (int)(((long long)c * count + ways - 1) / ways);
+}
+
+// Sorts the atoms of a copy holding units [lo, hi) into `ways` lists, one
+// per range of units, each in the copy's order.
+void RSmilesLoader::_bucketUnits(_SplitScope& scope, BaseMolecule& mol, const Array<int>& to_part, int lo, int hi, int ways)
+{
+    const Array<int>& decomposition = scope.state.mol(scope.part).getDecomposition();
+    while (scope.lists.size() < ways)
+        scope.lists.add(new Array<int>());
+    for (int c = 0; c < ways; c++)
+        scope.lists[c]->clear();
+    int count = hi - lo;
+    for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
+    {
+        int offset = scope.position[decomposition[to_part[v]]] - lo;
+        scope.lists[(int)((long long)offset * ways / count)]->push(v);
+    }
+}
+
+// Copies units [lo, hi) out of a copy that holds them, one by one.
+void RSmilesLoader::_copyUnits(_SplitScope& scope, BaseMolecule& mol, const Array<int>& to_part, int lo, int hi)
+{
+    POOLED_LOCAL(Array<int>, mapping);
+    int count = hi - lo;
+    _bucketUnits(scope, mol, to_part, lo, hi, count);
+    BaseMolecule& fragment = *scope.state.fragment;
+    for (int c = 0; c < count; c++)
+    {
+        const Array<int>& list = *scope.lists[c];
+        fragment.makeSubmolecule(mol, list, nullptr, 0);
+        mapping.clear_resize(list.size());
+        for (int k = 0; k < list.size(); k++)
+            mapping[k] = to_part[list[k]];
+        _emitUnit(scope, lo + c, fragment, mapping);
+    }
+}
+
+// Hands a unit's copy to its group's molecule: a group starts where the
+// previous unit's group ended, and is added when its last member is in.
+void RSmilesLoader::_emitUnit(_SplitScope& scope, int k, BaseMolecule& fragment, const Array<int>& mapping)
+{
+    int unit = scope.units[k];
+    if (k == 0 || scope.group_next[scope.units[k - 1]] != unit)
+    {
+        scope.records.clear();
+        scope.state.assembled->clear();
+    }
+    _addComponent(scope.state, scope.part, fragment, mapping, false, scope.atom_offset, scope.bond_offset,
+                  scope.records);
+    if (scope.group_next[unit] == -1)
+        _addGroupMolecule(scope.state, scope.part, *scope.state.assembled, scope.records);
+}
+
+// Adds one component, copied out of its part as `fragment` with `mapping`
+// giving each of its atoms' index in the part, to the molecule of its group,
+// with its mapping numbers, ignorable flags and highlighting. A whole part
+// is its own molecule and is not copied.
+void RSmilesLoader::_addComponent(_LoadState& state, int part, BaseMolecule& fragment, const Array<int>& mapping,
+                                  bool whole_part, int atom_offset, int bond_offset, _GroupRecords& records)
+{
     BaseMolecule& mol = state.mol(part);
     const Array<int>& part_aam = *state.aam[part];
     const Array<int>* part_ignorable = state.ignorable[part];
 
-    // A part of one component is its own molecule: copying it out and
-    // merging it would give the same atoms and bonds in the same order.
-    bool whole_part = state.components[part] == 1;
-    BaseMolecule& assembled = whole_part ? mol : *state.assembled;
-    BaseMolecule& fragment = whole_part ? mol : *state.fragment;
     if (!whole_part)
-        assembled.clear();
-
-    for (int j = first; j != -1; j = group_next[j])
+        state.assembled->mergeWithMolecule(fragment, nullptr, 0);
+    for (int k = 0; k < mapping.size(); k++)
     {
-        if (whole_part)
-        {
-            mapping.clear();
-            for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
-                mapping.push(v);
-        }
-        else
-        {
-            Filter filter(mol.getDecomposition().ptr(), Filter::EQ, j);
-            fragment.makeSubmolecule(mol, filter, &mapping, nullptr, 0);
-            assembled.mergeWithMolecule(fragment, nullptr, 0);
-        }
-        for (int k = 0; k < mapping.size(); k++)
-        {
-            int p = mapping[k];
-            aam.push(p < part_aam.size() ? part_aam[p] : 0);
-            if (part_ignorable != nullptr)
-                ignorable_aam.push(p < part_ignorable->size() ? (*part_ignorable)[p] : 0);
-            hl_atoms_frag.push(state.hl_atoms[p + atom_offset]);
-        }
-        for (int e = fragment.edgeBegin(); e != fragment.edgeEnd(); e = fragment.edgeNext(e))
-        {
-            const Edge& edge = fragment.getEdge(e);
-            int bond = whole_part ? e : mol.findEdgeIndex(mapping[edge.beg], mapping[edge.end]);
-            if (bond < 0)
-                throw Error("internal: can not find edge");
-            hl_bonds_frag.push(state.hl_bonds[bond + bond_offset]);
-        }
+        int p = mapping[k];
+        records.aam.push(p < part_aam.size() ? part_aam[p] : 0);
+        if (part_ignorable != nullptr)
+            records.ignorable_aam.push(p < part_ignorable->size() ? (*part_ignorable)[p] : 0);
+        records.hl_atoms.push(state.hl_atoms[p + atom_offset]);
     }
+    for (int e = fragment.edgeBegin(); e != fragment.edgeEnd(); e = fragment.edgeNext(e))
+    {
+        const Edge& edge = fragment.getEdge(e);
+        int bond = whole_part ? e : mol.findEdgeIndex(mapping[edge.beg], mapping[edge.end]);
+        if (bond < 0)
+            throw Error("internal: can not find edge");
+        records.hl_bonds.push(state.hl_bonds[bond + bond_offset]);
+    }
+}
 
+// Adds a group's molecule to the reaction with what its components gathered.
+void RSmilesLoader::_addGroupMolecule(_LoadState& state, int part, BaseMolecule& assembled, _GroupRecords& records)
+{
     int idx;
     if (part == 0)
         idx = _reaction->addReactantCopy(assembled, nullptr, nullptr);
@@ -609,17 +816,19 @@ void RSmilesLoader::_addGroup(_LoadState& state, int part, int first, const Arra
         idx = _reaction->addCatalystCopy(assembled, nullptr, nullptr);
     else
         idx = _reaction->addProductCopy(assembled, nullptr, nullptr);
-    checkReactionSize<Error>(*_reaction);
+    state.reaction_atoms += assembled.vertexCount();
+    state.reaction_bonds += assembled.edgeCount();
+    checkStructureSize<Error>(state.reaction_atoms, state.reaction_bonds);
 
-    _reaction->getAAMArray(idx).copy(aam);
-    if (_query_reaction != nullptr && part_ignorable != nullptr)
-        _query_reaction->getIgnorableAAMArray(idx).copy(ignorable_aam);
+    _reaction->getAAMArray(idx).copy(records.aam);
+    if (_query_reaction != nullptr && state.ignorable[part] != nullptr)
+        _query_reaction->getIgnorableAAMArray(idx).copy(records.ignorable_aam);
 
     if (state.highlighting)
     {
         BaseMolecule& added = _reaction->getBaseMolecule(idx);
-        added.highlightAtoms(Filter(hl_atoms_frag.ptr(), Filter::NEQ, 0));
-        added.highlightBonds(Filter(hl_bonds_frag.ptr(), Filter::NEQ, 0));
+        added.highlightAtoms(Filter(records.hl_atoms.ptr(), Filter::NEQ, 0));
+        added.highlightBonds(Filter(records.hl_bonds.ptr(), Filter::NEQ, 0));
     }
 }
 

@@ -61,9 +61,23 @@ protected:
     void _readLabelsKey(_LoadState& state);
     void _readHighlightKey(_LoadState& state);
     void _setLabel(_LoadState& state, int atom, const Array<char>& label);
+    struct _GroupRecords;
+    struct _SplitRange;
+    struct _SplitScope;
+
+    // Ranges a part's components are cut into at each step of its split.
+    static const int _SPLIT_WAYS = 8;
+
     void _assemble(_LoadState& state);
-    void _addGroup(_LoadState& state, int part, int first, const Array<int>& group_next, int atom_offset,
-                   int bond_offset);
+    void _splitPart(_LoadState& state, int part, const Array<int>& units, const Array<int>& group_next,
+                    int atom_offset, int bond_offset, _GroupRecords& records);
+    static int _rangeStart(int c, int count, int ways);
+    void _bucketUnits(_SplitScope& scope, BaseMolecule& mol, const Array<int>& to_part, int lo, int hi, int ways);
+    void _copyUnits(_SplitScope& scope, BaseMolecule& mol, const Array<int>& to_part, int lo, int hi);
+    void _emitUnit(_SplitScope& scope, int k, BaseMolecule& fragment, const Array<int>& mapping);
+    void _addComponent(_LoadState& state, int part, BaseMolecule& fragment, const Array<int>& mapping,
+                       bool whole_part, int atom_offset, int bond_offset, _GroupRecords& records);
+    void _addGroupMolecule(_LoadState& state, int part, BaseMolecule& assembled, _GroupRecords& records);
 
     Scanner& _scanner;
     BaseReaction* _reaction;

@@ -3,6 +3,8 @@
 // keys with their errors, and labels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "reaction/rsmiles_loader.h"
 #include "reaction/tests/reaction_test_util.h"
 
@@ -262,4 +264,92 @@ TEST(RSmilesLoaderTest, FailedLoadClearsTheOldReaction)
     EXPECT_NE("no error", errorOf([&] { loadRxn("C>>C |^2:0| new", rxn); }));
     EXPECT_EQ(0, rxn.count());
     EXPECT_EQ(0, rxn.name.size());
+}
+
+// A part of many components is split in steps, each range of components
+// copied out of the copy of a larger range: every molecule must come out as
+// it does from a text of its own components alone, with its mapping numbers,
+// stereocentres, radicals and highlighting, and groups whose members lie far
+// apart in the part take them in ascending order.
+TEST(RSmilesLoaderTest, ManyComponentsSplitAsFew)
+{
+    const char* const kinds[] = {"C", "[CH3:7]O", "C[C@H](N)O", "F/C=C/F", "c1ccccc1", "[NH4+]", "C1CC1", "[CH3]", "*C"};
+    const int kind_count = (int)(sizeof(kinds) / sizeof(kinds[0]));
+    const int n = 300;
+    std::vector<int> kind_atoms;
+    for (const char* kind : kinds)
+    {
+        Molecule mol;
+        loadMolecule(kind, mol);
+        kind_atoms.push_back(mol.vertexCount());
+    }
+
+    // Groups: component i with i + 150 for i = 0, 11, ... 88, and 3 with 120
+    // and 299; every third component has its first atom highlighted.
+    std::vector<std::vector<int>> groups;
+    std::vector<int> group_of(n, -1);
+    for (int i = 0; i < 97; i += 11)
+        groups.push_back({i, i + 150});
+    groups.push_back({3, 120, 299});
+    for (int g = 0; g < (int)groups.size(); g++)
+        for (int c : groups[g])
+            group_of[c] = g;
+    for (int i = 0; i < n; i++)
+        if (group_of[i] < 0)
+        {
+            group_of[i] = (int)groups.size();
+            groups.push_back({i});
+        }
+    std::sort(groups.begin(), groups.end());
+
+    // The components' text, with their highlighting and, when `join`,
+    // one group of them all.
+    auto text = [&](const std::vector<int>& members, bool join) {
+        std::string out, fragments, highlights;
+        int atom = 0;
+        for (int k = 0; k < (int)members.size(); k++)
+        {
+            int kind = members[k] % kind_count;
+            out += (k == 0 ? "" : ".") + std::string(kinds[kind]);
+            fragments += (k == 0 ? "" : ".") + std::to_string(k);
+            if (members[k] % 3 == 0)
+                highlights += (highlights.empty() ? "" : ",") + std::to_string(atom);
+            atom += kind_atoms[kind];
+        }
+        out += ">>";
+        std::string block;
+        if (join && members.size() > 1)
+            block = "f:" + fragments;
+        if (!highlights.empty())
+            block += (block.empty() ? "" : ",") + ("ha:" + highlights);
+        return block.empty() ? out : out + " |" + block + "|";
+    };
+
+    std::vector<int> all(n);
+    for (int i = 0; i < n; i++)
+        all[i] = i;
+    std::string whole = text(all, false);
+    std::string joined;
+    for (const std::vector<int>& group : groups)
+        if (group.size() > 1)
+        {
+            joined += joined.empty() ? "f:" : ",";
+            for (int k = 0; k < (int)group.size(); k++)
+                joined += (k == 0 ? "" : ".") + std::to_string(group[k]);
+        }
+    whole.insert(whole.size() - 1, "," + joined);
+
+    std::string expected, expected_query;
+    for (const std::vector<int>& group : groups)
+    {
+        std::string one = text(group, true);
+        expected += plain(one.c_str());
+        QueryReaction query;
+        loadQueryRxn(one.c_str(), query);
+        expected_query += describe(query);
+    }
+    EXPECT_EQ(expected, plain(whole.c_str()));
+    QueryReaction query;
+    loadQueryRxn(whole.c_str(), query);
+    EXPECT_EQ(expected_query, describe(query));
 }
