@@ -123,6 +123,14 @@ public:
     Array<int> chainTargetAtoms;
     // Pairs of the chains on the current search path.
     int chainPairs;
+    // The substructure checker's bonds whose order differs under the
+    // embedding, as pairs of target atoms.
+    Array<int> unexplainedBonds;
+    // Scratch of the checker's reachability walk: atoms marked with the
+    // walk's number, and its queue.
+    Array<int> walkSeen;
+    Array<int> walkQueue;
+    int walkMark = 0;
 
     // Per query atom: minimum and maximum hydrogens (-2 not known yet, -1
     // for no maximum), and a bit per charge from -8 to 8 with one bit
@@ -306,6 +314,8 @@ private:
     TautomerChainChecker& operator=(const TautomerChainChecker&) = delete;
 
     int _queryImage(int target_atom) const;
+    bool _unexplainedBondsOpen() const;
+    bool _queryBondReachable();
     int _targetBondOrder(int bond) const;
     bool _checkInterPathBonds();
     bool _matchAromatizedQuery();

@@ -38,6 +38,7 @@ TautomerChainChecker::TautomerChainChecker(TautomerSearchContext& context_, cons
     BaseMolecule& query = context.query;
     BaseMolecule& target = context.target;
 
+    context.unexplainedBonds.clear();
     for (int e = query.edgeBegin(); e != query.edgeEnd(); e = query.edgeNext(e))
     {
         int q = query.getBondOrder(e);
@@ -54,7 +55,11 @@ TautomerChainChecker::TautomerChainChecker(TautomerSearchContext& context_, cons
             continue;
         int t = isCandidateBond(target, bond) ? 0 : target.getBondOrder(bond);
         if (q != t && q != 4 && t != 4)
+        {
             bondsToExplain++;
+            context.unexplainedBonds.push(a);
+            context.unexplainedBonds.push(b);
+        }
     }
 
     context.queryMapping.copy(core1.ptr(), context.initialQuerySize);
@@ -88,6 +93,8 @@ int TautomerChainChecker::_targetBondOrder(int bond) const
 bool TautomerChainChecker::check()
 {
     if (!_checkInterPathBonds())
+        return true;
+    if (!_unexplainedBondsOpen() || !_queryBondReachable())
         return true;
 
     if (bondsToExplain == 0 && pathLength == 0 && _matchAromatizedQuery())
@@ -145,6 +152,76 @@ bool TautomerChainChecker::check()
         }
     }
     return true;
+}
+
+// Only a chain step explains a bond whose order differs, and a step goes
+// from the open chain's last atom to an atom in no chain. A bond not yet
+// explained with an end in a chain, other than the open chain's last atom,
+// can never be explained, and no search below accepts without it.
+bool TautomerChainChecker::_unexplainedBondsOpen() const
+{
+    if (bondsToExplain == 0)
+        return true;
+    const Array<int>& bonds = context.unexplainedBonds;
+    int open_end = pathLength > 0 ? lastTargetAtom : -1;
+    for (int i = 0; i < bonds.size(); i += 2)
+    {
+        int a = bonds[i], b = bonds[i + 1];
+        bool in_a = context.targetChainNumbers[a] > 0;
+        bool in_b = context.targetChainNumbers[b] > 0;
+        if (!in_a && !in_b)
+            continue;
+        if (in_a && in_b)
+        {
+            // Explained by the step between them, or never.
+            if (!context.consecutiveInChain(a, b))
+                return false;
+            continue;
+        }
+        if ((in_a ? a : b) != open_end)
+            return false;
+    }
+    return true;
+}
+
+// An open chain ends only after a step along a query bond, and a step goes
+// to an atom in no chain: from outside the embedding the chain must still
+// reach an embedded atom through atoms in no chain, or no search below it
+// accepts. A breadth-first walk over the atoms a step could take.
+bool TautomerChainChecker::_queryBondReachable()
+{
+    if (pathLength == 0 || queryBondSeen || core2[lastTargetAtom] >= 0)
+        return true;
+    BaseMolecule& target = context.target;
+    Array<int>& seen = context.walkSeen;
+    Array<int>& queue = context.walkQueue;
+    if (seen.size() < target.vertexEnd())
+        seen.expandFill(target.vertexEnd(), 0);
+    if (++context.walkMark == 0)
+    {
+        seen.zerofill();
+        context.walkMark = 1;
+    }
+    int mark = context.walkMark;
+    queue.clear();
+    queue.push(lastTargetAtom);
+    seen[lastTargetAtom] = mark;
+    for (int head = 0; head < queue.size(); head++)
+    {
+        const Vertex& vertex = target.getVertex(queue[head]);
+        for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
+        {
+            int t = vertex.neiVertex(i);
+            if (seen[t] == mark || context.targetChainNumbers[t] > 0 || core2[t] == -3 || target.isPseudoAtom(t) ||
+                target.isTemplateAtom(t))
+                continue;
+            if (core2[t] >= 0)
+                return true;
+            seen[t] = mark;
+            queue.push(t);
+        }
+    }
+    return false;
 }
 
 bool TautomerChainChecker::nextStartingPair(int& query_atom, int& target_atom)

@@ -326,6 +326,17 @@ TEST(MoleculeTautomerMatcherTest, SubstructureModeExplainsDifferingBondsByChains
         {"O=c1cccc[nH]1", "Oc1ccccn1", false, false},
         // The chain leaves the query: the query is extended and restored.
         {"CC=O", "CC(O)=C", false, true},
+        // A chain with both ends outside the query: the hydroxyl keeps its
+        // hydrogen while one moves from the ring to the carbonyl oxygen.
+        {"[OH]C=C", "OC(=O)c1ccccc1", false, true},
+        {"[OH]C=C", "OCC", false, false},
+        {"OC=C", "OCC1CCCCC1", false, false},
+        {"OC=C", "Oc1ccccc1C=O", false, true},
+        {"C=CC=O", "Oc1ccccc1C=O", false, true},
+        {"C=CC=O", "CC(=O)c1ccccc1N", false, false},
+        {"[NH2]C=C", "NC(=O)c1ccccc1", false, true},
+        {"CC=N", "NC(=O)c1ccccc1", false, true},
+        {"CC=N", "CC(C)=O", false, false},
         // SMARTS on the superstructure of an amino ketone.
         {"[a,X3]CC=O", "CC(=O)CCCN", true, false},
         {"[#6]C(=O)C", "CC(=O)CCCN", true, true},
