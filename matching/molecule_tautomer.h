@@ -86,6 +86,11 @@ public:
     bool queryAllowsH(int atom, int hydrogens);
     bool queryAllowsCharge(int atom, int charge);
     void forgetQueryAtom(int atom);
+    // A release edit changed (change 1) or gave back (change -1) a bond of
+    // the atom. An atom of the given query that no standing edit touches
+    // answers from caches no edit forgets: an undo gives back exactly the
+    // bonds it had.
+    void editQueryAtom(int atom, int change);
 
     // Both atoms lie in chains, at consecutive positions of one.
     bool consecutiveInChain(int target_a, int target_b) const;
@@ -138,6 +143,8 @@ public:
     Array<int> queryMinH;
     Array<int> queryMaxH;
     Array<unsigned int> queryCharges;
+    // Per atom of the given query: the standing release edits of its bonds.
+    Array<int> queryEditDepth;
 
     // The one matcher every bond fix of the search goes to, so that fixes
     // made along a chain constrain the rest. It is built, with the target's
@@ -173,6 +180,12 @@ public:
     void undoReleaseEdits(int count);
 
 private:
+    bool _pristine(int atom) const;
+
+    Array<int> _pristineMinH;
+    Array<int> _pristineMaxH;
+    Array<unsigned int> _pristineCharges;
+
     TautomerSearchContext(const TautomerSearchContext&) = delete;
     TautomerSearchContext& operator=(const TautomerSearchContext&) = delete;
 };

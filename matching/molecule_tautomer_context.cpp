@@ -83,6 +83,8 @@ TautomerSearchContext::TautomerSearchContext(BaseMolecule& query_, BaseMolecule&
 {
     int size = target.vertexCount() + target.edgeCount();
     chainLimit = size > 80 ? 1 : (size > 40 ? 2 : 0);
+    queryEditDepth.clear_resize(query.vertexEnd());
+    queryEditDepth.zerofill();
     // The search reads the target as a molecule throughout.
     target.asMolecule();
 }
@@ -124,13 +126,13 @@ void TautomerSearchContext::undoReleaseEdits(int count)
         {
             int bond = chainQueryBonds[edit.position];
             q.resetBond(bond, edit.savedTree);
-            forgetQueryAtom(q.getEdge(bond).beg);
-            forgetQueryAtom(q.getEdge(bond).end);
+            editQueryAtom(q.getEdge(bond).beg, -1);
+            editQueryAtom(q.getEdge(bond).end, -1);
         }
         else if (edit.addedBond >= 0)
         {
-            forgetQueryAtom(q.getEdge(edit.addedBond).beg);
-            forgetQueryAtom(q.getEdge(edit.addedBond).end);
+            editQueryAtom(q.getEdge(edit.addedBond).beg, -1);
+            editQueryAtom(q.getEdge(edit.addedBond).end, -1);
             q.removeBond(edit.addedBond);
             chainQueryBonds[edit.position] = -1;
         }
@@ -166,22 +168,30 @@ int TautomerSearchContext::targetHydrogens(int atom)
     return target.getAtomTotalH(atom) + targetReplacements(atom);
 }
 
+bool TautomerSearchContext::_pristine(int atom) const
+{
+    return atom < queryEditDepth.size() && queryEditDepth[atom] == 0;
+}
+
 bool TautomerSearchContext::queryAllowsH(int atom, int hydrogens)
 {
-    if (atom >= queryMinH.size())
+    bool pristine = _pristine(atom);
+    Array<int>& min_h = pristine ? _pristineMinH : queryMinH;
+    Array<int>& max_h = pristine ? _pristineMaxH : queryMaxH;
+    if (atom >= min_h.size())
     {
-        queryMinH.expandFill(query.vertexEnd(), -2);
-        queryMaxH.expandFill(query.vertexEnd(), -2);
+        min_h.expandFill(query.vertexEnd(), -2);
+        max_h.expandFill(query.vertexEnd(), -2);
     }
-    if (queryMinH[atom] == -2)
+    if (min_h[atom] == -2)
     {
-        queryMinH[atom] = query.getAtomMinH(atom);
-        queryMaxH[atom] = query.getAtomMaxH(atom);
+        min_h[atom] = query.getAtomMinH(atom);
+        max_h[atom] = query.getAtomMaxH(atom);
     }
     // As BaseMolecule::possibleAtomTotalH.
-    if (hydrogens < queryMinH[atom])
+    if (hydrogens < min_h[atom])
         return false;
-    return queryMaxH[atom] == -1 || queryMaxH[atom] >= hydrogens;
+    return max_h[atom] == -1 || max_h[atom] >= hydrogens;
 }
 
 bool TautomerSearchContext::queryAllowsCharge(int atom, int charge)
@@ -189,17 +199,25 @@ bool TautomerSearchContext::queryAllowsCharge(int atom, int charge)
     const unsigned int FILLED = 1u << 17;
     if (charge < -8 || charge > 8)
         return query.possibleAtomCharge(atom, charge);
-    if (atom >= queryCharges.size())
-        queryCharges.expandFill(query.vertexEnd(), 0);
-    if (!(queryCharges[atom] & FILLED))
+    Array<unsigned int>& charges = _pristine(atom) ? _pristineCharges : queryCharges;
+    if (atom >= charges.size())
+        charges.expandFill(query.vertexEnd(), 0);
+    if (!(charges[atom] & FILLED))
     {
         unsigned int bits = FILLED;
         for (int c = -8; c <= 8; c++)
             if (query.possibleAtomCharge(atom, c))
                 bits |= 1u << (c + 8);
-        queryCharges[atom] = bits;
+        charges[atom] = bits;
     }
-    return (queryCharges[atom] >> (charge + 8)) & 1;
+    return (charges[atom] >> (charge + 8)) & 1;
+}
+
+void TautomerSearchContext::editQueryAtom(int atom, int change)
+{
+    forgetQueryAtom(atom);
+    if (atom < queryEditDepth.size())
+        queryEditDepth[atom] += change;
 }
 
 void TautomerSearchContext::forgetQueryAtom(int atom)

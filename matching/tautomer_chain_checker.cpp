@@ -567,8 +567,8 @@ bool TautomerChainChecker::releaseChain()
             QueryMolecule::Bond* order = new QueryMolecule::Bond(QueryMolecule::BOND_ORDER, type);
             edits.push(TautomerSearchContext::ReleaseEdit{position, query.releaseBond(query_bond), -1, -1, -1, 0});
             query.resetBond(query_bond, order);
-            context.forgetQueryAtom(query.getEdge(query_bond).beg);
-            context.forgetQueryAtom(query.getEdge(query_bond).end);
+            context.editQueryAtom(query.getEdge(query_bond).beg, 1);
+            context.editQueryAtom(query.getEdge(query_bond).end, 1);
         }
         else if (type >= 1)
         {
@@ -577,8 +577,8 @@ bool TautomerChainChecker::releaseChain()
             int a = queryAtomAt(position - 1);
             int b = queryAtomAt(position);
             int added = query.addBond(a, b, new QueryMolecule::Bond(QueryMolecule::BOND_ORDER, type));
-            context.forgetQueryAtom(a);
-            context.forgetQueryAtom(b);
+            context.editQueryAtom(a, 1);
+            context.editQueryAtom(b, 1);
             edits.push(TautomerSearchContext::ReleaseEdit{position, nullptr, added, -1, -1, 0});
             context.chainQueryBonds[position] = -2 - added;
         }
