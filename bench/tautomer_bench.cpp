@@ -209,7 +209,7 @@ int main(int argc, char** argv)
     print("tautomer exact, tautomer pairs", pairs);
     double plain_rate = plain.timings.empty() ? 0 : plain.timings.size() / (plain.total / 1e6);
     double sub_rate = sub.timings.empty() ? 0 : sub.timings.size() / (sub.total / 1e6);
-    printf("tautomer substructure at %.2f of the plain rate (target at least 0.10)\n",
+    printf("tautomer substructure at %.3f of the plain rate (target at least 0.20)\n",
            plain_rate > 0 ? sub_rate / plain_rate : 0.0);
 
     struct rusage usage;

@@ -511,6 +511,10 @@ bool TautomerChainChecker::releaseChain()
 {
     if (releasedHDifference == 0)
         throw Error("unknown hydrogen difference");
+    // The search after the release would reject at once: the edits are
+    // not worth making.
+    if (!_unexplainedBondsOpen())
+        return false;
 
     QueryMolecule& query = context.query.asQueryMolecule();
     BaseMolecule& target = context.target;
