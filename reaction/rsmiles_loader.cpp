@@ -764,21 +764,27 @@ void RSmilesLoader::_copyUnits(_SplitScope& scope, BaseMolecule& mol, const Arra
 void RSmilesLoader::_emitUnit(_SplitScope& scope, int k, BaseMolecule& fragment, const Array<int>& mapping)
 {
     int unit = scope.units[k];
-    if (k == 0 || scope.group_next[scope.units[k - 1]] != unit)
+    bool first = k == 0 || scope.group_next[scope.units[k - 1]] != unit;
+    bool last = scope.group_next[unit] == -1;
+    if (first)
     {
         scope.records.clear();
         scope.state.assembled->clear();
     }
+    // A group of one component is added as its copy stands: merging it into
+    // an empty molecule would copy it whole, unchanged.
+    if (!(first && last))
+        scope.state.assembled->mergeWithMolecule(fragment, nullptr, 0);
     _addComponent(scope.state, scope.part, fragment, mapping, false, scope.atom_offset, scope.bond_offset,
                   scope.records);
-    if (scope.group_next[unit] == -1)
-        _addGroupMolecule(scope.state, scope.part, *scope.state.assembled, scope.records);
+    if (last)
+        _addGroupMolecule(scope.state, scope.part, first ? fragment : *scope.state.assembled, scope.records);
 }
 
-// Adds one component, copied out of its part as `fragment` with `mapping`
-// giving each of its atoms' index in the part, to the molecule of its group,
-// with its mapping numbers, ignorable flags and highlighting. A whole part
-// is its own molecule and is not copied.
+// Records the mapping numbers, ignorable flags and highlighting of one
+// component, copied out of its part as `fragment` with `mapping` giving
+// each of its atoms' index in the part, for the molecule of its group. A
+// whole part is its own molecule and its bonds keep their indices.
 void RSmilesLoader::_addComponent(_LoadState& state, int part, BaseMolecule& fragment, const Array<int>& mapping,
                                   bool whole_part, int atom_offset, int bond_offset, _GroupRecords& records)
 {
@@ -786,8 +792,6 @@ void RSmilesLoader::_addComponent(_LoadState& state, int part, BaseMolecule& fra
     const Array<int>& part_aam = *state.aam[part];
     const Array<int>* part_ignorable = state.ignorable[part];
 
-    if (!whole_part)
-        state.assembled->mergeWithMolecule(fragment, nullptr, 0);
     for (int k = 0; k < mapping.size(); k++)
     {
         int p = mapping[k];
