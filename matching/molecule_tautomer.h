@@ -132,9 +132,10 @@ public:
     // embedding, as pairs of target atoms.
     Array<int> unexplainedBonds;
     // Scratch of the checker's reachability walk: atoms marked with the
-    // walk's number, and its queue.
+    // walk's number, its queue, and the target's pseudo and template atoms.
     Array<int> walkSeen;
     Array<int> walkQueue;
+    Array<char> walkSpecial;
     int walkMark = 0;
 
     // Per query atom: minimum and maximum hydrogens (-2 not known yet, -1

@@ -195,8 +195,15 @@ bool TautomerChainChecker::_queryBondReachable()
     BaseMolecule& target = context.target;
     Array<int>& seen = context.walkSeen;
     Array<int>& queue = context.walkQueue;
+    Array<char>& special = context.walkSpecial;
     if (seen.size() < target.vertexEnd())
+    {
         seen.expandFill(target.vertexEnd(), 0);
+        // Pseudo and template atoms never take part in a step.
+        special.clear_resize(target.vertexEnd());
+        for (int v = 0; v < target.vertexEnd(); v++)
+            special[v] = target.hasVertex(v) && (target.isPseudoAtom(v) || target.isTemplateAtom(v)) ? 1 : 0;
+    }
     if (++context.walkMark == 0)
     {
         seen.zerofill();
@@ -212,8 +219,7 @@ bool TautomerChainChecker::_queryBondReachable()
         for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
         {
             int t = vertex.neiVertex(i);
-            if (seen[t] == mark || context.targetChainNumbers[t] > 0 || core2[t] == -3 || target.isPseudoAtom(t) ||
-                target.isTemplateAtom(t))
+            if (seen[t] == mark || context.targetChainNumbers[t] > 0 || core2[t] == -3 || special[t])
                 continue;
             if (core2[t] >= 0)
                 return true;
