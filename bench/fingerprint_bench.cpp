@@ -5,11 +5,16 @@
 // on 1 and 4 threads; and a 200-atom against a 2,000-atom record of rings
 // along a chain. Molecules are read and aromatized before any timing.
 //
-//   fingerprint_bench [file.smi]
+//   fingerprint_bench [file.smi [rounds]]
+//   fingerprint_bench --dump file.smi
 //
 // The file holds one SMILES per line (a name may follow), for instance the
 // 5,000 NCI structures of Debian's rdkit-data; without one the built-in set
-// of bench/sample_smiles.h is used.
+// of bench/sample_smiles.h is used. With a file the record fingerprints are
+// also timed beside RDKit's PatternFingerprint (bench/hot_path_reference.py),
+// our round and RDKit's taking turns; the ratio is RDKit's time over ours.
+// --dump prints "line<TAB>hex" of every record fingerprint (or ERR), for
+// comparing the bits of two builds.
 #include <stdio.h>
 #include <sys/resource.h>
 
@@ -23,6 +28,7 @@
 
 #include "base/cancellation_handler.h"
 #include "base/exception.h"
+#include "bench/reference_rounds.h"
 #include "bench/sample_smiles.h"
 #include "descriptors/molecule_fingerprint.h"
 #include "formats/smiles_loader.h"
@@ -236,10 +242,83 @@ double recordMicros(const std::string& smiles, int repeat)
     return secondsSince(start) * 1e6 / repeat;
 }
 
+int dump(const char* path)
+{
+    std::vector<std::string> lines;
+    if (!bench::readLines(path, lines))
+        return 1;
+    MoleculeFingerprintParameters p = parameters(10);
+    for (size_t i = 0; i < lines.size(); i++)
+    {
+        Molecule mol;
+        if (!loadRecord(firstWord(lines[i]), mol))
+        {
+            printf("%zu\tERR:cannot read\n", i + 1);
+            continue;
+        }
+        try
+        {
+            MoleculeFingerprintBuilder builder(mol, p);
+            builder.process();
+            std::string hex;
+            char byte[4];
+            for (int k = 0; k < p.fingerprintSize(); k++)
+            {
+                snprintf(byte, sizeof(byte), "%02x", builder.get()[k]);
+                hex += byte;
+            }
+            printf("%zu\t%s\n", i + 1, hex.c_str());
+        }
+        catch (Exception& e)
+        {
+            printf("%zu\tERR:%s\n", i + 1, e.message());
+        }
+    }
+    return 0;
+}
+
+// The record fingerprints of the whole file, our rounds and RDKit's
+// PatternFingerprint's taking turns.
+void versusReference(const char* path, std::vector<BaseMolecule*>& mols, int rounds)
+{
+    MoleculeFingerprintParameters p = parameters(10);
+    double ours = 0, theirs = 0;
+    int their_rounds = 0, molecules = 0;
+    for (int r = 0; r < rounds; r++)
+    {
+        Clock::time_point start = Clock::now();
+        for (BaseMolecule* mol : mols)
+            compute(*mol, p, RECORD, nullptr, nullptr);
+        double took = secondsSince(start);
+        ours += took;
+        bench::ReferenceRound ref = bench::runReference("pattern", path);
+        if (ref.ok)
+        {
+            theirs += ref.seconds;
+            molecules = ref.molecules;
+            their_rounds++;
+        }
+        printf("  round %d: ours %.1f us per record, RDKit %s\n", r + 1, 1e6 * took / mols.size(),
+               ref.ok ? (std::to_string(1e6 * ref.seconds / ref.molecules).substr(0, 6) + " us").c_str() : "not run");
+        fflush(stdout);
+    }
+    printf("index record fingerprint: ours %.1f us per molecule", 1e6 * ours / rounds / mols.size());
+    if (their_rounds == rounds)
+        printf(", RDKit's PatternFingerprint %.1f us (%d molecules): ratio %.2f (RDKit's time per molecule / ours; target "
+               "at least 1.5)",
+               1e6 * theirs / rounds / molecules, molecules, (theirs / molecules) / (ours / mols.size()));
+    else
+        printf(", RDKit not run (python3-rdkit missing?)");
+    printf("; load %s\n", bench::machineLoad().c_str());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 2 && std::string(argv[1]) == "--dump")
+        return dump(argv[2]);
+
     std::vector<std::string> lines;
     if (!bench::readLinesOr(argc > 1 ? argv[1] : nullptr, bench::SAMPLE_SMILES, 50, lines))
         return 1;
@@ -262,6 +341,9 @@ int main(int argc, char** argv)
     for (auto& query : queries)
         query_ptrs.push_back(query.get());
     printf("%zu lines, %zu records and %zu queries read\n", lines.size(), records.size(), queries.size());
+
+    if (argc > 1)
+        versusReference(argv[1], record_ptrs, argc > 2 ? atoi(argv[2]) : 3);
 
     runSeries("index record", record_ptrs, parameters(10), RECORD);
     runSeries("index record without the tautomer part", record_ptrs, parameters(0), RECORD);

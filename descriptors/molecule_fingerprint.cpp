@@ -308,24 +308,27 @@ void MoleculeFingerprintBuilder::_handleSubgraph(const Array<int>& vertices, con
     for (int i = 0; i < edges.size() && bonds_known; i++)
         bonds_known = _bond_known[edges[i]];
 
+    _FragmentHashes hashes;
+    hashes.computed = false;
+
     unsigned int mask_exact = 0;
     if (atoms_known && bonds_known)
-        _canonicalizeFragmentAndSetBits(vertices, edges, true, true, subgraph_type, mask_exact);
+        _canonicalizeFragmentAndSetBits(vertices, edges, true, true, subgraph_type, mask_exact, hashes);
 
     unsigned int mask_any_bonds = mask_exact;
     unsigned int mask_any_atoms = mask_exact;
     if (!query || atoms_known)
-        _canonicalizeFragmentAndSetBits(vertices, edges, true, false, subgraph_type, mask_any_bonds);
+        _canonicalizeFragmentAndSetBits(vertices, edges, true, false, subgraph_type, mask_any_bonds, hashes);
     if (!query || bonds_known)
-        _canonicalizeFragmentAndSetBits(vertices, edges, false, true, subgraph_type, mask_any_atoms);
+        _canonicalizeFragmentAndSetBits(vertices, edges, false, true, subgraph_type, mask_any_atoms, hashes);
 
     unsigned int mask_any = mask_any_bonds | mask_any_atoms;
-    _canonicalizeFragmentAndSetBits(vertices, edges, false, false, subgraph_type, mask_any);
+    _canonicalizeFragmentAndSetBits(vertices, edges, false, false, subgraph_type, mask_any, hashes);
 }
 
 void MoleculeFingerprintBuilder::_canonicalizeFragmentAndSetBits(const Array<int>& vertices, const Array<int>& edges,
                                                                  bool use_atoms, bool use_bonds, int subgraph_type,
-                                                                 unsigned int& mask)
+                                                                 unsigned int& mask, _FragmentHashes& hashes)
 {
     int nv = vertices.size();
     int ne = edges.size();
@@ -342,8 +345,11 @@ void MoleculeFingerprintBuilder::_canonicalizeFragmentAndSetBits(const Array<int
     if (!feed_sim && !feed_ord && !feed_any && !feed_tau)
         return;
 
-    int different_codes;
-    uint32_t hash = _canonicalizeFragment(vertices, edges, use_atoms, use_bonds, different_codes);
+    if (!hashes.computed)
+        _canonicalizeFragment(vertices, edges, hashes);
+    int lane = (use_atoms ? 0 : 2) + (use_bonds ? 0 : 1);
+    uint32_t hash = hashes.hash[lane];
+    int different_codes = hashes.different_codes[lane];
 
     int bits;
     if (3 * different_codes < 2 * nv)
@@ -392,17 +398,19 @@ void MoleculeFingerprintBuilder::_canonicalizeFragmentAndSetBits(const Array<int
     }
 }
 
-uint32_t MoleculeFingerprintBuilder::_canonicalizeFragment(const Array<int>& vertices, const Array<int>& edges, bool use_atoms,
-                                                           bool use_bonds, int& different_codes)
+// The variants differ in their codes only: one walk of the fragment hashes
+// all four.
+void MoleculeFingerprintBuilder::_canonicalizeFragment(const Array<int>& vertices, const Array<int>& edges,
+                                                       _FragmentHashes& hashes)
 {
+    const Array<int>* const vertex_lanes[SubgraphHash::LANES] = {&_atom_codes, &_atom_codes, &_atom_codes_empty,
+                                                                 &_atom_codes_empty};
+    const Array<int>* const edge_lanes[SubgraphHash::LANES] = {&_bond_codes, &_bond_codes_empty, &_bond_codes,
+                                                               &_bond_codes_empty};
     SubgraphHash& hash = _subgraph_hash.ref();
-    hash.vertex_codes = use_atoms ? &_atom_codes : &_atom_codes_empty;
-    hash.edge_codes = use_bonds ? &_bond_codes : &_bond_codes_empty;
     hash.iteration_count = (edges.size() + 1) / 2;
-    hash.count_different_codes = true;
-    uint32_t result = hash.getHash(vertices, edges);
-    different_codes = hash.getDifferentCodesCount();
-    return result;
+    hash.getLaneHashes(vertices, edges, vertex_lanes, edge_lanes, hashes.hash, hashes.different_codes);
+    hashes.computed = true;
 }
 
 void MoleculeFingerprintBuilder::_writeOrdinaryPart()

@@ -139,11 +139,19 @@ private:
 
     static bool _handleCycle(Graph& graph, const Array<int>& vertices, const Array<int>& edges, void* context);
     static void _handleTree(Graph& graph, const Array<int>& vertices, const Array<int>& edges, void* context);
+    // The hashes of a fragment's four variants, lane 0 exact, 1 any bonds,
+    // 2 any atoms, 3 both any; computed by the first variant that needs one.
+    struct _FragmentHashes
+    {
+        bool computed;
+        uint32_t hash[SubgraphHash::LANES];
+        int different_codes[SubgraphHash::LANES];
+    };
+
     void _handleSubgraph(const Array<int>& vertices, const Array<int>& edges);
     void _canonicalizeFragmentAndSetBits(const Array<int>& vertices, const Array<int>& edges, bool use_atoms, bool use_bonds,
-                                         int subgraph_type, unsigned int& mask);
-    uint32_t _canonicalizeFragment(const Array<int>& vertices, const Array<int>& edges, bool use_atoms, bool use_bonds,
-                                   int& different_codes);
+                                         int subgraph_type, unsigned int& mask, _FragmentHashes& hashes);
+    void _canonicalizeFragment(const Array<int>& vertices, const Array<int>& edges, _FragmentHashes& hashes);
     void _calculateFragmentVertexDegree(const Array<int>& vertices, const Array<int>& edges);
 
     BaseMolecule& _mol;

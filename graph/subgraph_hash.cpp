@@ -2,6 +2,7 @@
 #include "graph/subgraph_hash.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/cancellation_handler.h"
 #include "base/reusable_variables_pool.h"
@@ -14,7 +15,8 @@ LOCAL_POOL_DEFINE(SubgraphHash)
 SubgraphHash::SubgraphHash(Graph& graph)
     : iteration_count(graph.vertexEnd()), count_different_codes(false), vertex_codes(nullptr), edge_codes(nullptr),
       _graph(graph), _different_codes_count(0), LOCAL_POOL_INIT(), LOCAL_POOL_BIND(_codes), LOCAL_POOL_BIND(_previous_codes),
-      LOCAL_POOL_BIND(_fast_access), LOCAL_POOL_BIND(_default_vertex_codes), LOCAL_POOL_BIND(_default_edge_codes)
+      LOCAL_POOL_BIND(_fast_access), LOCAL_POOL_BIND(_default_vertex_codes), LOCAL_POOL_BIND(_default_edge_codes),
+      LOCAL_POOL_BIND(_list_position)
 {
     _codes.clear_resize(graph.vertexEnd());
     _previous_codes.clear_resize(graph.vertexEnd());
@@ -26,6 +28,7 @@ SubgraphHash::SubgraphHash(Graph& graph)
     _default_edge_codes.fill(1);
     vertex_codes = &_default_vertex_codes;
     edge_codes = &_default_edge_codes;
+    _list_position.clear_resize(graph.vertexEnd());
 }
 
 SubgraphHash::~SubgraphHash()
@@ -102,6 +105,136 @@ uint32_t SubgraphHash::getHash(const Array<int>& vertices, const Array<int>& edg
                 _different_codes_count++;
     }
     return hash;
+}
+
+namespace
+{
+
+// Lists up to these sizes are hashed on the stack, all lanes side by side.
+const int SMALL_VERTICES = 32;
+const int SMALL_EDGES = 32;
+
+// The lanes of one vertex or edge side by side, one vector register wide
+// where the compiler has one.
+typedef unsigned int LaneCodes __attribute__((vector_size(4 * SubgraphHash::LANES)));
+static_assert(SubgraphHash::LANES == 4, "the lane sums below are written for four lanes");
+
+} // namespace
+
+void SubgraphHash::getLaneHashes(const Array<int>& vertices, const Array<int>& edges, const Array<int>* const vertex_lanes[LANES],
+                                 const Array<int>* const edge_lanes[LANES], uint32_t hashes[LANES], int different_codes[LANES])
+{
+    for (int l = 0; l < LANES; l++)
+        if (vertex_lanes[l] == nullptr || edge_lanes[l] == nullptr)
+            throw Exception("SubgraphHash: lane codes are not set");
+
+    int nv = vertices.size();
+    int ne = edges.size();
+    if (nv > SMALL_VERTICES || ne > SMALL_EDGES)
+    {
+        // Large lists: a getHash per lane, with its polling.
+        const Array<int>* saved_vertex_codes = vertex_codes;
+        const Array<int>* saved_edge_codes = edge_codes;
+        bool saved_count = count_different_codes;
+        int saved_different = _different_codes_count;
+        for (int l = 0; l < LANES; l++)
+        {
+            vertex_codes = vertex_lanes[l];
+            edge_codes = edge_lanes[l];
+            count_different_codes = true;
+            hashes[l] = getHash(vertices, edges);
+            different_codes[l] = _different_codes_count;
+        }
+        vertex_codes = saved_vertex_codes;
+        edge_codes = saved_edge_codes;
+        count_different_codes = saved_count;
+        _different_codes_count = saved_different;
+        return;
+    }
+
+    // Positions in the lists stand for the vertices: every array below is
+    // small and contiguous, and each lane's step is getHash's sum.
+    LaneCodes codes[SMALL_VERTICES];
+    LaneCodes prev[SMALL_VERTICES];
+    LaneCodes weights[SMALL_EDGES];
+    LaneCodes offsets[SMALL_EDGES];
+    int beg[SMALL_EDGES];
+    int end[SMALL_EDGES];
+    const int* vlist = vertices.ptr();
+    const int* elist = edges.ptr();
+    const Edge* ends = _fast_access.getEdges();
+    int* position = _list_position.ptr();
+    const int* vlanes[LANES];
+    const int* elanes[LANES];
+    for (int l = 0; l < LANES; l++)
+    {
+        vlanes[l] = vertex_lanes[l]->ptr();
+        elanes[l] = edge_lanes[l]->ptr();
+    }
+
+    // A vertex listed twice has one code, counted twice in the fold.
+    int slot[SMALL_VERTICES];
+    int slots = 0;
+    for (int i = 0; i < nv; i++)
+        position[vlist[i]] = -1;
+    for (int i = 0; i < nv; i++)
+    {
+        int v = vlist[i];
+        if (position[v] == -1)
+        {
+            position[v] = slots;
+            for (int l = 0; l < LANES; l++)
+                codes[slots][l] = (unsigned int)vlanes[l][v];
+            slots++;
+        }
+        slot[i] = position[v];
+    }
+    for (int i = 0; i < ne; i++)
+    {
+        int e = elist[i];
+        beg[i] = position[ends[e].beg];
+        end[i] = position[ends[e].end];
+        for (int l = 0; l < LANES; l++)
+            weights[i][l] = (unsigned int)elanes[l][e] + 1721u;
+        offsets[i] = weights[i] * 23u;
+    }
+
+    CancellationPoller poller("subgraph hash", 1 << 20);
+    for (int iter = 0; iter < iteration_count; iter++)
+    {
+        poller.step(ne + 1);
+        for (int i = 0; i < slots; i++)
+            prev[i] = codes[i];
+        // getHash's p * p + (p + 23) * g is p * (p + g) + 23 * g modulo
+        // 2^32: one product per end.
+        for (int i = 0; i < ne; i++)
+        {
+            LaneCodes pa = prev[beg[i]];
+            LaneCodes pb = prev[end[i]];
+            LaneCodes g = weights[i];
+            codes[beg[i]] += pb * (pb + g) + offsets[i];
+            codes[end[i]] += pa * (pa + g) + offsets[i];
+        }
+    }
+
+    LaneCodes hash = {0, 0, 0, 0};
+    LaneCodes different = {0, 0, 0, 0};
+    for (int i = 0; i < nv; i++)
+    {
+        LaneCodes c = codes[slot[i]];
+        hash += c * (c + 6849u) + 29u;
+        // A lane counts the vertex when no earlier one has its code there:
+        // the comparisons give all ones where equal.
+        LaneCodes seen = {0, 0, 0, 0};
+        for (int j = 0; j < i; j++)
+            seen |= (LaneCodes)(codes[slot[j]] == c);
+        different += ~seen & 1u;
+    }
+    for (int l = 0; l < LANES; l++)
+    {
+        hashes[l] = hash[l];
+        different_codes[l] = (int)different[l];
+    }
 }
 
 int SubgraphHash::getDifferentCodesCount() const

@@ -30,6 +30,16 @@ public:
     // The distinct final codes of the last getHash with count_different_codes.
     int getDifferentCodesCount() const;
 
+    // Several code sets over the same listed vertices and edges in one walk
+    // of the edges: lane l hashes with vertex_lanes[l] and edge_lanes[l] and
+    // gives in hashes[l] and different_codes[l] what getHash and
+    // getDifferentCodesCount give with those codes and count_different_codes.
+    // iteration_count and the conditions on the lists are those of getHash;
+    // vertex_codes, edge_codes and getDifferentCodesCount stay as they were.
+    static const int LANES = 4;
+    void getLaneHashes(const Array<int>& vertices, const Array<int>& edges, const Array<int>* const vertex_lanes[LANES],
+                       const Array<int>* const edge_lanes[LANES], uint32_t hashes[LANES], int different_codes[LANES]);
+
     int iteration_count;
     bool count_different_codes;
     // Per vertex and per edge index; read as unsigned 32-bit patterns.
@@ -46,6 +56,8 @@ private:
     GraphFastAccess& _fast_access;
     Array<int>& _default_vertex_codes;
     Array<int>& _default_edge_codes;
+    // Vertex index to its position in the lists of the last getLaneHashes.
+    Array<int>& _list_position;
 };
 
 } // namespace tarvic

@@ -1,5 +1,6 @@
 // Subgraph hash values (stored by the index, so fixed bit for bit), their
-// independence of list order, the distinct-code count, and Morgan codes.
+// independence of list order, the distinct-code count, the several-lane
+// hash against single hashes, and Morgan codes.
 #include "graph/subgraph_hash.h"
 
 #include <gmock/gmock.h>
@@ -148,6 +149,102 @@ TEST_F(SubgraphHashListTest, MissingCodesAreRejected)
     hash.edge_codes = &edge_codes;
     hash.vertex_codes = nullptr;
     EXPECT_EQ("SubgraphHash: vertex_codes and edge_codes are not set", errorOf([&] { hash.getHash(); }));
+}
+
+// Each lane of getLaneHashes is the getHash of its codes, with the distinct
+// count: lists in any order, listed twice, with negative and wrapping codes,
+// and lists past the stack-sized ones (a chain of 40), which take getHash.
+TEST(SubgraphHashTest, LanesAgreeWithOneHashPerLane)
+{
+    Graph ring;
+    build(ring, 7, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 0}, {4, 5}, {5, 6}});
+    Graph chain;
+    buildChain(chain, 40);
+
+    struct LaneCase
+    {
+        const char* name;
+        Graph& graph;
+        std::vector<int> vertices;
+        std::vector<int> edges;
+        int iterations;
+    };
+    std::vector<int> chain_vertices, chain_edges;
+    for (int i = 0; i < 40; i++)
+        chain_vertices.push_back(i);
+    for (int i = 0; i < 39; i++)
+        chain_edges.push_back(i);
+    const LaneCase cases[] = {
+        {"whole ring with tail", ring, {0, 1, 2, 3, 4, 5, 6}, {0, 1, 2, 3, 4, 5, 6}, 4},
+        {"shuffled lists", ring, {6, 2, 4, 0, 5, 3, 1}, {2, 6, 1, 4, 0, 3, 5}, 4},
+        {"one vertex", ring, {3}, {}, 0},
+        {"tail only, many rounds", ring, {4, 5, 6}, {5, 6}, 9},
+        {"listed twice", ring, {5, 6, 5}, {6, 6}, 2},
+        {"nothing listed", ring, {}, {}, 3},
+        {"chain of 40", chain, chain_vertices, chain_edges, 20},
+    };
+    for (const LaneCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int nv = c.graph.vertexEnd();
+        int ne = c.graph.edgeEnd();
+        Array<int> vertex_codes[SubgraphHash::LANES], edge_codes[SubgraphHash::LANES];
+        for (int l = 0; l < SubgraphHash::LANES; l++)
+        {
+            for (int v = 0; v < nv; v++)
+                vertex_codes[l].push(l == 3 ? 0 : (v * 7 + l) % 5 - 2 + (l == 1 ? (int)0x80000000u : 0));
+            for (int e = 0; e < ne; e++)
+                edge_codes[l].push(l == 2 ? 0 : (e + l) % 4 - 1);
+        }
+        const Array<int>* vertex_lanes[SubgraphHash::LANES];
+        const Array<int>* edge_lanes[SubgraphHash::LANES];
+        for (int l = 0; l < SubgraphHash::LANES; l++)
+        {
+            vertex_lanes[l] = &vertex_codes[l];
+            edge_lanes[l] = &edge_codes[l];
+        }
+        Array<int> vertex_list, edge_list;
+        for (int v : c.vertices)
+            vertex_list.push(v);
+        for (int e : c.edges)
+            edge_list.push(e);
+
+        SubgraphHash hash(c.graph);
+        hash.iteration_count = c.iterations;
+        uint32_t hashes[SubgraphHash::LANES];
+        int different[SubgraphHash::LANES];
+        hash.getLaneHashes(vertex_list, edge_list, vertex_lanes, edge_lanes, hashes, different);
+        // The single-hash settings are left as they were.
+        EXPECT_FALSE(hash.count_different_codes);
+        EXPECT_EQ(0, hash.getDifferentCodesCount());
+
+        for (int l = 0; l < SubgraphHash::LANES; l++)
+        {
+            SCOPED_TRACE(l);
+            hash.vertex_codes = vertex_lanes[l];
+            hash.edge_codes = edge_lanes[l];
+            hash.count_different_codes = true;
+            EXPECT_EQ(hash.getHash(vertex_list, edge_list), hashes[l]);
+            EXPECT_EQ(hash.getDifferentCodesCount(), different[l]);
+        }
+    }
+}
+
+TEST(SubgraphHashTest, MissingLaneCodesAreRejected)
+{
+    Graph graph;
+    build(graph, 2, {{0, 1}});
+    Array<int> codes, vertex_list, edge_list;
+    fill(codes, {1, 1});
+    const Array<int>* present[SubgraphHash::LANES] = {&codes, &codes, &codes, &codes};
+    const Array<int>* missing[SubgraphHash::LANES] = {&codes, &codes, nullptr, &codes};
+    uint32_t hashes[SubgraphHash::LANES];
+    int different[SubgraphHash::LANES];
+    SubgraphHash hash(graph);
+    EXPECT_EQ("SubgraphHash: lane codes are not set",
+              errorOf([&] { hash.getLaneHashes(vertex_list, edge_list, missing, present, hashes, different); }));
+    EXPECT_EQ("SubgraphHash: lane codes are not set",
+              errorOf([&] { hash.getLaneHashes(vertex_list, edge_list, present, missing, hashes, different); }));
 }
 
 // A second hash object reuses the first one's scratch members: its sizes and
