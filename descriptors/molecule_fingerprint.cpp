@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "base/cancellation_handler.h"
 #include "base/crc32.h"
@@ -74,7 +75,12 @@ MoleculeFingerprintBuilder::MoleculeFingerprintBuilder(BaseMolecule& mol, const 
       LOCAL_POOL_BIND(_atom_codes_empty), LOCAL_POOL_BIND(_atom_charges), LOCAL_POOL_BIND(_vertex_connectivity),
       LOCAL_POOL_BIND(_fragment_vertex_degree), LOCAL_POOL_BIND(_atom_known), LOCAL_POOL_BIND(_bond_codes),
       LOCAL_POOL_BIND(_bond_codes_empty), LOCAL_POOL_BIND(_bond_orders), LOCAL_POOL_BIND(_bond_known),
-      LOCAL_POOL_BIND(_ord_hashes)
+      LOCAL_POOL_BIND(_bond_zeroed), LOCAL_POOL_BIND(_ord_hashes), _ord_keys(0), _ord_offset(parameters.fingerprintSizeExt()),
+      _sim_offset(parameters.fingerprintSizeExtOrd()), _tau_offset(parameters.fingerprintSizeExtOrdSim()),
+      _any_offset(parameters.fingerprintSizeExtOrdSim() + parameters.fingerprintSizeTau()),
+      _ord_size(parameters.fingerprintSizeOrd()), _sim_size(parameters.fingerprintSizeSim()),
+      _tau_size(parameters.fingerprintSizeTau()), _any_size(parameters.fingerprintSizeAny()), _feeds_sim(false),
+      _feeds_ord(false), _feeds_tau(false), _feeds_any{false, false, false, false}
 {
     _total_fingerprint.clear_resize(_parameters.fingerprintSize());
     _total_fingerprint.zerofill();
@@ -210,9 +216,13 @@ void MoleculeFingerprintBuilder::_initHashCalculations(BaseMolecule& source)
     _bond_orders.clear_resize(bond_end);
     _bond_known.clear_resize(bond_end);
     _bond_codes_empty.zerofill();
+    _bond_zeroed.clear_resize(bond_end);
+    _bond_zeroed.zerofill();
 
     for (int e = source.edgeBegin(); e != source.edgeEnd(); e = source.edgeNext(e))
     {
+        if (_tau_super_structure != nullptr)
+            _bond_zeroed[e] = _tau_super_structure->isZeroedBond(e);
         int order = source.getBondOrder(e);
         _bond_codes[e] = order;
         _bond_orders[e] = (order >= 1 && order <= 3) ? order : 1;
@@ -239,6 +249,15 @@ void MoleculeFingerprintBuilder::_initHashCalculations(BaseMolecule& source)
         }
         _vertex_connectivity[i] = bound;
     }
+
+    _feeds_sim = !skipSimilarity && _parameters.similarityWords > 0 && !_parameters.chemicalSimilarity;
+    _feeds_ord = !skipOrdinary && _parameters.ordinaryWords > 0;
+    _feeds_tau = !skipTautomer && _parameters.tautomerWords > 0;
+    bool any = _parameters.anyWords > 0;
+    _feeds_any[0] = false;
+    _feeds_any[1] = any && !skipAnyBonds;
+    _feeds_any[2] = any && !skipAnyAtoms;
+    _feeds_any[3] = any && !skipAnyAtomsAndBonds;
 
     _source = &source;
     _subgraph_hash.create(source);
@@ -293,61 +312,74 @@ void MoleculeFingerprintBuilder::_handleSubgraph(const Array<int>& vertices, con
         throw Error("Fingerprint calculation has been cancelled: %s", message != nullptr ? message : "");
     }
 
+    const int* vlist = vertices.ptr();
+    const int* elist = edges.ptr();
+    int nv = vertices.size();
+    int ne = edges.size();
+
+    // Most fragments hold none of the superstructure's added bonds: those
+    // are whole without asking it.
     int subgraph_type = 2;
     if (_tau_super_structure != nullptr)
     {
-        subgraph_type = _tau_super_structure->getSubgraphType(vertices, edges);
-        if (subgraph_type == 0)
-            return;
+        const char* zeroed = _bond_zeroed.ptr();
+        int i = 0;
+        while (i < ne && !zeroed[elist[i]])
+            i++;
+        if (i < ne)
+        {
+            subgraph_type = _tau_super_structure->getSubgraphType(vertices, edges);
+            if (subgraph_type == 0)
+                return;
+        }
     }
 
+    const char* atom_known = _atom_known.ptr();
+    const char* bond_known = _bond_known.ptr();
     bool atoms_known = true;
-    for (int i = 0; i < vertices.size() && atoms_known; i++)
-        atoms_known = _atom_known[vertices[i]];
+    for (int i = 0; i < nv && atoms_known; i++)
+        atoms_known = atom_known[vlist[i]];
     bool bonds_known = true;
-    for (int i = 0; i < edges.size() && bonds_known; i++)
-        bonds_known = _bond_known[edges[i]];
+    for (int i = 0; i < ne && bonds_known; i++)
+        bonds_known = bond_known[elist[i]];
 
     _FragmentHashes hashes;
     hashes.computed = false;
 
+    // Lanes: 0 exact, 1 any bonds, 2 any atoms, 3 both any.
     unsigned int mask_exact = 0;
     if (atoms_known && bonds_known)
-        _canonicalizeFragmentAndSetBits(vertices, edges, true, true, subgraph_type, mask_exact, hashes);
+        _canonicalizeFragmentAndSetBits(vertices, edges, 0, subgraph_type, mask_exact, hashes);
 
     unsigned int mask_any_bonds = mask_exact;
     unsigned int mask_any_atoms = mask_exact;
     if (!query || atoms_known)
-        _canonicalizeFragmentAndSetBits(vertices, edges, true, false, subgraph_type, mask_any_bonds, hashes);
+        _canonicalizeFragmentAndSetBits(vertices, edges, 1, subgraph_type, mask_any_bonds, hashes);
     if (!query || bonds_known)
-        _canonicalizeFragmentAndSetBits(vertices, edges, false, true, subgraph_type, mask_any_atoms, hashes);
+        _canonicalizeFragmentAndSetBits(vertices, edges, 2, subgraph_type, mask_any_atoms, hashes);
 
     unsigned int mask_any = mask_any_bonds | mask_any_atoms;
-    _canonicalizeFragmentAndSetBits(vertices, edges, false, false, subgraph_type, mask_any, hashes);
+    _canonicalizeFragmentAndSetBits(vertices, edges, 3, subgraph_type, mask_any, hashes);
 }
 
-void MoleculeFingerprintBuilder::_canonicalizeFragmentAndSetBits(const Array<int>& vertices, const Array<int>& edges,
-                                                                 bool use_atoms, bool use_bonds, int subgraph_type,
-                                                                 unsigned int& mask, _FragmentHashes& hashes)
+void MoleculeFingerprintBuilder::_canonicalizeFragmentAndSetBits(const Array<int>& vertices, const Array<int>& edges, int lane,
+                                                                 int subgraph_type, unsigned int& mask, _FragmentHashes& hashes)
 {
     int nv = vertices.size();
     int ne = edges.size();
-    bool exact = use_atoms && use_bonds;
+    bool exact = (lane == 0);
     bool whole = (subgraph_type == 2);
 
-    bool feed_sim = whole && exact && !skipSimilarity && _parameters.similarityWords > 0 && !_parameters.chemicalSimilarity &&
-                    nv <= 6 && !(ne == nv - 1 && ne > 4);
-    bool feed_ord = whole && exact && !skipOrdinary && _parameters.ordinaryWords > 0;
-    bool skip_any_variant = use_atoms ? skipAnyBonds : (use_bonds ? skipAnyAtoms : skipAnyAtomsAndBonds);
-    bool feed_any = whole && !exact && _parameters.anyWords > 0 && !skip_any_variant;
-    bool feed_tau = !use_bonds && !skipTautomer && _parameters.tautomerWords > 0;
+    bool feed_sim = whole && exact && _feeds_sim && nv <= 6 && !(ne == nv - 1 && ne > 4);
+    bool feed_ord = whole && exact && _feeds_ord;
+    bool feed_any = whole && _feeds_any[lane];
+    bool feed_tau = (lane & 1) != 0 && _feeds_tau;
 
     if (!feed_sim && !feed_ord && !feed_any && !feed_tau)
         return;
 
     if (!hashes.computed)
         _canonicalizeFragment(vertices, edges, hashes);
-    int lane = (use_atoms ? 0 : 2) + (use_bonds ? 0 : 1);
     uint32_t hash = hashes.hash[lane];
     int different_codes = hashes.different_codes[lane];
 
@@ -360,25 +392,27 @@ void MoleculeFingerprintBuilder::_canonicalizeFragmentAndSetBits(const Array<int
         bits = 2;
 
     if (fragmentCallback != nullptr)
-        fragmentCallback(*_source, vertices, edges, use_atoms, use_bonds, hash);
+        fragmentCallback(*_source, vertices, edges, lane < 2, (lane & 1) == 0, hash);
 
     unsigned int previous = query ? mask : 0;
 
     if (feed_sim)
     {
         if (!(previous & PART_SIM))
-            _setBits(hash, _total_fingerprint.ptr() + _parameters.fingerprintSizeExtOrd(), _parameters.fingerprintSizeSim(), 1);
+            _setBits(hash, _total_fingerprint.ptr() + _sim_offset, _sim_size, 1);
         mask |= PART_SIM;
     }
     if (feed_ord)
     {
         if (!(previous & PART_ORD))
         {
-            _ord_hashes.push(HashBits{hash, bits});
+            _countOrdinaryKey(hash, bits);
+            const int* charges = _atom_charges.ptr();
+            const int* vlist = vertices.ptr();
             for (int i = 0; i < nv; i++)
-                if (_atom_charges[vertices[i]] != 0)
+                if (charges[vlist[i]] != 0)
                 {
-                    _ord_hashes.push(HashBits{hash ^ 0x526E7E24u, bits});
+                    _countOrdinaryKey(hash ^ 0x526E7E24u, bits);
                     break;
                 }
         }
@@ -387,13 +421,13 @@ void MoleculeFingerprintBuilder::_canonicalizeFragmentAndSetBits(const Array<int
     if (feed_any)
     {
         if (!(previous & PART_ANY) && !(previous & PART_ORD))
-            _setBits(hash, (unsigned char*)getAny(), _parameters.fingerprintSizeAny(), bits);
+            _setBits(hash, _total_fingerprint.ptr() + _any_offset, _any_size, bits);
         mask |= PART_ANY;
     }
     if (feed_tau)
     {
         if (!(previous & PART_TAU))
-            _setBits(hash, (unsigned char*)getTau(), _parameters.fingerprintSizeTau(), 2);
+            _setBits(hash, _total_fingerprint.ptr() + _tau_offset, _tau_size, 2);
         mask |= PART_TAU;
     }
 }
@@ -413,33 +447,70 @@ void MoleculeFingerprintBuilder::_canonicalizeFragment(const Array<int>& vertice
     hashes.computed = true;
 }
 
+namespace
+{
+
+// The table's slot of a key; the capacity is a power of two.
+inline int ordinarySlot(uint32_t hash, int bits, int capacity)
+{
+    return (int)(((hash ^ (uint32_t)bits) * 2654435761u) & (uint32_t)(capacity - 1));
+}
+
+} // namespace
+
+// Counts one (hash, bits) key; the table stays at most half full, so a probe
+// run is short.
+void MoleculeFingerprintBuilder::_countOrdinaryKey(uint32_t hash, int bits)
+{
+    if (2 * (_ord_keys + 1) > _ord_hashes.size())
+    {
+        std::vector<HashBits> old_keys(_ord_hashes.ptr(), _ord_hashes.ptr() + _ord_hashes.size());
+        _ord_hashes.clear_resize(std::max(256, 2 * _ord_hashes.size()));
+        for (int i = 0; i < _ord_hashes.size(); i++)
+            _ord_hashes[i].count = 0;
+        for (const HashBits& key : old_keys)
+        {
+            if (key.count == 0)
+                continue;
+            int slot = ordinarySlot(key.hash, key.bits, _ord_hashes.size());
+            while (_ord_hashes[slot].count != 0)
+                slot = (slot + 1) & (_ord_hashes.size() - 1);
+            _ord_hashes[slot] = key;
+        }
+    }
+
+    HashBits* table = _ord_hashes.ptr();
+    int mask = _ord_hashes.size() - 1;
+    int slot = ordinarySlot(hash, bits, _ord_hashes.size());
+    while (table[slot].count != 0 && (table[slot].hash != hash || table[slot].bits != bits))
+        slot = (slot + 1) & mask;
+    if (table[slot].count == 0)
+    {
+        table[slot].hash = hash;
+        table[slot].bits = bits;
+        _ord_keys++;
+    }
+    table[slot].count++;
+}
+
+// Each distinct key sets its bits plus one per doubling of its count, at
+// most 8; the order of the keys does not matter.
 void MoleculeFingerprintBuilder::_writeOrdinaryPart()
 {
-    if (_ord_hashes.size() == 0)
-        return;
-
-    HashBits* keys = _ord_hashes.ptr();
-    int count = _ord_hashes.size();
-    std::sort(keys, keys + count, [](const HashBits& a, const HashBits& b) {
-        return a.hash != b.hash ? a.hash < b.hash : a.bits < b.bits;
-    });
-
-    unsigned char* part = _total_fingerprint.ptr() + _parameters.fingerprintSizeExt();
-    int size = _parameters.fingerprintSizeOrd();
-    for (int i = 0; i < count;)
+    unsigned char* part = _total_fingerprint.ptr() + _ord_offset;
+    for (int i = 0; i < _ord_hashes.size(); i++)
     {
-        int j = i + 1;
-        while (j < count && keys[j].hash == keys[i].hash && keys[j].bits == keys[i].bits)
-            j++;
-        int c = j - i;
+        const HashBits& key = _ord_hashes[i];
+        if (key.count == 0)
+            continue;
+        int c = key.count;
         int bit_length = 0;
         while (c > 0)
         {
             bit_length++;
             c >>= 1;
         }
-        _setBits(keys[i].hash, part, size, std::min(8, keys[i].bits + bit_length - 1));
-        i = j;
+        _setBits(key.hash, part, _ord_size, std::min(8, key.bits + bit_length - 1));
     }
 }
 

@@ -112,11 +112,13 @@ public:
 
 private:
     // A key of the ordinary part's counting: the fragment hash and its bit
-    // count. Keys are collected and counted once sorted.
+    // count, with the times it came; a slot of count 0 is free. Keys are
+    // counted in an open-addressed table, written out when all are in.
     struct HashBits
     {
         uint32_t hash;
         int bits;
+        int count;
     };
 
     MoleculeFingerprintBuilder(const MoleculeFingerprintBuilder&) = delete;
@@ -135,6 +137,7 @@ private:
     void _initHashCalculations(BaseMolecule& source);
     void _calcExtraBits();
     void _makeFingerprint_calcChem();
+    void _countOrdinaryKey(uint32_t hash, int bits);
     void _writeOrdinaryPart();
 
     static bool _handleCycle(Graph& graph, const Array<int>& vertices, const Array<int>& edges, void* context);
@@ -149,8 +152,8 @@ private:
     };
 
     void _handleSubgraph(const Array<int>& vertices, const Array<int>& edges);
-    void _canonicalizeFragmentAndSetBits(const Array<int>& vertices, const Array<int>& edges, bool use_atoms, bool use_bonds,
-                                         int subgraph_type, unsigned int& mask, _FragmentHashes& hashes);
+    void _canonicalizeFragmentAndSetBits(const Array<int>& vertices, const Array<int>& edges, int lane, int subgraph_type,
+                                         unsigned int& mask, _FragmentHashes& hashes);
     void _canonicalizeFragment(const Array<int>& vertices, const Array<int>& edges, _FragmentHashes& hashes);
     void _calculateFragmentVertexDegree(const Array<int>& vertices, const Array<int>& edges);
 
@@ -175,7 +178,29 @@ private:
     Array<int>& _bond_codes_empty;
     Array<int>& _bond_orders;
     Array<char>& _bond_known;
+    // Per bond of the superstructure: whether it is one of its added bonds.
+    Array<char>& _bond_zeroed;
     Array<HashBits>& _ord_hashes;
+    int _ord_keys;
+
+    // Byte offsets and sizes of the parts, fixed at construction.
+    int _ord_offset;
+    int _sim_offset;
+    int _tau_offset;
+    int _any_offset;
+    int _ord_size;
+    int _sim_size;
+    int _tau_size;
+    int _any_size;
+
+    // Which parts the variants feed, from the switches and parameters of
+    // the run: the similarity and ordinary parts take the exact variant of
+    // a whole fragment, the tautomer part the variants with any bonds, the
+    // any part a whole fragment's inexact variants (by lane).
+    bool _feeds_sim;
+    bool _feeds_ord;
+    bool _feeds_tau;
+    bool _feeds_any[SubgraphHash::LANES];
 };
 
 } // namespace tarvic

@@ -119,6 +119,15 @@ const int SMALL_EDGES = 32;
 typedef unsigned int LaneCodes __attribute__((vector_size(4 * SubgraphHash::LANES)));
 static_assert(SubgraphHash::LANES == 4, "the lane sums below are written for four lanes");
 
+// The codes of index i in all lanes, put together in registers: a vector
+// read back from four separate stores would wait for them.
+inline LaneCodes laneCodes(const int* const lanes[SubgraphHash::LANES], int i)
+{
+    LaneCodes codes = {(unsigned int)lanes[0][i], (unsigned int)lanes[1][i], (unsigned int)lanes[2][i],
+                       (unsigned int)lanes[3][i]};
+    return codes;
+}
+
 } // namespace
 
 void SubgraphHash::getLaneHashes(const Array<int>& vertices, const Array<int>& edges, const Array<int>* const vertex_lanes[LANES],
@@ -183,8 +192,7 @@ void SubgraphHash::getLaneHashes(const Array<int>& vertices, const Array<int>& e
         if (position[v] == -1)
         {
             position[v] = slots;
-            for (int l = 0; l < LANES; l++)
-                codes[slots][l] = (unsigned int)vlanes[l][v];
+            codes[slots] = laneCodes(vlanes, v);
             slots++;
         }
         slot[i] = position[v];
@@ -194,8 +202,7 @@ void SubgraphHash::getLaneHashes(const Array<int>& vertices, const Array<int>& e
         int e = elist[i];
         beg[i] = position[ends[e].beg];
         end[i] = position[ends[e].end];
-        for (int l = 0; l < LANES; l++)
-            weights[i][l] = (unsigned int)elanes[l][e] + 1721u;
+        weights[i] = laneCodes(elanes, e) + 1721u;
         offsets[i] = weights[i] * 23u;
     }
 
