@@ -128,6 +128,58 @@ inline LaneCodes laneCodes(const int* const lanes[SubgraphHash::LANES], int i)
     return codes;
 }
 
+// The propagation rounds over the stacked lanes: getHash's p * p +
+// (p + 23) * g is p * (p + g) + 23 * g modulo 2^32, one product per edge end
+// with the offsets 23 * g ready.
+__attribute__((always_inline)) inline void laneSumsBody(LaneCodes* codes, int slots, const int* beg, const int* end, const LaneCodes* weights,
+                         const LaneCodes* offsets, int ne, int rounds)
+{
+    LaneCodes prev[SMALL_VERTICES];
+    for (int r = 0; r < rounds; r++)
+    {
+        for (int i = 0; i < slots; i++)
+            prev[i] = codes[i];
+        for (int i = 0; i < ne; i++)
+        {
+            LaneCodes pa = prev[beg[i]];
+            LaneCodes pb = prev[end[i]];
+            LaneCodes g = weights[i];
+            codes[beg[i]] += pb * (pb + g) + offsets[i];
+            codes[end[i]] += pa * (pa + g) + offsets[i];
+        }
+    }
+}
+
+typedef void (*LaneSums)(LaneCodes*, int, const int*, const int*, const LaneCodes*, const LaneCodes*, int, int);
+
+void laneSumsPlain(LaneCodes* codes, int slots, const int* beg, const int* end, const LaneCodes* weights,
+                   const LaneCodes* offsets, int ne, int rounds)
+{
+    laneSumsBody(codes, slots, beg, end, weights, offsets, ne, rounds);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The same rounds where the processor multiplies four 32-bit lanes in one
+// instruction; integer sums modulo 2^32, so the codes are those of the plain
+// rounds bit for bit.
+__attribute__((target("avx2"))) void laneSumsWide(LaneCodes* codes, int slots, const int* beg, const int* end,
+                                                  const LaneCodes* weights, const LaneCodes* offsets, int ne, int rounds)
+{
+    laneSumsBody(codes, slots, beg, end, weights, offsets, ne, rounds);
+}
+
+LaneSums laneSumsFunction()
+{
+    static const LaneSums chosen = __builtin_cpu_supports("avx2") ? laneSumsWide : laneSumsPlain;
+    return chosen;
+}
+#else
+LaneSums laneSumsFunction()
+{
+    return laneSumsPlain;
+}
+#endif
+
 } // namespace
 
 void SubgraphHash::getLaneHashes(const Array<int>& vertices, const Array<int>& edges, const Array<int>* const vertex_lanes[LANES],
@@ -164,7 +216,6 @@ void SubgraphHash::getLaneHashes(const Array<int>& vertices, const Array<int>& e
     // Positions in the lists stand for the vertices: every array below is
     // small and contiguous, and each lane's step is getHash's sum.
     LaneCodes codes[SMALL_VERTICES];
-    LaneCodes prev[SMALL_VERTICES];
     LaneCodes weights[SMALL_EDGES];
     LaneCodes offsets[SMALL_EDGES];
     int beg[SMALL_EDGES];
@@ -206,22 +257,17 @@ void SubgraphHash::getLaneHashes(const Array<int>& vertices, const Array<int>& e
         offsets[i] = weights[i] * 23u;
     }
 
+    // Rounds beyond a few come only from callers that set iteration_count
+    // high; those poll between batches of rounds.
     CancellationPoller poller("subgraph hash", 1 << 20);
-    for (int iter = 0; iter < iteration_count; iter++)
+    int rounds_per_batch = (1 << 16) / (ne + 1) + 1;
+    LaneSums sums = laneSumsFunction();
+    for (int done = 0; done < iteration_count;)
     {
-        poller.step(ne + 1);
-        for (int i = 0; i < slots; i++)
-            prev[i] = codes[i];
-        // getHash's p * p + (p + 23) * g is p * (p + g) + 23 * g modulo
-        // 2^32: one product per end.
-        for (int i = 0; i < ne; i++)
-        {
-            LaneCodes pa = prev[beg[i]];
-            LaneCodes pb = prev[end[i]];
-            LaneCodes g = weights[i];
-            codes[beg[i]] += pb * (pb + g) + offsets[i];
-            codes[end[i]] += pa * (pa + g) + offsets[i];
-        }
+        int rounds = std::min(rounds_per_batch, iteration_count - done);
+        sums(codes, slots, beg, end, weights, offsets, ne, rounds);
+        done += rounds;
+        poller.step(rounds * (ne + 1));
     }
 
     LaneCodes hash = {0, 0, 0, 0};
