@@ -14,7 +14,7 @@ GraphSubtreeEnumerator::GraphSubtreeEnumerator(Graph& graph)
     : vertex_filter(nullptr), callback(nullptr), criterion_callback(nullptr), handle_maximal(false), min_vertices(1),
       max_vertices(graph.vertexCount()), context(nullptr), _graph(graph), LOCAL_POOL_INIT(), LOCAL_POOL_BIND(_front),
       LOCAL_POOL_BIND(_subtree_vertices), LOCAL_POOL_BIND(_subtree_edges), LOCAL_POOL_BIND(_visited),
-      LOCAL_POOL_BIND(_frames)
+      LOCAL_POOL_BIND(_frames), LOCAL_POOL_BIND(_adjacency_start), LOCAL_POOL_BIND(_adjacency)
 {
     _last_added = VertexEdge(-1, -1);
     _previous_added = VertexEdge(-1, -1);
@@ -35,6 +35,21 @@ void GraphSubtreeEnumerator::process()
     _last_added = VertexEdge(-1, -1);
     _previous_added = VertexEdge(-1, -1);
 
+    // The search reads neighbour lists over and over: a flat copy of them.
+    int vertex_end = _graph.vertexEnd();
+    _adjacency_start.clear_resize(vertex_end + 1);
+    _adjacency.clear();
+    for (int v = 0; v < vertex_end; v++)
+    {
+        _adjacency_start[v] = _adjacency.size();
+        if (!_graph.hasVertex(v))
+            continue;
+        const Vertex& vertex = _graph.getVertex(v);
+        for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
+            _adjacency.push(VertexEdge(vertex.neiVertex(i), vertex.neiEdge(i)));
+    }
+    _adjacency_start[vertex_end] = _adjacency.size();
+
     // Rejected vertices keep their mark for the whole run.
     if (vertex_filter != nullptr)
         for (int v = _graph.vertexBegin(); v != _graph.vertexEnd(); v = _graph.vertexNext(v))
@@ -47,7 +62,7 @@ void GraphSubtreeEnumerator::process()
             continue;
         _subtree_vertices.push(r);
         _visited[r] = 1;
-        int value = _criterion();
+        int value = (handle_maximal && criterion_callback != nullptr) ? _criterion() : 0;
         _front[0].reset();
         _front[0].vertex = r;
         _reverseSearch(0, value);
@@ -58,9 +73,7 @@ void GraphSubtreeEnumerator::process()
 
 int GraphSubtreeEnumerator::_criterion()
 {
-    if (handle_maximal && criterion_callback != nullptr)
-        return criterion_callback(_graph, _subtree_vertices, _subtree_edges, context);
-    return 0;
+    return criterion_callback(_graph, _subtree_vertices, _subtree_edges, context);
 }
 
 // Each level extends the subtree by the candidates of its front, then
@@ -106,16 +119,18 @@ void GraphSubtreeEnumerator::_enter(int slot, int value)
     frame.saved = _front[slot];
     _front[slot].reset();
 
-    const Vertex& vertex = _graph.getVertex(frame.saved.vertex);
-    for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
+    int u = frame.saved.vertex;
+    const int* visited = _visited.ptr();
+    const VertexEdge* neighbours = _adjacency.ptr();
+    for (int i = _adjacency_start[u], stop = _adjacency_start[u + 1]; i < stop; i++)
     {
-        int w = vertex.neiVertex(i);
-        if (_visited[w] == 1)
+        int w = neighbours[i].vertex;
+        if (visited[w] == 1)
             continue;
         VertexEdgeParent& entry = _front.push();
         entry.vertex = w;
-        entry.edge = vertex.neiEdge(i);
-        entry.parent = frame.saved.vertex;
+        entry.edge = neighbours[i].edge;
+        entry.parent = u;
     }
     if (_front.size() > frame.front_length)
     {
@@ -134,13 +149,15 @@ bool GraphSubtreeEnumerator::_tryCandidate(_Frame& frame)
 {
     int u = frame.saved.vertex;
     int s = _subtree_vertices.size();
+    const VertexEdgeParent* front = _front.ptr();
+    const int* visited = _visited.ptr();
     while (frame.next < frame.candidates)
     {
         int k = frame.next++;
-        VertexEdgeParent entry = _front[k];
+        VertexEdgeParent entry = front[k];
         int v = entry.vertex;
         int e = entry.edge;
-        if (v == -1 || _visited[v] == 1 || (s == 1 && v < u))
+        if (v == -1 || visited[v] == 1 || (s == 1 && v < u))
             continue;
 
         if (entry.parent == _last_added.vertex)
@@ -163,7 +180,7 @@ bool GraphSubtreeEnumerator::_tryCandidate(_Frame& frame)
         _visited[v] = 1;
         _subtree_edges.push(e);
 
-        int child_value = _criterion();
+        int child_value = (handle_maximal && criterion_callback != nullptr) ? _criterion() : 0;
         if (child_value == frame.value)
             frame.all_differ = false;
         frame.extended = true;

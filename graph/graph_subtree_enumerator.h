@@ -86,6 +86,10 @@ private:
     Array<int>& _subtree_edges;
     Array<int>& _visited;
     Array<_Frame>& _frames;
+    // The neighbours of vertex v, in the graph's order, are
+    // _adjacency[_adjacency_start[v] .. _adjacency_start[v + 1]).
+    Array<int>& _adjacency_start;
+    Array<VertexEdge>& _adjacency;
 
     VertexEdge _last_added;
     VertexEdge _previous_added;
