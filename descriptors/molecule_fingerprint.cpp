@@ -514,17 +514,54 @@ void MoleculeFingerprintBuilder::_writeOrdinaryPart()
     }
 }
 
+namespace
+{
+
+// The bit generator is the sequence seed <- seed * 134775813 + 1 (mod 2^32).
+// Its k-th step from s is A_k * s + C_k: with these a run of up to eight
+// steps is computed from one seed, each independently of the others.
+struct GeneratorSteps
+{
+    uint32_t multiplier[8];
+    uint32_t increment[8];
+};
+
+constexpr GeneratorSteps generatorSteps()
+{
+    GeneratorSteps steps{};
+    uint32_t a = 1;
+    uint32_t c = 0;
+    for (int k = 0; k < 8; k++)
+    {
+        a = a * 134775813u;
+        c = c * 134775813u + 1u;
+        steps.multiplier[k] = a;
+        steps.increment[k] = c;
+    }
+    return steps;
+}
+
+constexpr GeneratorSteps GENERATOR_STEPS = generatorSteps();
+
+} // namespace
+
 void MoleculeFingerprintBuilder::_setBits(uint32_t seed, unsigned char* part, int size_bytes, int count)
 {
     uint64_t bit_count = 8 * (uint64_t)size_bytes;
-    for (int i = 0; i < count; i++)
+    while (count > 0)
     {
-        seed = seed * 134775813u + 1u;
-        // The divisor is 2^32 - 1: the state 2^32 - 1 gives bit_count, one
-        // past the part, and sets nothing.
-        uint64_t bit = (bit_count * seed) / 4294967295ull;
-        if (bit < bit_count)
-            part[bit >> 3] |= (unsigned char)(1u << (bit & 7));
+        int run = std::min(count, 8);
+        for (int k = 0; k < run; k++)
+        {
+            uint32_t state = GENERATOR_STEPS.multiplier[k] * seed + GENERATOR_STEPS.increment[k];
+            // The divisor is 2^32 - 1: the state 2^32 - 1 gives bit_count,
+            // one past the part, and sets nothing.
+            uint64_t bit = (bit_count * state) / 4294967295ull;
+            if (bit < bit_count)
+                part[bit >> 3] |= (unsigned char)(1u << (bit & 7));
+        }
+        seed = GENERATOR_STEPS.multiplier[run - 1] * seed + GENERATOR_STEPS.increment[run - 1];
+        count -= run;
     }
 }
 

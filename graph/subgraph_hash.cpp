@@ -128,15 +128,68 @@ inline LaneCodes laneCodes(const int* const lanes[SubgraphHash::LANES], int i)
     return codes;
 }
 
-// The propagation rounds over the stacked lanes: getHash's p * p +
-// (p + 23) * g is p * (p + g) + 23 * g modulo 2^32, one product per edge end
-// with the offsets 23 * g ready.
-__attribute__((always_inline)) inline void laneSumsBody(LaneCodes* codes, int slots, const int* beg, const int* end, const LaneCodes* weights,
-                         const LaneCodes* offsets, int ne, int rounds)
+// The small-list hash: setup, propagation rounds and fold over the stacked
+// lanes.
+struct SmallLists
 {
+    const int* vertices;
+    int nv;
+    const int* edges;
+    int ne;
+    const Edge* ends;
+    int* position;
+    const int* vertex_lanes[SubgraphHash::LANES];
+    const int* edge_lanes[SubgraphHash::LANES];
+    int iteration_count;
+};
+
+__attribute__((always_inline)) inline void smallLaneHashesBody(const SmallLists& in, uint32_t* hashes, int* different_codes)
+{
+    int nv = in.nv;
+    int ne = in.ne;
+    int* position = in.position;
+    LaneCodes codes[SMALL_VERTICES];
     LaneCodes prev[SMALL_VERTICES];
-    for (int r = 0; r < rounds; r++)
+    LaneCodes weights[SMALL_EDGES];
+    LaneCodes offsets[SMALL_EDGES];
+    int beg[SMALL_EDGES];
+    int end[SMALL_EDGES];
+
+    // Positions in the lists stand for the vertices, so every array here is
+    // small and contiguous. A vertex listed twice has one code, counted
+    // twice in the fold.
+    int slot[SMALL_VERTICES];
+    int slots = 0;
+    for (int i = 0; i < nv; i++)
+        position[in.vertices[i]] = -1;
+    for (int i = 0; i < nv; i++)
     {
+        int v = in.vertices[i];
+        if (position[v] == -1)
+        {
+            position[v] = slots;
+            codes[slots] = laneCodes(in.vertex_lanes, v);
+            slots++;
+        }
+        slot[i] = position[v];
+    }
+    for (int i = 0; i < ne; i++)
+    {
+        int e = in.edges[i];
+        beg[i] = position[in.ends[e].beg];
+        end[i] = position[in.ends[e].end];
+        weights[i] = laneCodes(in.edge_lanes, e) + 1721u;
+        offsets[i] = weights[i] * 23u;
+    }
+
+    // getHash's p * p + (p + 23) * g is p * (p + g) + 23 * g modulo 2^32:
+    // one product per edge end with the offsets 23 * g ready. Rounds beyond
+    // a few come only from callers that set iteration_count high; the
+    // poller sees those.
+    CancellationPoller poller("subgraph hash", 1 << 20);
+    for (int r = 0; r < in.iteration_count; r++)
+    {
+        poller.step(ne + 1);
         for (int i = 0; i < slots; i++)
             prev[i] = codes[i];
         for (int i = 0; i < ne; i++)
@@ -148,35 +201,52 @@ __attribute__((always_inline)) inline void laneSumsBody(LaneCodes* codes, int sl
             codes[end[i]] += pa * (pa + g) + offsets[i];
         }
     }
+
+    LaneCodes hash = {0, 0, 0, 0};
+    LaneCodes different = {0, 0, 0, 0};
+    for (int i = 0; i < nv; i++)
+    {
+        LaneCodes c = codes[slot[i]];
+        hash += c * (c + 6849u) + 29u;
+        // A lane counts the vertex when no earlier one has its code there:
+        // the comparisons give all ones where equal.
+        LaneCodes seen = {0, 0, 0, 0};
+        for (int j = 0; j < i; j++)
+            seen |= (LaneCodes)(codes[slot[j]] == c);
+        different += ~seen & 1u;
+    }
+    for (int l = 0; l < SubgraphHash::LANES; l++)
+    {
+        hashes[l] = hash[l];
+        different_codes[l] = (int)different[l];
+    }
 }
 
-typedef void (*LaneSums)(LaneCodes*, int, const int*, const int*, const LaneCodes*, const LaneCodes*, int, int);
+typedef void (*SmallLaneHashes)(const SmallLists&, uint32_t*, int*);
 
-void laneSumsPlain(LaneCodes* codes, int slots, const int* beg, const int* end, const LaneCodes* weights,
-                   const LaneCodes* offsets, int ne, int rounds)
+void smallLaneHashesPlain(const SmallLists& in, uint32_t* hashes, int* different_codes)
 {
-    laneSumsBody(codes, slots, beg, end, weights, offsets, ne, rounds);
+    smallLaneHashesBody(in, hashes, different_codes);
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-// The same rounds where the processor multiplies four 32-bit lanes in one
-// instruction; integer sums modulo 2^32, so the codes are those of the plain
-// rounds bit for bit.
-__attribute__((target("avx2"))) void laneSumsWide(LaneCodes* codes, int slots, const int* beg, const int* end,
-                                                  const LaneCodes* weights, const LaneCodes* offsets, int ne, int rounds)
+// The same steps where the processor multiplies four 32-bit lanes in one
+// instruction; integer sums modulo 2^32, so the hashes are those of the
+// plain steps bit for bit.
+__attribute__((target("avx2"))) void smallLaneHashesWide(const SmallLists& in, uint32_t* hashes, int* different_codes)
 {
-    laneSumsBody(codes, slots, beg, end, weights, offsets, ne, rounds);
+    smallLaneHashesBody(in, hashes, different_codes);
 }
 
-LaneSums laneSumsFunction()
+SmallLaneHashes smallLaneHashesFunction()
 {
-    static const LaneSums chosen = __builtin_cpu_supports("avx2") ? laneSumsWide : laneSumsPlain;
+    static const SmallLaneHashes chosen = __builtin_cpu_supports("avx2") ? smallLaneHashesWide : smallLaneHashesPlain;
     return chosen;
 }
 #else
-LaneSums laneSumsFunction()
+SmallLaneHashes smallLaneHashesFunction()
 {
-    return laneSumsPlain;
+    return smallLaneHashesPlain;
 }
 #endif
 
@@ -213,81 +283,20 @@ void SubgraphHash::getLaneHashes(const Array<int>& vertices, const Array<int>& e
         return;
     }
 
-    // Positions in the lists stand for the vertices: every array below is
-    // small and contiguous, and each lane's step is getHash's sum.
-    LaneCodes codes[SMALL_VERTICES];
-    LaneCodes weights[SMALL_EDGES];
-    LaneCodes offsets[SMALL_EDGES];
-    int beg[SMALL_EDGES];
-    int end[SMALL_EDGES];
-    const int* vlist = vertices.ptr();
-    const int* elist = edges.ptr();
-    const Edge* ends = _fast_access.getEdges();
-    int* position = _list_position.ptr();
-    const int* vlanes[LANES];
-    const int* elanes[LANES];
+    SmallLists lists;
+    lists.vertices = vertices.ptr();
+    lists.nv = nv;
+    lists.edges = edges.ptr();
+    lists.ne = ne;
+    lists.ends = _fast_access.getEdges();
+    lists.position = _list_position.ptr();
     for (int l = 0; l < LANES; l++)
     {
-        vlanes[l] = vertex_lanes[l]->ptr();
-        elanes[l] = edge_lanes[l]->ptr();
+        lists.vertex_lanes[l] = vertex_lanes[l]->ptr();
+        lists.edge_lanes[l] = edge_lanes[l]->ptr();
     }
-
-    // A vertex listed twice has one code, counted twice in the fold.
-    int slot[SMALL_VERTICES];
-    int slots = 0;
-    for (int i = 0; i < nv; i++)
-        position[vlist[i]] = -1;
-    for (int i = 0; i < nv; i++)
-    {
-        int v = vlist[i];
-        if (position[v] == -1)
-        {
-            position[v] = slots;
-            codes[slots] = laneCodes(vlanes, v);
-            slots++;
-        }
-        slot[i] = position[v];
-    }
-    for (int i = 0; i < ne; i++)
-    {
-        int e = elist[i];
-        beg[i] = position[ends[e].beg];
-        end[i] = position[ends[e].end];
-        weights[i] = laneCodes(elanes, e) + 1721u;
-        offsets[i] = weights[i] * 23u;
-    }
-
-    // Rounds beyond a few come only from callers that set iteration_count
-    // high; those poll between batches of rounds.
-    CancellationPoller poller("subgraph hash", 1 << 20);
-    int rounds_per_batch = (1 << 16) / (ne + 1) + 1;
-    LaneSums sums = laneSumsFunction();
-    for (int done = 0; done < iteration_count;)
-    {
-        int rounds = std::min(rounds_per_batch, iteration_count - done);
-        sums(codes, slots, beg, end, weights, offsets, ne, rounds);
-        done += rounds;
-        poller.step(rounds * (ne + 1));
-    }
-
-    LaneCodes hash = {0, 0, 0, 0};
-    LaneCodes different = {0, 0, 0, 0};
-    for (int i = 0; i < nv; i++)
-    {
-        LaneCodes c = codes[slot[i]];
-        hash += c * (c + 6849u) + 29u;
-        // A lane counts the vertex when no earlier one has its code there:
-        // the comparisons give all ones where equal.
-        LaneCodes seen = {0, 0, 0, 0};
-        for (int j = 0; j < i; j++)
-            seen |= (LaneCodes)(codes[slot[j]] == c);
-        different += ~seen & 1u;
-    }
-    for (int l = 0; l < LANES; l++)
-    {
-        hashes[l] = hash[l];
-        different_codes[l] = (int)different[l];
-    }
+    lists.iteration_count = iteration_count;
+    smallLaneHashesFunction()(lists, hashes, different_codes);
 }
 
 int SubgraphHash::getDifferentCodesCount() const
