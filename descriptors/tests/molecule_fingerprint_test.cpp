@@ -665,6 +665,32 @@ TEST(MoleculeFingerprintBuilderTest, BitGeneratorStaysInsideThePart)
     }
 }
 
+// The generator takes several steps from one seed at a time; the bits must
+// be those of stepping one state after the other, past eight steps too.
+TEST(MoleculeFingerprintBuilderTest, BitGeneratorFollowsItsSequenceStepByStep)
+{
+    for (int bytes : {1, 8, 200, 4096})
+        for (int count : {0, 1, 7, 8, 9, 16, 17, 40})
+            for (uint32_t seed : {0u, 1u, 0x9E3779B9u, 0xFFFFFFFFu})
+            {
+                SCOPED_TRACE(std::to_string(bytes) + " bytes, " + std::to_string(count) + " steps, seed " +
+                             std::to_string(seed));
+                std::vector<unsigned char> expected(bytes, 0);
+                uint64_t bit_count = 8 * (uint64_t)bytes;
+                uint32_t state = seed;
+                for (int i = 0; i < count; i++)
+                {
+                    state = state * 134775813u + 1u;
+                    uint64_t bit = (bit_count * state) / 4294967295ull;
+                    if (bit < bit_count)
+                        expected[bit >> 3] |= (unsigned char)(1u << (bit & 7));
+                }
+                std::vector<unsigned char> part(bytes, 0);
+                MoleculeFingerprintBuilder::_setBits(seed, part.data(), bytes, count);
+                EXPECT_EQ(expected, part);
+            }
+}
+
 TEST(MoleculeFingerprintBuilderTest, ChemicalSimilarityPart)
 {
     MoleculeFingerprintParameters chem = defaults();
