@@ -362,8 +362,10 @@ void MoleculeFingerprintBuilder::_handleSubgraph(const Array<int>& vertices, con
     _canonicalizeFragmentAndSetBits(vertices, edges, 3, subgraph_type, mask_any, hashes);
 }
 
-void MoleculeFingerprintBuilder::_canonicalizeFragmentAndSetBits(const Array<int>& vertices, const Array<int>& edges, int lane,
-                                                                 int subgraph_type, unsigned int& mask, _FragmentHashes& hashes)
+// Inlined in _handleSubgraph, where each call has its lane fixed.
+__attribute__((always_inline)) inline void MoleculeFingerprintBuilder::_canonicalizeFragmentAndSetBits(
+    const Array<int>& vertices, const Array<int>& edges, int lane, int subgraph_type, unsigned int& mask,
+    _FragmentHashes& hashes)
 {
     int nv = vertices.size();
     int ne = edges.size();
