@@ -21,6 +21,60 @@
 namespace tarvic
 {
 
+namespace
+{
+
+// The bit generator is the sequence seed <- seed * 134775813 + 1 (mod 2^32).
+// Its k-th step from s is A_k * s + C_k: with these a run of up to eight
+// steps is computed from one seed, each independently of the others.
+struct GeneratorSteps
+{
+    uint32_t multiplier[8];
+    uint32_t increment[8];
+};
+
+constexpr GeneratorSteps generatorSteps()
+{
+    GeneratorSteps steps{};
+    uint32_t a = 1;
+    uint32_t c = 0;
+    for (int k = 0; k < 8; k++)
+    {
+        a = a * 134775813u;
+        c = c * 134775813u + 1u;
+        steps.multiplier[k] = a;
+        steps.increment[k] = c;
+    }
+    return steps;
+}
+
+constexpr GeneratorSteps GENERATOR_STEPS = generatorSteps();
+
+// Sets `count` bits of the part from the seed: the body of _setBits, inlined
+// into the fragment loop.
+__attribute__((always_inline)) inline void setGeneratorBits(uint32_t seed, unsigned char* part, int size_bytes,
+                                                            int count)
+{
+    uint64_t bit_count = 8 * (uint64_t)size_bytes;
+    while (count > 0)
+    {
+        int run = std::min(count, 8);
+        for (int k = 0; k < run; k++)
+        {
+            uint32_t state = GENERATOR_STEPS.multiplier[k] * seed + GENERATOR_STEPS.increment[k];
+            // The divisor is 2^32 - 1: the state 2^32 - 1 gives bit_count,
+            // one past the part, and sets nothing.
+            uint64_t bit = (bit_count * state) / 4294967295ull;
+            if (bit < bit_count)
+                part[bit >> 3] |= (unsigned char)(1u << (bit & 7));
+        }
+        seed = GENERATOR_STEPS.multiplier[run - 1] * seed + GENERATOR_STEPS.increment[run - 1];
+        count -= run;
+    }
+}
+
+} // namespace
+
 // ---- parameters ----
 
 int MoleculeFingerprintParameters::fingerprintSize() const
@@ -401,7 +455,7 @@ __attribute__((always_inline)) inline void MoleculeFingerprintBuilder::_canonica
     if (feed_sim)
     {
         if (!(previous & PART_SIM))
-            _setBits(hash, _total_fingerprint.ptr() + _sim_offset, _sim_size, 1);
+            setGeneratorBits(hash, _total_fingerprint.ptr() + _sim_offset, _sim_size, 1);
         mask |= PART_SIM;
     }
     if (feed_ord)
@@ -423,13 +477,13 @@ __attribute__((always_inline)) inline void MoleculeFingerprintBuilder::_canonica
     if (feed_any)
     {
         if (!(previous & PART_ANY) && !(previous & PART_ORD))
-            _setBits(hash, _total_fingerprint.ptr() + _any_offset, _any_size, bits);
+            setGeneratorBits(hash, _total_fingerprint.ptr() + _any_offset, _any_size, bits);
         mask |= PART_ANY;
     }
     if (feed_tau)
     {
         if (!(previous & PART_TAU))
-            _setBits(hash, _total_fingerprint.ptr() + _tau_offset, _tau_size, 2);
+            setGeneratorBits(hash, _total_fingerprint.ptr() + _tau_offset, _tau_size, 2);
         mask |= PART_TAU;
     }
 }
@@ -516,55 +570,10 @@ void MoleculeFingerprintBuilder::_writeOrdinaryPart()
     }
 }
 
-namespace
-{
-
-// The bit generator is the sequence seed <- seed * 134775813 + 1 (mod 2^32).
-// Its k-th step from s is A_k * s + C_k: with these a run of up to eight
-// steps is computed from one seed, each independently of the others.
-struct GeneratorSteps
-{
-    uint32_t multiplier[8];
-    uint32_t increment[8];
-};
-
-constexpr GeneratorSteps generatorSteps()
-{
-    GeneratorSteps steps{};
-    uint32_t a = 1;
-    uint32_t c = 0;
-    for (int k = 0; k < 8; k++)
-    {
-        a = a * 134775813u;
-        c = c * 134775813u + 1u;
-        steps.multiplier[k] = a;
-        steps.increment[k] = c;
-    }
-    return steps;
-}
-
-constexpr GeneratorSteps GENERATOR_STEPS = generatorSteps();
-
-} // namespace
 
 void MoleculeFingerprintBuilder::_setBits(uint32_t seed, unsigned char* part, int size_bytes, int count)
 {
-    uint64_t bit_count = 8 * (uint64_t)size_bytes;
-    while (count > 0)
-    {
-        int run = std::min(count, 8);
-        for (int k = 0; k < run; k++)
-        {
-            uint32_t state = GENERATOR_STEPS.multiplier[k] * seed + GENERATOR_STEPS.increment[k];
-            // The divisor is 2^32 - 1: the state 2^32 - 1 gives bit_count,
-            // one past the part, and sets nothing.
-            uint64_t bit = (bit_count * state) / 4294967295ull;
-            if (bit < bit_count)
-                part[bit >> 3] |= (unsigned char)(1u << (bit & 7));
-        }
-        seed = GENERATOR_STEPS.multiplier[run - 1] * seed + GENERATOR_STEPS.increment[run - 1];
-        count -= run;
-    }
+    setGeneratorBits(seed, part, size_bytes, count);
 }
 
 // ---- helpers offered to callers ----
