@@ -84,13 +84,13 @@ void GraphSubtreeEnumerator::_reverseSearch(int slot, int value)
     _enter(slot, value);
     while (_frames.size() > base)
     {
-        _Frame& frame = _frames.top();
+        _Frame& frame = _frames.ptr()[_frames.size() - 1];
         if (frame.expanding)
         {
             if (_tryCandidate(frame))
                 continue;
             _front.resize(frame.front_length);
-            _front[frame.slot] = frame.saved;
+            _front.ptr()[frame.slot] = frame.saved;
             frame.expanding = false;
         }
         _finish(frame);
@@ -114,30 +114,37 @@ void GraphSubtreeEnumerator::_enter(int slot, int value)
     if (_subtree_vertices.size() >= max_vertices)
         return;
 
+    int length = _front.size();
     frame.expanding = true;
-    frame.front_length = _front.size();
+    frame.front_length = length;
     frame.saved = _front[slot];
-    _front[slot].reset();
 
+    // Room for every neighbour first, then the unvisited ones written in.
     int u = frame.saved.vertex;
+    const int* start = _adjacency_start.ptr();
+    _front.resize(length + start[u + 1] - start[u]);
+    VertexEdgeParent* front = _front.ptr();
+    front[slot].reset();
     const int* visited = _visited.ptr();
     const VertexEdge* neighbours = _adjacency.ptr();
-    for (int i = _adjacency_start[u], stop = _adjacency_start[u + 1]; i < stop; i++)
+    int added = length;
+    for (int i = start[u]; i < start[u + 1]; i++)
     {
         int w = neighbours[i].vertex;
         if (visited[w] == 1)
             continue;
-        VertexEdgeParent& entry = _front.push();
+        VertexEdgeParent& entry = front[added++];
         entry.vertex = w;
         entry.edge = neighbours[i].edge;
         entry.parent = u;
     }
-    if (_front.size() > frame.front_length)
+    if (added > length)
     {
-        _front[slot] = _front.top();
-        _front.pop();
+        front[slot] = front[added - 1];
+        added--;
     }
-    frame.candidates = _front.size();
+    _front.resize(added);
+    frame.candidates = added;
     frame.next = 0;
     frame.last_added = _last_added;
     frame.previous_added = _previous_added;
