@@ -192,7 +192,7 @@ TEST(SubgraphHashTest, LanesAgreeWithOneHashPerLane)
         for (int l = 0; l < SubgraphHash::LANES; l++)
         {
             for (int v = 0; v < nv; v++)
-                vertex_codes[l].push(l == 3 ? 0 : (v * 7 + l) % 5 - 2 + (l == 1 ? (int)0x80000000u : 0));
+                vertex_codes[l].push(l == 3 ? 0 : (int)((unsigned int)((v * 7 + l) % 5 - 2) + (l == 1 ? 0x80000000u : 0u)));
             for (int e = 0; e < ne; e++)
                 edge_codes[l].push(l == 2 ? 0 : (e + l) % 4 - 1);
         }
