@@ -186,12 +186,18 @@ __attribute__((always_inline)) inline void smallLaneHashesBody(const SmallLists&
     // one product per edge end with the offsets 23 * g ready. Rounds beyond
     // a few come only from callers that set iteration_count high; the
     // poller sees those.
+    // The copy of the codes before a round goes by blocks of eight, a size
+    // the compiler copies inline; the slots past the last code are zeroed.
+    const int BLOCK = 8;
+    int blocks = (slots + BLOCK - 1) / BLOCK;
+    for (int i = slots; i < blocks * BLOCK; i++)
+        codes[i] = LaneCodes{0, 0, 0, 0};
     CancellationPoller poller("subgraph hash", 1 << 20);
     for (int r = 0; r < in.iteration_count; r++)
     {
         poller.step(ne + 1);
-        for (int i = 0; i < slots; i++)
-            prev[i] = codes[i];
+        for (int b = 0; b < blocks; b++)
+            memcpy(prev + b * BLOCK, codes + b * BLOCK, BLOCK * sizeof(LaneCodes));
         for (int i = 0; i < ne; i++)
         {
             LaneCodes pa = prev[beg[i]];
