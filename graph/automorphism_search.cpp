@@ -4,6 +4,9 @@
 // the canonical labelling, so each step keeps its exact order.
 #include "graph/automorphism_search.h"
 
+#include <algorithm>
+
+#include "base/keyed_qsort.h"
 #include "base/reusable_variables_pool.h"
 #include "graph/graph.h"
 
@@ -118,15 +121,28 @@ void AutomorphismSearch::_prepareGraph(Graph& graph)
             }
         }
 
-        _vertices.qsort(_cmp_vertices, this);
-
+        // The vertices take the order of _vertices.qsort(_cmp_vertices):
+        // its tie order names the internal vertices, which the search's
+        // choices follow. The ranks come from an n log n sort, and the keyed
+        // replay of the quicksort then spares its quadratic comparisons on
+        // runs of equal vertices, as a chain's are.
+        POOLED_LOCAL(Array<int>, sorted);
+        sorted.copy(_vertices);
+        std::stable_sort(sorted.ptr(), sorted.ptr() + sorted.size(),
+                         [this](int a, int b) { return _cmp_vertices(a, b, this) < 0; });
+        POOLED_LOCAL(Array<int>, rank_of);
+        rank_of.clear_resize(graph.vertexEnd());
         int rank = 0;
-        for (int i = 0; i < _vertices.size(); i++)
+        for (int i = 0; i < sorted.size(); i++)
         {
-            if (i > 0 && _cmp_vertices(_vertices[i], _vertices[i - 1], this) != 0)
+            if (i > 0 && _cmp_vertices(sorted[i], sorted[i - 1], this) != 0)
                 rank++;
-            ranks.push(rank);
+            rank_of[sorted[i]] = rank;
         }
+        for (int i = 0; i < _vertices.size(); i++)
+            ranks.push(rank_of[_vertices[i]]);
+        KeyedQsort replay;
+        replay.sort(_vertices, ranks);
     }
 
     for (int i = 0; i < _vertices.size(); i++)
