@@ -5,6 +5,8 @@
 #include "graph/automorphism_search.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "base/keyed_qsort.h"
 #include "base/reusable_variables_pool.h"
@@ -23,8 +25,10 @@ AutomorphismSearch::AutomorphismSearch()
       LOCAL_POOL_BIND(_best_leaf), LOCAL_POOL_BIND(_orbits), LOCAL_POOL_BIND(_on_path), LOCAL_POOL_BIND(_cell_ranges),
       LOCAL_POOL_BIND(_edge_rank_counts), LOCAL_POOL_BIND(_edge_sources), LOCAL_POOL_BIND(_splitter_links),
       LOCAL_POOL_BIND(_touched), LOCAL_POOL_BIND(_rank_heads), LOCAL_POOL_BIND(_rank_next), LOCAL_POOL_BIND(_rank_values),
-      LOCAL_POOL_BIND(_open_cells), LOCAL_POOL_BIND(_next_open_cells), _poll_countdown(_POLL_PERIOD), _n(0), _source_graph(nullptr), _first_branch_level(0), _best_level(0),
-      _best_branch_level(0), _branch_vertex(-1), _prune_pending(false), _orbit_count(0)
+      LOCAL_POOL_BIND(_open_cells), LOCAL_POOL_BIND(_cell_start), LOCAL_POOL_BIND(_cell_end), LOCAL_POOL_BIND(_rotation_stamp),
+      LOCAL_POOL_BIND(_touched_cells), LOCAL_POOL_BIND(_touched_mark), LOCAL_POOL_BIND(_linked_positions), _poll_countdown(_POLL_PERIOD), _n(0),
+      _source_graph(nullptr), _first_branch_level(0), _best_level(0), _best_branch_level(0), _branch_vertex(-1),
+      _prune_pending(false), _orbit_count(0), _rotation_clock(0), _split_first_end(0)
 {
     find_canonical = true;
     degree_first = true;
@@ -190,6 +194,7 @@ void AutomorphismSearch::process(Graph& graph)
     _prepareGraph(graph);
 
     _active.clear_resize(_n);
+    _active_words.assign((_n + 63) / 64, 0);
     _perm.clear_resize(_n);
     _work.clear_resize(_n);
     _first_leaf.clear_resize(_n);
@@ -201,6 +206,12 @@ void AutomorphismSearch::process(Graph& graph)
     _splitter_links.zerofill();
     _rank_heads.clear_resize(_n);
     _rank_heads.fffill();
+    _cell_start.clear_resize(_n);
+    _cell_end.clear_resize(_n);
+    _rotation_stamp.clear_resize(_n);
+    _touched_mark.clear_resize(_n);
+    _touched_mark.zerofill();
+    _touched_cells.clear();
     _touched.clear();
     _rank_next.clear();
     _rank_values.clear();
@@ -225,10 +236,10 @@ void AutomorphismSearch::process(Graph& graph)
             cells++;
     }
 
-    _active.zerofill();
+    _clearActive();
     for (int i = 0; i < _n; i++)
         if (i == 0 || _levels[i - 1] == 0)
-            _active[i] = 1;
+            _setActive(i, 1);
 
     for (int i = 0; i < _n; i++)
         _orbits[i] = i;
@@ -627,8 +638,8 @@ void AutomorphismSearch::_recover(int level)
 
 void AutomorphismSearch::_breakout(int level, int start, int v)
 {
-    _active.zerofill();
-    _active[start] = 1;
+    _clearActive();
+    _setActive(start, 1);
 
     int pos = start;
     while (_order[pos] != v)
@@ -692,16 +703,14 @@ int AutomorphismSearch::_targetcell(Array<int>& list)
 
 void AutomorphismSearch::_refine(int level, int& cells)
 {
-    _open_cells.clear();
+    _rotation_clock = 0;
     for (int c1 = 0; c1 < _n;)
     {
         int c2 = _cellEnd(c1, level);
-        if (c2 > c1)
-        {
-            _CellRange& range = _open_cells.push();
-            range.start = c1;
-            range.end = c2;
-        }
+        _cell_end[c1] = c2;
+        _rotation_stamp[c1] = 0;
+        for (int p = c1; p <= c2; p++)
+            _cell_start[_order[p]] = c1;
         c1 = c2 + 1;
     }
 
@@ -709,6 +718,22 @@ void AutomorphismSearch::_refine(int level, int& cells)
         _refineBySortingNeighbourhood(level, cells);
     else
         _refineOriginal(level, cells);
+
+    // The cells the last splitters left alone catch up with them, and the
+    // list of non-singleton cells is taken for _targetcell.
+    _open_cells.clear();
+    for (int c1 = 0; c1 < _n;)
+    {
+        int c2 = _cellEnd(c1, level);
+        if (c2 > c1)
+        {
+            _catchUp(c1, c2, _rotation_clock - _rotation_stamp[c1]);
+            _CellRange& range = _open_cells.push();
+            range.start = c1;
+            range.end = c2;
+        }
+        c1 = c2 + 1;
+    }
 }
 
 // Splitters are taken at the hint when it is active, else cyclically after
@@ -731,8 +756,9 @@ void AutomorphismSearch::_refineOriginal(int level, int& cells)
                 break;
         }
 
-        _active[s] = 0;
-        int e = _cellEnd(s, level);
+        _setActive(s, 0);
+        // An active position starts a cell, whose end is kept.
+        int e = _cell_start[_order[s]] == s ? _cell_end[s] : _cellEnd(s, level);
 
         _edge_rank_counts.clear();
         _refineByCell(s, e, level, cells, hint, -1);
@@ -746,15 +772,48 @@ void AutomorphismSearch::_refineOriginal(int level, int& cells)
 // none is active.
 int AutomorphismSearch::_nextActive(int s) const
 {
-    const int* active = _active.ptr();
     int start = (s + 1) % _n;
-    for (int p = start; p < _n; p++)
-        if (active[p] != 0)
-            return p;
-    for (int p = 0; p < start; p++)
-        if (active[p] != 0)
-            return p;
-    return -1;
+    int found = _firstActiveIn(start, _n);
+    return found != -1 ? found : _firstActiveIn(0, start);
+}
+
+// The first active position in from..to-1, -1 when none is, read from the
+// flags' words.
+int AutomorphismSearch::_firstActiveIn(int from, int to) const
+{
+    if (from >= to)
+        return -1;
+    const uint64_t* words = _active_words.data();
+    int w = from / 64;
+    uint64_t bits = words[w] & (~uint64_t(0) << (from % 64));
+    int last = (to - 1) / 64;
+    while (true)
+    {
+        if (bits != 0)
+        {
+            int p = w * 64 + __builtin_ctzll(bits);
+            return p < to ? p : -1;
+        }
+        if (++w > last)
+            return -1;
+        bits = words[w];
+    }
+}
+
+void AutomorphismSearch::_setActive(int p, int on)
+{
+    _active[p] = on;
+    uint64_t bit = uint64_t(1) << (p % 64);
+    if (on != 0)
+        _active_words[p / 64] |= bit;
+    else
+        _active_words[p / 64] &= ~bit;
+}
+
+void AutomorphismSearch::_clearActive()
+{
+    _active.zerofill();
+    std::fill(_active_words.begin(), _active_words.end(), 0);
 }
 
 void AutomorphismSearch::_refineBySortingNeighbourhood(int level, int& cells)
@@ -771,7 +830,7 @@ void AutomorphismSearch::_refineBySortingNeighbourhood(int level, int& cells)
             _CellRange& range = _cell_ranges.push();
             range.start = i;
             range.end = _cellEnd(i, level);
-            _active[i] = 0;
+            _setActive(i, 0);
         }
         if (_cell_ranges.size() == 0)
             return;
@@ -788,41 +847,84 @@ void AutomorphismSearch::_refineBySortingNeighbourhood(int level, int& cells)
 
 // Splits every non-singleton cell of the level by its links to the splitter
 // at positions s1..s2.
+//
+// A cell without links to the splitter is left as it is by a splitter of
+// several vertices, and turned one place to the left (its first vertex moved
+// to its end) by a single splitter vertex. So only the cells holding a
+// linked vertex are split here, in ascending order as the hint and the
+// activity flags want it; the others owe the turns of the single splitter
+// passes since their stamp and take them when a splitter reaches them or
+// when the refinement ends.
 void AutomorphismSearch::_refineByCell(int s1, int s2, int level, int& cells, int& hint, int rank)
 {
     // The splitter keeps its set of vertices while the cells split (its own
     // cell included), so its links are counted once beforehand.
     _countSplitterLinks(s1, s2, rank);
 
-    // A split changes only the cell it splits, so the cells met in
-    // ascending order are those of the list, and the list of the next pass
-    // takes the non-singleton fragments of each split one.
-    _next_open_cells.clear();
-    for (int k = 0; k < _open_cells.size(); k++)
+    bool single = s1 == s2;
+    if (single)
+        _rotation_clock++;
+
+    _touched_cells.clear();
+    for (int i = 0; i < _touched.size(); i++)
     {
-        int c1 = _open_cells[k].start;
-        int c2 = _open_cells[k].end;
+        int c1 = _cell_start[_touched[i]];
+        if (_cell_end[c1] > c1 && _touched_mark[c1] == 0)
+        {
+            _touched_mark[c1] = 1;
+            _touched_cells.push(c1);
+        }
+    }
+    std::sort(_touched_cells.ptr(), _touched_cells.ptr() + _touched_cells.size());
+
+    for (int k = 0; k < _touched_cells.size(); k++)
+    {
+        int c1 = _touched_cells[k];
+        int c2 = _cell_end[c1];
+        _touched_mark[c1] = 0;
+        // This pass's own turn is the split itself.
+        _catchUp(c1, c2, _rotation_clock - (single ? 1 : 0) - _rotation_stamp[c1]);
         int cells_before = cells;
-        if (s1 == s2)
+        if (single)
             _splitBySingleton(c1, c2, level, cells, hint, rank);
         else
             _splitByCell(c1, c2, level, cells, hint, rank);
-
-        for (int f1 = c1; f1 <= c2;)
-        {
-            int f2 = cells == cells_before ? c2 : _cellEnd(f1, level);
-            if (f2 > f1)
-            {
-                _CellRange& range = _next_open_cells.push();
-                range.start = f1;
-                range.end = f2;
-            }
-            f1 = f2 + 1;
-        }
+        if (cells != cells_before)
+            _noteFragments(c1, c2, _split_first_end, level);
+        else
+            _rotation_stamp[c1] = _rotation_clock;
     }
-    _open_cells.copy(_next_open_cells);
 
     _clearSplitterLinks();
+}
+
+// Gives the cell at start..end the turns of `passes` single splitter passes
+// that left it alone.
+void AutomorphismSearch::_catchUp(int start, int end, int passes)
+{
+    int size = end - start + 1;
+    int shift = passes % size;
+    _rotation_stamp[start] = _rotation_clock;
+    if (shift != 0)
+        std::rotate(_order.ptr() + start, _order.ptr() + start + shift, _order.ptr() + end + 1);
+}
+
+// Records the cells a split of c1..c2 left: their ends, their vertices'
+// cell starts, and their stamps.
+void AutomorphismSearch::_noteFragments(int c1, int c2, int first_end, int level)
+{
+    // The first cell keeps the start, so its vertices keep theirs.
+    _cell_end[c1] = first_end;
+    _rotation_stamp[c1] = _rotation_clock;
+    for (int f1 = first_end + 1; f1 <= c2;)
+    {
+        int f2 = _cellEnd(f1, level);
+        _cell_end[f1] = f2;
+        _rotation_stamp[f1] = _rotation_clock;
+        for (int p = f1; p <= f2; p++)
+            _cell_start[_order[p]] = f1;
+        f1 = f2 + 1;
+    }
 }
 
 // Per vertex: the number of its edges to the splitter at positions s1..s2,
@@ -911,18 +1013,19 @@ void AutomorphismSearch::_splitBySingleton(int c1, int c2, int level, int& cells
     if (j < c1 || i > c2)
         return;
 
+    _split_first_end = j;
     _levels[j] = level;
     cells++;
 
     if (_active[c1] == 0 && (j - c1 < c2 - i || sorting_refinement))
     {
-        _active[c1] = 1;
+        _setActive(c1, 1);
         if (j == c1)
             hint = c1;
     }
     else
     {
-        _active[i] = 1;
+        _setActive(i, 1);
         if (i == c2)
             hint = i;
     }
@@ -934,22 +1037,57 @@ void AutomorphismSearch::_splitByCell(int c1, int c2, int level, int& cells, int
 {
     _split_counts.clear();
     int m = -1;
+    int* order = _order.ptr();
+    const int* links = _splitter_links.ptr();
 
+    // The linked vertices of the cell, in order: where they are few, the
+    // unlinked ones keep their places up to a shift to the front and only
+    // the linked ones are sorted by count (ascending splits only).
+    _linked_positions.clear();
     for (int p = c1; p <= c2; p++)
-    {
-        if (rank == -1 && _rank_heads[_order[p]] != -1)
-            _countEdgeRanks(_order[p]);
-        int k = _splitter_links[_order[p]];
-        while (_split_counts.size() <= k)
-            _split_counts.push(0);
-        _split_counts[k]++;
-        _vertex_counts[p] = k;
-        if (m == -1 || k < m)
-            m = k;
-    }
-
-    if (_split_counts[m] == c2 - c1 + 1)
+        if (links[order[p]] != 0)
+            _linked_positions.push(p);
+    int linked = _linked_positions.size();
+    if (linked == 0)
         return;
+    bool few = !reverse_splits && linked < c2 - c1 + 1;
+
+    if (few)
+    {
+        _split_counts.push(c2 - c1 + 1 - linked);
+        m = 0;
+        for (int t = 0; t < linked; t++)
+        {
+            int v = order[_linked_positions[t]];
+            if (rank == -1 && _rank_heads[v] != -1)
+                _countEdgeRanks(v);
+            int k = links[v];
+            while (_split_counts.size() <= k)
+                _split_counts.push(0);
+            _split_counts[k]++;
+        }
+    }
+    else
+    {
+        for (int p = c1; p <= c2; p++)
+        {
+            if (rank == -1 && _rank_heads[order[p]] != -1)
+                _countEdgeRanks(order[p]);
+            int k = links[order[p]];
+            while (_split_counts.size() <= k)
+                _split_counts.push(0);
+            _split_counts[k]++;
+            _vertex_counts[p] = k;
+            if (m == -1 || k < m)
+                m = k;
+        }
+
+        if (_split_counts[m] == c2 - c1 + 1)
+        {
+            _split_first_end = c2;
+            return;
+        }
+    }
 
     if (reverse_splits)
     {
@@ -966,6 +1104,7 @@ void AutomorphismSearch::_splitByCell(int c1, int c2, int level, int& cells, int
     int last_start = c1;
     int largest_start = c1;
     int largest_size = 0;
+    _split_first_end = -1;
 
     for (int k = m; k < _split_counts.size(); k++)
     {
@@ -974,6 +1113,8 @@ void AutomorphismSearch::_splitByCell(int c1, int c2, int level, int& cells, int
             continue;
         _split_counts[k] = f;
         last_start = f;
+        if (_split_first_end == -1)
+            _split_first_end = f + c - 1;
         if (c > largest_size)
         {
             largest_size = c;
@@ -981,7 +1122,7 @@ void AutomorphismSearch::_splitByCell(int c1, int c2, int level, int& cells, int
         }
         if (f != c1)
         {
-            _active[f] = 1;
+            _setActive(f, 1);
             cells++;
             if (c == 1)
                 hint = f;
@@ -991,15 +1132,41 @@ void AutomorphismSearch::_splitByCell(int c1, int c2, int level, int& cells, int
         f += c;
     }
 
-    for (int p = c1; p <= c2; p++)
-        _work[_split_counts[_vertex_counts[p]]++] = _order[p];
-    for (int p = c1; p <= c2; p++)
-        _order[p] = _work[p];
+    if (few)
+    {
+        // The linked vertices are set aside, the unlinked stretches between
+        // them close up towards the front, and the linked ones take their
+        // fragments' places in order.
+        _work.resize(_n);
+        int* aside = _work.ptr();
+        for (int t = 0; t < linked; t++)
+            aside[t] = order[_linked_positions[t]];
+        int to = _linked_positions[0];
+        for (int t = 0; t < linked; t++)
+        {
+            int from = _linked_positions[t] + 1;
+            int until = t + 1 < linked ? _linked_positions[t + 1] : c2 + 1;
+            if (until > from)
+            {
+                std::memmove(order + to, order + from, sizeof(int) * (until - from));
+                to += until - from;
+            }
+        }
+        for (int t = 0; t < linked; t++)
+            order[_split_counts[links[aside[t]]]++] = aside[t];
+    }
+    else
+    {
+        for (int p = c1; p <= c2; p++)
+            _work[_split_counts[_vertex_counts[p]]++] = _order[p];
+        for (int p = c1; p <= c2; p++)
+            _order[p] = _work[p];
+    }
 
     if (_active[c1] == 0)
     {
-        _active[c1] = 1;
-        _active[sorting_refinement ? last_start : largest_start] = 0;
+        _setActive(c1, 1);
+        _setActive(sorting_refinement ? last_start : largest_start, 0);
     }
 }
 

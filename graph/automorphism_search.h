@@ -3,6 +3,9 @@
 // an explicit command stack.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "base/array.h"
 #include "base/exception.h"
 #include "base/local_variables_pool.h"
@@ -127,6 +130,8 @@ protected:
     ReusableObjArray<Array<int>>& _rep_sets;
     // Per position: the cell starting there still splits others.
     Array<int>& _active;
+    // The same flags, 64 positions a word, for finding the next one.
+    std::vector<uint64_t> _active_words;
     Array<int>& _perm;
     Array<int>& _work;
     Array<int>& _split_counts;
@@ -151,7 +156,18 @@ protected:
     Array<int>& _rank_values;
     // The non-singleton cells of the partition being refined, ascending.
     Array<_CellRange>& _open_cells;
-    Array<_CellRange>& _next_open_cells;
+    // During a refinement: per internal vertex the start of its cell, per
+    // cell start the cell's end, and per cell start the splitter passes it
+    // has been brought up to (see _refineByCell).
+    Array<int>& _cell_start;
+    Array<int>& _cell_end;
+    Array<int>& _rotation_stamp;
+    // The starts of the cells touched by the current splitter, and a mark
+    // per position for those listed.
+    Array<int>& _touched_cells;
+    Array<int>& _touched_mark;
+    // Scratch of _splitByCell: the positions of the cell's linked vertices.
+    Array<int>& _linked_positions;
 
     // Called at every node of the search tree; a derived search that can be
     // cancelled raises here to stop. Does nothing by default.
@@ -182,6 +198,10 @@ protected:
     int _branch_vertex;
     bool _prune_pending;
     int _orbit_count;
+    // The singleton splitter passes of the current refinement.
+    int _rotation_clock;
+    // Set by a split: the end of the first cell it leaves.
+    int _split_first_end;
 
     void _prepareGraph(Graph& graph);
     bool _searched(int vertex) const;
@@ -206,12 +226,17 @@ protected:
     int _targetcell(Array<int>& list);
     int _cellEnd(int start, int level) const;
     int _nextActive(int s) const;
+    int _firstActiveIn(int from, int to) const;
+    void _setActive(int p, int on);
+    void _clearActive();
     void _refine(int level, int& cells);
     void _refineOriginal(int level, int& cells);
     void _refineBySortingNeighbourhood(int level, int& cells);
     void _refineByCell(int s1, int s2, int level, int& cells, int& hint, int rank);
     void _splitBySingleton(int c1, int c2, int level, int& cells, int& hint, int rank);
     void _splitByCell(int c1, int c2, int level, int& cells, int& hint, int rank);
+    void _catchUp(int start, int end, int passes);
+    void _noteFragments(int c1, int c2, int first_end, int level);
     void _countSplitterLinks(int s1, int s2, int rank);
     void _clearSplitterLinks();
     void _countEdgeRanks(int v);
