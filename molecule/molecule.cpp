@@ -797,6 +797,8 @@ int Molecule::matchAtomsCmp(Graph& g1, Graph& g2, int idx1, int idx2, void* user
     if ((res = compareFlags(m1.isAtomHighlighted(idx1), m2.isAtomHighlighted(idx2))) != 0)
         return res;
 
+    // Without attachment points on either side both lists are empty.
+    if (m1.attachmentPointCount() > 0 || m2.attachmentPointCount() > 0)
     {
         POOLED_LOCAL(Array<int>, ap1);
         POOLED_LOCAL(Array<int>, ap2);
