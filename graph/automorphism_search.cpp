@@ -724,7 +724,7 @@ void AutomorphismSearch::_refine(int level, int& cells)
     _open_cells.clear();
     for (int c1 = 0; c1 < _n;)
     {
-        int c2 = _cellEnd(c1, level);
+        int c2 = _cell_end[c1];
         if (c2 > c1)
         {
             _catchUp(c1, c2, _rotation_clock - _rotation_stamp[c1]);

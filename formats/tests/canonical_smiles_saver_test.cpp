@@ -77,6 +77,15 @@ TEST(CanonicalSmilesSaver, OneTextForEveryNumbering)
         "c1cc[nH]c1.[Na+].[Cl-]",
         "F/C=C/C(/C=C/F)=C/F",
         "C[C@@]12CC[C@H]3[C@@H](CCc4cc(O)ccc34)[C@@H]1CC[C@@H]2O",
+        // Symmetric shapes whose refinement leaves many equal cells that a
+        // splitter mostly does not reach.
+        "CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC",
+        "CC(C)CC(C)CC(C)CC(C)CC(C)CC(C)CC(C)CC(C)C",
+        "C1CCCCCCCCCCCCCCCCCCCCCCCCCCCCC1",
+        "C(C(C(C)(C)C)(C(C)(C)C)C(C)(C)C)(C(C(C)(C)C)(C(C)(C)C)C(C)(C)C)C(C(C)(C)C)(C(C)(C)C)C(C)(C)C",
+        "C1CCC2CC3CCC4CC5CCCCC5CC4C3CC2C1",
+        "C1CC2CCC3CCC4CCC5CCC6CCC1C7C2C3C4C5C67",
+        "C12C3C4C1C5C2C3C45",
     };
     for (const char* text : fixtures)
     {
