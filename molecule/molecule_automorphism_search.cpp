@@ -876,6 +876,16 @@ void MoleculeAutomorphismSearch::_findCages(Molecule& mol)
     _cage_of.clear_resize(mol.vertexEnd());
     _cage_of.fffill();
 
+    // A cage needs two undetermined centres; without them the ring bonds
+    // are not looked for.
+    MoleculeStereocenters& centres = mol.stereocenters;
+    int undetermined = 0;
+    for (int i = centres.begin(); i != centres.end() && undetermined < 2; i = centres.next(i))
+        if (_centre_state[centres.getAtomIndex(i)] == UNDETERMINED)
+            undetermined++;
+    if (undetermined < 2)
+        return;
+
     POOLED_LOCAL(Array<int>, ring_bond);
     ring_bond.clear_resize(mol.edgeEnd());
     ring_bond.zerofill();
@@ -883,7 +893,6 @@ void MoleculeAutomorphismSearch::_findCages(Molecule& mol)
     tree.markAllEdgesInCycles(ring_bond.ptr(), 1);
 
     POOLED_LOCAL(Array<int>, bridgeheads);
-    MoleculeStereocenters& centres = mol.stereocenters;
     for (int i = centres.begin(); i != centres.end(); i = centres.next(i))
     {
         int atom = centres.getAtomIndex(i);
