@@ -173,8 +173,8 @@ protected:
     // cancelled raises here to stop. Does nothing by default.
     virtual void _poll();
     // Polls once every _POLL_PERIOD calls: between the nodes the initial sort
-    // of the vertices (quadratic on equal vertices, as a chain's are) and
-    // the refinement rounds can run long.
+    // of the vertices and the refinement rounds can run long on large
+    // graphs.
     void _tick()
     {
         if (--_poll_countdown <= 0)
