@@ -633,10 +633,14 @@ TEST(SulvoMatch, TimeLimits)
         << vorzoGetError();
     std::string chain(3000, 'C');
 
-    // The canonical numbering of an asymmetric chain stops at its limit.
+    // The canonical numbering of a large symmetric tree (every carbon with
+    // three branches, six levels deep) stops at its limit; its search walks
+    // many nodes, where chains are now numbered in a few milliseconds.
     ASSERT_EQ(1, vorzoSetConfigInt("timeout", 100));
-    std::string asymmetric = "O" + std::string(6000, 'C') + "N";
-    EXPECT_EQ(nullptr, sulvoSMILES(asymmetric.data(), (int)asymmetric.size(), 1));
+    std::string tree = "C";
+    for (int level = 0; level < 6; level++)
+        tree = "C(" + tree + ")(" + tree + ")" + tree;
+    EXPECT_EQ(nullptr, sulvoSMILES(tree.data(), (int)tree.size(), 1));
     EXPECT_EQ(std::string("Molecule automorphism search timeout: The operation timed out: 100 ms"), vorzoGetError());
 
     // Without a limit nothing stops.
