@@ -1040,9 +1040,10 @@ void AutomorphismSearch::_splitByCell(int c1, int c2, int level, int& cells, int
     int* order = _order.ptr();
     const int* links = _splitter_links.ptr();
 
-    // The linked vertices of the cell, in order: where they are few, the
-    // unlinked ones keep their places up to a shift to the front and only
-    // the linked ones are sorted by count (ascending splits only).
+    // The linked vertices of the cell, in order. Where some are unlinked
+    // (ascending splits only), the unlinked ones keep their order in the
+    // first fragment, closed up towards the front in blocks, and only the
+    // linked ones are sorted by count: the cost follows the linked ones.
     _linked_positions.clear();
     for (int p = c1; p <= c2; p++)
         if (links[order[p]] != 0)
@@ -1050,9 +1051,9 @@ void AutomorphismSearch::_splitByCell(int c1, int c2, int level, int& cells, int
     int linked = _linked_positions.size();
     if (linked == 0)
         return;
-    bool few = !reverse_splits && linked < c2 - c1 + 1;
+    bool some_unlinked = !reverse_splits && linked < c2 - c1 + 1;
 
-    if (few)
+    if (some_unlinked)
     {
         _split_counts.push(c2 - c1 + 1 - linked);
         m = 0;
@@ -1132,7 +1133,7 @@ void AutomorphismSearch::_splitByCell(int c1, int c2, int level, int& cells, int
         f += c;
     }
 
-    if (few)
+    if (some_unlinked)
     {
         // The linked vertices are set aside, the unlinked stretches between
         // them close up towards the front, and the linked ones take their
