@@ -6,11 +6,17 @@
 // built-in set repeated; they are read and aromatized once, outside the
 // timing. Queries are the built-in list below, prepared once. Prints per
 // query the hits, the pairs per second with and without counters and the
-// slowest pair, then totals and the peak memory.
+// slowest pair, then totals, the machine's load and the peak memory.
+//
+// Options after the file: --only TEXT runs the one query of that text (for
+// profiling it); --mappings PATH writes, per query and target, the first
+// embedding found (query atom -> target atom), so that two builds can be
+// compared for identical results.
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -122,7 +128,7 @@ void prepare(const QueryCase& piece, PreparedQuery& prepared)
     prepared.counters.calculate(prepared.query);
 }
 
-bool matchPair(PreparedQuery& prepared, Molecule& target, bool use_counters)
+bool matchPair(PreparedQuery& prepared, Molecule& target, bool use_counters, std::string* mapping)
 {
     MoleculeAtomNeighbourhoodCounters target_counters;
     MoleculeSubstructureMatcher::FragmentMatchCache cache;
@@ -135,7 +141,15 @@ bool matchPair(PreparedQuery& prepared, Molecule& target, bool use_counters)
         matcher.setNeiCounters(&prepared.counters, &target_counters);
     }
     matcher.setQuery(prepared.query);
-    return matcher.find();
+    bool found = matcher.find();
+    if (found && mapping != nullptr)
+    {
+        const int* core = matcher.getQueryMapping();
+        QueryMolecule& query = prepared.query;
+        for (int i = query.vertexBegin(); i != query.vertexEnd(); i = query.vertexNext(i))
+            *mapping += " " + std::to_string(core[i]);
+    }
+    return found;
 }
 
 struct Run
@@ -148,7 +162,7 @@ struct Run
     std::vector<char> answers;
 };
 
-Run runQuery(PreparedQuery& prepared, std::vector<Molecule*>& targets, bool use_counters)
+Run runQuery(PreparedQuery& prepared, std::vector<Molecule*>& targets, bool use_counters, FILE* mappings)
 {
     Run run;
     run.answers.resize(targets.size());
@@ -157,14 +171,18 @@ Run runQuery(PreparedQuery& prepared, std::vector<Molecule*>& targets, bool use_
     {
         Clock::time_point start = Clock::now();
         bool hit = false;
+        std::string mapping;
         try
         {
-            hit = matchPair(prepared, *targets[i], use_counters);
+            hit = matchPair(prepared, *targets[i], use_counters, mappings != nullptr ? &mapping : nullptr);
         }
         catch (Exception&)
         {
             run.errors++;
+            mapping = " error";
         }
+        if (mappings != nullptr)
+            fprintf(mappings, "%s\t%zu\t%s\n", prepared.text, i, hit ? mapping.c_str() : " -");
         double took = std::chrono::duration<double>(Clock::now() - start).count();
         if (took > run.slowest)
         {
@@ -178,14 +196,50 @@ Run runQuery(PreparedQuery& prepared, std::vector<Molecule*>& targets, bool use_
     return run;
 }
 
+std::string loadAverage()
+{
+    double load[3];
+    if (getloadavg(load, 3) != 3)
+        return "unknown";
+    char text[64];
+    snprintf(text, sizeof(text), "%.2f %.2f %.2f", load[0], load[1], load[2]);
+    return text;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::vector<std::string> lines;
-    if (argc > 1)
+    const char* path = nullptr;
+    const char* only = nullptr;
+    FILE* mappings = nullptr;
+    for (int i = 1; i < argc; i++)
     {
-        if (!bench::readLines(argv[1], lines))
+        std::string arg = argv[i];
+        if (arg == "--only" && i + 1 < argc)
+            only = argv[++i];
+        else if (arg == "--mappings" && i + 1 < argc)
+        {
+            mappings = fopen(argv[++i], "w");
+            if (mappings == nullptr)
+            {
+                fprintf(stderr, "cannot write %s\n", argv[i]);
+                return 1;
+            }
+        }
+        else if (path == nullptr && arg.compare(0, 2, "--") != 0)
+            path = argv[i];
+        else
+        {
+            fprintf(stderr, "usage: %s [SMILES-FILE] [--only QUERY] [--mappings PATH]\n", argv[0]);
+            return 1;
+        }
+    }
+
+    std::vector<std::string> lines;
+    if (path != nullptr)
+    {
+        if (!bench::readLines(path, lines))
             return 1;
     }
     else
@@ -222,10 +276,12 @@ int main(int argc, char** argv)
     int mismatches = 0;
     for (const QueryCase& piece : QUERIES)
     {
+        if (only != nullptr && std::string(only) != piece.text)
+            continue;
         PreparedQuery prepared;
         prepare(piece, prepared);
-        Run with = runQuery(prepared, targets, true);
-        Run without = runQuery(prepared, targets, false);
+        Run with = runQuery(prepared, targets, true, mappings);
+        Run without = runQuery(prepared, targets, false, nullptr);
         if (with.answers != without.answers)
             mismatches++;
         total_with += with.seconds;
@@ -249,7 +305,10 @@ int main(int argc, char** argv)
            pairs / total_with, pairs / total_without, mismatches);
     printf("without the R-group query: %.0f pairs/s with counters, %.0f without\n", plain_pairs / plain_with,
            plain_pairs / plain_without);
+    printf("load: %s\n", loadAverage().c_str());
     printf("peak memory: %.1f MB\n", usage.ru_maxrss / 1024.0);
+    if (mappings != nullptr)
+        fclose(mappings);
 
     for (Molecule* mol : targets)
         delete mol;

@@ -293,6 +293,9 @@ bool MoleculeSubstructureMatcher::find()
         else
             _checker3d.free();
         _createEmbeddingsStorage();
+        if (_markush.get() != nullptr)
+            _markush->conditionsFirst = _markush->plainSites && mode3d == 0 && _checker3d.get() == nullptr &&
+                                        _piSystemsMatcher.get() == nullptr && _aromaticityMatcher.get() == nullptr;
         _searchStarted = true;
     }
     catch (...)

@@ -138,6 +138,14 @@ private:
         Array<int>& atomDepth;
         Array<int>& sites;
         int depth;
+        // No fragment brings R-sites of its own, so the sites are the
+        // query's, and neither the query nor a fragment has stereo: a full
+        // expansion then meets no check that could fail or raise before the
+        // R-group conditions.
+        bool plainSites;
+        // Set by find: at the last site the R-group conditions of each
+        // choice are decided before its search (see _embedding_markush).
+        bool conditionsFirst;
     };
 
     struct _RGroupStep;
@@ -153,6 +161,10 @@ private:
     int _embedding_markush(int* core_sub, int* core_super);
     bool _attachRGroupAndContinue(int* core1, int* core2, QueryMolecule* fragment, bool two_attachment_points, int att_idx1,
                                   int att_idx2, int rgroup_idx, bool rest_h);
+    bool _attachmentsCanMatch(const int* core1, const int* core2, QueryMolecule& fragment, int att_idx1, int att_idx2);
+    bool _fragmentAtomCanSitNextTo(const int* core2, QueryMolecule& fragment, const Array<int>& foldable, int atom,
+                                   int target_atom);
+    bool _rgroupConditionsHoldWith(int choice);
     void _undoRGroupStep(_RGroupStep& step, const Array<int>& fragment_mapping);
     bool _checkRGroupConditions();
     static bool _isSingleBond(Graph& graph, int edge_idx);

@@ -17,12 +17,36 @@
 namespace tarvic
 {
 
+namespace
+{
+
+const unsigned int ALL_FLAGS_OF_MATCH = 0xFFFFFFFFu;
+
+} // namespace
+
 // ---- the expansion state ----
+
+namespace
+{
+
+// Stereo that the checks of a full embedding would look at.
+bool hasStereo(BaseMolecule& mol)
+{
+    if (mol.stereocenters.size() > 0 || mol.allene_stereo.size() > 0)
+        return true;
+    for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+        if (mol.bondStereoCare(e))
+            return true;
+    return false;
+}
+
+} // namespace
 
 LOCAL_POOL_DEFINE(MoleculeSubstructureMatcher::MarkushContext)
 
 MoleculeSubstructureMatcher::MarkushContext::MarkushContext(QueryMolecule& source, BaseMolecule& /*target*/)
-    : LOCAL_POOL_INIT(), LOCAL_POOL_BIND(query), LOCAL_POOL_BIND(atomDepth), LOCAL_POOL_BIND(sites), depth(0)
+    : LOCAL_POOL_INIT(), LOCAL_POOL_BIND(query), LOCAL_POOL_BIND(atomDepth), LOCAL_POOL_BIND(sites), depth(0),
+      plainSites(true), conditionsFirst(false)
 {
     // The copy keeps the caller's atom indices, so mappings read from the
     // matcher name the caller's atoms.
@@ -41,15 +65,21 @@ MoleculeSubstructureMatcher::MarkushContext::MarkushContext(QueryMolecule& sourc
     // Every R-group a site may name exists before the search starts: the
     // list must not grow (and move its R-groups) while they are walked.
     int count = query.rgroups.getRGroupCount();
+    plainSites = !hasStereo(query);
     for (int r = 1; r <= count; r++)
     {
         PtrPool<BaseMolecule>& fragments = query.rgroups.getRGroup(r).fragments;
         for (int f = fragments.begin(); f != fragments.end(); f = fragments.next(f))
         {
             BaseMolecule& fragment = *fragments[f];
+            if (hasStereo(fragment))
+                plainSites = false;
             for (int i = fragment.vertexBegin(); i != fragment.vertexEnd(); i = fragment.vertexNext(i))
                 if (fragment.isRSite(i))
+                {
                     bits |= fragment.getRSiteBits(i);
+                    plainSites = false;
+                }
         }
     }
     int highest = 0;
@@ -195,6 +225,11 @@ int MoleculeSubstructureMatcher::_embedding_markush(int* core_sub, int* core_sup
         POOLED_LOCAL(Array<int>, allowed);
         query.getAllowedRGroups(site, allowed);
 
+        // At the last site of a plain expansion the R-group conditions
+        // depend on the choice alone: a choice that breaks them can give no
+        // embedding, so its search is skipped.
+        bool conditions_first = m.conditionsFirst && m.depth == m.sites.size() - 1;
+
         for (int k = 0; k < allowed.size() && answer != 0; k++)
         {
             int r = allowed[k];
@@ -204,6 +239,10 @@ int MoleculeSubstructureMatcher::_embedding_markush(int* core_sub, int* core_sup
             rest_h = rest_h && rgroup.rest_h > 0;
 
             PtrPool<BaseMolecule>& fragments = rgroup.fragments;
+            // A skipped choice still reports a malformed fragment, as its
+            // searches (which find nothing) would have.
+            bool skipped = conditions_first && !_rgroupConditionsHoldWith(r);
+
             for (int f = fragments.begin(); f != fragments.end() && answer != 0; f = fragments.next(f))
             {
                 QueryMolecule& fragment = fragments[f]->asQueryMolecule();
@@ -212,6 +251,8 @@ int MoleculeSubstructureMatcher::_embedding_markush(int* core_sub, int* core_sup
                     throw Error("more than two attachment points");
                 if (points != attachments)
                     throw Error("number of attachment points must be equal to R-group site degree");
+                if (skipped)
+                    continue;
 
                 for (int i = 0; answer != 0; i++)
                 {
@@ -225,18 +266,20 @@ int MoleculeSubstructureMatcher::_embedding_markush(int* core_sub, int* core_sup
                             int a2 = fragment.getAttachmentPoint(2, j);
                             if (a2 == -1)
                                 break;
-                            if (!_attachRGroupAndContinue(core_sub, core_super, &fragment, true, a1, a2, r, false))
+                            if (_attachmentsCanMatch(core_sub, core_super, fragment, a1, a2) &&
+                                !_attachRGroupAndContinue(core_sub, core_super, &fragment, true, a1, a2, r, false))
                                 answer = 0;
                         }
                     }
-                    else if (!_attachRGroupAndContinue(core_sub, core_super, &fragment, false, a1, -1, r, false))
+                    else if (_attachmentsCanMatch(core_sub, core_super, fragment, a1, -1) &&
+                             !_attachRGroupAndContinue(core_sub, core_super, &fragment, false, a1, -1, r, false))
                         answer = 0;
                 }
             }
         }
 
         // A site with two neighbours is never left empty.
-        if (answer != 0 && attachments == 1 &&
+        if (answer != 0 && attachments == 1 && (!conditions_first || _rgroupConditionsHoldWith(-1)) &&
             !_attachRGroupAndContinue(core_sub, core_super, nullptr, false, -1, -1, -1, rest_h))
             answer = 0;
     }
@@ -252,6 +295,98 @@ int MoleculeSubstructureMatcher::_embedding_markush(int* core_sub, int* core_sup
     if (!collectAllEmbeddings && keepEmbeddings)
         return _embeddings->count() == stored_before ? 1 : 0;
     return 1;
+}
+
+// ---- choices that cannot succeed ----
+
+// Whether the R-group conditions hold once the current (last) site holds
+// choice (an R-group number, -1 for empty). They read the choices and the
+// R-site atoms, which no expansion step adds or removes here, so the answer
+// is the one the full embedding of that choice would get.
+bool MoleculeSubstructureMatcher::_rgroupConditionsHoldWith(int choice)
+{
+    MarkushContext& m = _markush.ref();
+    int saved = m.sites[m.depth];
+    m.sites[m.depth] = choice;
+    bool hold;
+    try
+    {
+        hold = _checkRGroupConditions();
+    }
+    catch (...)
+    {
+        m.sites[m.depth] = saved;
+        throw;
+    }
+    m.sites[m.depth] = saved;
+    return hold;
+}
+
+// False when some attachment atom of the fragment finds no free target atom
+// next to the target atom of its site neighbour: the search of that
+// expansion would have nowhere to put it. Atoms the search ignores
+// (foldable hydrogens, R-sites) and neighbours without a target atom ask
+// for nothing. A site whose neighbours do not fit its attachment order is
+// left to the expansion step, which reports it.
+bool MoleculeSubstructureMatcher::_attachmentsCanMatch(const int* core1, const int* core2, QueryMolecule& fragment,
+                                                       int att_idx1, int att_idx2)
+{
+    MarkushContext& m = _markush.ref();
+    QueryMolecule& query = m.query;
+    int site = m.sites[m.depth];
+    const Vertex& vertex = query.getVertex(site);
+    int order0 = query.getRSiteAttachmentPointByOrder(site, 0);
+    int nei1 = vertex.neiVertex(vertex.neiBegin());
+    int nei2 = -1;
+
+    if (att_idx2 >= 0)
+    {
+        if (vertex.degree() != 2)
+            return true;
+        nei2 = vertex.neiVertex(vertex.neiNext(vertex.neiBegin()));
+        if (nei1 != order0)
+            std::swap(nei1, nei2);
+        if (nei1 != order0 || nei2 != query.getRSiteAttachmentPointByOrder(site, 1))
+            return true;
+    }
+    else if (vertex.degree() != 1)
+        return true;
+    else if (nei1 != order0)
+        // The expansion step skips this attachment without a search.
+        return false;
+
+    POOLED_LOCAL(Array<int>, foldable);
+    foldable.clear_resize(fragment.vertexEnd());
+    markIgnoredQueryHydrogens(fragment, foldable.ptr(), 0, 1);
+
+    if (core1[nei1] >= 0 && !_fragmentAtomCanSitNextTo(core2, fragment, foldable, att_idx1, core1[nei1]))
+        return false;
+    if (nei2 >= 0 && core1[nei2] >= 0 && !_fragmentAtomCanSitNextTo(core2, fragment, foldable, att_idx2, core1[nei2]))
+        return false;
+    return true;
+}
+
+bool MoleculeSubstructureMatcher::_fragmentAtomCanSitNextTo(const int* core2, QueryMolecule& fragment,
+                                                            const Array<int>& foldable, int atom, int target_atom)
+{
+    if (foldable[atom] != 0 || fragment.isRSite(atom))
+        return true;
+    QueryMolecule::Atom& constraint = fragment.getAtom(atom);
+    MoleculePiSystemsMatcher* pi = _piSystemsMatcher.get();
+    const Vertex& vertex = _target.getVertex(target_atom);
+    for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
+    {
+        int t = vertex.neiVertex(i);
+        // Only atoms the current embedding leaves free are open to it.
+        if (core2[t] != -1 && core2[t] != -2)
+            continue;
+        unsigned int flags = ALL_FLAGS_OF_MATCH;
+        if (pi != nullptr && pi->isAtomInPiSystem(t))
+            flags &= ~(unsigned int)(MATCH_ATOM_CHARGE | MATCH_ATOM_VALENCE);
+        if (matchQueryAtom(&constraint, _target, t, fragmentCache, flags))
+            return true;
+    }
+    return false;
 }
 
 // ---- one expansion step ----
