@@ -81,7 +81,7 @@ bool MoleculeAtomNeighbourhoodCounters::Counters::testSubstructure(const Counter
            byRadius[0].testSubstructure(target.byRadius[0], use_bond_orders);
 }
 
-MoleculeAtomNeighbourhoodCounters::MoleculeAtomNeighbourhoodCounters()
+MoleculeAtomNeighbourhoodCounters::MoleculeAtomNeighbourhoodCounters() : _lazyMol(nullptr), _lazyEnd(0)
 {
 }
 
@@ -91,12 +91,110 @@ MoleculeAtomNeighbourhoodCounters::~MoleculeAtomNeighbourhoodCounters()
 
 void MoleculeAtomNeighbourhoodCounters::calculate(Molecule& mol)
 {
-    _calculate(mol, false);
+    // Nothing is computed yet: a search asks for the figures of the few
+    // target atoms that pass the atom match, and only those are worked out.
+    _lazyMol = &mol;
+    _lazyEnd = mol.vertexEnd();
+    _perAtom.clear_resize(_lazyEnd);
+    _usedAtoms.clear_resize(_lazyEnd);
+    _usedAtoms.zerofill();
 }
 
 void MoleculeAtomNeighbourhoodCounters::calculate(QueryMolecule& mol)
 {
+    _lazyMol = nullptr;
+    _lazyEnd = 0;
     _calculate(mol, true);
+}
+
+// Whether a target atom takes part: a heavy atom (an R-site too) present
+// when the counters were set up.
+bool MoleculeAtomNeighbourhoodCounters::_lazyUsed(int atom) const
+{
+    if (atom < 0 || atom >= _lazyEnd)
+        return false;
+    int& state = _usedAtoms[atom];
+    if ((state & USED_KNOWN) == 0)
+    {
+        state |= USED_KNOWN;
+        if (_lazyMol->hasVertex(atom) && !_lazyMol->possibleAtomNumber(atom, 1))
+            state |= USED;
+    }
+    return (state & USED) != 0;
+}
+
+// Radius 0 of a target atom, as _calculateLevel0 computes it in target mode
+// (an atom that takes no part keeps zeros).
+void MoleculeAtomNeighbourhoodCounters::_lazyLevel0(int atom) const
+{
+    int& state = _usedAtoms[atom];
+    if ((state & LEVEL0_DONE) != 0)
+        return;
+    CountersPerRadius& c = _perAtom[atom].byRadius[0];
+    c = CountersPerRadius();
+    if (_lazyUsed(atom))
+    {
+        BaseMolecule& mol = *_lazyMol;
+        const Vertex& vertex = mol.getVertex(atom);
+        int used_neighbours = 0;
+
+        for (int j = vertex.neiBegin(); j != vertex.neiEnd(); j = vertex.neiNext(j))
+        {
+            int nei = vertex.neiVertex(j);
+            if (!_lazyUsed(nei))
+                continue;
+            int bond = vertex.neiEdge(j);
+            int order = mol.getBondOrder(bond);
+            c.bondOrderSum += (order >= 1 && order <= 3) ? order : 3;
+            if (mol.getBondTopology(bond) == 1)
+                c.ringBondCount++;
+            used_neighbours++;
+        }
+        if (used_neighbours >= 3)
+            c.branchCount = 1;
+
+        int number = mol.isRSite(atom) ? -1 : mol.getAtomNumber(atom);
+        if (number == 7)
+            c.nitrogenCount = 1;
+        else if (number == 8)
+            c.oxygenCount = 1;
+        else if (number == 6)
+            c.carbonCount = 1;
+        else if (number != -1)
+            c.otherElementCount = 1;
+    }
+    state |= LEVEL0_DONE;
+}
+
+// Both radii of a target atom.
+void MoleculeAtomNeighbourhoodCounters::_lazyComplete(int atom) const
+{
+    _lazyLevel0(atom);
+    int& state = _usedAtoms[atom];
+    if ((state & LEVEL1_DONE) != 0)
+        return;
+    CountersPerRadius& c = _perAtom[atom].byRadius[1];
+    c = CountersPerRadius();
+    if (_lazyUsed(atom))
+    {
+        const Vertex& vertex = _lazyMol->getVertex(atom);
+        for (int j = vertex.neiBegin(); j != vertex.neiEnd(); j = vertex.neiNext(j))
+        {
+            int nei = vertex.neiVertex(j);
+            if (!_lazyUsed(nei))
+                continue;
+            _lazyLevel0(nei);
+            const CountersPerRadius& n = _perAtom[nei].byRadius[0];
+            c.carbonCount += n.carbonCount;
+            c.otherElementCount += n.otherElementCount;
+            c.nitrogenCount += n.nitrogenCount;
+            c.oxygenCount += n.oxygenCount;
+            c.ringBondCount += n.ringBondCount;
+            c.branchCount += n.branchCount;
+            c.bondOrderSum += n.bondOrderSum;
+        }
+    }
+    state |= LEVEL1_DONE;
 }
 
 void MoleculeAtomNeighbourhoodCounters::_calculate(BaseMolecule& mol, bool query_mode)
@@ -186,6 +284,8 @@ void MoleculeAtomNeighbourhoodCounters::_calculateNextLevel(BaseMolecule& mol, i
 
 bool MoleculeAtomNeighbourhoodCounters::_isAtomInformationStored(int atom) const
 {
+    if (_lazyMol != nullptr)
+        return _lazyUsed(atom);
     return atom >= 0 && atom < _usedAtoms.size() && _usedAtoms[atom] != 0;
 }
 
@@ -196,6 +296,8 @@ bool MoleculeAtomNeighbourhoodCounters::takesPart(int atom) const
 
 const MoleculeAtomNeighbourhoodCounters::Counters& MoleculeAtomNeighbourhoodCounters::getCounters(int atom) const
 {
+    if (_lazyMol != nullptr)
+        _lazyComplete(atom);
     return _perAtom[atom];
 }
 
@@ -204,7 +306,7 @@ bool MoleculeAtomNeighbourhoodCounters::testSubstructure(const MoleculeAtomNeigh
 {
     if (!_isAtomInformationStored(query_atom) || !target_counters._isAtomInformationStored(target_atom))
         return true;
-    return _perAtom[query_atom].testSubstructure(target_counters._perAtom[target_atom], use_bond_orders);
+    return getCounters(query_atom).testSubstructure(target_counters.getCounters(target_atom), use_bond_orders);
 }
 
 int MoleculeAtomNeighbourhoodCounters::_countersCmp(int a, int b, void* context)
@@ -240,6 +342,10 @@ void MoleculeAtomNeighbourhoodCounters::makeTranspositionForSubstructure(BaseMol
     output.clear();
     if (mol.vertexCount() == 0)
         return;
+    if (_lazyMol != nullptr)
+        for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
+            if (i < _lazyEnd)
+                _lazyComplete(i);
 
     // A stable sort on values computed once per atom: a query of many equal
     // atoms (a long chain) is sorted in n log n steps, equal atoms in pool

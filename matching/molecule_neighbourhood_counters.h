@@ -2,7 +2,9 @@
 // bonding, alone (radius 0) and summed over its heavy neighbours (radius 1).
 // A query atom's figures are lower bounds and a target atom's upper bounds,
 // so comparing them prunes atom pairs before a substructure search extends
-// a mapping; the same figures order query atoms for the search.
+// a mapping; the same figures order query atoms for the search. A target's
+// figures are worked out per atom when first asked for: a search asks only
+// for the atoms that already passed the atom match, usually a few.
 #pragma once
 
 #include "base/array.h"
@@ -47,6 +49,9 @@ public:
     MoleculeAtomNeighbourhoodCounters& operator=(const MoleculeAtomNeighbourhoodCounters&) = delete;
 
     // Target mode: a bond of no plain order (aromatic, zero-order) adds 3.
+    // The figures of an atom are computed when first asked for, so mol must
+    // stay alive, and keep the heavy atoms and bonds it has now, while
+    // these counters are read (added hydrogens take no part anyway).
     void calculate(Molecule& mol);
     // Query mode: a bond of no plain order (aromatic, open) adds 1.
     void calculate(QueryMolecule& mol);
@@ -70,6 +75,11 @@ private:
     void _calculateNextLevel(BaseMolecule& mol, int radius);
     bool _isAtomInformationStored(int atom) const;
 
+    // Target mode, per atom on first use.
+    bool _lazyUsed(int atom) const;
+    void _lazyLevel0(int atom) const;
+    void _lazyComplete(int atom) const;
+
     struct _SortContext
     {
         const MoleculeAtomNeighbourhoodCounters* counters;
@@ -78,8 +88,22 @@ private:
     };
     static int _countersCmp(int a, int b, void* context);
 
-    Array<Counters> _perAtom;
-    Array<int> _usedAtoms;
+    enum
+    {
+        USED_KNOWN = 1,
+        USED = 2,
+        LEVEL0_DONE = 4,
+        LEVEL1_DONE = 8
+    };
+
+    // Null once every figure is computed (query mode); else the target whose
+    // figures _state says are computed so far.
+    BaseMolecule* _lazyMol;
+    int _lazyEnd;
+    mutable Array<Counters> _perAtom;
+    // Query mode: 1 for an atom that takes part. Target mode: the bits
+    // above per atom.
+    mutable Array<int> _usedAtoms;
 };
 
 } // namespace tarvic

@@ -107,6 +107,50 @@ TEST(NeighbourhoodCountersTest, UncertainBondOrders)
     EXPECT_TRUE(ethene.test(0, 0, false));
 }
 
+TEST(NeighbourhoodCountersTest, TargetFiguresAskedInAnyOrder)
+{
+    // A target's figures are worked out when first asked for: asking in
+    // another order, or after hydrogens were added to the target (as the
+    // search does when it unfolds them), gives the same figures.
+    const char* targets[] = {"OC(=O)c1ccc(N)cc1Cl", "C1CC2CCC1C2", "[Na+].[O-]C(=O)C"};
+    for (const char* smiles : targets)
+    {
+        SCOPED_TRACE(smiles);
+        Molecule forward, backward;
+        loadMolecule(smiles, forward);
+        loadMolecule(smiles, backward);
+        Counters first, second;
+        first.calculate(forward);
+        second.calculate(backward);
+        int end = backward.vertexEnd();
+        for (int i = 0; i < end; i++)
+            if (backward.getAtomNumber(i) == 6)
+                backward.addBond(i, backward.addAtom(1), 1);
+
+        for (int i = forward.vertexBegin(); i != forward.vertexEnd(); i = forward.vertexNext(i))
+            first.getCounters(i);
+        for (int i = end - 1; i >= 0; i--)
+        {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(first.takesPart(i), second.takesPart(i));
+            for (int r = 1; r >= 0; r--)
+            {
+                const Counters::CountersPerRadius& a = first.getCounters(i).byRadius[r];
+                const Counters::CountersPerRadius& b = second.getCounters(i).byRadius[r];
+                EXPECT_EQ(a.carbonCount, b.carbonCount);
+                EXPECT_EQ(a.otherElementCount, b.otherElementCount);
+                EXPECT_EQ(a.nitrogenCount, b.nitrogenCount);
+                EXPECT_EQ(a.oxygenCount, b.oxygenCount);
+                EXPECT_EQ(a.ringBondCount, b.ringBondCount);
+                EXPECT_EQ(a.branchCount, b.branchCount);
+                EXPECT_EQ(a.bondOrderSum, b.bondOrderSum);
+            }
+        }
+        // An added hydrogen takes no part.
+        EXPECT_FALSE(second.takesPart(end));
+    }
+}
+
 TEST(NeighbourhoodCountersTest, RingBondsAreNotCompared)
 {
     Prepared ring("C1CCCCC1", "CCCCCC");
