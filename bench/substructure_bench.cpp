@@ -1,6 +1,7 @@
 // Rate of substructure and SMARTS matching as the search core runs it: per
 // (query, target) pair the target's neighbourhood counters, a fresh matcher
-// with both counters, setQuery and find. Targets come from the SMILES file
+// with both counters, setQuery (with the query's preparation, made once)
+// and find. Targets come from the SMILES file
 // named on the command line (one per line, a name may follow; Debian's
 // rdkit-data ships /usr/share/RDKit/Data/NCI/first_5K.smi) or from the
 // built-in set repeated; they are read and aromatized once, outside the
@@ -81,6 +82,7 @@ struct PreparedQuery
     const char* text;
     QueryMolecule query;
     MoleculeAtomNeighbourhoodCounters counters;
+    MoleculeSubstructureMatcher::QueryPreparation preparation;
 };
 
 void addFragment(RGroup& rgroup, const char* smiles)
@@ -126,6 +128,7 @@ void prepare(const QueryCase& piece, PreparedQuery& prepared)
     prepared.text = piece.text;
     prepared.query.makeSubmolecule(read, order, nullptr, 0);
     prepared.counters.calculate(prepared.query);
+    prepared.preparation.prepare(prepared.query, false);
 }
 
 bool matchPair(PreparedQuery& prepared, Molecule& target, bool use_counters, std::string* mapping)
@@ -140,7 +143,7 @@ bool matchPair(PreparedQuery& prepared, Molecule& target, bool use_counters, std
         target_counters.calculate(target);
         matcher.setNeiCounters(&prepared.counters, &target_counters);
     }
-    matcher.setQuery(prepared.query);
+    matcher.setQuery(prepared.query, prepared.preparation);
     bool found = matcher.find();
     if (found && mapping != nullptr)
     {

@@ -73,7 +73,40 @@ void MoleculeSubstructureMatcher::_initEnumerator(EmbeddingEnumerator& enumerato
     enumerator.userdata = this;
 }
 
+MoleculeSubstructureMatcher::QueryPreparation::QueryPreparation()
+    : query(nullptr), noQueryHydrogenFolding(false), unfoldTargetH(false)
+{
+}
+
+void MoleculeSubstructureMatcher::QueryPreparation::prepare(QueryMolecule& source, bool no_query_hydrogen_folding)
+{
+    query = nullptr;
+    noQueryHydrogenFolding = no_query_hydrogen_folding;
+    ignored.clear_resize(source.vertexEnd());
+    if (no_query_hydrogen_folding)
+        ignored.zerofill();
+    else
+        markIgnoredQueryHydrogens(source, ignored.ptr(), 0, 1);
+    rSites.clear_resize(source.vertexEnd());
+    rSites.zerofill();
+    for (int i = source.vertexBegin(); i != source.vertexEnd(); i = source.vertexNext(i))
+        if (source.isRSite(i))
+            rSites[i] = 1;
+    unfoldTargetH = shouldUnfoldTargetHydrogens(source, no_query_hydrogen_folding);
+    query = &source;
+}
+
 void MoleculeSubstructureMatcher::setQuery(QueryMolecule& query)
+{
+    _setQuery(query, nullptr);
+}
+
+void MoleculeSubstructureMatcher::setQuery(QueryMolecule& query, const QueryPreparation& prepared)
+{
+    _setQuery(query, &prepared);
+}
+
+void MoleculeSubstructureMatcher::_setQuery(QueryMolecule& query, const QueryPreparation* prepared)
 {
     // Until the new query is fully installed the matcher has none.
     _query = nullptr;
@@ -90,13 +123,25 @@ void MoleculeSubstructureMatcher::setQuery(QueryMolecule& query)
     else
         _markush.reset(nullptr);
     QueryMolecule& effective = _markush.get() != nullptr ? _markush->query : query;
+    // A preparation of another query, of R-groups (whose copy this matcher
+    // edits) or of another folding setting is not used.
+    if (prepared != nullptr &&
+        (prepared->query != &query || _markush.get() != nullptr ||
+         prepared->noQueryHydrogenFolding != noQueryHydrogenFolding ||
+         prepared->ignored.size() != effective.vertexEnd()))
+        prepared = nullptr;
 
     POOLED_LOCAL(Array<int>, ignored);
-    ignored.clear_resize(effective.vertexEnd());
-    if (noQueryHydrogenFolding)
-        ignored.zerofill();
+    if (prepared != nullptr)
+        ignored.copy(prepared->ignored);
     else
-        markIgnoredQueryHydrogens(effective, ignored.ptr(), 0, 1);
+    {
+        ignored.clear_resize(effective.vertexEnd());
+        if (noQueryHydrogenFolding)
+            ignored.zerofill();
+        else
+            markIgnoredQueryHydrogens(effective, ignored.ptr(), 0, 1);
+    }
 
     if (keepFirstQueryAtom && effective.vertexBegin() != effective.vertexEnd())
         ignored[effective.vertexBegin()] = 0;
@@ -111,6 +156,8 @@ void MoleculeSubstructureMatcher::setQuery(QueryMolecule& query)
 
     if (noTargetHydrogenUnfolding || _target.isQueryMolecule())
         _unfoldTargetH = false;
+    else if (prepared != nullptr)
+        _unfoldTargetH = prepared->unfoldTargetH;
     else
         _unfoldTargetH = shouldUnfoldTargetHydrogens(effective, noQueryHydrogenFolding);
 
@@ -118,7 +165,8 @@ void MoleculeSubstructureMatcher::setQuery(QueryMolecule& query)
     _initEnumerator(enumerator, effective);
 
     for (int i = effective.vertexBegin(); i != effective.vertexEnd(); i = effective.vertexNext(i))
-        if ((ignored[i] != 0 && _constrained3dAtoms[i] == 0) || effective.isRSite(i))
+        if ((ignored[i] != 0 && _constrained3dAtoms[i] == 0) ||
+            (prepared != nullptr ? prepared->rSites[i] != 0 : effective.isRSite(i)))
             enumerator.ignoreSubgraphVertex(i);
 
     _query = &effective;

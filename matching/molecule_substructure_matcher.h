@@ -82,8 +82,29 @@ public:
                               void* context);
     void* embeddingCallbackContext;
 
+    // What setQuery works out from a query (without R-groups) alone: the
+    // hydrogens the search folds, the R-sites and whether target hydrogens
+    // must be unfolded. A caller that matches one query against many
+    // targets prepares it once and hands it to each target's matcher; it
+    // holds while the query is not edited.
+    struct QueryPreparation
+    {
+        QueryPreparation();
+        void prepare(QueryMolecule& query, bool no_query_hydrogen_folding);
+
+        const QueryMolecule* query;
+        bool noQueryHydrogenFolding;
+        bool unfoldTargetH;
+        // Per query atom: 1 for a hydrogen the search folds, 0 else.
+        Array<int> ignored;
+        Array<int> rSites;
+    };
+
     // The query must outlive the matcher's use of it; it is never edited.
     void setQuery(QueryMolecule& query);
+    // As setQuery, using what prepared says of the query when it was
+    // prepared for this very query under this matcher's folding setting.
+    void setQuery(QueryMolecule& query, const QueryPreparation& prepared);
     QueryMolecule& getQuery();
     // Query counters first; the pruning runs only when both are set.
     void setNeiCounters(const MoleculeAtomNeighbourhoodCounters* query_counters,
@@ -175,6 +196,7 @@ private:
     void _unfoldTargetHydrogens();
     void _removeUnfoldedHydrogens();
     void _initEnumerator(EmbeddingEnumerator& enumerator, Graph& subgraph);
+    void _setQuery(QueryMolecule& query, const QueryPreparation* prepared);
     bool _runSearch(bool first);
 
     BaseMolecule& _target;

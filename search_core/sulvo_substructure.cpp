@@ -21,7 +21,8 @@ namespace vorzo_core
 
 SulvoSubstructure::SulvoSubstructure(VorzoContext& context)
     : mode_3d(0), rms_limit(0), keep_bond_orders(false), _context(&context), resonance(false),
-      _query_has_cistrans(false), _query_has_stereocenters(false), _query_fp_ready(false), _query_extra_ready(false)
+      _query_has_cistrans(false), _query_has_stereocenters(false), _query_fp_ready(false), _query_extra_ready(false),
+      _query_preparation_ready(false)
 {
 }
 
@@ -100,6 +101,7 @@ void SulvoSubstructure::_setQuery(QueryMolecule& query, const Array<int>& order)
     _query_counters.calculate(_query);
     _query_fp_ready = false;
     _query_extra_ready = false;
+    _query_preparation_ready = false;
 }
 
 void SulvoSubstructure::loadQuery(Scanner& scanner)
@@ -234,7 +236,13 @@ bool SulvoSubstructure::matchLoadedTarget()
     matcher.setNeiCounters(&_query_counters, &_target_counters);
     _fragment_cache.clear();
     matcher.fragmentCache = &_fragment_cache;
-    matcher.setQuery(_query);
+    // Prepared on the first target, after every edit of the query.
+    if (!_query_preparation_ready)
+    {
+        _query_preparation.prepare(_query, matcher.noQueryHydrogenFolding);
+        _query_preparation_ready = true;
+    }
+    matcher.setQuery(_query, _query_preparation);
 
     bool found;
     unsigned long long elapsed;

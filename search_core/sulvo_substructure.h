@@ -93,12 +93,15 @@ public:
 private:
     tarvic::MoleculeAtomNeighbourhoodCounters _target_counters;
     tarvic::MoleculeAtomNeighbourhoodCounters _query_counters;
+    // What each target's matcher would work out from the query again.
+    tarvic::MoleculeSubstructureMatcher::QueryPreparation _query_preparation;
     tarvic::MoleculeSubstructureMatcher::FragmentMatchCache _fragment_cache;
     tarvic::Obj<tarvic::CmfLoader> _cmf_loader;
     bool _query_has_cistrans;
     bool _query_has_stereocenters;
     bool _query_fp_ready;
     bool _query_extra_ready;
+    bool _query_preparation_ready;
 };
 
 } // namespace vorzo_core
