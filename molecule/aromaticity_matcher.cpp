@@ -108,17 +108,26 @@ void AromaticityMatcher::unfixNeighbourQueryBond(int query_atom_idx)
         _bond_states[vertex.neiEdge(i)] = QUERY_BOND_FREE;
 }
 
-// True when no bond matched as aromatic asks for an order other than
-// aromatic, so that no Kekule form has to be checked.
+// True when the Kekule check below passes without being built: no bond
+// matched as aromatic asks for an order other than aromatic, or every such
+// bond admits an aromatic ring bond (which the check lets through as it
+// meets it).
 bool AromaticityMatcher::_quickAnswer()
 {
+    bool only_aromatic_orders = true;
+    bool all_admit_aromatic_ring = true;
     for (int e = _query.edgeBegin(); e != _query.edgeEnd(); e = _query.edgeNext(e))
     {
         if (e >= _bond_states.size() || _bond_states[e] != QUERY_BOND_AROMATIC)
             continue;
-        if (!_query.getBond(e).hasConstraint(QueryMolecule::BOND_ORDER))
-            continue;
-        if (_query.getBondOrder(e) != ORDER_AROMATIC)
+        QueryMolecule::Bond& bond = _query.getBond(e);
+        if (only_aromatic_orders && bond.hasConstraint(QueryMolecule::BOND_ORDER) &&
+            _query.getBondOrder(e) != ORDER_AROMATIC)
+            only_aromatic_orders = false;
+        if (all_admit_aromatic_ring && !bond.possibleValuePair(QueryMolecule::BOND_ORDER, ORDER_AROMATIC,
+                                                               QueryMolecule::BOND_TOPOLOGY, TOPOLOGY_RING))
+            all_admit_aromatic_ring = false;
+        if (!only_aromatic_orders && !all_admit_aromatic_ring)
             return false;
     }
     return true;
