@@ -22,6 +22,22 @@ using QM = QueryMolecule;
 
 const unsigned int ALL_FLAGS = 0xFFFFFFFFu;
 
+// No least hydrogen count known yet (counts are never negative).
+const int MIN_H_UNKNOWN = -1000;
+
+// The least hydrogen count of a query atom, 0 where it cannot be told.
+int queryAtomMinH(QueryMolecule& query, int atom)
+{
+    try
+    {
+        return query.getAtomMinH(atom);
+    }
+    catch (Exception&)
+    {
+        return 0;
+    }
+}
+
 } // namespace
 
 LOCAL_POOL_DEFINE(MoleculeSubstructureMatcher)
@@ -35,8 +51,9 @@ MoleculeSubstructureMatcher::MoleculeSubstructureMatcher(BaseMolecule& target)
       _query(nullptr), _queryCounters(nullptr), _targetCounters(nullptr), _unfoldTargetH(false),
       _hydrogensUnfolded(false), _searchStarted(false), _stoppedInsideExpansion(false), LOCAL_POOL_INIT(),
       LOCAL_POOL_BIND(_constrained3dAtoms), LOCAL_POOL_BIND(_unfoldedTargetH), LOCAL_POOL_BIND(_usedTargetH),
-      LOCAL_POOL_BIND(_unfoldedOrder)
+      LOCAL_POOL_BIND(_unfoldedOrder), LOCAL_POOL_BIND(_queryMinH)
 {
+    _queryMinH.clear();
     _constrained3dAtoms.clear();
     _unfoldedTargetH.clear();
     _unfoldedOrder.clear();
@@ -160,6 +177,14 @@ void MoleculeSubstructureMatcher::_setQuery(QueryMolecule& query, const QueryPre
         _unfoldTargetH = prepared->unfoldTargetH;
     else
         _unfoldTargetH = shouldUnfoldTargetHydrogens(effective, noQueryHydrogenFolding);
+
+    if (_markush.get() == nullptr)
+    {
+        _queryMinH.clear_resize(effective.vertexEnd());
+        _queryMinH.fill(MIN_H_UNKNOWN);
+    }
+    else
+        _queryMinH.clear();
 
     EmbeddingEnumerator& enumerator = _enumerator.create(_target);
     _initEnumerator(enumerator, effective);
@@ -413,25 +438,32 @@ bool MoleculeSubstructureMatcher::_matchAtoms(Graph& subgraph, Graph& supergraph
 
     if (!target.isPseudoAtom(super_idx) && !target.isRSite(super_idx) && !target.isTemplateAtom(super_idx))
     {
-        int min_h = 0, max_h = 0;
-        try
+        int min_h;
+        if (sub_idx < self._queryMinH.size())
         {
-            min_h = query.getAtomMinH(sub_idx);
+            int& known = self._queryMinH[sub_idx];
+            if (known == MIN_H_UNKNOWN)
+                known = queryAtomMinH(query, sub_idx);
+            min_h = known;
         }
-        catch (Exception&)
+        else
+            min_h = queryAtomMinH(query, sub_idx);
+        // The target's count is worked out only when the query asks for
+        // hydrogens.
+        if (min_h > 0)
         {
-            min_h = 0;
+            int max_h = 0;
+            try
+            {
+                max_h = target.getAtomMaxH(super_idx);
+            }
+            catch (Exception&)
+            {
+                max_h = 0;
+            }
+            if (max_h >= 0 && min_h > max_h)
+                return false;
         }
-        try
-        {
-            max_h = target.getAtomMaxH(super_idx);
-        }
-        catch (Exception&)
-        {
-            max_h = 0;
-        }
-        if (min_h > 0 && max_h >= 0 && min_h > max_h)
-            return false;
     }
 
     const Array<int>& components = query.atom_components;

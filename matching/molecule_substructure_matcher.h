@@ -224,6 +224,9 @@ private:
     Array<int>& _usedTargetH;
     // The unfolded hydrogens in the order they were added.
     Array<int>& _unfoldedOrder;
+    // Per query atom its least hydrogen count once asked for (a query
+    // without R-groups only: an expansion edits its copy's atoms).
+    Array<int>& _queryMinH;
 };
 
 } // namespace tarvic
