@@ -49,7 +49,8 @@ MoleculeSubstructureMatcher::MoleculeSubstructureMatcher(BaseMolecule& target)
       rmsThreshold(0), collectAllEmbeddings(false), uniqueEmbeddings(false), uniqueByBonds(false),
       keepEmbeddings(false), embeddingCallback(nullptr), embeddingCallbackContext(nullptr), _target(target),
       _query(nullptr), _queryCounters(nullptr), _targetCounters(nullptr), _unfoldTargetH(false),
-      _hydrogensUnfolded(false), _searchStarted(false), _stoppedInsideExpansion(false), LOCAL_POOL_INIT(),
+      _hydrogensUnfolded(false), _searchStarted(false), _stoppedInsideExpansion(false), _copyLender(nullptr),
+      _copySpoiled(false), LOCAL_POOL_INIT(),
       LOCAL_POOL_BIND(_constrained3dAtoms), LOCAL_POOL_BIND(_unfoldedTargetH), LOCAL_POOL_BIND(_usedTargetH),
       LOCAL_POOL_BIND(_unfoldedOrder), LOCAL_POOL_BIND(_queryMinH)
 {
@@ -63,6 +64,18 @@ MoleculeSubstructureMatcher::MoleculeSubstructureMatcher(BaseMolecule& target)
 
 MoleculeSubstructureMatcher::~MoleculeSubstructureMatcher()
 {
+    _giveBackCopy();
+}
+
+// The R-group copy goes back to its preparation when no search broke off
+// inside it and every expansion step is undone.
+void MoleculeSubstructureMatcher::_giveBackCopy()
+{
+    if (_copyLender != nullptr && _markush.get() != nullptr && !_copySpoiled && _markush->depth == 0 &&
+        _copyLender->spareCopy.get() == nullptr)
+        _copyLender->spareCopy.reset(_markush.release());
+    _copyLender = nullptr;
+    _copySpoiled = false;
 }
 
 void MoleculeSubstructureMatcher::setNeiCounters(const MoleculeAtomNeighbourhoodCounters* query_counters,
@@ -95,9 +108,14 @@ MoleculeSubstructureMatcher::QueryPreparation::QueryPreparation()
 {
 }
 
+MoleculeSubstructureMatcher::QueryPreparation::~QueryPreparation()
+{
+}
+
 void MoleculeSubstructureMatcher::QueryPreparation::prepare(QueryMolecule& source, bool no_query_hydrogen_folding)
 {
     query = nullptr;
+    spareCopy.reset(nullptr);
     noQueryHydrogenFolding = no_query_hydrogen_folding;
     ignored.clear_resize(source.vertexEnd());
     if (no_query_hydrogen_folding)
@@ -135,17 +153,27 @@ void MoleculeSubstructureMatcher::_setQuery(QueryMolecule& query, const QueryPre
     _piSystemsMatcher.free();
     _checker3d.free();
 
+    _giveBackCopy();
+    // A preparation of another query or of another folding setting is not
+    // used. The copy a query with R-groups is searched on keeps the query's
+    // atom indices and says the same of them.
+    if (prepared != nullptr &&
+        (prepared->query != &query || prepared->noQueryHydrogenFolding != noQueryHydrogenFolding ||
+         prepared->ignored.size() != query.vertexEnd()))
+        prepared = nullptr;
+
     if (query.rgroups.getRGroupCount() > 0)
-        _markush.reset(new MarkushContext(query, _target));
+    {
+        if (prepared != nullptr && prepared->spareCopy.get() != nullptr)
+            _markush.reset(prepared->spareCopy.release());
+        else
+            _markush.reset(new MarkushContext(query, _target));
+        _copyLender = prepared;
+    }
     else
         _markush.reset(nullptr);
     QueryMolecule& effective = _markush.get() != nullptr ? _markush->query : query;
-    // A preparation of another query, of R-groups (whose copy this matcher
-    // edits) or of another folding setting is not used.
-    if (prepared != nullptr &&
-        (prepared->query != &query || _markush.get() != nullptr ||
-         prepared->noQueryHydrogenFolding != noQueryHydrogenFolding ||
-         prepared->ignored.size() != effective.vertexEnd()))
+    if (prepared != nullptr && prepared->ignored.size() != effective.vertexEnd())
         prepared = nullptr;
 
     POOLED_LOCAL(Array<int>, ignored);
@@ -302,8 +330,10 @@ bool MoleculeSubstructureMatcher::_runSearch(bool first)
     }
     catch (...)
     {
-        // An interrupted enumeration cannot be continued.
+        // An interrupted enumeration cannot be continued, and the R-group
+        // copy may not be as it was.
         _searchStarted = false;
+        _copySpoiled = true;
         if (_hydrogensUnfolded && restoreUnfoldedHydrogens)
         {
             try

@@ -82,14 +82,21 @@ public:
                               void* context);
     void* embeddingCallbackContext;
 
-    // What setQuery works out from a query (without R-groups) alone: the
-    // hydrogens the search folds, the R-sites and whether target hydrogens
-    // must be unfolded. A caller that matches one query against many
-    // targets prepares it once and hands it to each target's matcher; it
-    // holds while the query is not edited.
+    // What setQuery works out from a query alone: the hydrogens the search
+    // folds, the R-sites and whether target hydrogens must be unfolded. A
+    // caller that matches one query against many targets prepares it once
+    // and hands it to each target's matcher in turn; it holds while the
+    // query is not edited and must outlive those matchers.
+private:
+    class MarkushContext;
+
+public:
     struct QueryPreparation
     {
         QueryPreparation();
+        ~QueryPreparation();
+        QueryPreparation(const QueryPreparation&) = delete;
+        QueryPreparation& operator=(const QueryPreparation&) = delete;
         void prepare(QueryMolecule& query, bool no_query_hydrogen_folding);
 
         const QueryMolecule* query;
@@ -98,6 +105,11 @@ public:
         // Per query atom: 1 for a hydrogen the search folds, 0 else.
         Array<int> ignored;
         Array<int> rSites;
+        // For a query with R-groups: the copy its expansions edit, which a
+        // matcher borrows and gives back as it found it (every expansion
+        // step is undone), so the next target's matcher need not copy the
+        // query again. One matcher at a time uses a preparation.
+        mutable AutoPtr<MarkushContext> spareCopy;
     };
 
     // The query must outlive the matcher's use of it; it is never edited.
@@ -217,6 +229,11 @@ private:
     // The last search stopped at an embedding found inside an R-group
     // expansion, which findNext cannot continue.
     bool _stoppedInsideExpansion;
+    // The preparation the R-group copy goes back to, null for none; an
+    // exception out of a search spoils the copy for reuse.
+    const QueryPreparation* _copyLender;
+    bool _copySpoiled;
+    void _giveBackCopy();
 
     LOCAL_POOL_DECLARE();
     Array<int>& _constrained3dAtoms;

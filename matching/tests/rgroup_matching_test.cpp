@@ -1,6 +1,7 @@
 // R-group (Markush) queries: sites filled by each fragment or left empty,
 // occurrence, rest-H and if-then conditions, two-point sites, the errors of
-// malformed R-groups and the bound on nested expansion.
+// malformed R-groups, the bound on nested expansion and the query copy that
+// matchers borrow from a preparation.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -307,4 +308,59 @@ TEST(RGroupMatchingTest, SelfReachingRGroupIsBounded)
     MoleculeSubstructureMatcher short_matcher(short_chain);
     short_matcher.setQuery(query);
     EXPECT_TRUE(short_matcher.find());
+}
+
+TEST(RGroupMatchingTest, PreparedCopyServesTargetAfterTarget)
+{
+    // Matchers handed one preparation in turn borrow its query copy: each
+    // answers as a matcher that copies the query itself, also after a
+    // search that broke off inside an expansion.
+    struct Case
+    {
+        const char* core;
+        FragmentCase fragment;
+        int low;
+        std::vector<std::string> targets;
+    };
+    const std::string long_chain(1000, 'C');
+    const Case cases[] = {
+        {"c1ccccc1[*:1]", {"O", {0}, {}}, 1, {"Oc1ccccc1", "Cc1ccccc1", "Oc1ccc(O)cc1", "c1ccccc1", "Oc1ccccc1"}},
+        {"C(=O)[*:1]", {"OC", {0}, {}}, 1, {"CCC(=O)OC", "CCC(=O)O", "COC(=O)C(=O)OC"}},
+        {"C1CC[*:1]CC1", {"OC", {0}, {1}}, 1, {"C1CCOCC1", "C1CCCCC1", "C1COCC1"}},
+        {"C[*:1]", {"C[*:1]", {0}, {}}, 0, {"CO", long_chain, "CO", "O"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.core);
+        QueryMolecule query;
+        loadQuery(c.core, query);
+        addRGroup(query, 1, {c.fragment}, c.low);
+        MoleculeSubstructureMatcher::QueryPreparation preparation;
+        preparation.prepare(query, false);
+        for (int round = 0; round < 2; round++)
+            for (const std::string& smiles : c.targets)
+            {
+                SCOPED_TRACE(smiles.substr(0, 20));
+                Molecule target;
+                loadMolecule(smiles, target);
+                MoleculeSubstructureMatcher own(target);
+                own.setQuery(query);
+                std::string expected = errorOf([&]() { own.find(); });
+                bool expected_hit = expected.empty() && own.find();
+
+                MoleculeSubstructureMatcher borrowing(target);
+                borrowing.setQuery(query, preparation);
+                std::string error = errorOf([&]() { borrowing.find(); });
+                EXPECT_EQ(expected, error);
+                if (!expected.empty() || !error.empty())
+                    continue;
+                ASSERT_EQ(expected_hit, borrowing.find());
+                if (!expected_hit)
+                    continue;
+                const int* a = own.getQueryMapping();
+                const int* b = borrowing.getQueryMapping();
+                for (int i = query.vertexBegin(); i != query.vertexEnd(); i = query.vertexNext(i))
+                    EXPECT_EQ(a[i], b[i]);
+            }
+    }
 }
