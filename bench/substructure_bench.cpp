@@ -131,9 +131,11 @@ void prepare(const QueryCase& piece, PreparedQuery& prepared)
     prepared.preparation.prepare(prepared.query, false);
 }
 
-bool matchPair(PreparedQuery& prepared, Molecule& target, bool use_counters, std::string* mapping)
+// The target counters object is reused from pair to pair, as the search
+// core keeps one for its targets.
+bool matchPair(PreparedQuery& prepared, Molecule& target, bool use_counters, std::string* mapping,
+               MoleculeAtomNeighbourhoodCounters& target_counters)
 {
-    MoleculeAtomNeighbourhoodCounters target_counters;
     MoleculeSubstructureMatcher::FragmentMatchCache cache;
     MoleculeSubstructureMatcher matcher(target);
     matcher.highlightMatches = false;
@@ -169,6 +171,7 @@ Run runQuery(PreparedQuery& prepared, std::vector<Molecule*>& targets, bool use_
 {
     Run run;
     run.answers.resize(targets.size());
+    MoleculeAtomNeighbourhoodCounters target_counters;
     Clock::time_point all = Clock::now();
     for (size_t i = 0; i < targets.size(); i++)
     {
@@ -177,7 +180,8 @@ Run runQuery(PreparedQuery& prepared, std::vector<Molecule*>& targets, bool use_
         std::string mapping;
         try
         {
-            hit = matchPair(prepared, *targets[i], use_counters, mappings != nullptr ? &mapping : nullptr);
+            hit = matchPair(prepared, *targets[i], use_counters, mappings != nullptr ? &mapping : nullptr,
+                            target_counters);
         }
         catch (Exception&)
         {

@@ -105,6 +105,29 @@ void MoleculeAtomNeighbourhoodCounters::calculate(QueryMolecule& mol)
     _lazyMol = nullptr;
     _lazyEnd = 0;
     _calculate(mol, true);
+
+    // An atom alone (a one-atom query, an atom among hydrogens) asks nothing
+    // of a target atom's neighbours: its test reads the target atom's
+    // element only, and no target figures are worked out for it.
+    _elementOnly.clear_resize(_perAtom.size());
+    _elementOnly.zerofill();
+    for (int i = 0; i < _perAtom.size(); i++)
+    {
+        const CountersPerRadius& c0 = _perAtom[i].byRadius[0];
+        const CountersPerRadius& c1 = _perAtom[i].byRadius[1];
+        if (c0.bondOrderSum == 0 && c0.branchCount == 0 && c1.carbonCount == 0 && c1.otherElementCount == 0 &&
+            c1.nitrogenCount == 0 && c1.oxygenCount == 0 && c1.branchCount == 0 && c1.bondOrderSum == 0)
+            _elementOnly[i] = 1;
+    }
+}
+
+bool MoleculeAtomNeighbourhoodCounters::_lazyElementCovers(int atom, const CountersPerRadius& c) const
+{
+    int number = _lazyMol->isRSite(atom) ? -1 : _lazyMol->getAtomNumber(atom);
+    if (c.carbonCount > (number == 6 ? 1 : 0) || c.nitrogenCount > (number == 7 ? 1 : 0) ||
+        c.oxygenCount > (number == 8 ? 1 : 0))
+        return false;
+    return c.otherElementCount <= ((number != 6 && number != 7 && number != 8 && number != -1) ? 1 : 0);
 }
 
 // Whether a target atom takes part: a heavy atom (an R-site too) present
@@ -306,6 +329,9 @@ bool MoleculeAtomNeighbourhoodCounters::testSubstructure(const MoleculeAtomNeigh
 {
     if (!_isAtomInformationStored(query_atom) || !target_counters._isAtomInformationStored(target_atom))
         return true;
+    if (target_counters._lazyMol != nullptr && _lazyMol == nullptr && query_atom < _elementOnly.size() &&
+        _elementOnly[query_atom] != 0)
+        return target_counters._lazyElementCovers(target_atom, _perAtom[query_atom].byRadius[0]);
     return getCounters(query_atom).testSubstructure(target_counters.getCounters(target_atom), use_bond_orders);
 }
 

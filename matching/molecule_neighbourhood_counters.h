@@ -77,6 +77,9 @@ private:
 
     // Target mode, per atom on first use.
     bool _lazyUsed(int atom) const;
+    // Whether a target atom's own element gives at least the element
+    // figures c holds (target mode).
+    bool _lazyElementCovers(int atom, const CountersPerRadius& c) const;
     void _lazyLevel0(int atom) const;
     void _lazyComplete(int atom) const;
 
@@ -104,6 +107,9 @@ private:
     // Query mode: 1 for an atom that takes part. Target mode: the bits
     // above per atom.
     mutable Array<int> _usedAtoms;
+    // Query mode: 1 for an atom with no neighbour that takes part, whose
+    // figures can fail only on the element of a target atom.
+    Array<int> _elementOnly;
 };
 
 } // namespace tarvic
