@@ -147,7 +147,9 @@ bool MoleculeAtomNeighbourhoodCounters::_lazyUsed(int atom) const
 }
 
 // Radius 0 of a target atom, as _calculateLevel0 computes it in target mode
-// (an atom that takes no part keeps zeros).
+// (an atom that takes no part keeps zeros), but for the ring bonds: the
+// pruning test does not compare them, and counting them needs the target's
+// rings (see _lazyRings).
 void MoleculeAtomNeighbourhoodCounters::_lazyLevel0(int atom) const
 {
     int& state = _usedAtoms[atom];
@@ -169,8 +171,6 @@ void MoleculeAtomNeighbourhoodCounters::_lazyLevel0(int atom) const
             int bond = vertex.neiEdge(j);
             int order = mol.getBondOrder(bond);
             c.bondOrderSum += (order >= 1 && order <= 3) ? order : 3;
-            if (mol.getBondTopology(bond) == 1)
-                c.ringBondCount++;
             used_neighbours++;
         }
         if (used_neighbours >= 3)
@@ -212,12 +212,46 @@ void MoleculeAtomNeighbourhoodCounters::_lazyComplete(int atom) const
             c.otherElementCount += n.otherElementCount;
             c.nitrogenCount += n.nitrogenCount;
             c.oxygenCount += n.oxygenCount;
-            c.ringBondCount += n.ringBondCount;
             c.branchCount += n.branchCount;
             c.bondOrderSum += n.bondOrderSum;
         }
     }
     state |= LEVEL1_DONE;
+}
+
+// The ring bond count of a target atom at radius 0.
+int MoleculeAtomNeighbourhoodCounters::_lazyRingBonds(int atom) const
+{
+    if (!_lazyUsed(atom))
+        return 0;
+    BaseMolecule& mol = *_lazyMol;
+    const Vertex& vertex = mol.getVertex(atom);
+    int count = 0;
+    for (int j = vertex.neiBegin(); j != vertex.neiEnd(); j = vertex.neiNext(j))
+        if (_lazyUsed(vertex.neiVertex(j)) && mol.getBondTopology(vertex.neiEdge(j)) == 1)
+            count++;
+    return count;
+}
+
+// Both radii of a target atom with their ring bond counts, as the search
+// order and callers read them.
+void MoleculeAtomNeighbourhoodCounters::_lazyWithRings(int atom) const
+{
+    _lazyComplete(atom);
+    int& state = _usedAtoms[atom];
+    if ((state & RINGS_DONE) != 0)
+        return;
+    Counters& c = _perAtom[atom];
+    c.byRadius[0].ringBondCount = _lazyRingBonds(atom);
+    c.byRadius[1].ringBondCount = 0;
+    if (_lazyUsed(atom))
+    {
+        const Vertex& vertex = _lazyMol->getVertex(atom);
+        for (int j = vertex.neiBegin(); j != vertex.neiEnd(); j = vertex.neiNext(j))
+            if (_lazyUsed(vertex.neiVertex(j)))
+                c.byRadius[1].ringBondCount += _lazyRingBonds(vertex.neiVertex(j));
+    }
+    state |= RINGS_DONE;
 }
 
 void MoleculeAtomNeighbourhoodCounters::_calculate(BaseMolecule& mol, bool query_mode)
@@ -320,7 +354,7 @@ bool MoleculeAtomNeighbourhoodCounters::takesPart(int atom) const
 const MoleculeAtomNeighbourhoodCounters::Counters& MoleculeAtomNeighbourhoodCounters::getCounters(int atom) const
 {
     if (_lazyMol != nullptr)
-        _lazyComplete(atom);
+        _lazyWithRings(atom);
     return _perAtom[atom];
 }
 
@@ -332,7 +366,12 @@ bool MoleculeAtomNeighbourhoodCounters::testSubstructure(const MoleculeAtomNeigh
     if (target_counters._lazyMol != nullptr && _lazyMol == nullptr && query_atom < _elementOnly.size() &&
         _elementOnly[query_atom] != 0)
         return target_counters._lazyElementCovers(target_atom, _perAtom[query_atom].byRadius[0]);
-    return getCounters(query_atom).testSubstructure(target_counters.getCounters(target_atom), use_bond_orders);
+    // Ring bonds are not compared: a target's are not counted for the test.
+    if (target_counters._lazyMol != nullptr)
+        target_counters._lazyComplete(target_atom);
+    else
+        target_counters.getCounters(target_atom);
+    return getCounters(query_atom).testSubstructure(target_counters._perAtom[target_atom], use_bond_orders);
 }
 
 int MoleculeAtomNeighbourhoodCounters::_countersCmp(int a, int b, void* context)
@@ -371,7 +410,7 @@ void MoleculeAtomNeighbourhoodCounters::makeTranspositionForSubstructure(BaseMol
     if (_lazyMol != nullptr)
         for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
             if (i < _lazyEnd)
-                _lazyComplete(i);
+                _lazyWithRings(i);
 
     // A stable sort on values computed once per atom: a query of many equal
     // atoms (a long chain) is sorted in n log n steps, equal atoms in pool

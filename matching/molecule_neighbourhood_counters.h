@@ -82,6 +82,8 @@ private:
     bool _lazyElementCovers(int atom, const CountersPerRadius& c) const;
     void _lazyLevel0(int atom) const;
     void _lazyComplete(int atom) const;
+    int _lazyRingBonds(int atom) const;
+    void _lazyWithRings(int atom) const;
 
     struct _SortContext
     {
@@ -96,7 +98,8 @@ private:
         USED_KNOWN = 1,
         USED = 2,
         LEVEL0_DONE = 4,
-        LEVEL1_DONE = 8
+        LEVEL1_DONE = 8,
+        RINGS_DONE = 16
     };
 
     // Null once every figure is computed (query mode); else the target whose

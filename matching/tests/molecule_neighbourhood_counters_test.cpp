@@ -110,8 +110,9 @@ TEST(NeighbourhoodCountersTest, UncertainBondOrders)
 TEST(NeighbourhoodCountersTest, TargetFiguresAskedInAnyOrder)
 {
     // A target's figures are worked out when first asked for: asking in
-    // another order, or after hydrogens were added to the target (as the
-    // search does when it unfolds them), gives the same figures.
+    // another order, after the pruning test, or after hydrogens were added
+    // to the target (as the search does when it unfolds them), gives the
+    // same figures.
     const char* targets[] = {"OC(=O)c1ccc(N)cc1Cl", "C1CC2CCC1C2", "[Na+].[O-]C(=O)C"};
     for (const char* smiles : targets)
     {
@@ -129,6 +130,13 @@ TEST(NeighbourhoodCountersTest, TargetFiguresAskedInAnyOrder)
 
         for (int i = forward.vertexBegin(); i != forward.vertexEnd(); i = forward.vertexNext(i))
             first.getCounters(i);
+        // The pruning test works out what it compares first (no ring bonds).
+        QueryMolecule query;
+        loadSmarts("*", query);
+        Counters query_counters;
+        query_counters.calculate(query);
+        for (int i = 0; i < end; i += 2)
+            query_counters.testSubstructure(second, 0, i, true);
         for (int i = end - 1; i >= 0; i--)
         {
             SCOPED_TRACE(i);
