@@ -179,6 +179,10 @@ private:
         // Set by find: at the last site the R-group conditions of each
         // choice are decided before its search (see _embedding_markush).
         bool conditionsFirst;
+        // For a query of one site the conditions of a choice (index choice
+        // + 1) are the same for every embedding and target: 1 hold, 0 not,
+        // -1 not yet decided.
+        Array<int> oneSiteConditions;
     };
 
     struct _RGroupStep;

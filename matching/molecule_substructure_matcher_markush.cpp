@@ -306,6 +306,10 @@ int MoleculeSubstructureMatcher::_embedding_markush(int* core_sub, int* core_sup
 bool MoleculeSubstructureMatcher::_rgroupConditionsHoldWith(int choice)
 {
     MarkushContext& m = _markush.ref();
+    bool one_site = m.sites.size() == 1 && m.depth == 0;
+    int key = choice + 1;
+    if (one_site && key < m.oneSiteConditions.size() && m.oneSiteConditions[key] >= 0)
+        return m.oneSiteConditions[key] != 0;
     int saved = m.sites[m.depth];
     m.sites[m.depth] = choice;
     bool hold;
@@ -319,6 +323,11 @@ bool MoleculeSubstructureMatcher::_rgroupConditionsHoldWith(int choice)
         throw;
     }
     m.sites[m.depth] = saved;
+    if (one_site)
+    {
+        m.oneSiteConditions.expandFill(key + 1, -1);
+        m.oneSiteConditions[key] = hold ? 1 : 0;
+    }
     return hold;
 }
 
