@@ -38,7 +38,11 @@ extern "C" int kolvoIndexProcessSingleRecord(void)
                 self.kolvo_index->skip_calculate_fp = self.skip_calculate_fp;
             }
             self.prepared_kolvo_index = self.kolvo_index.get();
+            self.deferred_record = nullptr;
+            self.prepared_kolvo_index->defer_coding = self.defer_coding;
             self.prepared_kolvo_index->prepare(scanner, output, nullptr);
+            if (self.defer_coding)
+                self.deferred_record = self.prepared_kolvo_index;
             return 1;
         }
         catch (Exception& e)

@@ -30,6 +30,7 @@ void KolvoIndex::clear()
 {
     _fp.clear();
     _crf.clear();
+    _deferred.free();
 }
 
 const unsigned char* KolvoIndex::getScreeningFingerprint(int length)
@@ -42,7 +43,10 @@ const unsigned char* KolvoIndex::getScreeningFingerprint(int length)
 void KolvoIndex::prepare(Scanner& scanner, Output& output, OsLock* lock)
 {
     VorzoContext& context = *_context;
-    POOLED_LOCAL(Reaction, reaction);
+    POOLED_LOCAL(Reaction, pooled);
+    if (defer_coding && _deferred.get() == nullptr)
+        _deferred.reset(new Reaction());
+    Reaction& reaction = defer_coding ? _deferred.ref() : pooled;
 
     loadReaction(context, scanner, reaction);
     for (int i = reaction.begin(); i != reaction.end(); i = reaction.next(i))
@@ -61,14 +65,26 @@ void KolvoIndex::prepare(Scanner& scanner, Output& output, OsLock* lock)
         _fp.copy(builder.get(), 2 * (parameters.fingerprintSizeExtOrd() + parameters.fingerprintSizeSim()));
     }
 
-    {
-        OsLockerT<OsLock, true> locker(lock);
-        _crf.clear();
-        ArrayOutput crf_output(_crf);
-        CrfSaver saver(context.cmf_dict, crf_output);
-        saver.saveReaction(reaction);
-    }
+    if (defer_coding)
+        return;
+    _writeRecord(reaction, lock);
     output.write(_crf.ptr(), _crf.size());
+}
+
+void KolvoIndex::_writeRecord(Reaction& reaction, OsLock* lock)
+{
+    OsLockerT<OsLock, true> locker(lock);
+    _crf.clear();
+    ArrayOutput crf_output(_crf);
+    CrfSaver saver(_context->cmf_dict, crf_output);
+    saver.saveReaction(reaction);
+}
+
+void KolvoIndex::codeRecord(OsLock* lock)
+{
+    if (_deferred.get() == nullptr)
+        throw VorzoError("no reaction waits for its coding");
+    _writeRecord(_deferred.ref(), lock);
 }
 
 } // namespace vorzo_core

@@ -6,7 +6,13 @@
 #include <cstdint>
 
 #include "base/array.h"
+#include "base/auto_ptr.h"
 #include "search_core/vorzo_index.h"
+
+namespace tarvic
+{
+class Reaction;
+}
 
 namespace vorzo_core
 {
@@ -22,6 +28,8 @@ public:
     // is held only while the compact record is written. A failure leaves
     // the fields undefined.
     void prepare(tarvic::Scanner& scanner, tarvic::Output& output, tarvic::OsLock* lock) override;
+    // Writes the compact record of the reaction a deferred prepare kept.
+    void codeRecord(tarvic::OsLock* lock) override;
 
     // Empties the fingerprint and the compact record; the hash stays.
     void clear();
@@ -50,8 +58,15 @@ public:
     }
 
 private:
+    void _writeRecord(tarvic::Reaction& reaction, tarvic::OsLock* lock);
+
     tarvic::Array<unsigned char> _fp;
     tarvic::Array<char> _crf;
+    // The prepared reaction a deferred prepare keeps for its compact
+    // record: the record's header is written apart from the coded stream,
+    // so the record is written from the reaction itself. Held by pointer,
+    // as records move with the arrays that hold them.
+    tarvic::AutoPtr<tarvic::Reaction> _deferred;
     uint32_t _hash;
 };
 

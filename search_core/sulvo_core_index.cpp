@@ -78,7 +78,11 @@ extern "C" int sulvoIndexProcessSingleRecord(void)
                 self.sulvo_index->skip_calculate_fp = self.skip_calculate_fp;
             }
             self.prepared_sulvo_index = self.sulvo_index.get();
+            self.deferred_record = nullptr;
+            self.prepared_sulvo_index->defer_coding = self.defer_coding;
             self.prepared_sulvo_index->prepare(scanner, output, nullptr);
+            if (self.defer_coding)
+                self.deferred_record = self.prepared_sulvo_index;
             return 1;
         }
         catch (Exception& e)

@@ -65,6 +65,7 @@ SulvoIndex::~SulvoIndex()
 void SulvoIndex::clear()
 {
     _cmf.clear();
+    _plain.clear();
     _xyz.clear();
     _hash.clear();
     _gross_str.clear();
@@ -104,8 +105,12 @@ void SulvoIndex::prepare(Scanner& scanner, Output& output, OsLock* lock)
     if (!skip_calculate_fp)
         _buildFingerprint(mol, output);
 
-    _writeCompactRecord(mol, lock);
-    output.write(_cmf.ptr(), _cmf.size());
+    _writePlainRecord(mol);
+    if (!defer_coding)
+    {
+        codeRecord(lock);
+        output.write(_cmf.ptr(), _cmf.size());
+    }
 
     _countElements(mol, counts);
 
@@ -169,26 +174,27 @@ void SulvoIndex::_buildFingerprint(Molecule& mol, Output& output)
     _fp_sim_str.push(0);
 }
 
-void SulvoIndex::_writeCompactRecord(Molecule& mol, OsLock* lock)
+void SulvoIndex::_writePlainRecord(Molecule& mol)
 {
     // The record is written plain first and coded on the shared dictionary
     // afterwards: the coded bytes are those of a writer working through the
     // dictionary, but the dictionary, which every worker of a parallel run
     // extends, is locked only for the coding, and a record the writer
     // refuses never reaches it.
-    POOLED_LOCAL(Array<char>, plain);
+    _plain.clear();
+    ArrayOutput plain_output(_plain);
+    CmfSaver saver(plain_output);
+    saver.saveMolecule(mol);
+    _xyz.clear();
+    if (mol.has_xyz)
     {
-        ArrayOutput plain_output(plain);
-        CmfSaver saver(plain_output);
-        saver.saveMolecule(mol);
-        _xyz.clear();
-        if (mol.has_xyz)
-        {
-            ArrayOutput xyz_output(_xyz);
-            saver.saveXyz(xyz_output);
-        }
+        ArrayOutput xyz_output(_xyz);
+        saver.saveXyz(xyz_output);
     }
+}
 
+void SulvoIndex::codeRecord(OsLock* lock)
+{
     OsLockerT<OsLock, true> locker(lock);
     LzwDict& dict = _context->cmf_dict;
     if (!dict.isInitialized())
@@ -196,8 +202,8 @@ void SulvoIndex::_writeCompactRecord(Molecule& mol, OsLock* lock)
     _cmf.clear();
     ArrayOutput cmf_output(_cmf);
     LzwEncoder encoder(dict, cmf_output);
-    for (int i = 0; i < plain.size(); i++)
-        encoder.send((unsigned char)plain[i]);
+    for (int i = 0; i < _plain.size(); i++)
+        encoder.send((unsigned char)_plain[i]);
     encoder.finish();
 }
 

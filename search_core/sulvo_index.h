@@ -23,6 +23,7 @@ public:
     ~SulvoIndex() override;
 
     void prepare(tarvic::Scanner& scanner, tarvic::Output& output, tarvic::OsLock* lock) override;
+    void codeRecord(tarvic::OsLock* lock) override;
 
     // Empty texts and arrays; mass and similarity bit count -1.
     void clear();
@@ -77,10 +78,12 @@ public:
 private:
     void _restoreHydrogens(tarvic::Molecule& mol);
     void _buildFingerprint(tarvic::Molecule& mol, tarvic::Output& output);
-    void _writeCompactRecord(tarvic::Molecule& mol, tarvic::OsLock* lock);
+    void _writePlainRecord(tarvic::Molecule& mol);
     void _countElements(tarvic::Molecule& mol, tarvic::Array<int>& counts);
 
     tarvic::Array<char> _cmf;
+    // The compact record before it is coded on the dictionary.
+    tarvic::Array<char> _plain;
     tarvic::Array<char> _xyz;
     tarvic::ReusableObjArray<SulvoExact::HashElement> _hash;
     tarvic::Array<char> _gross_str;

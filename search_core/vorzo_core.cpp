@@ -23,7 +23,8 @@ void copyText(Array<char>& target, const char* message)
 VorzoCore::VorzoCore()
     : error_handler(nullptr), error_handler_context(nullptr), vorzo_context(nullptr), sulvo_context(nullptr),
       kolvo_context(nullptr), smiles_scanner(nullptr), prepared_sulvo_index(nullptr), prepared_kolvo_index(nullptr),
-      index_record_data_id(-1), skip_calculate_fp(false), sulvo_search_type(0), kolvo_search_type(0),
+      index_record_data_id(-1), skip_calculate_fp(false), defer_coding(false), deferred_record(nullptr),
+      sulvo_search_type(0), kolvo_search_type(0),
       sub_screening_max_bits(0), sim_screening_pass_mark(0), test_ptr(nullptr)
 {
     reset();
@@ -54,6 +55,7 @@ void VorzoCore::reset()
     error_handler = nullptr;
     error_handler_context = nullptr;
     skip_calculate_fp = false;
+    defer_coding = false;
     smiles_scanner = nullptr;
     copyText(warning, "");
     copyText(error, "");
@@ -87,6 +89,7 @@ void VorzoCore::endIndexSession()
 {
     index_record_data_id = -1;
     index_record_data.free();
+    deferred_record = nullptr;
     prepared_kolvo_index = nullptr;
     kolvo_index.free();
     prepared_sulvo_index = nullptr;

@@ -105,6 +105,11 @@ public:
     tarvic::Obj<KolvoIndex> kolvo_index;
 
     bool skip_calculate_fp;
+    // The single-record calls leave the compact record plain
+    // (vorzoIndexSetDeferCoding); deferred_record is the record the last of
+    // them prepared so, until vorzoIndexCodePrepared codes it.
+    bool defer_coding;
+    VorzoIndex* deferred_record;
     int sulvo_search_type;
     int kolvo_search_type;
     int sub_screening_max_bits;

@@ -67,6 +67,21 @@ int vorzoSetIndexRecordData(int id, const char* data, int length);
 int vorzoIndexMarkTermintate(void);
 int vorzoIndexSetSkipFP(int skip);
 
+/* With defer non-zero, sulvoIndexProcessSingleRecord and
+ * kolvoIndexProcessSingleRecord leave the compact record of the record they
+ * prepare plain, and vorzoIndexCodePrepared codes it later on the session's
+ * dictionary as it is then; the read-back calls give the coded record only
+ * after that. 1, or -2 on failure. */
+int vorzoIndexSetDeferCoding(int defer);
+int vorzoIndexCodePrepared(void);
+
+/* The session's compression dictionary by entries: the number of its
+ * entries, -1 when it is not initialised, -2 on failure; with from at 0 or
+ * more, data gets the entries from that one on in their stored form (each
+ * a 32-bit prefix code and a symbol byte, as in the stored dictionary of
+ * vorzoGetConfigBin), in the session's result buffer. */
+int vorzoIndexDictionaryEntries(int from, const char** data, int* len);
+
 /* Prepares records on the thread pool ("nthreads" workers of the selected
  * context; 0 runs everything on this thread). next stores the next record
  * with vorzoSetIndexRecordData and returns non-zero, or returns 0 when none

@@ -151,6 +151,55 @@ void rebuildDictionaryChains(LzwDict& dict)
         dict.addElem(prefixes[i], symbols[i], dict.hashFunction(prefixes[i], symbols[i]));
     dict.resetModified();
 }
+
+// Adds to dict the entries of the stored dictionary at data that follow
+// the ones it holds, when it holds exactly their first entries: an index's
+// stored dictionary only grows, so a session that loaded it before needs
+// only the entries added since. The new entries are checked as a load
+// checks them and added in order, as rebuildDictionaryChains adds them.
+// False, leaving dict as it was, when the data is no such extension.
+bool extendDictionary(LzwDict& dict, const char* data, int len)
+{
+    if (!dict.isInitialized() || data == nullptr || len < 20)
+        return false;
+    BufferScanner scanner(data, len);
+    int alphabet = scanner.readBinaryInt();
+    int next_code = scanner.readBinaryInt();
+    int n = scanner.readBinaryInt();
+    int width = scanner.readBinaryInt();
+    int have = dict.getSize();
+    if (alphabet != dict.getAlphabetSize() || width != dict.getBitCodeSize() || n < have ||
+        (long long)len != 20LL + 5LL * n || (long long)next_code != (long long)alphabet + 1 + n ||
+        (long long)alphabet + n > (1LL << width) - 1)
+        return false;
+    for (int i = 0; i < have; i++)
+    {
+        int prefix = (int)scanner.readBinaryDword();
+        unsigned char symbol = scanner.readByte();
+        if (prefix != dict.getPrefix(alphabet + 1 + i) || symbol != dict.getChar(alphabet + 1 + i))
+            return false;
+    }
+    POOLED_LOCAL(Array<int>, prefixes);
+    POOLED_LOCAL(Array<unsigned char>, symbols);
+    prefixes.clear();
+    symbols.clear();
+    for (int i = have; i < n; i++)
+    {
+        int prefix = (int)scanner.readBinaryDword();
+        bool literal = prefix >= 0 && prefix < alphabet;
+        bool earlier = prefix > alphabet && prefix < alphabet + 1 + i;
+        if (!literal && !earlier)
+            return false;
+        prefixes.push(prefix);
+        symbols.push(scanner.readByte());
+    }
+    if (scanner.readBinaryInt() != n)
+        return false;
+    for (int i = 0; i < prefixes.size(); i++)
+        dict.addElem(prefixes[i], symbols[i], dict.hashFunction(prefixes[i], symbols[i]));
+    dict.resetModified();
+    return true;
+}
 } // namespace
 
 void checkFingerprintLayout(const MoleculeFingerprintParameters& p)
@@ -250,6 +299,8 @@ extern "C" int vorzoSetConfigBin(const char* key, const char* data, int len)
         // A negative length would make the scanner unbounded.
         if (len < 0 || (data == nullptr && len > 0))
             throw VorzoError("invalid data for %s: %d bytes", name, len);
+        if (extendDictionary(context.cmf_dict, data, len))
+            return 1;
         tarvic::BufferScanner scanner(data, len);
         context.cmf_dict.load(scanner);
         rebuildDictionaryChains(context.cmf_dict);

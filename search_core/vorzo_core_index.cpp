@@ -1,5 +1,8 @@
-// The index session of the core: its bracket, the record buffer and the
-// two switches.
+// The index session of the core: its bracket, the record buffer, the
+// switches, the deferred coding of a single record and the dictionary's
+// entries.
+#include "io/lzw_dict.h"
+#include "io/output.h"
 #include "search_core/kolvo_indexing_dispatcher.h"
 #include "search_core/vorzo_core.h"
 
@@ -82,5 +85,51 @@ extern "C" int vorzoIndexSetSkipFP(int skip)
     return vorzoFrame(-2, [skip](VorzoCore& self) {
         self.skip_calculate_fp = skip != 0;
         return 1;
+    });
+}
+
+extern "C" int vorzoIndexSetDeferCoding(int defer)
+{
+    return vorzoFrame(-2, [defer](VorzoCore& self) {
+        self.defer_coding = defer != 0;
+        self.deferred_record = nullptr;
+        return 1;
+    });
+}
+
+extern "C" int vorzoIndexCodePrepared(void)
+{
+    return vorzoFrame(-2, [](VorzoCore& self) {
+        if (self.deferred_record == nullptr)
+            throw VorzoError("no record waits for its coding");
+        vorzo_core::VorzoIndex* record = self.deferred_record;
+        self.deferred_record = nullptr;
+        record->codeRecord(nullptr);
+        return 1;
+    });
+}
+
+extern "C" int vorzoIndexDictionaryEntries(int from, const char** data, int* len)
+{
+    return vorzoFrame(-2, [from, data, len](VorzoCore& self) {
+        LzwDict& dict = self.context().cmf_dict;
+        if (!dict.isInitialized())
+            return -1;
+        int n = dict.getSize();
+        if (from < 0)
+            return n;
+        if (from > n || data == nullptr || len == nullptr)
+            throw VorzoError("vorzoIndexDictionaryEntries: entry %d of %d", from, n);
+        self.buffer.clear();
+        ArrayOutput output(self.buffer);
+        int first = dict.getAlphabetSize() + 1;
+        for (int i = from; i < n; i++)
+        {
+            output.writeBinaryInt(dict.getPrefix(first + i));
+            output.writeByte(dict.getChar(first + i));
+        }
+        *data = self.buffer.ptr();
+        *len = self.buffer.size();
+        return n;
     });
 }

@@ -4,7 +4,7 @@
 namespace vorzo_core
 {
 
-VorzoIndex::VorzoIndex() : skip_calculate_fp(false), _context(nullptr)
+VorzoIndex::VorzoIndex() : skip_calculate_fp(false), defer_coding(false), _context(nullptr)
 {
 }
 

@@ -35,8 +35,18 @@ public:
     // undefined.
     virtual void prepare(tarvic::Scanner& scanner, tarvic::Output& output, tarvic::OsLock* lock) = 0;
 
+    // Codes the compact record that a prepare with defer_coding left plain,
+    // on the context's dictionary as it is now; the lock as in prepare. An
+    // inserting database backend builds its record before it takes the
+    // index's writer lock and codes it under that lock, against the
+    // dictionary the index holds then.
+    virtual void codeRecord(tarvic::OsLock* lock) = 0;
+
     // The fingerprint is left as the previous record left it.
     bool skip_calculate_fp;
+    // With it set, prepare keeps the compact record plain and writes
+    // nothing of it to the output; codeRecord codes it.
+    bool defer_coding;
 
 protected:
     VorzoContext* _context;

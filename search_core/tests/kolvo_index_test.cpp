@@ -2,7 +2,10 @@
 // rejected rows, the read-back of the record and its hash.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
+#include <vector>
 
 #include "io/output.h"
 #include "io/scanner.h"
@@ -100,6 +103,50 @@ TEST_F(KolvoIndexTest, PreparedRecordReadsBack)
     unsigned int query_hash = 1;
     EXPECT_EQ(1, kolvoGetHash(false, &query_hash));
     EXPECT_EQ(hash, query_hash);
+}
+
+// A reaction built first and coded later (an inserting backend codes under
+// the index's writer lock) is the record a direct preparation writes, and
+// it decodes.
+TEST(KolvoIndexDeferred, DeferredCodingWritesTheRecordOfDirectCoding)
+{
+    const char* const rows[] = {"CCO>>CC=O", "[CH3:1][OH:2].[Na+]>>[CH3:1][O-:2].[Na+]", "c1ccccc1Br.OB(O)c1ccccc1>>c1ccc(cc1)-c1ccccc1",
+                                "C=CC=C.C=C>>C1CCC=CC1", "CCO>>CC=O"};
+    auto coded = [&](bool defer) {
+        ScopedCoreSession session;
+        configureReactionDefaults();
+        EXPECT_EQ(1, vorzoIndexBegin());
+        EXPECT_EQ(1, vorzoIndexSetDeferCoding(defer ? 1 : 0));
+        std::vector<std::string> records;
+        for (const char* row : rows)
+        {
+            EXPECT_EQ(0, vorzoSetIndexRecordData(1, row, (int)strlen(row)));
+            EXPECT_EQ(1, kolvoIndexProcessSingleRecord()) << vorzoGetError();
+            if (defer)
+            {
+                EXPECT_EQ(1, vorzoIndexCodePrepared()) << vorzoGetError();
+            }
+            const char *crf = nullptr, *fp = nullptr;
+            int crf_length = 0, fp_length = 0, id = 0;
+            EXPECT_EQ(1, kolvoIndexReadPreparedReaction(&id, &crf, &crf_length, &fp, &fp_length));
+            records.emplace_back(crf, crf_length);
+            Reaction decoded;
+            BufferScanner scanner(crf, crf_length);
+            try
+            {
+                CrfLoader(VorzoCore::getInstance().context().cmf_dict, scanner).loadReaction(decoded);
+            }
+            catch (Exception& e)
+            {
+                ADD_FAILURE() << defer << " " << row << ": " << e.message();
+            }
+            EXPECT_GT(decoded.count(), 0) << row;
+        }
+        records.push_back(std::to_string(VorzoCore::getInstance().context().cmf_dict.getSize()));
+        vorzoIndexEnd();
+        return records;
+    };
+    EXPECT_EQ(coded(false), coded(true));
 }
 
 TEST_F(KolvoIndexTest, ReactingCentresAreCorrectedBeforeStoring)

@@ -173,6 +173,47 @@ TEST(SulvoIndexRecord, CompactRecordsCodedOnTheSharedDictionary)
     EXPECT_EQ(dict.getSize(), vorzo_core::VorzoCore::getInstance().context().cmf_dict.getSize());
 }
 
+// A record built first and coded later, as an inserting backend does it
+// (the coding under the index's writer lock), is the record a direct
+// preparation writes, and the dictionary grows the same way.
+TEST(SulvoIndexRecord, DeferredCodingWritesTheRecordOfDirectCoding)
+{
+    const std::vector<std::string> rows = {"CCO", "c1ccccc1O", molfileWithCoordinates("CC(=O)Oc1ccccc1C(=O)O"),
+                                           "N[C@@H](C)C(=O)O", "CCO"};
+    auto coded = [&](bool defer, int& entries) {
+        IndexSession index;
+        EXPECT_EQ(1, vorzoIndexSetDeferCoding(defer ? 1 : 0));
+        std::vector<std::string> records;
+        for (const std::string& row : rows)
+        {
+            EXPECT_EQ(1, processRecord(row)) << vorzoGetError();
+            if (defer)
+            {
+                EXPECT_EQ(1, vorzoIndexCodePrepared()) << vorzoGetError();
+            }
+            PreparedMolecule record = readPrepared();
+            records.push_back(record.cmf + "|" + record.xyz);
+        }
+        entries = vorzo_core::VorzoCore::getInstance().context().cmf_dict.getSize();
+        return records;
+    };
+    int direct_entries = 0, deferred_entries = 0;
+    EXPECT_EQ(coded(false, direct_entries), coded(true, deferred_entries));
+    EXPECT_EQ(direct_entries, deferred_entries);
+
+    // Only the record a deferred preparation left waits for its coding, and
+    // only once; a rejected row leaves none.
+    IndexSession index;
+    EXPECT_EQ(-2, vorzoIndexCodePrepared());
+    ASSERT_EQ(1, vorzoIndexSetDeferCoding(1));
+    ASSERT_EQ(1, processRecord("CCO"));
+    EXPECT_EQ(1, vorzoIndexCodePrepared());
+    EXPECT_EQ(-2, vorzoIndexCodePrepared());
+    ASSERT_EQ(1, vorzoSetConfigInt("reject_invalid_structures", 0));
+    ASSERT_EQ(0, processRecord("C1CC"));
+    EXPECT_EQ(-2, vorzoIndexCodePrepared());
+}
+
 TEST(SulvoIndexRecord, RejectedRows)
 {
     // Rejected with the flag off: 0, the reader's message in the warning,

@@ -269,3 +269,76 @@ TEST(CoreConfigDictionary, ContextResetEmptiesTheDictionary)
     EXPECT_EQ(0, context.cmf_dict.getSize());
     vorzoReleaseSessionID(id);
 }
+
+namespace
+{
+std::string savedDictionary()
+{
+    const char* data = nullptr;
+    int len = 0;
+    EXPECT_EQ(1, vorzoGetConfigBin("cmf-dict", &data, &len)) << coreError();
+    return std::string(data, len);
+}
+
+// The stored form with entries past the first `from` of the session's
+// dictionary, as the entries call hands them out.
+std::string entriesFrom(int from, int& total)
+{
+    const char* data = nullptr;
+    int len = 0;
+    total = vorzoIndexDictionaryEntries(from, &data, &len);
+    return total >= 0 ? std::string(data, len) : std::string();
+}
+} // namespace
+
+// An index's stored dictionary only grows: a session that loaded an earlier
+// form takes the later one by its new entries, and ends up coding exactly
+// as a session that loaded the later form whole. A form whose first
+// entries differ from the session's is loaded whole instead.
+TEST(CoreConfigDictionary, GrownDictionaryLoadsOverAnEarlierOne)
+{
+    ScopedCoreSession session;
+    vorzo_core::VorzoContext& trained = vorzo_core::VorzoCore::getInstance().context();
+    codeFixtures(trained.cmf_dict);
+    std::string earlier = savedDictionary();
+    int earlier_entries = trained.cmf_dict.getSize();
+    {
+        Molecule mol;
+        BufferScanner scanner("CCCCCCCCCCCCNC(=O)c1ccc(Br)cc1");
+        SmilesLoader(scanner).loadMolecule(mol);
+        Array<char> bytes;
+        ArrayOutput out(bytes);
+        CmfSaver(trained.cmf_dict, out).saveMolecule(mol);
+    }
+    std::string later = savedDictionary();
+    int later_entries = trained.cmf_dict.getSize();
+    ASSERT_GT(later_entries, earlier_entries);
+
+    // The entries call gives the stored bytes of the entries asked for.
+    int total = 0;
+    std::string tail = entriesFrom(earlier_entries, total);
+    EXPECT_EQ(later_entries, total);
+    EXPECT_EQ(later.substr(16 + 5 * earlier_entries, 5 * (later_entries - earlier_entries)), tail);
+    EXPECT_EQ(later_entries, vorzoIndexDictionaryEntries(-1, nullptr, nullptr));
+    EXPECT_EQ(-2, vorzoIndexDictionaryEntries(later_entries + 1, nullptr, nullptr));
+
+    ASSERT_EQ(1, vorzoSetContext(1));
+    vorzo_core::VorzoContext& grown = vorzo_core::VorzoCore::getInstance().context();
+    EXPECT_EQ(-1, vorzoIndexDictionaryEntries(0, nullptr, nullptr));
+    ASSERT_EQ(1, vorzoSetConfigBin("cmf-dict", earlier.data(), (int)earlier.size())) << coreError();
+    ASSERT_EQ(1, vorzoSetConfigBin("cmf-dict", later.data(), (int)later.size())) << coreError();
+    EXPECT_EQ(later_entries, grown.cmf_dict.getSize());
+    EXPECT_FALSE(grown.cmf_dict.isModified());
+    EXPECT_EQ(later, savedDictionary());
+
+    // The earlier form again: not an extension of what the session holds.
+    ASSERT_EQ(1, vorzoSetConfigBin("cmf-dict", earlier.data(), (int)earlier.size())) << coreError();
+    EXPECT_EQ(earlier_entries, grown.cmf_dict.getSize());
+    ASSERT_EQ(1, vorzoSetConfigBin("cmf-dict", later.data(), (int)later.size())) << coreError();
+
+    ASSERT_EQ(1, vorzoSetContext(2));
+    vorzo_core::VorzoContext& whole = vorzo_core::VorzoCore::getInstance().context();
+    ASSERT_EQ(1, vorzoSetConfigBin("cmf-dict", later.data(), (int)later.size())) << coreError();
+    EXPECT_EQ(codeFixtures(whole.cmf_dict), codeFixtures(grown.cmf_dict));
+    EXPECT_EQ(whole.cmf_dict.getSize(), grown.cmf_dict.getSize());
+}
