@@ -36,6 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // What passes stays inside the relation.
         if ((long long)first_block + info.pages > relation_blocks || meta.last_section_block >= (int)relation_blocks)
             __builtin_trap();
+        // Pending fingerprints lie on pages among the section's bins.
+        vorzo_pg::PendingLayout pending = vorzo_pg::pendingLayout(meta.fp_bits);
+        if (info.pending_bin >= 0 &&
+            ((long long)info.pending_bin + pending.pages > info.bin_pages || info.structures - info.pending_from > pending.slots()))
+            __builtin_trap();
     }
     catch (tarvic::Exception&)
     {

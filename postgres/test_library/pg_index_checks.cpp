@@ -778,3 +778,133 @@ Datum vorzo_test_load_used(PG_FUNCTION_ARGS)
 {
     return pgTestStep(loadUsedStep, fcinfo);
 }
+
+namespace
+{
+// The positions a screen by one bit leaves of the present structures.
+std::vector<int> screened(VorzoPgIndex& reader, int bit)
+{
+    VorzoPgExternalBitset screen(64000);
+    reader.getSectionBitset(0, screen);
+    reader.andWithBitset(0, bit, screen);
+    std::vector<int> out;
+    for (int i = screen.begin(); i != screen.end(); i = screen.next(i))
+        out.push_back(i);
+    return out;
+}
+
+// Bits of the record at position p: one of 40, one of 7 above them.
+std::vector<int> bitsOf(int p)
+{
+    return {p % 40, 100 + p % 7};
+}
+
+std::vector<int> expectedWith(int bit, int positions)
+{
+    std::vector<int> out;
+    for (int p = 0; p < positions; p++)
+        for (int b : bitsOf(p))
+            if (b == bit)
+                out.push_back(p);
+    return out;
+}
+
+void insertOne(Relation rel, int p, int fp_bits)
+{
+    VorzoPgIndex index(rel);
+    index.updateBegin();
+    VorzoPgFpData data;
+    makeRecord(data, bitsOf(p), p, 20, p % 3 == 0 ? 12 : 0, fp_bits);
+    index.insertStructure(data);
+    PG_CHECK_EQ(p, data.getStructureIdx());
+    index.close();
+}
+} // namespace
+
+// Inserts keep their fingerprints in the section's pending pages until the
+// pages are full, then all go into the slices at once; screening finds
+// every structure all along. A reader that took the pending fingerprints
+// with its position count screens right after the merge and the reuse of
+// the slots by later inserts.
+void pgIndexPending()
+{
+    TestIndex t("pending_idx");
+    const int bits = 3736;
+    PendingLayout layout = pendingLayout(bits);
+    FakeEngine engine(bits, 1);
+    VorzoPgConfig config;
+    defaultConfig(config);
+    const int built = 3;
+    {
+        VorzoPgIndex index(t.rel);
+        index.writeBegin(engine, config);
+        for (int p = 0; p < built; p++)
+        {
+            VorzoPgFpData data;
+            makeRecord(data, bitsOf(p), p, 20, 0, bits);
+            index.insertStructure(data);
+        }
+        index.writeDictionary(engine);
+        index.close();
+    }
+    int total = built + layout.slots() + 20;
+    int early = built + layout.slots() - 5;
+    AutoPtr<VorzoPgIndex> early_reader;
+    for (int p = built; p < total; p++)
+    {
+        if (p == early)
+        {
+            early_reader.reset(new VorzoPgIndex(t.rel));
+            early_reader->readBegin();
+            PG_CHECK_EQ(early - built, early_reader->getSectionInfo(0).structures - built);
+        }
+        insertOne(t.rel, p, bits);
+    }
+    for (int bit : {0, 7, 39, 100, 106})
+    {
+        PG_CHECK(screened(early_reader.ref(), bit) == expectedWith(bit, early));
+        VorzoPgIndex reader(t.rel);
+        reader.readBegin();
+        PG_CHECK(screened(reader, bit) == expectedWith(bit, total));
+    }
+    VorzoPgIndex reader(t.rel);
+    reader.readBegin();
+    const SectionInfo& info = reader.getSectionInfo(0);
+    PG_CHECK_EQ(total, info.structures);
+    PG_CHECK_EQ(built + layout.slots(), info.pending_from);
+    Array<char> xyz;
+    reader.readXyzItem(0, early, xyz);
+    PG_CHECK_EQ(early % 3 == 0 ? 12 : 0, xyz.size());
+}
+
+// A section written before the pending pages (a 32-byte info) takes its
+// inserts straight into the slices and keeps its info as it is.
+void pgIndexOldSection()
+{
+    TestIndex t("old_section_idx");
+    const int bits = 3736;
+    buildEmpty(t.rel, bits);
+    char old[SECTION_INFO_BASE_SIZE];
+    {
+        VorzoPgBuffer page(t.rel, FIRST_SECTION_BLOCK, 1, VorzoPgBuffer::MAIN_FORK);
+        int length = 0;
+        const char* data = page.getIndexData(length);
+        PG_CHECK_EQ((int)sizeof(SectionInfo), length);
+        memcpy(old, data, sizeof(old));
+    }
+    {
+        VorzoPgBuffer page(t.rel, FIRST_SECTION_BLOCK);
+        page.formIndexTuple(old, sizeof(old));
+    }
+    for (int p = 0; p < 5; p++)
+        insertOne(t.rel, p, bits);
+    VorzoPgIndex reader(t.rel);
+    reader.readBegin();
+    for (int bit : {0, 3, 100, 104})
+        PG_CHECK(screened(reader, bit) == expectedWith(bit, 5));
+    PG_CHECK_EQ(5, reader.getSectionInfo(0).pending_from);
+    VorzoPgBuffer page(t.rel, FIRST_SECTION_BLOCK, 1, VorzoPgBuffer::MAIN_FORK);
+    int length = 0;
+    page.getIndexData(length);
+    PG_CHECK_EQ(SECTION_INFO_BASE_SIZE, length);
+}

@@ -23,6 +23,8 @@ void pgIndexCutInsert();
 void pgIndexDictionaryGrowth();
 void pgIndexDamaged();
 void pgIndexReaderSnapshot();
+void pgIndexPending();
+void pgIndexOldSection();
 
 namespace
 {
@@ -34,7 +36,8 @@ const PgTestGroup groups[] = {
     {"index_layout", pgIndexLayout}, {"index_positions", pgIndexPositions}, {"index_records", pgIndexRecords},
     {"index_dictionary", pgIndexDictionary}, {"index_removal", pgIndexRemoval}, {"index_cut_insert", pgIndexCutInsert},
     {"index_dictionary_growth", pgIndexDictionaryGrowth}, {"index_damaged", pgIndexDamaged},
-    {"index_reader_snapshot", pgIndexReaderSnapshot},
+    {"index_reader_snapshot", pgIndexReaderSnapshot}, {"index_pending", pgIndexPending},
+    {"index_old_section", pgIndexOldSection},
 };
 } // namespace
 

@@ -26,6 +26,8 @@ SectionInfo goodInfo()
     info.pages = 18 + 146 + 8 + 1;
     info.cmf_bin = 0;
     info.xyz_bin = -1;
+    info.pending_from = 10;
+    info.pending_bin = -1;
     return info;
 }
 } // namespace
@@ -79,6 +81,71 @@ TEST(IndexFormat, SectionInfoFields)
     }
     // The section must lie inside the relation.
     EXPECT_THROW(checkSectionInfo(goodInfo(), meta, 112, 112 + 172), SectionFormatError);
+}
+
+// Pending structures: from a position of the section on, their fingerprints
+// in pending pages that lie among the section's bins and hold them all.
+TEST(IndexFormat, SectionInfoPendingFields)
+{
+    MetaInfo meta = goodMeta();
+    SectionInfo pending = goodInfo();
+    pending.bin_pages = 3;
+    pending.pages = 18 + 146 + 8 + 3;
+    pending.pending_bin = 1;
+    pending.pending_from = 4;
+    EXPECT_NO_THROW(checkSectionInfo(pending, meta, 112, 112 + 175));
+    struct Case
+    {
+        const char* what;
+        int from;
+        int bin;
+    };
+    const Case bad[] = {
+        {"pending without pages", 4, -1}, {"pending from past the structures", 11, 1}, {"negative start", -1, 1},
+        {"pages past the bins", 4, 3},    {"bin below -1", 10, -2},
+    };
+    for (const Case& c : bad)
+    {
+        SCOPED_TRACE(c.what);
+        SectionInfo info = pending;
+        info.pending_from = c.from;
+        info.pending_bin = c.bin;
+        EXPECT_THROW(checkSectionInfo(info, meta, 112, 112 + 175), SectionFormatError);
+    }
+    // More pending structures than the pages hold.
+    MetaInfo wide = meta;
+    wide.fp_bits = 16000;
+    SectionInfo many = pending;
+    many.fp_pages = 16000;
+    many.bin_pages = 40;
+    many.pages = 18 + 146 + 16000 + 40;
+    many.structures = 600;
+    many.pending_from = 0;
+    EXPECT_THROW(checkSectionInfo(many, wide, 112, 112 + 20000), SectionFormatError);
+    many.pending_from = 600 - pendingLayout(16000).slots();
+    EXPECT_NO_THROW(checkSectionInfo(many, wide, 112, 112 + 20000));
+}
+
+// Several fingerprints to a pending page, about 256 pending structures; a
+// fingerprint too large for four to a page has no pending pages.
+TEST(IndexFormat, PendingLayoutBySize)
+{
+    struct Case
+    {
+        int fp_bits;
+        int slot_bytes;
+        int per_page;
+        int pages;
+    };
+    const Case cases[] = {{3736, 467, 17, 16}, {8, 1, 8146, 1}, {16000, 2000, 4, 32}, {16296, 2037, 0, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.fp_bits);
+        PendingLayout layout = pendingLayout(c.fp_bits);
+        EXPECT_EQ(c.slot_bytes, layout.slot_bytes);
+        EXPECT_EQ(c.per_page, layout.slots_per_page);
+        EXPECT_EQ(c.pages, layout.pages);
+    }
 }
 
 TEST(PreparedRecord, SetBitsAreListedAscending)

@@ -232,6 +232,13 @@ bool VorzoPgBufferCacheBin::isEnoughSpace(int n)
     return n >= 0 && n + _cache.size() < LIMIT;
 }
 
+int VorzoPgBufferCacheBin::usedSize()
+{
+    if (!_write)
+        _readCache();
+    return _cache.size();
+}
+
 unsigned short VorzoPgBufferCacheBin::addBin(Array<char>& record)
 {
     if (!isEnoughSpace(record.size()))
@@ -255,6 +262,21 @@ unsigned short VorzoPgBufferCacheBin::addBin(Array<char>& record)
             throw;
         }
     }
+    return (unsigned short)offset;
+}
+
+unsigned short VorzoPgBufferCacheBin::addBinTo(Array<char>& record, char* data, int length)
+{
+    if (_write || !_buffer.isReady() || !isEnoughSpace(record.size()))
+        throw Error("internal error: can not add cmf to the cache because is not enough space");
+    checkData(data, length, _block);
+    int offset = _cache.size();
+    int n = record.size();
+    _cache.resize(offset + 4 + n);
+    memcpy(_cache.ptr() + offset, &n, 4);
+    if (n > 0)
+        memcpy(_cache.ptr() + offset + 4, record.ptr(), n);
+    _store(data);
     return (unsigned short)offset;
 }
 

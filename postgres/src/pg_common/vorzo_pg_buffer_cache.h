@@ -163,7 +163,13 @@ public:
     ~VorzoPgBufferCacheBin() override;
 
     bool isEnoughSpace(int n);
+    // The bytes in use, where the next record goes.
+    int usedSize();
     unsigned short addBin(tarvic::Array<char>& record);
+    // Read mode, after isEnoughSpace said yes: appends the record to the
+    // page's data given (the page locked by the caller, for a record of
+    // several pages), without locking the page itself.
+    unsigned short addBinTo(tarvic::Array<char>& record, char* data, int length);
     unsigned short writeBin(tarvic::Array<char>& record);
     void readBin(unsigned short offset, tarvic::Array<char>& record);
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 
+#include "base/reusable_variables_pool.h"
 #include "pg_am/pg_vorzo_server.h"
 #include "pg_common/vorzo_pg_error.h"
 
@@ -28,8 +29,14 @@ unsigned int relationBlocks(void* index)
 }
 } // namespace
 
+VorzoPgSection::InsertHook::~InsertHook()
+{
+}
+
 VorzoPgSection::VorzoPgSection(void* index, const MetaInfo& meta, int strategy, int first_block)
-    : _index(index), _firstBlock(first_block), _strategy(strategy), _removed(false), _closed(false)
+    : _index(index), _firstBlock(first_block), _strategy(strategy), _removed(false), _closed(false),
+      _infoSize((int)sizeof(SectionInfo)), _pendingLayout(pendingLayout(meta.fp_bits)), _pendingLoaded(false),
+      _pendingFrom(0), _pendingCount(0)
 {
     clear();
     if (_strategy == BUILD)
@@ -64,8 +71,9 @@ VorzoPgSection::VorzoPgSection(void* index, const MetaInfo& meta, int strategy, 
         _binBlocks.push(first_block + 18 + _info.map_pages + _info.fp_pages + k);
 
     // A build creates the map and slice pages here, one after the other in
-    // block order, which page creation requires.
-    if (_strategy != READ)
+    // block order, which page creation requires; an update opens the pages
+    // it changes as it comes to them.
+    if (_strategy == BUILD)
     {
         for (int m = 0; m < _info.map_pages; m++)
             getMapBufferCache(m);
@@ -99,6 +107,8 @@ void VorzoPgSection::clear()
     memset(&_info, 0, sizeof(_info));
     _info.cmf_bin = -1;
     _info.xyz_bin = -1;
+    _info.pending_bin = -1;
+    _written = _info;
     _infoPage.clear();
     _present.free();
     _sliceCaches.clear();
@@ -115,9 +125,17 @@ void VorzoPgSection::_readInfo()
     _infoPage.readBuffer(_index, (unsigned int)_firstBlock, 1);
     int length = 0;
     char* data = _infoPage.getIndexData(length);
-    if (length < (int)sizeof(SectionInfo))
+    if (length < SECTION_INFO_BASE_SIZE)
         throw Error("internal error: corrupted section info in block %d", _firstBlock);
-    memcpy(&_info, data, sizeof(_info));
+    _infoSize = length >= (int)sizeof(SectionInfo) ? (int)sizeof(SectionInfo) : SECTION_INFO_BASE_SIZE;
+    memset(&_info, 0, sizeof(_info));
+    memcpy(&_info, data, _infoSize);
+    if (_infoSize < (int)sizeof(SectionInfo))
+    {
+        _info.pending_from = _info.structures;
+        _info.pending_bin = -1;
+    }
+    _written = _info;
     _infoPage.changeAccess(0);
 }
 
@@ -142,10 +160,11 @@ void VorzoPgSection::writeInfo()
     _infoPage.readBuffer(_index, (unsigned int)_firstBlock, 2);
     int length = 0;
     char* data = _infoPage.getIndexData(length);
-    if (length < (int)sizeof(SectionInfo))
+    if (length < _infoSize)
         throw Error("internal error: corrupted section info in block %d", _firstBlock);
-    memcpy(data, &_info, sizeof(_info));
+    memcpy(data, &_info, _infoSize);
     _infoPage.changeAccess(0);
+    _written = _info;
 }
 
 VorzoPgBufferCacheMap& VorzoPgSection::getMapBufferCache(int m)
@@ -286,8 +305,13 @@ void VorzoPgSection::_writeBitsCount(int position, unsigned short count)
     page.changeAccess(0);
 }
 
-void VorzoPgSection::addStructure(VorzoPgFpData& data)
+void VorzoPgSection::addStructure(VorzoPgFpData& data, InsertHook* hook)
 {
+    if (!_writeMode() && hasPendingPages())
+    {
+        _addPending(data, hook);
+        return;
+    }
     int n = _info.structures;
     debug("vorzo: section: insert a structure %d", n);
     // On an existing section the position is taken on disk first.
@@ -321,6 +345,13 @@ void VorzoPgSection::addStructure(VorzoPgFpData& data)
     _present->setBit(n, true);
     if (_writeMode())
         _info.structures = n + 1;
+    if (hook != nullptr)
+    {
+        VorzoPgWalRecord record(_index);
+        hook->join(record);
+        record.finish();
+        hook->leave();
+    }
 }
 
 void VorzoPgSection::removeStructure(int position)
@@ -388,15 +419,340 @@ void VorzoPgSection::close()
         _present->release();
     if (_strategy == BUILD)
     {
+        // Every fingerprint of a built section is in its slices.
+        _info.pending_from = _info.structures;
+        _info.pending_bin = -1;
         _infoPage.readBuffer(_index, (unsigned int)_firstBlock, 2);
         _infoPage.formIndexTuple(&_info, sizeof(_info));
         _infoPage.changeAccess(0);
     }
     // A reader's removals were written by the index accessor under its
     // writer lock; writing its older copy again here could undo an insert.
-    else if (_strategy == UPDATE)
+    else if (_strategy == UPDATE && memcmp(&_info, &_written, sizeof(_info)) != 0)
         writeInfo();
     for (int k = 0; k < _bitsCountPages.size(); k++)
         _bitsCountPages[k]->clear();
     _infoPage.clear();
+}
+
+namespace
+{
+void setBit(char* bytes, int bit)
+{
+    bytes[bit / 8] = (char)((unsigned char)bytes[bit / 8] | (1u << (bit % 8)));
+}
+
+// The slot bytes of a prepared record: bit i is bit i mod 8 of byte i / 8.
+// A bit past the slices is refused as the slice of it would be.
+void slotOf(const VorzoPgFpData& data, int slices, int slot_bytes, Array<char>& out)
+{
+    out.clear_resize(slot_bytes);
+    out.zerofill();
+    for (int i = data.bitBegin(); i != data.bitEnd(); i = data.bitNext(i))
+    {
+        int bit = data.getBit(i);
+        if (bit < 0 || bit >= slices || bit >= slot_bytes * 8)
+            throw VorzoPgSection::Error("internal error: fingerprint page %d is out of range %d", bit, slices);
+        setBit(out.ptr(), bit);
+    }
+}
+
+// A page of a log record of several: joined, locked for the change, and
+// its tuple data with the length checked by the caller.
+char* joinedData(VorzoPgBuffer& page, VorzoPgWalRecord& record, void* index, int block, int& length)
+{
+    page.joinRecord(record);
+    page.readBuffer(index, (unsigned int)block, 2);
+    return page.getIndexData(length);
+}
+} // namespace
+
+void VorzoPgSection::readPendingSlots(void* index, int first_block, const SectionInfo& info,
+                                      const PendingLayout& layout, int count, Array<char>& out)
+{
+    if (count < 0 || layout.pages < 1 || count > layout.slots() || info.pending_bin < 0 ||
+        info.pending_bin + layout.pages > info.bin_pages)
+        throw Error("internal error: corrupted section info in block %d", first_block);
+    out.clear_resize(count * layout.slot_bytes);
+    for (int done = 0; done < count;)
+    {
+        int page = done / layout.slots_per_page;
+        int block = first_block + 18 + info.map_pages + info.fp_pages + info.pending_bin + page;
+        int n = count - done < layout.slots_per_page ? count - done : layout.slots_per_page;
+        VorzoPgBuffer handle(index, (unsigned int)block, 1, VorzoPgBuffer::MAIN_FORK);
+        int length = 0;
+        char* data = handle.getIndexData(length);
+        int used = VorzoPgBufferCacheBin::checkData(data, length, block);
+        if (used < layout.slots_per_page * layout.slot_bytes)
+            throw Error("internal error: corrupted pending page in block %d", block);
+        memcpy(out.ptr() + (size_t)done * layout.slot_bytes, data + 4, (size_t)n * layout.slot_bytes);
+        done += n;
+    }
+}
+
+void VorzoPgSection::setPendingSnapshot(int from, int count, const Array<char>& slots)
+{
+    _pendingFrom = from;
+    _pendingCount = count;
+    _pendingSlots.copy(slots);
+    _pendingLoaded = true;
+}
+
+void VorzoPgSection::_loadPending()
+{
+    if (_pendingLoaded)
+        return;
+    _pendingFrom = _info.pending_from;
+    _pendingCount = 0;
+    _pendingSlots.clear();
+    if (_info.pending_bin >= 0 && _info.pending_from < _info.structures)
+    {
+        _pendingCount = _info.structures - _info.pending_from;
+        readPendingSlots(_index, _firstBlock, _info, _pendingLayout, _pendingCount, _pendingSlots);
+    }
+    _pendingLoaded = true;
+}
+
+bool VorzoPgSection::_pendingBit(int slot, int bit) const
+{
+    if (bit < 0 || bit >= _pendingLayout.slot_bytes * 8)
+        return false;
+    unsigned char byte = (unsigned char)_pendingSlots[slot * _pendingLayout.slot_bytes + bit / 8];
+    return ((byte >> (bit % 8)) & 1) != 0;
+}
+
+void VorzoPgSection::andWithSlice(int bit, VorzoPgExternalBitset& bitset)
+{
+    VorzoPgBufferCacheFp& slice = getFpBufferCache(bit);
+    if (_writeMode())
+    {
+        slice.andWithBitset(bitset);
+        return;
+    }
+    _loadPending();
+    if (_pendingCount == 0)
+    {
+        slice.andWithBitset(bitset);
+        return;
+    }
+    // A pending structure keeps its place when its own fingerprint has the
+    // bit: the slice may not have it yet.
+    POOLED_LOCAL(Array<int>, kept);
+    kept.clear();
+    int end = _pendingFrom + _pendingCount;
+    if (end > bitset.bitsCount())
+        end = bitset.bitsCount();
+    for (int p = _pendingFrom < end ? bitset.nextSetBit(_pendingFrom) : -1; p != -1 && p < end; p = bitset.next(p))
+        if (_pendingBit(p - _pendingFrom, bit))
+            kept.push(p);
+    slice.andWithBitset(bitset);
+    for (int i = 0; i < kept.size(); i++)
+        bitset.set(kept[i]);
+}
+
+void VorzoPgSection::_appendPendingPages()
+{
+    // Pages of zero slots, after the section's last page; the info naming
+    // them is written with the next position.
+    Array<char> zeros;
+    zeros.clear_resize(_pendingLayout.slots_per_page * _pendingLayout.slot_bytes);
+    zeros.zerofill();
+    int first = -1;
+    for (int k = 0; k < _pendingLayout.pages; k++)
+    {
+        int bin = _appendBinPage();
+        if (first < 0)
+            first = bin;
+        getBinBufferCache(bin).writeUsed(zeros.ptr(), zeros.size());
+    }
+    _info.pending_bin = first;
+    _info.pending_from = _info.structures;
+}
+
+int VorzoPgSection::_placeRecord(Array<char>& bytes, int& current, uint16_t pointer[3])
+{
+    if (bytes.size() == 0)
+    {
+        memcpy(pointer, EMPTY_POINTER, 6);
+        return -1;
+    }
+    int bin = 0;
+    unsigned short offset = 0;
+    int target = -1;
+    if (bytes.size() >= VorzoPgBufferCacheBin::LIMIT)
+        bin = _storeLongRecord(bytes);
+    else
+    {
+        if (current == -1 || !getBinBufferCache(current).isEnoughSpace(bytes.size()))
+            current = _appendBinPage();
+        // isEnoughSpace of a new page loads its cache too.
+        if (!getBinBufferCache(current).isEnoughSpace(bytes.size()))
+            throw Error("internal error: can not add cmf to the cache because is not enough space");
+        bin = target = current;
+        offset = (unsigned short)getBinBufferCache(current).usedSize();
+    }
+    pointer[0] = (uint16_t)((unsigned int)bin >> 16);
+    pointer[1] = (uint16_t)((unsigned int)bin & 0xFFFF);
+    pointer[2] = offset;
+    return target;
+}
+
+// Three log records: the position with its map entry, compact record and
+// bit count; the pending fingerprint with a coordinates record; the
+// present bit with the hook's page. A crash between them leaves a position
+// taken and absent.
+void VorzoPgSection::_addPending(VorzoPgFpData& data, InsertHook* hook)
+{
+    if (_info.structures - _info.pending_from >= _pendingLayout.slots())
+        mergePending();
+    if (_info.pending_bin == -1)
+        _appendPendingPages();
+    int n = _info.structures;
+    debug("vorzo: section: insert a structure %d", n);
+    uint16_t cmf_pointer[3], xyz_pointer[3];
+    int cmf_bin = _placeRecord(data.getCmfBuf(), _info.cmf_bin, cmf_pointer);
+    int xyz_bin = _placeRecord(data.getXyzBuf(), _info.xyz_bin, xyz_pointer);
+    _info.bin_pages = _binCaches.size();
+    _info.pages = getPagesCount();
+    int e = n % MAP_ENTRIES;
+    int count_page = n / BITS_COUNT_SLOTS;
+    {
+        VorzoPgWalRecord record(_index);
+        VorzoPgBuffer info, map, bin, count;
+        int length = 0;
+        char* info_data = joinedData(info, record, _index, _firstBlock, length);
+        if (length < _infoSize)
+            throw Error("internal error: corrupted section info in block %d", _firstBlock);
+        char* map_data = joinedData(map, record, _index, _mapBlocks[n / MAP_ENTRIES], length);
+        VorzoPgBufferCacheMap::checkData(length, _mapBlocks[n / MAP_ENTRIES]);
+        char* count_data = joinedData(count, record, _index, _firstBlock + 2 + count_page, length);
+        if (length < BITS_COUNT_SLOTS * 2)
+            throw Error("internal error: corrupted section info in block %d", _firstBlock);
+        if (cmf_bin >= 0)
+        {
+            char* bin_data = joinedData(bin, record, _index, _binBlocks[cmf_bin], length);
+            if (getBinBufferCache(cmf_bin).addBinTo(data.getCmfBuf(), bin_data, length) != cmf_pointer[2])
+                throw Error("internal error: the record's place in bin page %d moved", cmf_bin);
+        }
+        char* entry = map_data + sizeof(VorzoPgBufferCacheMap::VorzoMapData) * e;
+        memcpy(entry, data.getTidItem(), 6);
+        memcpy(entry + 6, cmf_pointer, 6);
+        memcpy(entry + 12, xyz_pointer, 6);
+        unsigned short bits = data.getBitsCount();
+        memcpy(count_data + 2 * (n % BITS_COUNT_SLOTS), &bits, 2);
+        _info.structures = n + 1;
+        memcpy(info_data, &_info, _infoSize);
+        record.finish();
+        info.changeAccess(0);
+        map.changeAccess(0);
+        count.changeAccess(0);
+        if (cmf_bin >= 0)
+            bin.changeAccess(0);
+        _written = _info;
+    }
+    {
+        VorzoPgWalRecord record(_index);
+        VorzoPgBuffer slot, xyz;
+        int k = n - _info.pending_from;
+        int block = _binBlocks[_info.pending_bin + k / _pendingLayout.slots_per_page];
+        int length = 0;
+        char* slot_data = joinedData(slot, record, _index, block, length);
+        int used = VorzoPgBufferCacheBin::checkData(slot_data, length, block);
+        int at = (k % _pendingLayout.slots_per_page) * _pendingLayout.slot_bytes;
+        if (used < at + _pendingLayout.slot_bytes)
+            throw Error("internal error: corrupted pending page in block %d", block);
+        POOLED_LOCAL(Array<char>, fingerprint);
+        slotOf(data, _info.fp_pages, _pendingLayout.slot_bytes, fingerprint);
+        memcpy(slot_data + 4 + at, fingerprint.ptr(), fingerprint.size());
+        if (xyz_bin >= 0)
+        {
+            char* bin_data = joinedData(xyz, record, _index, _binBlocks[xyz_bin], length);
+            if (getBinBufferCache(xyz_bin).addBinTo(data.getXyzBuf(), bin_data, length) != xyz_pointer[2])
+                throw Error("internal error: the record's place in bin page %d moved", xyz_bin);
+        }
+        record.finish();
+        slot.changeAccess(0);
+        if (xyz_bin >= 0)
+            xyz.changeAccess(0);
+    }
+    data.setStructureIdx(n);
+    {
+        VorzoPgWalRecord record(_index);
+        VorzoPgBuffer present;
+        int length = 0;
+        char* present_data = joinedData(present, record, _index, _firstBlock + 1, length);
+        VorzoPgBufferCacheFp::checkData(present_data, length, _firstBlock + 1);
+        VorzoPgExternalBitset view;
+        view.deserialize(present_data, length, true);
+        view.set(n);
+        if (hook != nullptr)
+            hook->join(record);
+        record.finish();
+        present.changeAccess(0);
+        if (hook != nullptr)
+            hook->leave();
+    }
+    // A full section is complete: every later insert goes to a new one.
+    if (n + 1 == SECTION_STRUCTURES)
+        mergePending();
+}
+
+void VorzoPgSection::mergePending()
+{
+    int from = _info.pending_from, to = _info.structures;
+    if (_writeMode() || _info.pending_bin < 0 || from >= to)
+        return;
+    Array<char> slots;
+    readPendingSlots(_index, _firstBlock, _info, _pendingLayout, to - from, slots);
+    // The positions of each slice, in one array ordered by slice.
+    int slice_count = _info.fp_pages;
+    int usable = _pendingLayout.slot_bytes * 8 < slice_count ? _pendingLayout.slot_bytes * 8 : slice_count;
+    Array<int> starts, positions;
+    starts.clear_resize(slice_count + 1);
+    starts.zerofill();
+    auto bitOf = [&](int k, int bit) {
+        unsigned char byte = (unsigned char)slots[k * _pendingLayout.slot_bytes + bit / 8];
+        return ((byte >> (bit % 8)) & 1) != 0;
+    };
+    for (int k = 0; k < to - from; k++)
+        for (int bit = 0; bit < usable; bit++)
+            if (bitOf(k, bit))
+                starts[bit + 1]++;
+    for (int j = 0; j < slice_count; j++)
+        starts[j + 1] += starts[j];
+    positions.clear_resize(starts[slice_count]);
+    Array<int> fill;
+    fill.copy(starts);
+    for (int k = 0; k < to - from; k++)
+        for (int bit = 0; bit < usable; bit++)
+            if (bitOf(k, bit))
+                positions[fill[bit]++] = from + k;
+    // Four slice pages to a log record, each page written once.
+    int j = 0;
+    while (j < slice_count)
+    {
+        VorzoPgWalRecord record(_index);
+        VorzoPgBuffer pages[4];
+        int in_record = 0;
+        for (; j < slice_count && in_record < 4; j++)
+        {
+            if (starts[j + 1] == starts[j])
+                continue;
+            int length = 0;
+            char* slice_data = joinedData(pages[in_record], record, _index, _sliceBlocks[j], length);
+            VorzoPgBufferCacheFp::checkData(slice_data, length, _sliceBlocks[j]);
+            VorzoPgExternalBitset view;
+            view.deserialize(slice_data, length, true);
+            for (int i = starts[j]; i < starts[j + 1]; i++)
+                view.set(positions[i]);
+            in_record++;
+        }
+        if (in_record == 0)
+            break;
+        record.finish();
+        for (int i = 0; i < in_record; i++)
+            pages[i].changeAccess(0);
+    }
+    _info.pending_from = to;
+    writeInfo();
 }

@@ -48,11 +48,46 @@ public:
         return _info.structures < vorzo_pg::SECTION_STRUCTURES;
     }
 
+    // A page the caller changes in the same log record as the present bit
+    // of a stored structure (the index's meta record with the new count).
+    class InsertHook
+    {
+    public:
+        virtual ~InsertHook();
+        // The record is open: the hook joins its page and changes it.
+        virtual void join(VorzoPgWalRecord& record) = 0;
+        // The record is written: the hook lets its page go.
+        virtual void leave() = 0;
+    };
+
     // Stores the record at the next position. On an existing section the
-    // new position count is written first and the present bit last, so a
-    // store cut short leaves an absent position and nothing under a
-    // position in use.
-    void addStructure(VorzoPgFpData& data);
+    // new position count is written first (or in one log record with the
+    // position's map entry, record and bit count) and the present bit last,
+    // so a store cut short leaves an absent position and nothing under a
+    // position in use. The hook, when given, changes its page with the
+    // present bit; otherwise the caller writes it afterwards.
+    void addStructure(VorzoPgFpData& data, InsertHook* hook = nullptr);
+
+    // Puts the fingerprints of the pending structures into the slices (an
+    // existing section, under the writer lock).
+    void mergePending();
+    // Whether the section keeps fingerprints of inserts in pending pages.
+    bool hasPendingPages() const
+    {
+        return _infoSize == (int)sizeof(vorzo_pg::SectionInfo) && _pendingLayout.pages > 0 && _strategy != BUILD;
+    }
+
+    // AND of bitset with fingerprint slice bit, the pending structures
+    // taken with the bits of their pending fingerprints.
+    void andWithSlice(int bit, VorzoPgExternalBitset& bitset);
+    // The pending fingerprints a reader took under the index's lock
+    // together with the section's position count: from position from on,
+    // count slots. Later inserts may reuse the slots on disk once a merge
+    // put their structures into the slices.
+    void setPendingSnapshot(int from, int count, const tarvic::Array<char>& slots);
+    // Reads count pending slots of the section at first_block with info.
+    static void readPendingSlots(void* index, int first_block, const vorzo_pg::SectionInfo& info,
+                                 const vorzo_pg::PendingLayout& layout, int count, tarvic::Array<char>& out);
     // Clears the present bit and sets the removed flag; the caller writes
     // the info (writeInfo) under the index's writer lock.
     void removeStructure(int position);
@@ -92,6 +127,15 @@ public:
 
 private:
     void _readInfo();
+    // The insert of a section with pending pages.
+    void _addPending(VorzoPgFpData& data, InsertHook* hook);
+    void _appendPendingPages();
+    // Where a short record goes (a bin with room, appended when needed),
+    // or a long record's own pages, written now; pointer gets its place.
+    // Returns the bin a short record is to be added to, or -1.
+    int _placeRecord(tarvic::Array<char>& bytes, int& current, uint16_t pointer[3]);
+    bool _pendingBit(int slot, int bit) const;
+    void _loadPending();
     void _storeRecord(tarvic::Array<char>& bytes, int& current, uint16_t pointer[3]);
     // Stores a record too long for one page on new bin pages of its own;
     // returns the first.
@@ -119,4 +163,15 @@ private:
     tarvic::PtrArray<VorzoPgBuffer> _bitsCountPages;
     bool _removed;
     bool _closed;
+    // The size of the info tuple on disk (SECTION_INFO_BASE_SIZE for a
+    // section without pending pages), and the info as last written.
+    int _infoSize;
+    vorzo_pg::SectionInfo _written;
+    vorzo_pg::PendingLayout _pendingLayout;
+    // The pending fingerprints in use: positions from _pendingFrom on,
+    // _pendingCount slots.
+    bool _pendingLoaded;
+    int _pendingFrom;
+    int _pendingCount;
+    tarvic::Array<char> _pendingSlots;
 };

@@ -22,8 +22,29 @@ void checkSectionInfo(const SectionInfo& s, const MetaInfo& m, int first_block, 
               s.fp_pages == m.fp_bits && s.bin_pages >= 0 && s.pages == pages &&
               (long long)first_block + pages <= (long long)relation_blocks && s.cmf_bin >= -1 &&
               s.cmf_bin < s.bin_pages && s.xyz_bin >= -1 && s.xyz_bin < s.bin_pages;
+    PendingLayout pending = pendingLayout(m.fp_bits);
+    ok = ok && s.pending_from >= 0 && s.pending_from <= s.structures && s.pending_bin >= -1 &&
+         (s.pending_bin == -1 ? s.pending_from == s.structures
+                              : pending.pages > 0 && (long long)s.pending_bin + pending.pages <= s.bin_pages &&
+                                    s.structures - s.pending_from <= pending.slots());
     if (!ok)
         throw SectionFormatError("internal error: corrupted section info in block %d", first_block);
+}
+
+PendingLayout pendingLayout(int fp_bits)
+{
+    // The used data of a bin page (the page's record space); 256 pending
+    // structures or a little more, on at most 32 pages.
+    const int space = 8146;
+    const int wanted = 256;
+    PendingLayout layout{(fp_bits + 7) / 8, 0, 0};
+    if (layout.slot_bytes < 1 || layout.slot_bytes * 4 > space)
+        return layout;
+    layout.slots_per_page = space / layout.slot_bytes;
+    layout.pages = (wanted + layout.slots_per_page - 1) / layout.slots_per_page;
+    if (layout.pages > 32)
+        layout.pages = 32;
+    return layout;
 }
 
 } // namespace vorzo_pg

@@ -11,7 +11,10 @@
 namespace vorzo_pg
 {
 
-// Section info, the 32-byte tuple data of a section's first page.
+// Section info, the tuple data of a section's first page: 40 bytes, or the
+// first 32 of them in a section written before the pending pages existed
+// (it reads as one with nothing pending and no pending pages, and its
+// inserts write the fingerprint slices directly).
 struct SectionInfo
 {
     int32_t structures;
@@ -23,7 +26,36 @@ struct SectionInfo
     int32_t xyz_bin;
     char removed;
     char padding[3];
+    // Structures from this position on keep their fingerprints in the
+    // section's pending pages and are not yet in the slices: an insert
+    // writes its fingerprint into one slot of those pages, and once they
+    // are full (or the section is) all of them go into the slices at once,
+    // each slice page written once for all.
+    int32_t pending_from;
+    // The bin of the first of the pending pages (they follow each other),
+    // or -1 before the section has them.
+    int32_t pending_bin;
 };
+
+// The size of the section info of sections without pending pages.
+const int SECTION_INFO_BASE_SIZE = 32;
+
+// Where the fingerprints of pending structures lie: slots of slot_bytes
+// (the fingerprint's bytes) one after the other in the used data of bin
+// pages, slots_per_page of them per page, on pages consecutive bins.
+// pages is 0 for fingerprints too large to keep several per page: their
+// inserts write the slices directly.
+struct PendingLayout
+{
+    int slot_bytes;
+    int slots_per_page;
+    int pages;
+    int slots() const
+    {
+        return slots_per_page * pages;
+    }
+};
+PendingLayout pendingLayout(int fp_bits);
 
 // The nine meta integers at byte offset 24 of block 0.
 struct MetaInfo
@@ -63,7 +95,8 @@ TARVIC_DECLARE_ERROR(SectionFormatError, tarvic::Exception, "vorzo postgres sect
 // Fields 0, 2, 5 are 0, 146, 12; field 3 1 to 131072; 4 at most 100; 6 1
 // to 20000; 7 from 112 inside the relation; 8 is 1 or 2.
 void checkMetaInfo(const MetaInfo& meta, unsigned int relation_blocks);
-// Counts against the index's layout and the relation.
+// Counts against the index's layout and the relation; the pending
+// structures lie in the section, their pages among its bins.
 void checkSectionInfo(const SectionInfo& info, const MetaInfo& meta, int first_block, unsigned int relation_blocks);
 
 } // namespace vorzo_pg

@@ -46,8 +46,21 @@ VorzoPgBuildEngine* engineOfType(int type, VorzoPgConfig& config, const char* na
 }
 } // namespace
 
+// What an inserting backend keeps for an index between inserts: the
+// engine, whose core session holds the stored configuration, the
+// dictionary and the prepared shadow-table statements, and the stored
+// dictionary as the engine last saw it.
+class VorzoPgBuild::InsertEntry : public VorzoPgSessionCache::Entry
+{
+public:
+    AutoPtr<VorzoPgBuildEngine> engine;
+    VorzoPgIndex::DictionaryState dictionary;
+};
+
 VorzoPgBuild::VorzoPgBuild(void* indexRelation, const char* extensionSchema, const char* indexSchema, bool build)
-    : _indexRelation(indexRelation), _index(indexRelation), _build(build), _closed(false), _rowsDone(0)
+    : _indexRelation(indexRelation), _index(indexRelation),
+      _cached(indexRelation, VorzoPgSessionCache::INSERT_ENGINE), _entry(nullptr), _build(build), _closed(false),
+      _rowsDone(0)
 {
     Relation index = (Relation)indexRelation;
     char* name = nullptr;
@@ -117,33 +130,63 @@ void VorzoPgBuild::_rowDone()
 void VorzoPgBuild::_openUpdate()
 {
     debug("vorzo: index build: start update index '%s'", _relName.ptr());
-    // The writer lock is taken before the meta record is first read.
+    _index.setStrategy(VorzoPgIndex::UPDATING_STRATEGY);
+    _entry = static_cast<InsertEntry*>(_cached.find());
+    if (_entry == nullptr)
+    {
+        AutoPtr<InsertEntry> made(new InsertEntry());
+        // The index type and block 1 never change after the build: they
+        // are read without the writer lock.
+        _index.readMetaInfo();
+        VorzoPgConfig config;
+        _index.readConfigParameters(config);
+        made->engine.reset(engineOfType(_index.getIndexType(), config, _relName.ptr()));
+        if (made->engine.get() == nullptr)
+            throw Error("internal error: unknown index type %d", _index.getIndexType());
+        made->engine->setRelation(_indexRelation);
+        made->engine->setDeferCoding(true);
+        // A build that may be swapped in for another index tied the shadow
+        // tables to the indexed table; once the index is valid they hang on
+        // it (the index turning valid invalidates the entry, so this runs
+        // again then).
+        const char* keys[] = {VorzoPgConfig::SHADOW_TABLE_OID, VorzoPgConfig::SHADOW_HASH_TABLE_OID};
+        for (const char* key : keys)
+            if (config.settings.find(key))
+            {
+                Array<char>& text = config.settings.at(key);
+                VorzoPgShadow::tieToIndex(_indexRelation, VorzoPgShadow::parseOid(text.ptr(), text.size()));
+            }
+        _entry = static_cast<InsertEntry*>(_cached.keep(made.release()));
+    }
+    _entry->engine->setRelation(_indexRelation);
+}
+
+VorzoPgBuildEngine& VorzoPgBuild::_engineRef()
+{
+    return _entry != nullptr ? _entry->engine.ref() : _engine.ref();
+}
+
+void VorzoPgBuild::_storeUpdate(VorzoPgFpData& record)
+{
+    VorzoPgBuildEngine& engine = _engineRef();
+    // The writer lock is taken before the meta record is first read and
+    // held until the index is closed: the dictionary the record is coded
+    // on, its growth and the record's pages change together.
     _index.updateBegin();
-    VorzoPgConfig config;
-    _index.readConfigParameters(config);
-    _engine.reset(engineOfType(_index.getIndexType(), config, _relName.ptr()));
-    if (_engine.get() == nullptr)
-        throw Error("internal error: unknown index type %d", _index.getIndexType());
-    _engine->setRelation(_indexRelation);
-    _engine->loadDictionary(_index);
-    // A build that may be swapped in for another index tied the shadow
-    // tables to the indexed table; once the index is valid they hang on it.
-    const char* keys[] = {VorzoPgConfig::SHADOW_TABLE_OID, VorzoPgConfig::SHADOW_HASH_TABLE_OID};
-    for (const char* key : keys)
-        if (config.settings.find(key))
-        {
-            Array<char>& text = config.settings.at(key);
-            VorzoPgShadow::tieToIndex(_indexRelation, VorzoPgShadow::parseOid(text.ptr(), text.size()));
-        }
+    _index.syncDictionary(engine, _entry->dictionary);
+    engine.codePrepared(record);
+    // The dictionary goes before the record that may use its new words, so
+    // a crash in between never leaves a record coded with words the stored
+    // dictionary lacks.
+    _index.storeDictionary(engine, _entry->dictionary);
+    _index.insertStructure(record);
+    _index.close();
+    engine.insertShadowInfo(record);
 }
 
 void VorzoPgBuild::_store(VorzoPgFpData& record)
 {
-    // An insert stores the dictionary before the record that may use its
-    // new words, so a crash in between never leaves a record coded with
-    // words the stored dictionary lacks. A build is logged whole at close.
-    if (!_build)
-        _index.writeDictionary(_engine.ref());
+    // A build is logged whole at close.
     _index.insertStructure(record);
     _engine->insertShadowInfo(record);
 }
@@ -155,11 +198,14 @@ bool VorzoPgBuild::insertStructureSingle(void* tid, Datum value)
     memcpy(row.tid, tid, sizeof(row.tid));
     row.text.reset(new VorzoPgText(value));
     debugTid("vorzo: insert structure: processing the table entry with ctid='(%d,%d)'::tid", row);
-    bool prepared = _engine->processStructure(row) && row.data.get() != nullptr;
+    bool prepared = _engineRef().processStructure(row) && row.data.get() != nullptr;
     _rowDone();
     if (!prepared)
         return false;
-    _store(row.data.ref());
+    if (_build)
+        _store(row.data.ref());
+    else
+        _storeUpdate(row.data.ref());
     debugTid("vorzo: insert structure: finish processing the table entry with ctid='(%d,%d)'::tid", row);
     return true;
 }
@@ -204,6 +250,9 @@ void VorzoPgBuild::close()
     if (_closed)
         return;
     _closed = true;
+    // An update closed the index with its record.
+    if (!_build)
+        return;
     if (_build)
     {
         vorzo_pg::reportBuildPhase(vorzo_pg::PHASE_INDEXING_SHADOW_TABLES);

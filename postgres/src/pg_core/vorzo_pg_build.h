@@ -13,6 +13,7 @@
 #include "base/obj_array.h"
 #include "pg_core/vorzo_pg_build_engine.h"
 #include "pg_core/vorzo_pg_index.h"
+#include "pg_core/vorzo_pg_session_cache.h"
 
 class VorzoPgBuild
 {
@@ -23,7 +24,10 @@ public:
 
     // Opens the index for a build (the configuration tables of
     // extensionSchema and the index options decide the configuration) or
-    // for an update (the configuration stored in the index).
+    // for an update (the configuration stored in the index). An update uses
+    // the engine this backend keeps for the index from one insert to the
+    // next: its core session holds the stored configuration and
+    // dictionary, and its shadow-table statements are prepared.
     VorzoPgBuild(void* indexRelation, const char* extensionSchema, const char* indexSchema, bool build);
     // Releases what is held; the index is finished only by close().
     ~VorzoPgBuild();
@@ -34,7 +38,10 @@ public:
     // Adds one row of a build: at once when "nthreads" is 1, else through
     // the row cache. tid points to the row's heap tuple id.
     void insertStructure(void* tid, Datum value);
-    // Adds one row at once; true when it was stored.
+    // Adds one row at once; true when it was stored. An update builds the
+    // record first and takes the index's writer lock only to code it on
+    // the stored dictionary and write the pages, so that inserting sessions
+    // build their records in parallel.
     bool insertStructureSingle(void* tid, Datum value);
     // Caches one row and flushes the cache once it holds more than 1000.
     void insertStructureParallel(void* tid, Datum value);
@@ -55,12 +62,19 @@ private:
     void _openBuild(const char* extensionSchema, const char* indexSchema);
     void _openUpdate();
     void _store(VorzoPgFpData& record);
+    // The record of an update: coded and stored under the writer lock.
+    void _storeUpdate(VorzoPgFpData& record);
+    VorzoPgBuildEngine& _engineRef();
     // Counts a row of a build as done in the progress report.
     void _rowDone();
 
     void* _indexRelation;
     VorzoPgIndex _index;
+    // A build's own engine; an update's lives in the session cache entry.
     tarvic::AutoPtr<VorzoPgBuildEngine> _engine;
+    VorzoPgSessionCache::Use _cached;
+    class InsertEntry;
+    InsertEntry* _entry;
     bool _build;
     tarvic::ObjArray<VorzoPgBuildEngine::StructCache> _cache;
     tarvic::Array<char> _relName;

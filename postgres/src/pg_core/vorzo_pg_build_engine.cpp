@@ -119,6 +119,45 @@ void VorzoPgBuildEngine::loadDictionary(VorzoPgIndex& index)
         throw VorzoPgError("build engine: can not load the dictionary: %s", vorzoGetError());
 }
 
+void VorzoPgBuildEngine::loadDictionary(const char* bytes, int size)
+{
+    _setVorzoContext();
+    if (vorzoSetConfigBin("cmf_dict", bytes, size) < 1)
+        throw VorzoPgError("build engine: can not load the dictionary: %s", vorzoGetError());
+}
+
+int VorzoPgBuildEngine::getDictionaryEntries()
+{
+    _setVorzoContext();
+    int n = vorzoIndexDictionaryEntries(-1, nullptr, nullptr);
+    if (n < -1)
+        throw VorzoPgError("build engine: can not get the dictionary: %s", vorzoGetError());
+    return n;
+}
+
+int VorzoPgBuildEngine::getDictionaryEntries(int first, Array<char>& out)
+{
+    _setVorzoContext();
+    const char* bytes = nullptr;
+    int length = 0;
+    int n = vorzoIndexDictionaryEntries(first, &bytes, &length);
+    if (n < 0)
+        throw VorzoPgError("build engine: can not get the dictionary: %s", vorzoGetError());
+    out.copy(bytes, length);
+    return n;
+}
+
+void VorzoPgBuildEngine::setDeferCoding(bool defer)
+{
+    _setVorzoContext();
+    if (vorzoIndexSetDeferCoding(defer ? 1 : 0) < 1)
+        throw VorzoPgError("build engine: can not defer the coding: %s", vorzoGetError());
+}
+
+void VorzoPgBuildEngine::codePrepared(VorzoPgFpData&)
+{
+}
+
 int VorzoPgBuildEngine::getNthreads()
 {
     if (!_nthreads.hasValue())

@@ -76,6 +76,23 @@ public:
     virtual const char* getDictionary(int& size);
     // Loads the index's dictionary into the session.
     void loadDictionary(VorzoPgIndex& index);
+    // Loads a stored dictionary into the session; one that grew from the
+    // session's own costs only its new entries.
+    void loadDictionary(const char* bytes, int size);
+    // The entries of the session's dictionary, -1 before it is made.
+    int getDictionaryEntries();
+    // The entries from the first on in their stored form; returns their
+    // total.
+    int getDictionaryEntries(int first, tarvic::Array<char>& out);
+
+    // With it set, processStructure builds the record but leaves its
+    // compact record to codePrepared, which codes it on the dictionary of
+    // the session as it is then (the inserting backend's record is built
+    // outside the index's writer lock and coded under it).
+    void setDeferCoding(bool defer);
+    // Codes the record the last processStructure left and puts the coded
+    // compact record into data.
+    virtual void codePrepared(VorzoPgFpData& data);
     // The core setting "nthreads", read once.
     int getNthreads();
 

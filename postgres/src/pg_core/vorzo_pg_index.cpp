@@ -29,7 +29,8 @@ int sectionStrategy(int strategy)
 
 VorzoPgIndex::VorzoPgIndex(void* indexRelation)
     : _index(indexRelation), _strategy(READING_STRATEGY), _sectionNumber(-1), _lastSectionStructures(-1),
-      _dictionaryRead(false), _lockMode(0), _removed(0), _built(false), _closed(false), _sectionsOnDisk(0)
+      _lastPendingFrom(0), _lastPendingCount(0), _dictionaryRead(false), _lockMode(0), _removed(0), _built(false),
+      _closed(false), _writing(false), _metaDirty(false), _sectionsOnDisk(0)
 {
     memset(&_meta, 0, sizeof(_meta));
 }
@@ -108,6 +109,7 @@ void VorzoPgIndex::writeBegin(VorzoPgBuildEngine& engine, VorzoPgConfig& config)
     // its pages are logged once, when the build is closed.
     VorzoPgBuffer::setUnloggedBuild(_index);
     _built = true;
+    _writing = true;
     Array<char> stored;
     config.serialize(stored);
     _layout(engine.getFpSize(), engine.getType(), stored);
@@ -211,9 +213,10 @@ void VorzoPgIndex::writeInitFork()
 void VorzoPgIndex::updateBegin()
 {
     _strategy = UPDATING_STRATEGY;
-    // Taken before the meta record is read and held until close: inserts
-    // into one index run one at a time.
+    // Taken before the meta record is read and held until close: the page
+    // updates of inserts into one index run one at a time.
     _lock(true);
+    _writing = true;
     readMetaInfo();
     _sectionsOnDisk = _meta.sections;
     _sectionNumber = -1;
@@ -257,12 +260,28 @@ void VorzoPgIndex::readMetaInfo()
             VorzoPgBuffer info(_index, (unsigned int)block, 1, VorzoPgBuffer::MAIN_FORK);
             int length = 0;
             const char* data = info.getIndexData(length);
-            if (length < (int)sizeof(SectionInfo))
+            if (length < SECTION_INFO_BASE_SIZE)
                 throw VorzoPgSection::Error("internal error: corrupted section info in block %d", block);
             SectionInfo last;
-            memcpy(&last, data, sizeof(last));
+            memset(&last, 0, sizeof(last));
+            memcpy(&last, data, length >= (int)sizeof(last) ? sizeof(last) : SECTION_INFO_BASE_SIZE);
+            bool pending = length >= (int)sizeof(last) && last.pending_bin >= 0;
             _lastSectionStructures = last.structures;
             info.clear();
+            // The slots of the pending structures may be taken again by
+            // later inserts once a merge put them into the slices: they are
+            // read with the position count.
+            _lastPendingCount = 0;
+            _lastPending.clear();
+            if (pending)
+            {
+                checkSectionInfo(last, _meta, block, _relationBlocks());
+                _lastPendingFrom = last.pending_from;
+                _lastPendingCount = last.structures - last.pending_from;
+                if (_lastPendingCount > 0)
+                    VorzoPgSection::readPendingSlots(_index, block, last, pendingLayout(_meta.fp_bits),
+                                                     _lastPendingCount, _lastPending);
+            }
             _dictionaryRead = false;
             readDictionary(_dictionary);
             _dictionaryRead = true;
@@ -286,16 +305,6 @@ void VorzoPgIndex::writeMetaInfo()
     // The record lies below pd_lower, outside the gap that page records
     // and page images leave out.
     ((PageHeader)page)->pd_lower = META_END;
-    _metaPage.changeAccess(0);
-}
-
-void VorzoPgIndex::_writeMetaField(int field)
-{
-    _metaPage.readBuffer(_index, 0, 2);
-    char* page = _metaPage.getPage();
-    memcpy(page + META_OFFSET + 4 * field, (const int32_t*)&_meta + field, 4);
-    if (((PageHeader)page)->pd_lower < META_END)
-        ((PageHeader)page)->pd_lower = META_END;
     _metaPage.changeAccess(0);
 }
 
@@ -372,6 +381,7 @@ void VorzoPgIndex::_openNewSection()
     _replaceSection(opened, number);
     _meta.last_section_block = block;
     _meta.sections = number + 1;
+    _metaDirty = true;
 }
 
 void VorzoPgIndex::_jumpToSection(int section)
@@ -386,6 +396,8 @@ void VorzoPgIndex::_jumpToSection(int section)
             throw Error("internal error: corrupted meta page");
         VorzoPgSection* opened = new VorzoPgSection(_index, _meta, sectionStrategy(_strategy), block);
         _replaceSection(opened, section);
+        if (_strategy == READING_STRATEGY && section == _meta.sections - 1 && _lastSectionStructures >= 0)
+            opened->setPendingSnapshot(_lastPendingFrom, _lastPendingCount, _lastPending);
         return;
     }
     if (_strategy == READING_STRATEGY || section < 0)
@@ -393,6 +405,32 @@ void VorzoPgIndex::_jumpToSection(int section)
     while (section >= _meta.sections)
         _openNewSection();
 }
+
+// Field 1 of the meta record, the structure count, written with the
+// present bit of an insert into a section already on disk.
+class VorzoPgIndex::MetaCountHook : public VorzoPgSection::InsertHook
+{
+public:
+    explicit MetaCountHook(VorzoPgIndex& index) : _owner(index)
+    {
+    }
+    void join(VorzoPgWalRecord& record) override
+    {
+        _owner._metaPage.joinRecord(record);
+        _owner._metaPage.readBuffer(_owner._index, 0, 2);
+        char* page = _owner._metaPage.getPage();
+        memcpy(page + META_OFFSET + 4, &_owner._meta.structures, 4);
+        if (((PageHeader)page)->pd_lower < META_END)
+            ((PageHeader)page)->pd_lower = META_END;
+    }
+    void leave() override
+    {
+        _owner._metaPage.changeAccess(0);
+    }
+
+private:
+    VorzoPgIndex& _owner;
+};
 
 void VorzoPgIndex::insertStructure(VorzoPgFpData& data)
 {
@@ -402,15 +440,23 @@ void VorzoPgIndex::insertStructure(VorzoPgFpData& data)
     if (!_section->isExtended())
         _openNewSection();
     debug("vorzo: index: start adding a structure to the section %d", _sectionNumber);
-    _section->addStructure(data);
-    debug("vorzo: index: finish adding a structure to the section %d", _sectionNumber);
-    data.setSectionIdx(_sectionNumber);
-    _meta.structures++;
-    // An insert into a section already on disk counts at once, after its
+    // An insert into a section already on disk counts at once, with its
     // present bit; a section this accessor made becomes visible with the
     // whole meta record at close, after its pages.
-    if (_strategy == UPDATING_STRATEGY && _sectionNumber < _sectionsOnDisk)
-        _writeMetaField(1);
+    bool counted = _strategy == UPDATING_STRATEGY && _sectionNumber < _sectionsOnDisk;
+    MetaCountHook hook(*this);
+    _meta.structures++;
+    try
+    {
+        _section->addStructure(data, counted ? &hook : nullptr);
+    }
+    catch (...)
+    {
+        _meta.structures--;
+        throw;
+    }
+    debug("vorzo: index: finish adding a structure to the section %d", _sectionNumber);
+    data.setSectionIdx(_sectionNumber);
     if (_meta.structures % 1000 == 0)
     {
         int count = _meta.structures;
@@ -436,7 +482,7 @@ void VorzoPgIndex::andWithBitset(int section, int bit, VorzoPgExternalBitset& bi
 {
     profilingTimerStart(timer, "vorzo_pg.read_fp_and_with");
     _jumpToSection(section);
-    _section->getFpBufferCache(bit).andWithBitset(bitset);
+    _section->andWithSlice(bit, bitset);
 }
 
 void VorzoPgIndex::_readRecord(int section, int position, int field, Array<char>& out)
@@ -558,7 +604,7 @@ void VorzoPgIndex::close()
     _closed = true;
     if (_section.get() != nullptr)
         _section->close();
-    if (_strategy != READING_STRATEGY)
+    if (_strategy != READING_STRATEGY && _writing && (_strategy != UPDATING_STRATEGY || _metaDirty))
         writeMetaInfo();
     else if (_removed > 0)
     {
@@ -697,6 +743,13 @@ void VorzoPgIndex::writeDictionary(VorzoPgBuildEngine& engine)
 
     Array<char> stored;
     readDictionary(stored);
+    _writeDictionaryUpdate(stored, bytes, size);
+}
+
+void VorzoPgIndex::_writeDictionaryUpdate(Array<char>& stored, const char* bytes, int size)
+{
+    if (size > DICT_PAGES * DICT_CHUNK)
+        throw Error("can not insert a dictionary with size = %d", size);
     DictionaryForm form = parseDictionary(bytes, size);
     DictionaryForm old = parseDictionary(stored.ptr(), stored.size());
     int done = 0;
@@ -731,6 +784,74 @@ void VorzoPgIndex::writeDictionary(VorzoPgBuildEngine& engine)
         if (!form.valid || done >= form.entries)
             break;
     }
+}
+
+int VorzoPgIndex::_storedDictionaryEntries()
+{
+    if (_meta.dict_pages < 1)
+        return -1;
+    Array<char> chunk;
+    VorzoPgBufferCacheBin page(DICT_BLOCK, _index, false);
+    page.readBin(0, chunk);
+    page.release();
+    if (chunk.size() < 16)
+        return -1;
+    int header[4];
+    memcpy(header, chunk.ptr(), 16);
+    return header[2] >= 0 ? header[2] : -1;
+}
+
+void VorzoPgIndex::syncDictionary(VorzoPgBuildEngine& engine, DictionaryState& state)
+{
+    if (_strategy != UPDATING_STRATEGY)
+        throw Error("can not read the dictionary for an insert while there is no update");
+    int entries = _storedDictionaryEntries();
+    if (state.entries != -2 && entries == state.entries)
+        return;
+    readDictionary(state.stored);
+    DictionaryForm form = parseDictionary(state.stored.ptr(), state.stored.size());
+    state.entries = form.valid ? form.entries : -1;
+    if (state.stored.size() > 0)
+        engine.loadDictionary(state.stored.ptr(), state.stored.size());
+    else if (engine.getDictionaryEntries() > 0)
+        // A session ahead of an index without dictionary: an insert that
+        // failed between its coding and its dictionary write.
+        throw Error("internal error: the session's dictionary is not the index's");
+}
+
+void VorzoPgIndex::storeDictionary(VorzoPgBuildEngine& engine, DictionaryState& state)
+{
+    int now = engine.getDictionaryEntries();
+    if (now < 0 || (state.entries >= 0 && now == state.entries))
+        return;
+    DictionaryForm form = parseDictionary(state.stored.ptr(), state.stored.size());
+    Array<char> target;
+    if (form.valid && now > form.entries)
+    {
+        // The stored form only appends: its header and counter change, the
+        // new entries follow the old ones.
+        Array<char> tail;
+        engine.getDictionaryEntries(form.entries, tail);
+        if (tail.size() != 5 * (now - form.entries))
+            throw Error("internal error: %d dictionary bytes for %d entries", tail.size(), now - form.entries);
+        target.clear_resize(20 + 5 * now);
+        int header[4] = {form.alphabet, form.alphabet + 1 + now, now, form.width};
+        memcpy(target.ptr(), header, 16);
+        memcpy(target.ptr() + 16, state.stored.ptr() + 16, (size_t)5 * form.entries);
+        memcpy(target.ptr() + 16 + 5 * form.entries, tail.ptr(), tail.size());
+        memcpy(target.ptr() + 16 + 5 * now, &now, 4);
+    }
+    else
+    {
+        int size = 0;
+        const char* bytes = engine.getDictionary(size);
+        target.copy(bytes, size);
+    }
+    debug("vorzo: index: update dictionary with size = %d", target.size());
+    _writeDictionaryUpdate(state.stored, target.ptr(), target.size());
+    state.stored.copy(target);
+    DictionaryForm written = parseDictionary(target.ptr(), target.size());
+    state.entries = written.valid ? written.entries : -1;
 }
 
 void VorzoPgIndex::_writeDictionaryStep(const Array<char>& target, const Array<int>& chunks)

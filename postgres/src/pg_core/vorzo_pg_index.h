@@ -72,6 +72,24 @@ public:
     void writeDictionary(VorzoPgBuildEngine& engine);
     void readDictionary(tarvic::Array<char>& out);
 
+    // The stored dictionary as an inserting backend last saw it, kept from
+    // one insert to the next with the engine whose session holds it.
+    struct DictionaryState
+    {
+        tarvic::Array<char> stored;
+        // Its entries; -1 for a dictionary of no known form, -2 when not
+        // read yet.
+        int entries = -2;
+    };
+    // Under the writer lock, before a record is coded: when the index's
+    // dictionary grew since state was taken (another backend inserted), the
+    // stored one is read again and loaded into the engine's session, which
+    // takes the new entries only.
+    void syncDictionary(VorzoPgBuildEngine& engine, DictionaryState& state);
+    // After the record is coded, before it is stored: the entries the
+    // coding added are written, in the steps of writeDictionary.
+    void storeDictionary(VorzoPgBuildEngine& engine, DictionaryState& state);
+
     void insertStructure(VorzoPgFpData& data);
     void readTidItem(int section, int position, void* out);
     void readTidItem(const void* structure_id, void* out);
@@ -141,10 +159,13 @@ private:
     void _setSectionOffset(int section, int block);
     VorzoPgBuffer& _offsetPage(int page);
     void _readMetaRecord(vorzo_pg::MetaInfo& meta);
-    void _writeMetaField(int field);
     void _lock(bool exclusive);
     void _unlock();
     void _writeDictionaryChunks(const char* bytes, int size);
+    // Writes target over the stored form (an update of an existing index).
+    void _writeDictionaryUpdate(tarvic::Array<char>& stored, const char* bytes, int size);
+    // The entry count in the stored dictionary's first page, or -1.
+    int _storedDictionaryEntries();
     void _writeDictionaryStep(const tarvic::Array<char>& target, const tarvic::Array<int>& chunks);
     void _readRecord(int section, int position, int field, tarvic::Array<char>& out);
     unsigned int _relationBlocks();
@@ -159,12 +180,23 @@ private:
     // Taken at the meta read of a reader: the last section's position count
     // and the dictionary loaded under the same lock.
     int _lastSectionStructures;
+    // The last section's pending fingerprints, taken under the same lock:
+    // from position _lastPendingFrom on, _lastPendingCount slots.
+    int _lastPendingFrom;
+    int _lastPendingCount;
+    tarvic::Array<char> _lastPending;
     tarvic::Array<char> _dictionary;
     bool _dictionaryRead;
     int _lockMode; // 0 none, 1 shared, 2 exclusive
     int _removed;
     bool _built;
     bool _closed;
+    // Set once a build or update began: only then does close write.
+    bool _writing;
+    // An update changed the meta record beyond what it wrote at once (it
+    // made a section).
+    bool _metaDirty;
+    class MetaCountHook;
     // Sections on disk when the update began; a section made after them is
     // written whole at close.
     int _sectionsOnDisk;

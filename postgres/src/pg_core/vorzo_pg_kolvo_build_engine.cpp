@@ -110,6 +110,19 @@ bool KolvoPgBuildEngine::processStructure(StructCache& row)
     return true;
 }
 
+void KolvoPgBuildEngine::codePrepared(VorzoPgFpData& data)
+{
+    _setVorzoContext();
+    const char *crf = nullptr, *fp = nullptr;
+    int crf_length = 0, fp_length = 0;
+    if (vorzoIndexCodePrepared() < 1 ||
+        kolvoIndexReadPreparedReaction(nullptr, &crf, &crf_length, &fp, &fp_length) < 1)
+        throw VorzoPgError("%s with ctid='(%d,%d)'::tid: %s", "reaction build engine: error while coding the record",
+                           (int)(((uint32_t)data.getTidItem()[0] << 16) | data.getTidItem()[1]),
+                           (int)data.getTidItem()[2], vorzoGetError());
+    data.setCmf(crf, crf_length);
+}
+
 void KolvoPgBuildEngine::processStructures(ObjArray<StructCache>& rows)
 {
     _setVorzoContext();

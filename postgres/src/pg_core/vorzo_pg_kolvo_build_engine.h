@@ -35,6 +35,7 @@ public:
     ~KolvoPgBuildEngine() override;
 
     bool processStructure(StructCache& row) override;
+    void codePrepared(VorzoPgFpData& data) override;
     void processStructures(tarvic::ObjArray<StructCache>& rows) override;
     int getType() override
     {

@@ -190,6 +190,21 @@ bool SulvoPgBuildEngine::processStructure(StructCache& row)
     return true;
 }
 
+void SulvoPgBuildEngine::codePrepared(VorzoPgFpData& data)
+{
+    _setVorzoContext();
+    const char *cmf = nullptr, *xyz = nullptr, *gross = nullptr, *counts = nullptr, *fp = nullptr, *fp_sim = nullptr;
+    int cmf_length = 0, xyz_length = 0, fp_length = 0, sim_bits = 0;
+    float mass = 0;
+    if (vorzoIndexCodePrepared() < 1 ||
+        sulvoIndexReadPreparedMolecule(nullptr, &cmf, &cmf_length, &xyz, &xyz_length, &gross, &counts, &fp, &fp_length,
+                                       &fp_sim, &mass, &sim_bits) < 1)
+        throw VorzoPgError("%s with ctid='(%d,%d)'::tid: %s", "molecule build engine: error while coding the record",
+                           (int)(((uint32_t)data.getTidItem()[0] << 16) | data.getTidItem()[1]),
+                           (int)data.getTidItem()[2], vorzoGetError());
+    data.setCmf(cmf, cmf_length);
+}
+
 void SulvoPgBuildEngine::processStructures(ObjArray<StructCache>& rows)
 {
     _setVorzoContext();

@@ -75,6 +75,7 @@ public:
     ~SulvoPgBuildEngine() override;
 
     bool processStructure(StructCache& row) override;
+    void codePrepared(VorzoPgFpData& data) override;
     void processStructures(tarvic::ObjArray<StructCache>& rows) override;
     int getType() override
     {
