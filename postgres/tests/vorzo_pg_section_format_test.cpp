@@ -126,7 +126,7 @@ TEST(IndexFormat, SectionInfoPendingFields)
     EXPECT_NO_THROW(checkSectionInfo(many, wide, 112, 112 + 20000));
 }
 
-// Several fingerprints to a pending page, about 256 pending structures; a
+// Several fingerprints to a pending page, about 512 pending structures; a
 // fingerprint too large for four to a page has no pending pages.
 TEST(IndexFormat, PendingLayoutBySize)
 {
@@ -137,7 +137,7 @@ TEST(IndexFormat, PendingLayoutBySize)
         int per_page;
         int pages;
     };
-    const Case cases[] = {{3736, 467, 17, 16}, {8, 1, 8146, 1}, {16000, 2000, 4, 32}, {16296, 2037, 0, 0}};
+    const Case cases[] = {{3736, 467, 17, 31}, {8, 1, 8146, 1}, {16000, 2000, 4, 32}, {16296, 2037, 0, 0}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.fp_bits);

@@ -36,7 +36,7 @@ VorzoPgSection::InsertHook::~InsertHook()
 VorzoPgSection::VorzoPgSection(void* index, const MetaInfo& meta, int strategy, int first_block)
     : _index(index), _firstBlock(first_block), _strategy(strategy), _removed(false), _closed(false),
       _infoSize((int)sizeof(SectionInfo)), _pendingLayout(pendingLayout(meta.fp_bits)), _pendingLoaded(false),
-      _pendingFrom(0), _pendingCount(0)
+      _pendingFrom(0), _pendingCount(0), _rowBase(0), _rowCount(0)
 {
     clear();
     if (_strategy == BUILD)
@@ -112,6 +112,8 @@ void VorzoPgSection::clear()
     _infoPage.clear();
     _present.free();
     _sliceCaches.clear();
+    _rowMasks.clear();
+    _rowCount = 0;
     _mapCaches.clear();
     _binCaches.clear();
     _sliceBlocks.clear();
@@ -177,6 +179,29 @@ VorzoPgBufferCacheMap& VorzoPgSection::getMapBufferCache(int m)
 }
 
 VorzoPgBufferCacheFp& VorzoPgSection::getFpBufferCache(int j)
+{
+    _flushRows();
+    return _slice(j);
+}
+
+void VorzoPgSection::_flushRows()
+{
+    if (_rowCount == 0)
+        return;
+    _rowCount = 0;
+    for (int j = 0; j < _rowMasks.size(); j++)
+    {
+        unsigned long long mask = _rowMasks[j];
+        if (mask == 0)
+            continue;
+        _rowMasks[j] = 0;
+        VorzoPgBufferCacheFp& slice = _slice(j);
+        for (; mask != 0; mask &= mask - 1)
+            slice.setBit(_rowBase + __builtin_ctzll(mask), true);
+    }
+}
+
+VorzoPgBufferCacheFp& VorzoPgSection::_slice(int j)
 {
     if (j < 0 || j >= _sliceCaches.size())
         throw Error("internal error: fingerprint page %d is out of range %d", j, _sliceCaches.size());
@@ -321,8 +346,28 @@ void VorzoPgSection::addStructure(VorzoPgFpData& data, InsertHook* hook)
         writeInfo();
     }
 
-    for (int i = data.bitBegin(); i != data.bitEnd(); i = data.bitNext(i))
-        getFpBufferCache(data.getBit(i)).setBit(n, true);
+    if (_writeMode())
+    {
+        for (int i = data.bitBegin(); i != data.bitEnd(); i = data.bitNext(i))
+            if (data.getBit(i) < 0 || data.getBit(i) >= _sliceCaches.size())
+                throw Error("internal error: fingerprint page %d is out of range %d", data.getBit(i),
+                            _sliceCaches.size());
+        if (_rowMasks.size() != _sliceCaches.size())
+        {
+            _flushRows();
+            _rowMasks.clear_resize(_sliceCaches.size());
+            _rowMasks.zerofill();
+        }
+        if (_rowCount == 0)
+            _rowBase = n;
+        for (int i = data.bitBegin(); i != data.bitEnd(); i = data.bitNext(i))
+            _rowMasks[data.getBit(i)] |= 1ull << (n - _rowBase);
+        if (++_rowCount == 64)
+            _flushRows();
+    }
+    else
+        for (int i = data.bitBegin(); i != data.bitEnd(); i = data.bitNext(i))
+            getFpBufferCache(data.getBit(i)).setBit(n, true);
 
     int m = n / MAP_ENTRIES;
     int e = n % MAP_ENTRIES;
@@ -406,6 +451,7 @@ void VorzoPgSection::close()
     _info.pages = getPagesCount();
     // A new section's pages are written before its info, so the info never
     // names a page that is not there.
+    _flushRows();
     for (int j = 0; j < _sliceCaches.size(); j++)
         if (_sliceCaches[j] != nullptr)
             _sliceCaches[j]->release();

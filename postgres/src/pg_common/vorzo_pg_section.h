@@ -136,6 +136,10 @@ private:
     int _placeRecord(tarvic::Array<char>& bytes, int& current, uint16_t pointer[3]);
     bool _pendingBit(int slot, int bit) const;
     void _loadPending();
+    VorzoPgBufferCacheFp& _slice(int j);
+    // A build sets the slice bits of up to 64 positions at a time, slice by
+    // slice: one pass over the slices instead of one for each record.
+    void _flushRows();
     void _storeRecord(tarvic::Array<char>& bytes, int& current, uint16_t pointer[3]);
     // Stores a record too long for one page on new bin pages of its own;
     // returns the first.
@@ -174,4 +178,9 @@ private:
     int _pendingFrom;
     int _pendingCount;
     tarvic::Array<char> _pendingSlots;
+    // The bits of the positions from _rowBase on not yet in the slices of a
+    // build, per slice.
+    tarvic::Array<unsigned long long> _rowMasks;
+    int _rowBase;
+    int _rowCount;
 };

@@ -33,10 +33,11 @@ void checkSectionInfo(const SectionInfo& s, const MetaInfo& m, int first_block, 
 
 PendingLayout pendingLayout(int fp_bits)
 {
-    // The used data of a bin page (the page's record space); 256 pending
-    // structures or a little more, on at most 32 pages.
+    // The used data of a bin page (the page's record space); 512 pending
+    // structures or a little more, on at most 32 pages: a merge writes
+    // nearly every slice page, a reader reads the pages in use.
     const int space = 8146;
-    const int wanted = 256;
+    const int wanted = 512;
     PendingLayout layout{(fp_bits + 7) / 8, 0, 0};
     if (layout.slot_bytes < 1 || layout.slot_bytes * 4 > space)
         return layout;

@@ -30,7 +30,7 @@ struct SectionInfo
     // section's pending pages and are not yet in the slices: an insert
     // writes its fingerprint into one slot of those pages, and once they
     // are full (or the section is) all of them go into the slices at once,
-    // each slice page written once for all.
+    // each slice page written once for all (about 512 inserts).
     int32_t pending_from;
     // The bin of the first of the pending pages (they follow each other),
     // or -1 before the section has them.

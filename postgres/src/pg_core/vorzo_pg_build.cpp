@@ -59,8 +59,8 @@ public:
 
 VorzoPgBuild::VorzoPgBuild(void* indexRelation, const char* extensionSchema, const char* indexSchema, bool build)
     : _indexRelation(indexRelation), _index(indexRelation),
-      _cached(indexRelation, VorzoPgSessionCache::INSERT_ENGINE), _entry(nullptr), _build(build), _closed(false),
-      _rowsDone(0)
+      _cached(indexRelation, VorzoPgSessionCache::INSERT_ENGINE), _entry(nullptr), _build(build), _cacheBytes(0),
+      _nextToStore(0), _closed(false), _rowsDone(0)
 {
     Relation index = (Relation)indexRelation;
     char* name = nullptr;
@@ -115,6 +115,7 @@ void VorzoPgBuild::_openBuild(const char* extensionSchema, const char* indexSche
 
     // The shadow tables come first, so that block 1 keeps their oids.
     _engine->prepareShadowInfo(extensionSchema, indexSchema, config);
+    _engine->beginBulkShadow();
     _index.writeBegin(_engine.ref(), config);
     vorzo_pg::reportBuildPhase(vorzo_pg::PHASE_BUILDING_RECORDS);
 }
@@ -223,8 +224,33 @@ void VorzoPgBuild::insertStructureParallel(void* tid, Datum value)
     VorzoPgBuildEngine::StructCache& row = _cache.push();
     memcpy(row.tid, tid, sizeof(row.tid));
     row.text.reset(new VorzoPgText(value));
-    if (_cache.size() > 1000)
+    int length = 0;
+    row.text->getText(length);
+    _cacheBytes += length;
+    if (_cache.size() >= FLUSH_ROWS || _cacheBytes >= FLUSH_BYTES)
         flush();
+}
+
+void VorzoPgBuild::rowDone(ObjArray<VorzoPgBuildEngine::StructCache>& rows, int k)
+{
+    rows[k].done = true;
+    _storeDoneRows(false);
+}
+
+void VorzoPgBuild::_storeDoneRows(bool all)
+{
+    // In the order of the heap scan, whatever order the core prepared them
+    // in; a stored row gives its memory back at once.
+    for (; _nextToStore < _cache.size() && (all || _cache[_nextToStore].done); _nextToStore++)
+    {
+        profilingTimerStart(store_timer, "vorzo_pg.insert_idx");
+        VorzoPgBuildEngine::StructCache& row = _cache[_nextToStore];
+        if (row.data.get() != nullptr)
+            _store(row.data.ref());
+        row.data.free();
+        row.text.free();
+        _rowDone();
+    }
 }
 
 void VorzoPgBuild::flush()
@@ -232,17 +258,14 @@ void VorzoPgBuild::flush()
     profilingTimerStart(timer, "vorzo_pg.flush");
     if (_cache.size() == 0)
         return;
-    _engine->processStructures(_cache);
-    // In the order of the heap scan, whatever order the core prepared them
-    // in.
-    for (int i = 0; i < _cache.size(); i++)
-    {
-        profilingTimerStart(store_timer, "vorzo_pg.insert_idx");
-        if (_cache[i].data.get() != nullptr)
-            _store(_cache[i].data.ref());
-        _rowDone();
-    }
+    _nextToStore = 0;
+    _engine->processStructures(_cache, this);
+    // Rows the run did not hand back (none, unless the core stopped early
+    // without an error) are passed over as it leaves them.
+    _storeDoneRows(true);
     _cache.clear();
+    _cacheBytes = 0;
+    _nextToStore = 0;
 }
 
 void VorzoPgBuild::close()

@@ -15,7 +15,7 @@
 #include "pg_core/vorzo_pg_index.h"
 #include "pg_core/vorzo_pg_session_cache.h"
 
-class VorzoPgBuild
+class VorzoPgBuild : private VorzoPgBuildEngine::RowSink
 {
 public:
     TARVIC_DECLARE_ERROR(Error, tarvic::Exception, "build engine");
@@ -43,10 +43,16 @@ public:
     // the stored dictionary and write the pages, so that inserting sessions
     // build their records in parallel.
     bool insertStructureSingle(void* tid, Datum value);
-    // Caches one row and flushes the cache once it holds more than 1000.
+    // Caches one row and flushes the cache once it holds FLUSH_ROWS rows or
+    // FLUSH_BYTES bytes of them.
     void insertStructureParallel(void* tid, Datum value);
-    // Prepares and stores the cached rows, in the order they came.
+    // Prepares the cached rows on the core's worker threads and stores
+    // them, in the order they came, while the workers go on with the
+    // next ones.
     void flush();
+
+    static const int FLUSH_ROWS = 20000;
+    static const int FLUSH_BYTES = 32 << 20;
     // The normal end: after a build the shadow tables are indexed; the
     // dictionary is stored, then the accessor closes the open section and
     // writes the meta record. Failures propagate.
@@ -67,6 +73,10 @@ private:
     VorzoPgBuildEngine& _engineRef();
     // Counts a row of a build as done in the progress report.
     void _rowDone();
+    // A row of the parallel run is done: the rows done up to the first one
+    // that is not are stored.
+    void rowDone(tarvic::ObjArray<VorzoPgBuildEngine::StructCache>& rows, int k) override;
+    void _storeDoneRows(bool all);
 
     void* _indexRelation;
     VorzoPgIndex _index;
@@ -77,6 +87,9 @@ private:
     InsertEntry* _entry;
     bool _build;
     tarvic::ObjArray<VorzoPgBuildEngine::StructCache> _cache;
+    long long _cacheBytes;
+    // The first cached row not stored yet.
+    int _nextToStore;
     tarvic::Array<char> _relName;
     bool _closed;
     int64_t _rowsDone;

@@ -12,7 +12,7 @@
 
 using namespace tarvic;
 
-VorzoPgBuildEngine::StructCache::StructCache()
+VorzoPgBuildEngine::StructCache::StructCache() : done(false)
 {
     tid[0] = tid[1] = tid[2] = 0;
 }
@@ -22,7 +22,8 @@ VorzoPgBuildEngine::StructCache::~StructCache()
 }
 
 VorzoPgBuildEngine::VorzoPgBuildEngine()
-    : _sessionId(vorzoAllocateSessionID()), _rowCache(nullptr), _nextRow(0), _fpBits(0), _indexRelation(nullptr),
+    : _sessionId(vorzoAllocateSessionID()), _rowCache(nullptr), _sink(nullptr), _nextRow(0), _fpBits(0),
+      _indexRelation(nullptr),
       _indexing(false), _cancelHandler(false)
 {
     _nthreads.setName("nthreads");
@@ -40,7 +41,21 @@ bool VorzoPgBuildEngine::processStructure(StructCache&)
     return true;
 }
 
-void VorzoPgBuildEngine::processStructures(ObjArray<StructCache>&)
+VorzoPgBuildEngine::RowSink::~RowSink()
+{
+}
+
+void VorzoPgBuildEngine::processStructures(ObjArray<StructCache>&, RowSink*)
+{
+}
+
+void VorzoPgBuildEngine::_rowDone(int k)
+{
+    if (_sink != nullptr && _rowCache != nullptr && k >= 0 && k < _rowCache->size())
+        _sink->rowDone(*_rowCache, k);
+}
+
+void VorzoPgBuildEngine::beginBulkShadow()
 {
 }
 
@@ -218,6 +233,17 @@ void VorzoPgBuildEngine::_processErrorCb(int id, void* context)
     VorzoPgCommon::formatText(message, "build engine: error while processing record with ctid='(%d,%d)'::tid: %s",
                               block, offset, vorzoGetWarning());
     _warning(message.ptr());
+    try
+    {
+        engine->_rowDone(id);
+    }
+    catch (Exception& e)
+    {
+        // The core stops the run at this failure; it is raised again once
+        // the core has returned.
+        engine->_keepCallbackFailure(e);
+        throw;
+    }
 }
 
 void VorzoPgBuildEngine::_keepCallbackFailure(Exception& e) noexcept

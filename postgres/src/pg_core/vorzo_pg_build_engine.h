@@ -37,6 +37,8 @@ public:
         // The prepared record; empty until prepared, and for rows that the
         // core did not prepare.
         tarvic::AutoPtr<VorzoPgFpData> data;
+        // The core is done with the row (prepared or rejected).
+        bool done;
 
         int blockNumber() const
         {
@@ -57,8 +59,19 @@ public:
     // Prepares one row at once; true with the row's record set, or false
     // when the row is left out.
     virtual bool processStructure(StructCache& row);
+    // Told of each row of a parallel run as soon as it is prepared or
+    // rejected (rows[k].data set or not), on the backend thread, in the
+    // order the core hands the rows back.
+    class RowSink
+    {
+    public:
+        virtual ~RowSink();
+        virtual void rowDone(tarvic::ObjArray<StructCache>& rows, int k) = 0;
+    };
+
     // Prepares all rows in one parallel run; rows that succeed get records.
-    virtual void processStructures(tarvic::ObjArray<StructCache>& rows);
+    // The sink, when given, hears of every row as it is done.
+    virtual void processStructures(tarvic::ObjArray<StructCache>& rows, RowSink* sink = nullptr);
     // 1 molecules, 2 reactions.
     virtual int getType();
     // Fingerprint size in bits.
@@ -66,6 +79,9 @@ public:
     // (Re)makes the shadow tables at the start of a build and keeps their
     // oids in the configuration that goes into block 1.
     virtual void prepareShadowInfo(const char* extensionSchema, const char* indexSchema, VorzoPgConfig& config);
+    // From now on until finishShadowProcessing the shadow rows of a build
+    // go straight into the new tables' heaps, in batches.
+    virtual void beginBulkShadow();
     // Adds the shadow rows of a stored record.
     virtual void insertShadowInfo(VorzoPgFpData& record);
     // Indexes the shadow tables at the end of a build.
@@ -124,8 +140,12 @@ protected:
     // Reports a WARNING of the text; failures of the report are dropped.
     static void _warning(const char* text);
 
+    // Tells the sink of the run that row k is done.
+    void _rowDone(int k);
+
     vorzo_session_id _sessionId;
     tarvic::ObjArray<StructCache>* _rowCache;
+    RowSink* _sink;
     int _nextRow;
     int _fpBits;
     tarvic::Nullable<int> _nthreads;

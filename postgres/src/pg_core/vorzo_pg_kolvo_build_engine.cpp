@@ -123,10 +123,11 @@ void KolvoPgBuildEngine::codePrepared(VorzoPgFpData& data)
     data.setCmf(crf, crf_length);
 }
 
-void KolvoPgBuildEngine::processStructures(ObjArray<StructCache>& rows)
+void KolvoPgBuildEngine::processStructures(ObjArray<StructCache>& rows, RowSink* sink)
 {
     _setVorzoContext();
     _rowCache = &rows;
+    _sink = sink;
     _nextRow = 0;
     _fpBits = getFpSize();
     _callbackFailure.free();
@@ -137,10 +138,26 @@ void KolvoPgBuildEngine::processStructures(ObjArray<StructCache>& rows)
     // the first row: the rows are then prepared one at a time.
     if (result < 0 && _nextRow == 0)
     {
-        for (int i = 0; i < rows.size(); i++)
-            processStructure(rows[i]);
+        _rowCache = &rows;
+        try
+        {
+            for (int i = 0; i < rows.size(); i++)
+            {
+                processStructure(rows[i]);
+                _rowDone(i);
+            }
+        }
+        catch (...)
+        {
+            _rowCache = nullptr;
+            _sink = nullptr;
+            throw;
+        }
+        _rowCache = nullptr;
+        _sink = nullptr;
         return;
     }
+    _sink = nullptr;
     // A reaction batch names no row, even when the core's text names a
     // record.
     if (result < 0)
@@ -161,6 +178,7 @@ void KolvoPgBuildEngine::_processResultCb(void* context)
         {
             data->setTidItem(rows[id].tid);
             rows[id].data.reset(data.release());
+            engine->_rowDone(id);
             return;
         }
         if (id >= 0 && id < rows.size())
@@ -169,6 +187,7 @@ void KolvoPgBuildEngine::_processResultCb(void* context)
                     rows[id].blockNumber(), rows[id].offsetNumber());
         else
             warning("reaction build engine: internal error while processing record: see at the previous warning");
+        engine->_rowDone(id);
     }
     catch (Exception& e)
     {
@@ -207,9 +226,24 @@ void KolvoPgBuildEngine::prepareShadowInfo(const char*, const char*, VorzoPgConf
     _setConfigOid(config, VorzoPgConfig::SHADOW_TABLE_OID, _shadowOid);
 }
 
+void KolvoPgBuildEngine::beginBulkShadow()
+{
+    _shadowRows.open(_shadowOid);
+}
+
 void KolvoPgBuildEngine::insertShadowInfo(VorzoPgFpData& record)
 {
     KolvoPgFpData& data = (KolvoPgFpData&)record;
+    if (_shadowRows.isOpen())
+    {
+        unsigned int section = (unsigned int)data.getSectionIdx();
+        uint16_t id[3] = {(uint16_t)(section >> 16), (uint16_t)(section & 0xFFFF), (uint16_t)data.getStructureIdx()};
+        _shadowRows.tid(id);
+        _shadowRows.tid(data.getTidItem());
+        _shadowRows.int4((int)data.getHash());
+        _shadowRows.endRow();
+        return;
+    }
     if (!_shadowInsert.isPrepared())
     {
         VorzoPgShadow::qualifiedName(_shadowOid, _indexRelation, _shadowTable);
@@ -231,6 +265,7 @@ void KolvoPgBuildEngine::insertShadowInfo(VorzoPgFpData& record)
 
 void KolvoPgBuildEngine::finishShadowProcessing()
 {
+    _shadowRows.close();
     Array<char> shadow, hash_index;
     VorzoPgShadow::qualifiedName(_shadowOid, _indexRelation, shadow);
     VorzoPgShadow::indexName(_indexRelation, "_shadow_hash_idx", hash_index);

@@ -6,6 +6,7 @@
 
 #include "pg_core/vorzo_pg_build_engine.h"
 #include "pg_core/vorzo_pg_shadow.h"
+#include "pg_core/vorzo_pg_shadow_writer.h"
 #include "pg_core/vorzo_pg_statement.h"
 
 // The prepared record of one reaction with its hash.
@@ -36,13 +37,14 @@ public:
 
     bool processStructure(StructCache& row) override;
     void codePrepared(VorzoPgFpData& data) override;
-    void processStructures(tarvic::ObjArray<StructCache>& rows) override;
+    void processStructures(tarvic::ObjArray<StructCache>& rows, RowSink* sink = nullptr) override;
     int getType() override
     {
         return 2;
     }
     int getFpSize() override;
     void prepareShadowInfo(const char* extensionSchema, const char* indexSchema, VorzoPgConfig& config) override;
+    void beginBulkShadow() override;
     void insertShadowInfo(VorzoPgFpData& record) override;
     void finishShadowProcessing() override;
 
@@ -56,4 +58,6 @@ private:
     unsigned int _shadowOid;
     tarvic::Array<char> _shadowTable;
     VorzoPgStatement _shadowInsert;
+    // The rows of a build.
+    VorzoPgShadowWriter _shadowRows;
 };

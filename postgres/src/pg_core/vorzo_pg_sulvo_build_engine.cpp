@@ -205,15 +205,17 @@ void SulvoPgBuildEngine::codePrepared(VorzoPgFpData& data)
     data.setCmf(cmf, cmf_length);
 }
 
-void SulvoPgBuildEngine::processStructures(ObjArray<StructCache>& rows)
+void SulvoPgBuildEngine::processStructures(ObjArray<StructCache>& rows, RowSink* sink)
 {
     _setVorzoContext();
     _rowCache = &rows;
+    _sink = sink;
     _nextRow = 0;
     _fpBits = getFpSize();
     _callbackFailure.free();
     int result = vorzoIndexProcess(false, _getNextRecordCb, _processResultCb, _processErrorCb, this);
     _rowCache = nullptr;
+    _sink = nullptr;
     _raiseCallbackFailure();
     if (result < 0)
     {
@@ -253,6 +255,7 @@ void SulvoPgBuildEngine::_processResultCb(void* context)
         {
             data->setTidItem(rows[id].tid);
             rows[id].data.reset(data.release());
+            engine->_rowDone(id);
             return;
         }
         if (id >= 0 && id < rows.size())
@@ -261,6 +264,7 @@ void SulvoPgBuildEngine::_processResultCb(void* context)
                     rows[id].blockNumber(), rows[id].offsetNumber());
         else
             warning("molecule build engine: internal error while processing record: see at the previous warning");
+        engine->_rowDone(id);
     }
     catch (Exception& e)
     {
@@ -350,12 +354,38 @@ void SulvoPgBuildEngine::_prepareInserts()
     _hashInsert.prepare(text.ptr(), hash_kinds, 3);
 }
 
+void SulvoPgBuildEngine::beginBulkShadow()
+{
+    _shadowRows.open(_shadowOid);
+    _hashRows.open(_hashOid);
+}
+
 void SulvoPgBuildEngine::insertShadowInfo(VorzoPgFpData& record)
 {
     SulvoPgFpData& data = (SulvoPgFpData&)record;
-    _prepareInserts();
     uint16_t id[3];
     structureId(data, id);
+    if (_shadowRows.isOpen())
+    {
+        _shadowRows.tid(id);
+        _shadowRows.tid(data.getTidItem());
+        _shadowRows.float4(data.getMass());
+        _shadowRows.int4(data.getFragmentsCount());
+        _shadowRows.text(data.getGross());
+        for (int element = 0; element < 6; element++)
+            _shadowRows.int4(data.getCount(element));
+        _shadowRows.endRow();
+        const RedBlackMap<unsigned int, int>& hashes = data.getHashes();
+        for (int node = hashes.begin(); node != hashes.end(); node = hashes.next(node))
+        {
+            _hashRows.tid(id);
+            _hashRows.int4((int)hashes.key(node));
+            _hashRows.int4(hashes.value(node));
+            _hashRows.endRow();
+        }
+        return;
+    }
+    _prepareInserts();
     VorzoPgOwnerScope owner(_indexRelation);
     const VorzoPgStatement::Value shadow[] = {
         VorzoPgStatement::tid(id),
@@ -384,6 +414,8 @@ void SulvoPgBuildEngine::insertShadowInfo(VorzoPgFpData& record)
 
 void SulvoPgBuildEngine::finishShadowProcessing()
 {
+    _shadowRows.close();
+    _hashRows.close();
     Array<char> shadow, hash, mass_index, cmf_index, hash_index;
     VorzoPgShadow::qualifiedName(_shadowOid, _indexRelation, shadow);
     VorzoPgShadow::qualifiedName(_hashOid, _indexRelation, hash);

@@ -8,6 +8,7 @@
 #include "base/red_black_tree.h"
 #include "pg_core/vorzo_pg_build_engine.h"
 #include "pg_core/vorzo_pg_shadow.h"
+#include "pg_core/vorzo_pg_shadow_writer.h"
 #include "pg_core/vorzo_pg_statement.h"
 
 // The prepared record of one molecule with its shadow-table values.
@@ -76,13 +77,14 @@ public:
 
     bool processStructure(StructCache& row) override;
     void codePrepared(VorzoPgFpData& data) override;
-    void processStructures(tarvic::ObjArray<StructCache>& rows) override;
+    void processStructures(tarvic::ObjArray<StructCache>& rows, RowSink* sink = nullptr) override;
     int getType() override
     {
         return 1;
     }
     int getFpSize() override;
     void prepareShadowInfo(const char* extensionSchema, const char* indexSchema, VorzoPgConfig& config) override;
+    void beginBulkShadow() override;
     void insertShadowInfo(VorzoPgFpData& record) override;
     void finishShadowProcessing() override;
 
@@ -103,4 +105,7 @@ private:
     tarvic::Array<char> _hashTable;
     VorzoPgStatement _shadowInsert;
     VorzoPgStatement _hashInsert;
+    // The rows of a build.
+    VorzoPgShadowWriter _shadowRows;
+    VorzoPgShadowWriter _hashRows;
 };
