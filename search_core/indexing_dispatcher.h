@@ -80,6 +80,14 @@ public:
     // cannot start threads until the backend dies.
     static int workerCount(int nthreads);
 
+    // The lock of the shared dictionary, which workers hold while they
+    // code a record: the calling thread takes it to read the dictionary
+    // during a run.
+    tarvic::OsLock& dictionaryLock()
+    {
+        return _lock;
+    }
+
     // Workers that started in the last run.
     int startedWorkers() const
     {

@@ -79,7 +79,9 @@ int vorzoIndexCodePrepared(void);
  * entries, -1 when it is not initialised, -2 on failure; with from at 0 or
  * more, data gets the entries from that one on in their stored form (each
  * a 32-bit prefix code and a symbol byte, as in the stored dictionary of
- * vorzoGetConfigBin), in the session's result buffer. */
+ * vorzoGetConfigBin), in the session's result buffer. Both this call and
+ * vorzoGetConfigBin of the dictionary may be made from a callback of a
+ * parallel run, while workers extend the dictionary. */
 int vorzoIndexDictionaryEntries(int from, const char** data, int* len);
 
 /* Prepares records on the thread pool ("nthreads" workers of the selected

@@ -2,6 +2,7 @@
 // fingerprint sizes and the compression dictionary.
 #include "base/red_black_string_map.h"
 #include "base/reusable_variables_pool.h"
+#include "base/os_sync.h"
 #include "io/output.h"
 #include "io/scanner.h"
 #include "search_core/vorzo_core.h"
@@ -316,6 +317,11 @@ extern "C" int vorzoGetConfigBin(const char* key, const char** data, int* len)
         VorzoContext& context = self.context();
         if (!isDictionaryKey(name))
             throw VorzoError("unknown parameter name: %s", name);
+        // From a callback of a parallel run the workers may be coding.
+        tarvic::OsLock* lock = self.parallel_indexing_dispatcher.get() != nullptr
+                                   ? &self.parallel_indexing_dispatcher->dictionaryLock()
+                                   : nullptr;
+        tarvic::OsLockerT<tarvic::OsLock, true> locker(lock);
         self.buffer.clear();
         tarvic::ArrayOutput output(self.buffer);
         context.cmf_dict.save(output);

@@ -1,6 +1,7 @@
 // The index session of the core: its bracket, the record buffer, the
 // switches, the deferred coding of a single record and the dictionary's
 // entries.
+#include "base/os_sync.h"
 #include "io/lzw_dict.h"
 #include "io/output.h"
 #include "search_core/kolvo_indexing_dispatcher.h"
@@ -112,6 +113,11 @@ extern "C" int vorzoIndexCodePrepared(void)
 extern "C" int vorzoIndexDictionaryEntries(int from, const char** data, int* len)
 {
     return vorzoFrame(-2, [from, data, len](VorzoCore& self) {
+        // From a callback of a parallel run the workers may be coding.
+        OsLock* lock = self.parallel_indexing_dispatcher.get() != nullptr
+                           ? &self.parallel_indexing_dispatcher->dictionaryLock()
+                           : nullptr;
+        OsLockerT<OsLock, true> locker(lock);
         LzwDict& dict = self.context().cmf_dict;
         if (!dict.isInitialized())
             return -1;

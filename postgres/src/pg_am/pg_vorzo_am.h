@@ -37,6 +37,11 @@ bool runAmBody(Body& body, AmFailure& failure) noexcept
 // Registers the index options; once per backend process, at load.
 void registerIndexOptions();
 
+// Installs the statement and transaction hooks that let a statement's
+// inserts into a molecule index be held back and made together; once per
+// backend process, at load.
+void installStatementHooks();
+
 } // namespace vorzo_pg
 
 // The routine table's callbacks.

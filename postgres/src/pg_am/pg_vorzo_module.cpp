@@ -1,6 +1,6 @@
 // The module magic block that the server checks when it loads the library,
-// and the load hook, which registers the index options and the hook that
-// sees an index of the access method dropped.
+// and the load hook, which registers the index options, the statement hooks
+// and the hook that sees an index of the access method dropped.
 #include "pg_am/pg_vorzo_am.h"
 #include "pg_core/vorzo_pg_shadow.h"
 
@@ -48,6 +48,7 @@ void objectAccess(ObjectAccessType access, Oid classId, Oid objectId, int subId,
 void _PG_init(void)
 {
     vorzo_pg::registerIndexOptions();
+    vorzo_pg::installStatementHooks();
     previous_object_access = object_access_hook;
     object_access_hook = objectAccess;
 }

@@ -6,6 +6,7 @@
 #include "pg_core/vorzo_pg_build.h"
 #include "pg_core/vorzo_pg_config.h"
 #include "pg_core/vorzo_pg_index.h"
+#include "pg_core/vorzo_pg_insert_queue.h"
 #include "pg_core/vorzo_pg_interrupts.h"
 #include "pg_core/vorzo_pg_shadow.h"
 
@@ -23,9 +24,11 @@ bool vorzo_insert(Relation index, Datum* values, bool* isnull, ItemPointer heap_
     bool stored = false;
     vorzo_pg::AmFailure failure;
     auto body = [&] {
-        VorzoPgWrapper names;
-        const char* schema = names.getRelNameSpace(RelationGetRelid(index));
-        VorzoPgBuild driver(index, nullptr, schema, false);
+        // A statement of many rows holds them back and inserts them
+        // together when it ends.
+        if (VorzoPgInsertQueue::hold(index, heap_tid, values[0]))
+            return;
+        VorzoPgBuild driver(index, nullptr, nullptr, false);
         stored = driver.insertStructureSingle(heap_tid, values[0]);
         driver.close();
     };

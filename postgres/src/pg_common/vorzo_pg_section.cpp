@@ -722,22 +722,7 @@ void VorzoPgSection::_addPending(VorzoPgFpData& data, InsertHook* hook)
             xyz.changeAccess(0);
     }
     data.setStructureIdx(n);
-    {
-        VorzoPgWalRecord record(_index);
-        VorzoPgBuffer present;
-        int length = 0;
-        char* present_data = joinedData(present, record, _index, _firstBlock + 1, length);
-        VorzoPgBufferCacheFp::checkData(present_data, length, _firstBlock + 1);
-        VorzoPgExternalBitset view;
-        view.deserialize(present_data, length, true);
-        view.set(n);
-        if (hook != nullptr)
-            hook->join(record);
-        record.finish();
-        present.changeAccess(0);
-        if (hook != nullptr)
-            hook->leave();
-    }
+    _setPresent(n, hook);
     // A full section is complete: every later insert goes to a new one.
     if (n + 1 == SECTION_STRUCTURES)
         mergePending();
@@ -750,29 +735,29 @@ void VorzoPgSection::mergePending()
         return;
     Array<char> slots;
     readPendingSlots(_index, _firstBlock, _info, _pendingLayout, to - from, slots);
-    // The positions of each slice, in one array ordered by slice.
-    int slice_count = _info.fp_pages;
-    int usable = _pendingLayout.slot_bytes * 8 < slice_count ? _pendingLayout.slot_bytes * 8 : slice_count;
-    Array<int> starts, positions;
-    starts.clear_resize(slice_count + 1);
-    starts.zerofill();
-    auto bitOf = [&](int k, int bit) {
-        unsigned char byte = (unsigned char)slots[k * _pendingLayout.slot_bytes + bit / 8];
-        return ((byte >> (bit % 8)) & 1) != 0;
+    SliceBits bits(_info.fp_pages);
+    int usable = _pendingLayout.slot_bytes * 8 < _info.fp_pages ? _pendingLayout.slot_bytes * 8 : _info.fp_pages;
+    auto each = [&](auto add) {
+        for (int k = 0; k < to - from; k++)
+            for (int bit = 0; bit < usable; bit++)
+                if (((unsigned char)slots[k * _pendingLayout.slot_bytes + bit / 8] >> (bit % 8)) & 1)
+                    add(bit, from + k);
     };
-    for (int k = 0; k < to - from; k++)
-        for (int bit = 0; bit < usable; bit++)
-            if (bitOf(k, bit))
-                starts[bit + 1]++;
-    for (int j = 0; j < slice_count; j++)
-        starts[j + 1] += starts[j];
-    positions.clear_resize(starts[slice_count]);
-    Array<int> fill;
-    fill.copy(starts);
-    for (int k = 0; k < to - from; k++)
-        for (int bit = 0; bit < usable; bit++)
-            if (bitOf(k, bit))
-                positions[fill[bit]++] = from + k;
+    bits.collect(each);
+    _writeSliceBits(bits);
+    _info.pending_from = to;
+    writeInfo();
+}
+
+void VorzoPgSection::SliceBits::_start(int slices)
+{
+    starts.clear_resize(slices + 1);
+    starts.zerofill();
+}
+
+void VorzoPgSection::_writeSliceBits(const SliceBits& bits)
+{
+    int slice_count = bits.starts.size() - 1;
     // Four slice pages to a log record, each page written once.
     int j = 0;
     while (j < slice_count)
@@ -782,15 +767,15 @@ void VorzoPgSection::mergePending()
         int in_record = 0;
         for (; j < slice_count && in_record < 4; j++)
         {
-            if (starts[j + 1] == starts[j])
+            if (bits.starts[j + 1] == bits.starts[j])
                 continue;
             int length = 0;
             char* slice_data = joinedData(pages[in_record], record, _index, _sliceBlocks[j], length);
             VorzoPgBufferCacheFp::checkData(slice_data, length, _sliceBlocks[j]);
             VorzoPgExternalBitset view;
             view.deserialize(slice_data, length, true);
-            for (int i = starts[j]; i < starts[j + 1]; i++)
-                view.set(positions[i]);
+            for (int i = bits.starts[j]; i < bits.starts[j + 1]; i++)
+                view.set(bits.positions[i]);
             in_record++;
         }
         if (in_record == 0)
@@ -799,6 +784,122 @@ void VorzoPgSection::mergePending()
         for (int i = 0; i < in_record; i++)
             pages[i].changeAccess(0);
     }
-    _info.pending_from = to;
+}
+
+// Positions taken for all at once, their bits set slice by slice, then
+// each record stored and made present: a crash in between leaves taken
+// positions that are absent, whose slice bits no screen ever meets.
+void VorzoPgSection::addStructures(VorzoPgFpData** records, int count, InsertHook* hook)
+{
+    if (count <= 0)
+        return;
+    if (_writeMode() || !hasPendingPages())
+    {
+        for (int i = 0; i < count; i++)
+            addStructure(*records[i], hook);
+        return;
+    }
+    int n0 = _info.structures;
+    if (count > SECTION_STRUCTURES - n0)
+        throw Error("internal error: %d structures do not fit section at block %d", count, _firstBlock);
+    for (int i = 0; i < count; i++)
+        for (int b = records[i]->bitBegin(); b != records[i]->bitEnd(); b = records[i]->bitNext(b))
+            if (records[i]->getBit(b) < 0 || records[i]->getBit(b) >= _info.fp_pages)
+                throw Error("internal error: fingerprint page %d is out of range %d", records[i]->getBit(b),
+                            _info.fp_pages);
+    mergePending();
+    _info.structures = n0 + count;
+    _info.pending_from = n0 + count;
     writeInfo();
+    SliceBits bits(_info.fp_pages);
+    auto each = [&](auto add) {
+        for (int i = 0; i < count; i++)
+            for (int b = records[i]->bitBegin(); b != records[i]->bitEnd(); b = records[i]->bitNext(b))
+                add(records[i]->getBit(b), n0 + i);
+    };
+    bits.collect(each);
+    _writeSliceBits(bits);
+    for (int i = 0; i < count; i++)
+        _storeTaken(*records[i], n0 + i, hook);
+}
+
+// The record of a position already taken: its map entry, compact record
+// and bit count (with the info when the bins changed), a coordinates
+// record, then the present bit with the hook's page.
+void VorzoPgSection::_storeTaken(VorzoPgFpData& data, int n, InsertHook* hook)
+{
+    uint16_t cmf_pointer[3], xyz_pointer[3];
+    int cmf_bin = _placeRecord(data.getCmfBuf(), _info.cmf_bin, cmf_pointer);
+    int xyz_bin = _placeRecord(data.getXyzBuf(), _info.xyz_bin, xyz_pointer);
+    _info.bin_pages = _binCaches.size();
+    _info.pages = getPagesCount();
+    bool info_changed = memcmp(&_info, &_written, sizeof(_info)) != 0;
+    {
+        VorzoPgWalRecord record(_index);
+        VorzoPgBuffer info, map, bin, count;
+        int length = 0;
+        if (info_changed)
+        {
+            char* info_data = joinedData(info, record, _index, _firstBlock, length);
+            if (length < _infoSize)
+                throw Error("internal error: corrupted section info in block %d", _firstBlock);
+            memcpy(info_data, &_info, _infoSize);
+        }
+        char* map_data = joinedData(map, record, _index, _mapBlocks[n / MAP_ENTRIES], length);
+        VorzoPgBufferCacheMap::checkData(length, _mapBlocks[n / MAP_ENTRIES]);
+        char* count_data = joinedData(count, record, _index, _firstBlock + 2 + n / BITS_COUNT_SLOTS, length);
+        if (length < BITS_COUNT_SLOTS * 2)
+            throw Error("internal error: corrupted section info in block %d", _firstBlock);
+        if (cmf_bin >= 0)
+        {
+            char* bin_data = joinedData(bin, record, _index, _binBlocks[cmf_bin], length);
+            if (getBinBufferCache(cmf_bin).addBinTo(data.getCmfBuf(), bin_data, length) != cmf_pointer[2])
+                throw Error("internal error: the record's place in bin page %d moved", cmf_bin);
+        }
+        char* entry = map_data + sizeof(VorzoPgBufferCacheMap::VorzoMapData) * (n % MAP_ENTRIES);
+        memcpy(entry, data.getTidItem(), 6);
+        memcpy(entry + 6, cmf_pointer, 6);
+        memcpy(entry + 12, xyz_pointer, 6);
+        unsigned short bits = data.getBitsCount();
+        memcpy(count_data + 2 * (n % BITS_COUNT_SLOTS), &bits, 2);
+        record.finish();
+        if (info_changed)
+            info.changeAccess(0);
+        map.changeAccess(0);
+        count.changeAccess(0);
+        if (cmf_bin >= 0)
+            bin.changeAccess(0);
+        _written = _info;
+    }
+    if (xyz_bin >= 0)
+    {
+        VorzoPgWalRecord record(_index);
+        VorzoPgBuffer xyz;
+        int length = 0;
+        char* bin_data = joinedData(xyz, record, _index, _binBlocks[xyz_bin], length);
+        if (getBinBufferCache(xyz_bin).addBinTo(data.getXyzBuf(), bin_data, length) != xyz_pointer[2])
+            throw Error("internal error: the record's place in bin page %d moved", xyz_bin);
+        record.finish();
+        xyz.changeAccess(0);
+    }
+    data.setStructureIdx(n);
+    _setPresent(n, hook);
+}
+
+void VorzoPgSection::_setPresent(int n, InsertHook* hook)
+{
+    VorzoPgWalRecord record(_index);
+    VorzoPgBuffer present;
+    int length = 0;
+    char* present_data = joinedData(present, record, _index, _firstBlock + 1, length);
+    VorzoPgBufferCacheFp::checkData(present_data, length, _firstBlock + 1);
+    VorzoPgExternalBitset view;
+    view.deserialize(present_data, length, true);
+    view.set(n);
+    if (hook != nullptr)
+        hook->join(record);
+    record.finish();
+    present.changeAccess(0);
+    if (hook != nullptr)
+        hook->leave();
 }

@@ -68,6 +68,16 @@ public:
     // present bit; otherwise the caller writes it afterwards.
     void addStructure(VorzoPgFpData& data, InsertHook* hook = nullptr);
 
+    // Stores count records at the next positions of an existing section
+    // (the rows of one statement): their slice bits are written together,
+    // each slice page once. They must fit the section.
+    void addStructures(VorzoPgFpData** records, int count, InsertHook* hook);
+    // Positions the section still has room for.
+    int room() const
+    {
+        return vorzo_pg::SECTION_STRUCTURES - _info.structures;
+    }
+
     // Puts the fingerprints of the pending structures into the slices (an
     // existing section, under the writer lock).
     void mergePending();
@@ -137,6 +147,33 @@ private:
     bool _pendingBit(int slot, int bit) const;
     void _loadPending();
     VorzoPgBufferCacheFp& _slice(int j);
+    // The positions to set in each slice, in one array ordered by slice.
+    struct SliceBits
+    {
+        explicit SliceBits(int slices)
+        {
+            _start(slices);
+        }
+        // each(add) calls add(slice, position) for every bit, twice over.
+        template <typename Each> void collect(Each each)
+        {
+            each([&](int slice, int) { starts[slice + 1]++; });
+            for (int j = 0; j + 1 < starts.size(); j++)
+                starts[j + 1] += starts[j];
+            positions.clear_resize(starts.top());
+            tarvic::Array<int> fill;
+            fill.copy(starts);
+            each([&](int slice, int position) { positions[fill[slice]++] = position; });
+        }
+        tarvic::Array<int> starts;
+        tarvic::Array<int> positions;
+
+    private:
+        void _start(int slices);
+    };
+    void _writeSliceBits(const SliceBits& bits);
+    void _storeTaken(VorzoPgFpData& data, int position, InsertHook* hook);
+    void _setPresent(int position, InsertHook* hook);
     // A build sets the slice bits of up to 64 positions at a time, slice by
     // slice: one pass over the slices instead of one for each record.
     void _flushRows();

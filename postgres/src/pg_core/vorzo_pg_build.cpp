@@ -253,6 +253,49 @@ void VorzoPgBuild::_storeDoneRows(bool all)
     }
 }
 
+bool VorzoPgBuild::holdsRows()
+{
+    if (_build)
+        return false;
+    int threads = _engineRef().getNthreads();
+    return _engineRef().getType() == 1 && threads != 0 && threads != 1;
+}
+
+void VorzoPgBuild::insertStructures(ObjArray<VorzoPgBuildEngine::StructCache>& rows)
+{
+    if (_build)
+        throw Error("internal error: held rows are inserted into an existing index only");
+    if (rows.size() == 0)
+        return;
+    VorzoPgBuildEngine& engine = _engineRef();
+    // One writer lock for the run: the dictionary the workers code on is
+    // the stored one.
+    _index.updateBegin();
+    _index.syncDictionary(engine, _entry->dictionary);
+    try
+    {
+        engine.setSingleRowTexts(true);
+        engine.processStructures(rows);
+        engine.setSingleRowTexts(false);
+    }
+    catch (...)
+    {
+        engine.setSingleRowTexts(false);
+        throw;
+    }
+    // The dictionary goes before the records that use its new words; the
+    // records go together, so that each slice page is written once.
+    _index.storeDictionary(engine, _entry->dictionary);
+    Array<VorzoPgFpData*> records;
+    for (int i = 0; i < rows.size(); i++)
+        if (rows[i].data.get() != nullptr)
+            records.push(rows[i].data.get());
+    _index.insertStructures(records.ptr(), records.size());
+    _index.close();
+    for (int i = 0; i < records.size(); i++)
+        engine.insertShadowInfo(*records[i]);
+}
+
 void VorzoPgBuild::flush()
 {
     profilingTimerStart(timer, "vorzo_pg.flush");

@@ -46,6 +46,16 @@ public:
     // Caches one row and flushes the cache once it holds FLUSH_ROWS rows or
     // FLUSH_BYTES bytes of them.
     void insertStructureParallel(void* tid, Datum value);
+    // Whether the inserts of this index (an update) may be held back and
+    // made together: a molecule index whose configuration lets the core
+    // prepare records on worker threads.
+    bool holdsRows();
+    // Adds rows held back by a statement (an update): they are prepared on
+    // the core's worker threads and stored in their order under one
+    // writer lock, their slice bits together; rejected rows are reported
+    // as a single insert reports them.
+    void insertStructures(tarvic::ObjArray<VorzoPgBuildEngine::StructCache>& rows);
+
     // Prepares the cached rows on the core's worker threads and stores
     // them, in the order they came, while the workers go on with the
     // next ones.

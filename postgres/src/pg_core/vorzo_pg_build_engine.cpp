@@ -24,7 +24,7 @@ VorzoPgBuildEngine::StructCache::~StructCache()
 VorzoPgBuildEngine::VorzoPgBuildEngine()
     : _sessionId(vorzoAllocateSessionID()), _rowCache(nullptr), _sink(nullptr), _nextRow(0), _fpBits(0),
       _indexRelation(nullptr),
-      _indexing(false), _cancelHandler(false)
+      _indexing(false), _cancelHandler(false), _singleRowTexts(false)
 {
     _nthreads.setName("nthreads");
 }
@@ -57,6 +57,11 @@ void VorzoPgBuildEngine::_rowDone(int k)
 
 void VorzoPgBuildEngine::beginBulkShadow()
 {
+}
+
+const char* VorzoPgBuildEngine::_singleRowPrefix()
+{
+    return "build engine: error while processing record";
 }
 
 int VorzoPgBuildEngine::getType()
@@ -230,8 +235,8 @@ void VorzoPgBuildEngine::_processErrorCb(int id, void* context)
         offset = rows[id].offsetNumber();
     }
     POOLED_LOCAL(Array<char>, message);
-    VorzoPgCommon::formatText(message, "build engine: error while processing record with ctid='(%d,%d)'::tid: %s",
-                              block, offset, vorzoGetWarning());
+    const char* prefix = engine->_singleRowTexts ? engine->_singleRowPrefix() : "build engine: error while processing record";
+    VorzoPgCommon::formatText(message, "%s with ctid='(%d,%d)'::tid: %s", prefix, block, offset, vorzoGetWarning());
     _warning(message.ptr());
     try
     {

@@ -115,6 +115,14 @@ public:
     // The index relation the engine writes.
     void setRelation(void* indexRelation);
 
+    // With it set, a parallel run reports a rejected row, and a row that
+    // fails the run, in the words a single insert uses (rows an insert held
+    // back are reported as if each was inserted alone).
+    void setSingleRowTexts(bool single)
+    {
+        _singleRowTexts = single;
+    }
+
     vorzo_session_id getSessionId() const
     {
         return _sessionId;
@@ -163,4 +171,8 @@ protected:
 
     tarvic::AutoPtr<tarvic::Exception> _callbackFailure;
     bool _cancelHandler;
+    bool _singleRowTexts;
+    // The words of a single insert's rejected row: "molecule build engine:
+    // error while processing record" and its reaction twin.
+    virtual const char* _singleRowPrefix();
 };

@@ -8,6 +8,7 @@
 #include "base/profiling.h"
 #include "pg_am/pg_vorzo_server.h"
 #include "pg_common/vorzo_pg_error.h"
+#include "pg_core/vorzo_pg_insert_queue.h"
 
 using namespace tarvic;
 using namespace vorzo_pg;
@@ -241,6 +242,10 @@ void VorzoPgIndex::_readMetaRecord(MetaInfo& meta)
 void VorzoPgIndex::readMetaInfo()
 {
     bool reader = _strategy == READING_STRATEGY && _lockMode == 0;
+    // Rows the backend's statement holds back for the index are in it
+    // before anyone of the backend reads it.
+    if (reader)
+        VorzoPgInsertQueue::flush(_index);
     // A reader keeps what it reads under one shared lock: the meta record,
     // the last section's position count and the dictionary, so it never
     // meets a record stored after them.
@@ -431,6 +436,65 @@ public:
 private:
     VorzoPgIndex& _owner;
 };
+
+namespace
+{
+// Field 1 for each record of a batch: the count goes up by one with each
+// present bit.
+class CountingHook : public VorzoPgSection::InsertHook
+{
+public:
+    CountingHook(VorzoPgSection::InsertHook& write, int& count) : _write(write), _count(count)
+    {
+    }
+    void join(VorzoPgWalRecord& record) override
+    {
+        _count++;
+        _write.join(record);
+    }
+    void leave() override
+    {
+        _write.leave();
+    }
+
+private:
+    VorzoPgSection::InsertHook& _write;
+    int& _count;
+};
+} // namespace
+
+void VorzoPgIndex::insertStructures(VorzoPgFpData** records, int count)
+{
+    int done = 0;
+    while (done < count)
+    {
+        if (_strategy != UPDATING_STRATEGY)
+        {
+            insertStructure(*records[done++]);
+            continue;
+        }
+        _jumpToSection(_meta.sections - 1);
+        if (!_section->isExtended() || _sectionNumber >= _sectionsOnDisk || !_section->hasPendingPages())
+        {
+            insertStructure(*records[done++]);
+            continue;
+        }
+        int k = count - done < _section->room() ? count - done : _section->room();
+        int before = _meta.structures;
+        MetaCountHook write(*this);
+        CountingHook hook(write, _meta.structures);
+        _section->addStructures(records + done, k, &hook);
+        for (int i = 0; i < k; i++)
+            records[done + i]->setSectionIdx(_sectionNumber);
+        done += k;
+        for (int c = before / 1000 + 1; c * 1000 <= _meta.structures; c++)
+        {
+            int reached = c * 1000;
+            guarded<Error>([&] { elog(NOTICE, "vorzo.index: %d structures processed", reached); },
+                           "internal error: can not report: %s");
+        }
+    }
+}
 
 void VorzoPgIndex::insertStructure(VorzoPgFpData& data)
 {
@@ -830,8 +894,10 @@ void VorzoPgIndex::storeDictionary(VorzoPgBuildEngine& engine, DictionaryState& 
     {
         // The stored form only appends: its header and counter change, the
         // new entries follow the old ones.
+        // The workers of a parallel run may add entries meanwhile: the
+        // entries read are those of the count read with them.
         Array<char> tail;
-        engine.getDictionaryEntries(form.entries, tail);
+        now = engine.getDictionaryEntries(form.entries, tail);
         if (tail.size() != 5 * (now - form.entries))
             throw Error("internal error: %d dictionary bytes for %d entries", tail.size(), now - form.entries);
         target.clear_resize(20 + 5 * now);

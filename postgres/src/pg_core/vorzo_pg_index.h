@@ -91,6 +91,9 @@ public:
     void storeDictionary(VorzoPgBuildEngine& engine, DictionaryState& state);
 
     void insertStructure(VorzoPgFpData& data);
+    // Stores records in their order; in an update, those that go to a
+    // section already on disk have their slice bits written together.
+    void insertStructures(VorzoPgFpData** records, int count);
     void readTidItem(int section, int position, void* out);
     void readTidItem(const void* structure_id, void* out);
     void andWithBitset(int section, int bit, VorzoPgExternalBitset& bitset);

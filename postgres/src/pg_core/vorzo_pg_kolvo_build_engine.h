@@ -54,6 +54,11 @@ public:
     static const VorzoPgShadow::Layout shadowLayout;
 
 private:
+    const char* _singleRowPrefix() override
+    {
+        return "reaction build engine: error while processing record";
+    }
+
     tarvic::Array<char> _relName;
     unsigned int _shadowOid;
     tarvic::Array<char> _shadowTable;

@@ -235,8 +235,19 @@ void SulvoPgBuildEngine::processStructures(ObjArray<StructCache>& rows, RowSink*
             }
         }
         if (id >= 0 && id < rows.size())
+        {
+            // A single insert's failure has no record number of the run.
+            Array<char> text;
+            text.readString(error, true);
+            if (_singleRowTexts)
+            {
+                char* cut = strstr(text.ptr(), " ERROR ON id=");
+                if (cut != nullptr)
+                    *cut = 0;
+            }
             throw VorzoPgError("%s with ctid='(%d,%d)'::tid: %s", "molecule build engine: error while processing records",
-                               rows[id].blockNumber(), rows[id].offsetNumber(), error);
+                               rows[id].blockNumber(), rows[id].offsetNumber(), text.ptr());
+        }
         throw VorzoPgError("%s: %s", "molecule build engine: error while processing records", error);
     }
     _setVorzoContext();

@@ -97,6 +97,10 @@ public:
 
 private:
     void _prepareInserts();
+    const char* _singleRowPrefix() override
+    {
+        return "molecule build engine: error while processing record";
+    }
 
     tarvic::Array<char> _relName;
     unsigned int _shadowOid;
