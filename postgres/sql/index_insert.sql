@@ -99,3 +99,4 @@ DELETE FROM s WHERE m = 'C1CC';
 SELECT * FROM checks('s');
 
 DROP SCHEMA index_insert CASCADE;
+DROP EXTENSION vorzo;
