@@ -8,6 +8,17 @@
 # fingerprint bits, the slices ANDed and the candidates; the same for
 # reaction indexes (build with "nthreads" 1 and 4, RSUB, RSMARTS, REXACT);
 # and the backend's peak memory. Sizes 10K and 100K (SIZES overrides).
+# Then the write path side by side with the RDKit cartridge (Debian's
+# postgresql-15-rdkit, loaded into the throw-away cluster as a plain schema)
+# over the same rows, with the machine's load beside each figure: 1,000
+# single-row autocommit INSERTs into 10K- and 100K-row indexed tables
+# (RDKit parsing the SMILES in the INSERT, into a GiST index), alternating
+# rounds; 8 sessions inserting at once against one; COPY of 100K rows into
+# a table that has the index against CREATE INDEX over the same rows; and
+# CREATE INDEX over BUILD_SIZES rows (default 100K and 1M) with "nthreads"
+# 1 and 4 beside the toolkit's own single-thread record rate
+# (build/bench/molecule_record_bench) and RDKit's mol column plus GiST
+# build. PARTS selects "queries", "writes" or both (the default).
 # MOLECULES names a SMILES file (structure first on each line; default the
 # NCI set of Debian's rdkit-data, else a built-in set), REACTIONS a reaction
 # SMILES file (default a built-in set); rows are repeated up to the size.
@@ -17,6 +28,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 sizes=${SIZES:-"10000 100000"}
+parts=${PARTS:-"queries writes"}
+build_sizes=${BUILD_SIZES:-"100000 1000000"}
 molecules=${MOLECULES:-/usr/share/RDKit/Data/NCI/first_5K.smi}
 reactions=${REACTIONS:-}
 . "$root/scripts/pg_cluster.sh"
@@ -149,6 +162,7 @@ query_table() { # table index queries
 
 # Molecule indexes need the molecule operator class of the install script.
 have_molecules=$(psql_at -c "SELECT count(*) FROM pg_opclass WHERE opcname = 'molecule_ops'")
+case " $parts " in *" queries "*) ;; *) sizes="" ;; esac
 for n in $sizes; do
   if [ "$have_molecules" = "0" ]; then
     echo "== molecules: not in this build (no molecule operator class)"
@@ -191,4 +205,150 @@ for n in $sizes; do
   r4=$(seconds "DROP INDEX IF EXISTS rxns_idx; CREATE INDEX rxns_idx ON rxns USING vorzo (x reaction_ops) WITH (nthreads = 4)")
   echo "  CREATE INDEX seconds: nthreads 1: $r1, 4: $r4; t(1)/t(4) = $(echo "$r1 $r4" | awk '{ printf "%.2f", $1 / $2 }')"
   query_table rxns rxns_idx "$rxn_queries"
+done
+
+case " $parts " in *" writes "*) ;; *) exit 0 ;; esac
+
+# ---- The write path beside the RDKit cartridge.
+load() { uptime | sed 's/.*load average: \([0-9.]*\).*/load \1/'; }
+ratio() { echo "$1 $2" | awk '{ printf "%.2f", ($2 > 0 ? $1 / $2 : 0) }'; }
+rate() { echo "$1 $2" | awk '{ printf "%.0f", ($2 > 0 ? $1 / $2 : 0) }'; }
+
+# The cartridge's install script as a plain script in a schema of its own:
+# the @= operators lose their COMMUTATOR and NEGATOR lines, which the
+# server refuses since 15.8.
+rdkit_sql=$(ls "$(pg_config --sharedir)"/extension/rdkit--*.sql 2>/dev/null | sort -V | tail -n 1 || true)
+have_rdkit=0
+if [ -n "$rdkit_sql" ] && [ -f "$(pg_config --pkglibdir)/rdkit.so" ]; then
+  awk '/^CREATE OPERATOR @= \(/ { inop = 1 } inop && /COMMUTATOR|NEGATOR/ { next } inop && /\);/ { inop = 0 }
+       /^\\echo|^\\quit/ { next } { gsub("MODULE_PATHNAME", "$libdir/rdkit"); print }' "$rdkit_sql" \
+    >"$PG_CLUSTER_DIR/rdkit.sql"
+  [ "$(id -u)" -eq 0 ] && chown postgres: "$PG_CLUSTER_DIR/rdkit.sql"
+  psql_at -c "CREATE SCHEMA rdkit" -c "SET search_path = rdkit" -f "$PG_CLUSTER_DIR/rdkit.sql" >/dev/null 2>&1 \
+    && have_rdkit=1
+fi
+if [ "$have_molecules" = "0" ]; then
+  echo "== writes: not in this build (no molecule operator class)"
+  exit 0
+fi
+echo "== writes (RDKit cartridge: $([ $have_rdkit = 1 ] && echo "$rdkit_sql" || echo "not installed"))"
+sp="SET search_path = public, vorzo, rdkit"
+# Rows both read: what RDKit cannot parse is left out of both sides.
+psql_at -c "$sp" -c "CREATE TABLE w_source (id serial, m text)" -c "INSERT INTO w_source (m) SELECT m FROM mol_source" >/dev/null
+[ $have_rdkit = 1 ] && psql_at -c "$sp" -c "SET client_min_messages = error" \
+  -c "DELETE FROM w_source WHERE mol_from_smiles(m::cstring) IS NULL" >/dev/null
+nsrc=$(psql_at -c "SELECT count(*) FROM w_source")
+psql_at -c "ALTER TABLE w_source ADD PRIMARY KEY (id)" -c "CREATE SEQUENCE pick" >/dev/null
+
+# Tables of n rows with the index: w_v_<n> (vorzo) and w_r_<n> (RDKit).
+fill_pair() { # n
+  psql_at -c "$sp" -c "SET client_min_messages = error" \
+    -c "CREATE TABLE w_v_$1 (id serial, m text)" \
+    -c "INSERT INTO w_v_$1 (m) SELECT m FROM w_source, generate_series(1, ($1 + $nsrc - 1) / $nsrc) g ORDER BY g, id LIMIT $1" \
+    -c "CREATE INDEX ON w_v_$1 USING vorzo (m) WITH (nthreads = 4)" >/dev/null
+  [ $have_rdkit = 1 ] && psql_at -c "$sp" -c "SET client_min_messages = error" \
+    -c "CREATE TABLE w_r_$1 (id serial, m mol)" \
+    -c "INSERT INTO w_r_$1 (m) SELECT mol_from_smiles(m::cstring) FROM w_v_$1" \
+    -c "CREATE INDEX ON w_r_$1 USING gist (m)" >/dev/null
+  return 0
+}
+
+# A script of single-row INSERTs of the source rows from first on.
+insert_script() { # file table first count rdkit
+  awk -v t="$2" -v first="$3" -v n="$4" -v r="$5" -v sp="$sp" 'BEGIN { print sp ";"; print "SET client_min_messages = error;" }
+    NR >= first && NR < first + n { gsub("\047", "\047\047", $0)
+      if (r) print "INSERT INTO " t " (m) VALUES (mol_from_smiles(\047" $0 "\047::cstring));"
+      else print "INSERT INTO " t " (m) VALUES (\047" $0 "\047);" }' "$PG_CLUSTER_DIR/w_source.txt" >"$1"
+  [ "$(id -u)" -eq 0 ] && chown postgres: "$1"
+  return 0
+}
+psql_at -c "COPY (SELECT m FROM w_source ORDER BY id) TO '$PG_CLUSTER_DIR/w_source.txt'"
+timed_file() { # file -> seconds
+  local start end
+  start=$(date +%s.%N)
+  pg_psql -q -d bench -f "$1" >/dev/null 2>&1
+  end=$(date +%s.%N)
+  echo "$start $end" | awk '{ printf "%.3f", $2 - $1 }'
+}
+
+echo "-- 1,000 single-row INSERTs (autocommit), two alternating rounds of 500"
+declare -A ins_rate
+for n in 10000 100000; do
+  fill_pair "$n"
+  tv=0; tr=0
+  for round in 0 1; do
+    insert_script "$PG_CLUSTER_DIR/iv.sql" "w_v_$n" $((1 + round * 500)) 500 0
+    t=$(timed_file "$PG_CLUSTER_DIR/iv.sql"); tv=$(echo "$tv $t" | awk '{ print $1 + $2 }')
+    if [ $have_rdkit = 1 ]; then
+      insert_script "$PG_CLUSTER_DIR/ir.sql" "w_r_$n" $((1 + round * 500)) 500 1
+      t=$(timed_file "$PG_CLUSTER_DIR/ir.sql"); tr=$(echo "$tr $t" | awk '{ print $1 + $2 }')
+    fi
+  done
+  ins_rate[$n]=$(rate 1000 "$tv")
+  line="  $n rows: vorzo ${ins_rate[$n]}/s"
+  [ $have_rdkit = 1 ] && line="$line, RDKit GiST $(rate 1000 "$tr")/s, vorzo/RDKit $(ratio "$tr" "$tv")"
+  echo "$line; $(load)"
+done
+echo "  100K-row rate / 10K-row rate: $(ratio "${ins_rate[100000]}" "${ins_rate[10000]}")"
+
+echo "-- sessions inserting at once into the 100K-row table (pgbench, single-row INSERTs)"
+cat >"$PG_CLUSTER_DIR/pv.sql" <<SQL
+$sp;
+INSERT INTO w_v_100000 (m) SELECT m FROM w_source WHERE id = (SELECT nextval('pick') % $nsrc + 1);
+SQL
+cat >"$PG_CLUSTER_DIR/pr.sql" <<SQL
+$sp;
+INSERT INTO w_r_100000 (m) SELECT mol_from_smiles(m::cstring) FROM w_source WHERE id = (SELECT nextval('pick') % $nsrc + 1);
+SQL
+[ "$(id -u)" -eq 0 ] && chown postgres: "$PG_CLUSTER_DIR/pv.sql" "$PG_CLUSTER_DIR/pr.sql"
+tps() { # script clients transactions-per-client
+  pg_as_owner "$PG_BIN/pgbench" -n -h "$PGHOST" -p "$PGPORT" -U postgres -c "$2" -j "$2" -t "$3" -f "$1" bench 2>&1 |
+    sed -n 's/^tps = \([0-9.]*\).*/\1/p' | head -n 1 | awk '{ printf "%.0f", $1 }'
+}
+v1=$(tps "$PG_CLUSTER_DIR/pv.sql" 1 800); v8=$(tps "$PG_CLUSTER_DIR/pv.sql" 8 100)
+line="  vorzo: 1 session ${v1}/s, 8 sessions ${v8}/s in all, ratio $(ratio "$v8" "$v1")"
+if [ $have_rdkit = 1 ]; then
+  r1=$(tps "$PG_CLUSTER_DIR/pr.sql" 1 800); r8=$(tps "$PG_CLUSTER_DIR/pr.sql" 8 100)
+  line="$line; RDKit: 1 session ${r1}/s, 8 sessions ${r8}/s, ratio $(ratio "$r8" "$r1")"
+fi
+echo "$line; $(load)"
+
+echo "-- COPY of 100K rows into a table with the index, against CREATE INDEX over the same rows (nthreads 4)"
+psql_at -c "$sp" -c "SET client_min_messages = error" \
+  -c "COPY (SELECT m FROM w_v_100000 ORDER BY id LIMIT 100000) TO '$PG_CLUSTER_DIR/copy.txt'" \
+  -c "CREATE TABLE c_v (m text)" -c "CREATE INDEX c_v_idx ON c_v USING vorzo (m) WITH (nthreads = 4)" >/dev/null
+tc=$(seconds "COPY c_v FROM '$PG_CLUSTER_DIR/copy.txt'")
+tb=$(seconds "DROP INDEX c_v_idx; CREATE INDEX c_v_idx ON c_v USING vorzo (m) WITH (nthreads = 4)")
+line="  vorzo: COPY $(rate 100000 "$tc") rows/s, CREATE INDEX $(rate 100000 "$tb") rows/s, COPY/CREATE INDEX $(ratio "$tb" "$tc")"
+if [ $have_rdkit = 1 ]; then
+  psql_at -c "$sp" -c "SET client_min_messages = error" -c "CREATE TABLE c_r (m mol)" \
+    -c "CREATE INDEX c_r_idx ON c_r USING gist (m)" >/dev/null
+  trc=$(seconds "SET search_path = public, rdkit; COPY c_r FROM '$PG_CLUSTER_DIR/copy.txt'")
+  trb=$(seconds "SET search_path = public, rdkit; DROP INDEX c_r_idx; CREATE INDEX c_r_idx ON c_r USING gist (m)")
+  line="$line; RDKit: COPY $(rate 100000 "$trc") rows/s, GiST build $(rate 100000 "$trb") rows/s"
+fi
+echo "$line; $(load)"
+
+echo "-- CREATE INDEX (the toolkit's own single-thread record rate beside)"
+toolkit=$("$build/bench/molecule_record_bench" "$PG_CLUSTER_DIR/w_source.txt" 20000 2>/dev/null |
+  awk '$1 == "single" && $2 == 20000 { print $3 }')
+echo "  toolkit single-thread records/s: ${toolkit:-?}; $(load)"
+for n in $build_sizes; do
+  psql_at -c "$sp" -c "CREATE TABLE b_$n (id serial, m text)" \
+    -c "INSERT INTO b_$n (m) SELECT m FROM w_source, generate_series(1, ($n + $nsrc - 1) / $nsrc) g ORDER BY g, id LIMIT $n" \
+    -c "VACUUM ANALYZE b_$n" >/dev/null
+  t1=$(seconds "CREATE INDEX b_${n}_idx ON b_$n USING vorzo (m) WITH (nthreads = 1)")
+  l1=$(load)
+  t4=$(seconds "DROP INDEX b_${n}_idx; CREATE INDEX b_${n}_idx ON b_$n USING vorzo (m) WITH (nthreads = 4)")
+  l4=$(load)
+  psql_at -c "DROP INDEX b_${n}_idx" >/dev/null
+  echo "  $n rows: nthreads 1 ${t1} s ($(rate "$n" "$t1") rows/s, toolkit rate / that $(ratio "${toolkit:-0}" "$(rate "$n" "$t1")"); $l1)," \
+    "nthreads 4 ${t4} s ($(rate "$n" "$t4") rows/s; $l4), t(1)/t(4) $(ratio "$t1" "$t4")"
+  if [ $have_rdkit = 1 ]; then
+    tm=$(seconds "SET search_path = public, rdkit; CREATE TABLE b_r_$n AS SELECT id, mol_from_smiles(m::cstring) AS m FROM b_$n")
+    tg=$(seconds "SET search_path = public, rdkit; CREATE INDEX ON b_r_$n USING gist (m)")
+    echo "  $n rows: RDKit mol column ${tm} s + GiST ${tg} s; (RDKit total)/(vorzo nthreads 4) $(ratio "$(echo "$tm $tg" | awk '{ print $1 + $2 }')" "$t4"); $(load)"
+    psql_at -c "DROP TABLE b_r_$n" >/dev/null
+  fi
+  psql_at -c "DROP TABLE b_$n" >/dev/null
 done

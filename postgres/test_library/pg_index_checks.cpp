@@ -867,14 +867,30 @@ void pgIndexPending()
         reader.readBegin();
         PG_CHECK(screened(reader, bit) == expectedWith(bit, total));
     }
+    {
+        VorzoPgIndex reader(t.rel);
+        reader.readBegin();
+        const SectionInfo& info = reader.getSectionInfo(0);
+        PG_CHECK_EQ(total, info.structures);
+        PG_CHECK_EQ(built + layout.slots(), info.pending_from);
+        Array<char> xyz;
+        reader.readXyzItem(0, early, xyz);
+        PG_CHECK_EQ(early % 3 == 0 ? 12 : 0, xyz.size());
+    }
+    // A merge beside the inserts marks what it merged; the inserts after it
+    // go round the ring of slots.
+    {
+        VorzoPgIndex merger(t.rel);
+        merger.mergePendingInBackground();
+    }
+    int more = total + layout.slots() - 7;
+    for (int p = total; p < more; p++)
+        insertOne(t.rel, p, bits);
     VorzoPgIndex reader(t.rel);
     reader.readBegin();
-    const SectionInfo& info = reader.getSectionInfo(0);
-    PG_CHECK_EQ(total, info.structures);
-    PG_CHECK_EQ(built + layout.slots(), info.pending_from);
-    Array<char> xyz;
-    reader.readXyzItem(0, early, xyz);
-    PG_CHECK_EQ(early % 3 == 0 ? 12 : 0, xyz.size());
+    PG_CHECK_EQ(total, reader.getSectionInfo(0).pending_from);
+    for (int bit : {0, 7, 39, 100, 106})
+        PG_CHECK(screened(reader, bit) == expectedWith(bit, more));
 }
 
 // A section written before the pending pages (a 32-byte info) takes its

@@ -520,19 +520,27 @@ void VorzoPgSection::readPendingSlots(void* index, int first_block, const Sectio
         info.pending_bin + layout.pages > info.bin_pages)
         throw Error("internal error: corrupted section info in block %d", first_block);
     out.clear_resize(count * layout.slot_bytes);
-    for (int done = 0; done < count;)
+    // Position p lies in slot p mod the slots: the pages are a ring.
+    Array<char> page;
+    int loaded = -1;
+    for (int i = 0; i < count; i++)
     {
-        int page = done / layout.slots_per_page;
-        int block = first_block + 18 + info.map_pages + info.fp_pages + info.pending_bin + page;
-        int n = count - done < layout.slots_per_page ? count - done : layout.slots_per_page;
-        VorzoPgBuffer handle(index, (unsigned int)block, 1, VorzoPgBuffer::MAIN_FORK);
-        int length = 0;
-        char* data = handle.getIndexData(length);
-        int used = VorzoPgBufferCacheBin::checkData(data, length, block);
-        if (used < layout.slots_per_page * layout.slot_bytes)
-            throw Error("internal error: corrupted pending page in block %d", block);
-        memcpy(out.ptr() + (size_t)done * layout.slot_bytes, data + 4, (size_t)n * layout.slot_bytes);
-        done += n;
+        int slot = (info.pending_from + i) % layout.slots();
+        int number = slot / layout.slots_per_page;
+        if (number != loaded)
+        {
+            int block = first_block + 18 + info.map_pages + info.fp_pages + info.pending_bin + number;
+            VorzoPgBuffer handle(index, (unsigned int)block, 1, VorzoPgBuffer::MAIN_FORK);
+            int length = 0;
+            char* data = handle.getIndexData(length);
+            int used = VorzoPgBufferCacheBin::checkData(data, length, block);
+            if (used < layout.slots_per_page * layout.slot_bytes)
+                throw Error("internal error: corrupted pending page in block %d", block);
+            page.copy(data + 4, layout.slots_per_page * layout.slot_bytes);
+            loaded = number;
+        }
+        memcpy(out.ptr() + (size_t)i * layout.slot_bytes,
+               page.ptr() + (size_t)(slot % layout.slots_per_page) * layout.slot_bytes, layout.slot_bytes);
     }
 }
 
@@ -649,7 +657,7 @@ int VorzoPgSection::_placeRecord(Array<char>& bytes, int& current, uint16_t poin
 // taken and absent.
 void VorzoPgSection::_addPending(VorzoPgFpData& data, InsertHook* hook)
 {
-    if (_info.structures - _info.pending_from >= _pendingLayout.slots())
+    if (pendingFull())
         mergePending();
     if (_info.pending_bin == -1)
         _appendPendingPages();
@@ -699,7 +707,7 @@ void VorzoPgSection::_addPending(VorzoPgFpData& data, InsertHook* hook)
     {
         VorzoPgWalRecord record(_index);
         VorzoPgBuffer slot, xyz;
-        int k = n - _info.pending_from;
+        int k = n % _pendingLayout.slots();
         int block = _binBlocks[_info.pending_bin + k / _pendingLayout.slots_per_page];
         int length = 0;
         char* slot_data = joinedData(slot, record, _index, block, length);
@@ -735,6 +743,13 @@ void VorzoPgSection::mergePending()
         return;
     Array<char> slots;
     readPendingSlots(_index, _firstBlock, _info, _pendingLayout, to - from, slots);
+    writeSlots(from, to, slots);
+    _info.pending_from = to;
+    writeInfo();
+}
+
+void VorzoPgSection::writeSlots(int from, int to, const Array<char>& slots)
+{
     SliceBits bits(_info.fp_pages);
     int usable = _pendingLayout.slot_bytes * 8 < _info.fp_pages ? _pendingLayout.slot_bytes * 8 : _info.fp_pages;
     auto each = [&](auto add) {
@@ -745,6 +760,13 @@ void VorzoPgSection::mergePending()
     };
     bits.collect(each);
     _writeSliceBits(bits);
+}
+
+void VorzoPgSection::advancePending(int to)
+{
+    rereadInfo();
+    if (_info.pending_from >= to || to > _info.structures)
+        return;
     _info.pending_from = to;
     writeInfo();
 }

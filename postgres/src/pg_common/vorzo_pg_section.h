@@ -81,6 +81,24 @@ public:
     // Puts the fingerprints of the pending structures into the slices (an
     // existing section, under the writer lock).
     void mergePending();
+    // The slice bits of the pending slots read for positions from to to
+    // (the slots of a merge that runs outside the writer lock).
+    void writeSlots(int from, int to, const tarvic::Array<char>& slots);
+    // Whether every pending slot is taken, and whether the pending
+    // structures fill half the slots, when a merge should begin.
+    bool pendingFull() const
+    {
+        return _info.structures - _info.pending_from >= _pendingLayout.slots();
+    }
+    // Under the writer lock: the info is read again and the pending
+    // structures before to are marked merged, unless a later merge or a
+    // batch went past them.
+    void advancePending(int to);
+    bool mergeWanted() const
+    {
+        return hasPendingPages() && _info.pending_bin >= 0 &&
+               2 * (_info.structures - _info.pending_from) >= _pendingLayout.slots();
+    }
     // Whether the section keeps fingerprints of inserts in pending pages.
     bool hasPendingPages() const
     {

@@ -28,9 +28,11 @@ struct SectionInfo
     char padding[3];
     // Structures from this position on keep their fingerprints in the
     // section's pending pages and are not yet in the slices: an insert
-    // writes its fingerprint into one slot of those pages, and once they
-    // are full (or the section is) all of them go into the slices at once,
-    // each slice page written once for all (about 512 inserts).
+    // writes its fingerprint into the slot of its position (the position
+    // modulo the slots: the pages are a ring), and once they are half full
+    // a merge puts them into the slices at once, each slice page written
+    // once for all (about 512 slots); inserts go on meanwhile into the other
+    // slots.
     int32_t pending_from;
     // The bin of the first of the pending pages (they follow each other),
     // or -1 before the section has them.

@@ -183,6 +183,12 @@ void VorzoPgBuild::_storeUpdate(VorzoPgFpData& record)
     _index.insertStructure(record);
     _index.close();
     engine.insertShadowInfo(record);
+    // The merge runs after the writer lock is let go: other inserts go on.
+    if (_index.mergeWanted())
+    {
+        VorzoPgIndex merger(_indexRelation);
+        merger.mergePendingInBackground();
+    }
 }
 
 void VorzoPgBuild::_store(VorzoPgFpData& record)
@@ -267,9 +273,22 @@ void VorzoPgBuild::insertStructures(ObjArray<VorzoPgBuildEngine::StructCache>& r
         throw Error("internal error: held rows are inserted into an existing index only");
     if (rows.size() == 0)
         return;
+    // A few rows are not worth the workers' start: each goes in alone.
+    if (rows.size() < PARALLEL_ROWS)
+    {
+        for (int i = 0; i < rows.size(); i++)
+        {
+            VorzoPgBuildEngine::StructCache& row = rows[i];
+            if (_engineRef().processStructure(row) && row.data.get() != nullptr)
+                _storeUpdate(row.data.ref());
+        }
+        return;
+    }
     VorzoPgBuildEngine& engine = _engineRef();
     // One writer lock for the run: the dictionary the workers code on is
-    // the stored one.
+    // the stored one. The records go in together, with no merge of another
+    // backend under way.
+    _index.holdMerges();
     _index.updateBegin();
     _index.syncDictionary(engine, _entry->dictionary);
     try

@@ -62,6 +62,8 @@ public:
     void flush();
 
     static const int FLUSH_ROWS = 20000;
+    // Held rows fewer than this go in one at a time.
+    static const int PARALLEL_ROWS = 16;
     static const int FLUSH_BYTES = 32 << 20;
     // The normal end: after a build the shadow tables are indexed; the
     // dictionary is stored, then the accessor closes the open section and

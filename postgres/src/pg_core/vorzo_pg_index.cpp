@@ -31,7 +31,7 @@ int sectionStrategy(int strategy)
 VorzoPgIndex::VorzoPgIndex(void* indexRelation)
     : _index(indexRelation), _strategy(READING_STRATEGY), _sectionNumber(-1), _lastSectionStructures(-1),
       _lastPendingFrom(0), _lastPendingCount(0), _dictionaryRead(false), _lockMode(0), _removed(0), _built(false),
-      _closed(false), _writing(false), _metaDirty(false), _sectionsOnDisk(0)
+      _closed(false), _writing(false), _metaDirty(false), _mergeLock(false), _mergeWanted(false), _sectionsOnDisk(0)
 {
     memset(&_meta, 0, sizeof(_meta));
 }
@@ -58,6 +58,7 @@ VorzoPgIndex::~VorzoPgIndex()
         if (_built)
             VorzoPgBuffer::clearUnloggedBuild(_index);
         _unlock();
+        _releaseMerges();
     }
     catch (Exception& e)
     {
@@ -102,6 +103,67 @@ void VorzoPgIndex::_unlock()
     LOCKMODE mode = _lockMode == 2 ? ExclusiveLock : ShareLock;
     _lockMode = 0;
     guarded<Error>([&] { UnlockPage(index, 0, mode); }, "internal error: can not unlock the index: %s");
+}
+
+void VorzoPgIndex::holdMerges()
+{
+    if (_mergeLock)
+        return;
+    if (_lockMode != 0)
+        throw Error("internal error: the merge lock is taken before the writer lock");
+    Relation index = (Relation)_index;
+    guarded<Error>([&] { LockPage(index, 1, ExclusiveLock); }, "internal error: can not lock the index: %s");
+    _mergeLock = true;
+}
+
+void VorzoPgIndex::_releaseMerges()
+{
+    if (!_mergeLock)
+        return;
+    _mergeLock = false;
+    if (vorzo_pg::serverAbandoned())
+        return;
+    Relation index = (Relation)_index;
+    guarded<Error>([&] { UnlockPage(index, 1, ExclusiveLock); }, "internal error: can not unlock the index: %s");
+}
+
+void VorzoPgIndex::_retakeUpdate()
+{
+    _section.free();
+    _sectionNumber = -1;
+    _lock(true);
+    readMetaInfo();
+    _sectionsOnDisk = _meta.sections;
+    _jumpToSection(_meta.sections - 1);
+}
+
+void VorzoPgIndex::mergePendingInBackground()
+{
+    _strategy = UPDATING_STRATEGY;
+    Relation index = (Relation)_index;
+    bool taken = false;
+    guarded<Error>([&] { taken = ConditionalLockPage(index, 1, ExclusiveLock); },
+                   "internal error: can not lock the index: %s");
+    if (!taken)
+        return;
+    _mergeLock = true;
+    _retakeUpdate();
+    SectionInfo info = _section->getSectionInfo();
+    _unlock();
+    int from = info.pending_from, to = info.structures;
+    if (_section->hasPendingPages() && info.pending_bin >= 0 && from < to)
+    {
+        // The slots of the merged structures stay as they are until the
+        // merge is marked: inserts meanwhile take the others.
+        Array<char> slots;
+        VorzoPgSection::readPendingSlots(_index, _section->getFirstBlock(), info, pendingLayout(_meta.fp_bits), to - from,
+                                         slots);
+        _section->writeSlots(from, to, slots);
+        _lock(true);
+        _section->advancePending(to);
+        _unlock();
+    }
+    _releaseMerges();
 }
 
 void VorzoPgIndex::writeBegin(VorzoPgBuildEngine& engine, VorzoPgConfig& config)
@@ -215,9 +277,12 @@ void VorzoPgIndex::updateBegin()
 {
     _strategy = UPDATING_STRATEGY;
     // Taken before the meta record is read and held until close: the page
-    // updates of inserts into one index run one at a time.
+    // updates of inserts into one index run one at a time. An accessor may
+    // take one update after another.
     _lock(true);
     _writing = true;
+    _closed = false;
+    _metaDirty = false;
     readMetaInfo();
     _sectionsOnDisk = _meta.sections;
     _sectionNumber = -1;
@@ -480,6 +545,13 @@ void VorzoPgIndex::insertStructures(VorzoPgFpData** records, int count)
             continue;
         }
         int k = count - done < _section->room() ? count - done : _section->room();
+        // Fewer than the pending pages hold go there: a merge of them
+        // writes the slices once for all, as writing them now would.
+        if (k < pendingLayout(_meta.fp_bits).slots())
+        {
+            insertStructure(*records[done++]);
+            continue;
+        }
         int before = _meta.structures;
         MetaCountHook write(*this);
         CountingHook hook(write, _meta.structures);
@@ -504,6 +576,17 @@ void VorzoPgIndex::insertStructure(VorzoPgFpData& data)
     if (!_section->isExtended())
         _openNewSection();
     debug("vorzo: index: start adding a structure to the section %d", _sectionNumber);
+    // Full pending slots: the merge under way ends first, in the order of
+    // the locks (the merge lock before the writer lock).
+    if (_strategy == UPDATING_STRATEGY && _sectionNumber < _sectionsOnDisk && _section->hasPendingPages() &&
+        _section->pendingFull() && !_mergeLock)
+    {
+        _unlock();
+        holdMerges();
+        _retakeUpdate();
+        if (!_section->isExtended())
+            _openNewSection();
+    }
     // An insert into a section already on disk counts at once, with its
     // present bit; a section this accessor made becomes visible with the
     // whole meta record at close, after its pages.
@@ -521,6 +604,8 @@ void VorzoPgIndex::insertStructure(VorzoPgFpData& data)
     }
     debug("vorzo: index: finish adding a structure to the section %d", _sectionNumber);
     data.setSectionIdx(_sectionNumber);
+    if (counted && _section->mergeWanted())
+        _mergeWanted = true;
     if (_meta.structures % 1000 == 0)
     {
         int count = _meta.structures;
@@ -703,6 +788,7 @@ void VorzoPgIndex::close()
             "internal error: can not log the index: %s");
     }
     _unlock();
+    _releaseMerges();
 }
 
 int VorzoPgIndex::dictionary_step_limit = -1;

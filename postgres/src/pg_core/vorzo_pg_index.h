@@ -116,6 +116,22 @@ public:
     // propagate.
     void close();
 
+    // Merges of pending fingerprints are kept apart by a second lock, on
+    // block 1, always taken before the writer lock: an update that writes
+    // many records at once holds it (from before updateBegin to close), an
+    // insert that finds the pending slots full waits for it.
+    void holdMerges();
+    // An insert of this accessor left the pending slots half full.
+    bool mergeWanted() const
+    {
+        return _mergeWanted;
+    }
+    // On an accessor of its own, after an insert: when no other backend
+    // merges, puts the last section's pending fingerprints into the slices
+    // while inserts go on (they take the other slots), then marks them
+    // merged under the writer lock.
+    void mergePendingInBackground();
+
     int getStructuresNumber() const
     {
         return _meta.structures;
@@ -164,6 +180,9 @@ private:
     void _readMetaRecord(vorzo_pg::MetaInfo& meta);
     void _lock(bool exclusive);
     void _unlock();
+    void _releaseMerges();
+    // The update's state read again after its writer lock was let go.
+    void _retakeUpdate();
     void _writeDictionaryChunks(const char* bytes, int size);
     // Writes target over the stored form (an update of an existing index).
     void _writeDictionaryUpdate(tarvic::Array<char>& stored, const char* bytes, int size);
@@ -199,6 +218,8 @@ private:
     // An update changed the meta record beyond what it wrote at once (it
     // made a section).
     bool _metaDirty;
+    bool _mergeLock;
+    bool _mergeWanted;
     class MetaCountHook;
     // Sections on disk when the update began; a section made after them is
     // written whole at close.
