@@ -16,7 +16,7 @@ SubgraphHash::SubgraphHash(Graph& graph)
     : iteration_count(graph.vertexEnd()), count_different_codes(false), vertex_codes(nullptr), edge_codes(nullptr),
       _graph(graph), _different_codes_count(0), LOCAL_POOL_INIT(), LOCAL_POOL_BIND(_codes), LOCAL_POOL_BIND(_previous_codes),
       LOCAL_POOL_BIND(_fast_access), LOCAL_POOL_BIND(_default_vertex_codes), LOCAL_POOL_BIND(_default_edge_codes),
-      LOCAL_POOL_BIND(_list_position)
+      LOCAL_POOL_BIND(_list_position), LOCAL_POOL_BIND(_sorted)
 {
     _codes.clear_resize(graph.vertexEnd());
     _previous_codes.clear_resize(graph.vertexEnd());
@@ -93,8 +93,10 @@ uint32_t SubgraphHash::getHash(const Array<int>& vertices, const Array<int>& edg
     if (count_different_codes)
     {
         // Sorted, equal codes stand together: n log n rather than a scan
-        // of all codes per distinct one.
-        POOLED_LOCAL(Array<unsigned int>, sorted);
+        // of all codes per distinct one. The array is the object's own: a
+        // fingerprint asks this for every subgraph, and a shared pool's
+        // lock there stops parallel record builds.
+        Array<unsigned int>& sorted = _sorted;
         sorted.clear_resize(nv);
         for (int i = 0; i < nv; i++)
             sorted[i] = codes[vlist[i]];

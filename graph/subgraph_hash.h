@@ -58,6 +58,8 @@ private:
     Array<int>& _default_edge_codes;
     // Vertex index to its position in the lists of the last getLaneHashes.
     Array<int>& _list_position;
+    // The codes of the last getHash sorted, when counting distinct codes.
+    Array<unsigned int>& _sorted;
 };
 
 } // namespace tarvic

@@ -986,6 +986,8 @@ void VorzoPgIndex::storeDictionary(VorzoPgBuildEngine& engine, DictionaryState& 
         now = engine.getDictionaryEntries(form.entries, tail);
         if (tail.size() != 5 * (now - form.entries))
             throw Error("internal error: %d dictionary bytes for %d entries", tail.size(), now - form.entries);
+        if (_appendDictionary(state, form.alphabet, form.width, form.entries, now, tail))
+            return;
         target.clear_resize(20 + 5 * now);
         int header[4] = {form.alphabet, form.alphabet + 1 + now, now, form.width};
         memcpy(target.ptr(), header, 16);
@@ -1004,6 +1006,44 @@ void VorzoPgIndex::storeDictionary(VorzoPgBuildEngine& engine, DictionaryState& 
     state.stored.copy(target);
     DictionaryForm written = parseDictionary(target.ptr(), target.size());
     state.entries = written.valid ? written.entries : -1;
+}
+
+// The usual growth of an insert, a few entries: only the header chunk and
+// the chunks from the old end on change, and they fit one record. The held
+// stored form grows in place and those chunks are written straight from it,
+// without copying and comparing the whole dictionary under the writer lock.
+bool VorzoPgIndex::_appendDictionary(DictionaryState& state, int alphabet, int width, int old, int now,
+                                     const Array<char>& tail)
+{
+    int size = 20 + 5 * now;
+    int first = (16 + 5 * old) / DICT_CHUNK;
+    int pages = chunkCount(size);
+    bool meta = pages != _meta.dict_pages;
+    int changed = (first > 0 ? 1 : 0) + pages - first;
+    if (size > DICT_PAGES * DICT_CHUNK || changed + (meta ? 1 : 0) > 4 ||
+        _meta.dict_pages != chunkCount(state.stored.size()))
+        return false;
+    if (dictionary_step_limit == 0)
+        throw Error("internal error: dictionary write stopped");
+    if (dictionary_step_limit > 0)
+        dictionary_step_limit--;
+    // Until the write is done the held form is not the stored one: a failed
+    // write has the next insert read the stored one again.
+    state.entries = -2;
+    Array<char>& stored = state.stored;
+    stored.resize(size);
+    int header[4] = {alphabet, alphabet + 1 + now, now, width};
+    memcpy(stored.ptr(), header, 16);
+    memcpy(stored.ptr() + 16 + 5 * old, tail.ptr(), tail.size());
+    memcpy(stored.ptr() + 16 + 5 * now, &now, 4);
+    Array<int> chunks;
+    if (first > 0)
+        chunks.push(0);
+    for (int k = first; k < pages; k++)
+        chunks.push(k);
+    _writeDictionaryStep(stored, chunks);
+    state.entries = now;
+    return true;
 }
 
 void VorzoPgIndex::_writeDictionaryStep(const Array<char>& target, const Array<int>& chunks)

@@ -189,6 +189,8 @@ private:
     // The entry count in the stored dictionary's first page, or -1.
     int _storedDictionaryEntries();
     void _writeDictionaryStep(const tarvic::Array<char>& target, const tarvic::Array<int>& chunks);
+    bool _appendDictionary(DictionaryState& state, int alphabet, int width, int old, int now,
+                           const tarvic::Array<char>& tail);
     void _readRecord(int section, int position, int field, tarvic::Array<char>& out);
     unsigned int _relationBlocks();
 
