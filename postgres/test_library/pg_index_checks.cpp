@@ -43,6 +43,25 @@ public:
         size = (int)dictionary.size();
         return dictionary.data();
     }
+    // The dictionary string in the stored form: its header holds the count.
+    using VorzoPgBuildEngine::loadDictionary;
+    void loadDictionary(const char* bytes, int size) override
+    {
+        dictionary.assign(bytes, (size_t)size);
+    }
+    int getDictionaryEntries() override
+    {
+        int header[4] = {0, 0, -1, 0};
+        if (dictionary.size() >= 20)
+            memcpy(header, dictionary.data(), 16);
+        return header[2];
+    }
+    int getDictionaryEntries(int first, Array<char>& out) override
+    {
+        int n = getDictionaryEntries();
+        out.copy(dictionary.data() + 16 + 5 * (size_t)first, 5 * (n - first));
+        return n;
+    }
     std::string dictionary;
 
 private:
@@ -488,6 +507,81 @@ void pgIndexDictionaryGrowth()
         }
     }
     throw PgTestFailure{"the dictionary never reached its full size"};
+}
+
+// An insert's growth of a few entries (the held form grown in place, only the
+// header chunk and the changed tail chunks written): in one chunk, across a
+// chunk end, onto a new page; a write stopped before its record leaves the
+// stored dictionary as it was, and the next insert reads that one again
+// instead of the held form it had grown.
+void pgIndexDictionaryAppend()
+{
+    TestIndex t("append_idx");
+    FakeEngine engine(8, 1);
+    VorzoPgConfig config;
+    defaultConfig(config);
+    auto form = [](int entries) {
+        std::string bytes(20 + 5 * (size_t)entries, '\0');
+        int header[4] = {256, 257 + entries, entries, 16};
+        memcpy(&bytes[0], header, 16);
+        for (int i = 0; i < entries; i++)
+        {
+            int prefix = i == 0 ? 'a' : 257 + i - 1;
+            memcpy(&bytes[16 + 5 * (size_t)i], &prefix, 4);
+            bytes[16 + 5 * (size_t)i + 4] = (char)('a' + i % 26);
+        }
+        memcpy(&bytes[16 + 5 * (size_t)entries], &entries, 4);
+        return bytes;
+    };
+    {
+        VorzoPgIndex index(t.rel);
+        index.writeBegin(engine, config);
+        engine.dictionary = form(100);
+        index.writeDictionary(engine);
+        index.close();
+    }
+    auto stored = [&]() {
+        VorzoPgIndex reader(t.rel);
+        reader.readBegin();
+        Array<char> out;
+        reader.readDictionary(out);
+        PG_CHECK_EQ((out.size() + 8139) / 8140, reader.getDictCount());
+        return std::string(out.ptr(), (size_t)out.size());
+    };
+    VorzoPgIndex::DictionaryState state;
+    struct Step
+    {
+        int entries;
+        bool stopped;
+    };
+    // 8140-byte chunks of 5-byte entries after a 16-byte header: entry 1625
+    // ends the first chunk, entry 3253 the second.
+    const Step steps[] = {{103, false}, {110, true}, {110, false}, {1622, false}, {1630, false},
+                          {3250, true}, {3260, false}, {3261, false}};
+    int expected = 100;
+    for (const Step& step : steps)
+    {
+        VorzoPgIndex index(t.rel);
+        index.updateBegin();
+        index.syncDictionary(engine, state);
+        engine.dictionary = form(step.entries);
+        VorzoPgIndex::dictionary_step_limit = step.stopped ? 0 : -1;
+        try
+        {
+            index.storeDictionary(engine, state);
+            index.close();
+            PG_CHECK(!step.stopped);
+            expected = step.entries;
+        }
+        catch (VorzoPgIndex::Error&)
+        {
+            PG_CHECK(step.stopped);
+        }
+        VorzoPgIndex::dictionary_step_limit = -1;
+        PG_CHECK(stored() == form(expected));
+        // The session follows the stored form when the next insert syncs.
+        engine.dictionary = form(expected);
+    }
 }
 
 // Values read from disk are checked before they size arrays or pick

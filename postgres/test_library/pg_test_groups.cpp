@@ -21,6 +21,7 @@ void pgIndexDictionary();
 void pgIndexRemoval();
 void pgIndexCutInsert();
 void pgIndexDictionaryGrowth();
+void pgIndexDictionaryAppend();
 void pgIndexDamaged();
 void pgIndexReaderSnapshot();
 void pgIndexPending();
@@ -35,7 +36,8 @@ const PgTestGroup groups[] = {
     {"read_only", pgPagesReadOnly}, {"damaged", pgPagesDamaged},
     {"index_layout", pgIndexLayout}, {"index_positions", pgIndexPositions}, {"index_records", pgIndexRecords},
     {"index_dictionary", pgIndexDictionary}, {"index_removal", pgIndexRemoval}, {"index_cut_insert", pgIndexCutInsert},
-    {"index_dictionary_growth", pgIndexDictionaryGrowth}, {"index_damaged", pgIndexDamaged},
+    {"index_dictionary_growth", pgIndexDictionaryGrowth},
+    {"index_dictionary_append", pgIndexDictionaryAppend}, {"index_damaged", pgIndexDamaged},
     {"index_reader_snapshot", pgIndexReaderSnapshot}, {"index_pending", pgIndexPending},
     {"index_old_section", pgIndexOldSection},
 };

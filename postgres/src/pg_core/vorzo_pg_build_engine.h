@@ -94,12 +94,12 @@ public:
     void loadDictionary(VorzoPgIndex& index);
     // Loads a stored dictionary into the session; one that grew from the
     // session's own costs only its new entries.
-    void loadDictionary(const char* bytes, int size);
+    virtual void loadDictionary(const char* bytes, int size);
     // The entries of the session's dictionary, -1 before it is made.
-    int getDictionaryEntries();
+    virtual int getDictionaryEntries();
     // The entries from the first on in their stored form; returns their
     // total.
-    int getDictionaryEntries(int first, tarvic::Array<char>& out);
+    virtual int getDictionaryEntries(int first, tarvic::Array<char>& out);
 
     // With it set, processStructure builds the record but leaves its
     // compact record to codePrepared, which codes it on the dictionary of

@@ -1023,10 +1023,6 @@ bool VorzoPgIndex::_appendDictionary(DictionaryState& state, int alphabet, int w
     if (size > DICT_PAGES * DICT_CHUNK || changed + (meta ? 1 : 0) > 4 ||
         _meta.dict_pages != chunkCount(state.stored.size()))
         return false;
-    if (dictionary_step_limit == 0)
-        throw Error("internal error: dictionary write stopped");
-    if (dictionary_step_limit > 0)
-        dictionary_step_limit--;
     // Until the write is done the held form is not the stored one: a failed
     // write has the next insert read the stored one again.
     state.entries = -2;
@@ -1041,6 +1037,10 @@ bool VorzoPgIndex::_appendDictionary(DictionaryState& state, int alphabet, int w
         chunks.push(0);
     for (int k = first; k < pages; k++)
         chunks.push(k);
+    if (dictionary_step_limit == 0)
+        throw Error("internal error: dictionary write stopped");
+    if (dictionary_step_limit > 0)
+        dictionary_step_limit--;
     _writeDictionaryStep(stored, chunks);
     state.entries = now;
     return true;
