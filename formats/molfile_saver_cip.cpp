@@ -529,6 +529,41 @@ private:
         return true;
     }
 
+    // Whether the lists of an atom may be ordered by element (and mass when
+    // masses count) alone, without comparing its neighbours further out.
+    // A comparison that does not explore deeper and applies neither the
+    // like rule nor R before S reads only the element sequence of S and the
+    // masses along N. The sort leaves N ordered by that key whatever its
+    // deeper comparisons say: the insertion pass (ten items or fewer) moves
+    // an item left only past items of lower key or of the same key, and the
+    // quick pass that follows swaps an item only with one that ranks no
+    // higher than the pivot while standing further left, which on a list
+    // already in key order means an item of the same key. S is N with ring
+    // closures and multiple-bond copies put beside atoms of their element,
+    // so its element sequence is fixed by N's too. The sort's own
+    // comparisons write only into the sort's context. Ordering by the key
+    // alone thus gives that comparison the same figures, without walking
+    // every path behind the neighbours.
+    static bool _orderByKeyAlone(const Context& ctx, int items)
+    {
+        return !ctx.explore_deeper && !ctx.like_rule && !ctx.r_before_s && items <= 10;
+    }
+
+    static void _sortByKey(const Context& ctx, Array<int>& items)
+    {
+        BaseMolecule& mol = *ctx.molecule;
+        auto before = [&](int x, int y) {
+            int ex = mol.getAtomNumber(x);
+            int ey = mol.getAtomNumber(y);
+            if (ex != ey)
+                return ex > ey;
+            return ctx.compare_mass && massOf(mol, x) > massOf(mol, y);
+        };
+        for (int i = 1; i < items.size(); i++)
+            for (int j = i; j > 0 && before(items[j], items[j - 1]); j--)
+                items.swap(j - 1, j);
+    }
+
     // The substituent list S and the neighbour list N of x.
     bool _stepBuild(Frame& f)
     {
@@ -541,7 +576,9 @@ private:
                 if (!contains(*f.path, vertex.neiVertex(k)))
                     f.n->push(vertex.neiVertex(k));
             f.state = Frame::DONE;
-            if (f.n->size() > 1)
+            if (f.n->size() > 1 && _orderByKeyAlone(*f.parent_ctx, f.n->size()))
+                _sortByKey(*f.parent_ctx, *f.n);
+            else if (f.n->size() > 1)
             {
                 f.sort_ctx.clear();
                 _copySwitches(f.sort_ctx, *f.parent_ctx);
