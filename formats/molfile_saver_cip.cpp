@@ -1202,6 +1202,32 @@ void MolfileSaver::_addCIPStereoDescriptors(BaseMolecule& mol)
     POOLED_LOCAL(Molecule, unfolded_h_mol);
     unfolded_h_mol.clone_KeepIndices(mol, 0);
     unfolded_h_mol.unfoldHydrogens(nullptr, -1, true);
+    // The copy keeps the atom and bond numbers and only adds terminal
+    // hydrogens, so its ring bonds are the molecule's: they are carried
+    // over instead of searched for again. Only when there is stereo to
+    // label, since that needs the molecule's own ring bonds anyway.
+    if (mol.stereocenters.size() > 0 || mol.cis_trans.count() > 0)
+    {
+        bool same = true;
+        for (int e = unfolded_h_mol.edgeBegin(); e != unfolded_h_mol.edgeEnd() && same; e = unfolded_h_mol.edgeNext(e))
+        {
+            const Edge& copy = unfolded_h_mol.getEdge(e);
+            if (e < mol.edgeEnd() && mol.hasEdge(e))
+            {
+                const Edge& edge = mol.getEdge(e);
+                same = edge.beg == copy.beg && edge.end == copy.end;
+                unfolded_h_mol.setEdgeTopology(e, mol.getEdgeTopology(e));
+            }
+            else
+            {
+                same = unfolded_h_mol.getAtomNumber(copy.beg) == 1 || unfolded_h_mol.getAtomNumber(copy.end) == 1;
+                unfolded_h_mol.setEdgeTopology(e, 2);
+            }
+        }
+        // Otherwise the ring bonds are searched for when first needed.
+        if (same)
+            unfolded_h_mol.validateEdgeTopologies();
+    }
 
     POOLED_LOCAL(Array<int>, atom_cip_desc);
     POOLED_LOCAL(Array<int>, bond_cip_desc);
