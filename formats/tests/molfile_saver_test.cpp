@@ -1390,6 +1390,9 @@ TEST(MolfileSaverCipTest, Descriptors)
          "(R)@1 (R)@8 (S)@11 (R)@12 (S)@15 (S)@16 (R)@20 (S)@23"},
         // Atom groups come before bond groups.
         {"F/C=C/[C@H](Cl)Br", "(R)@3 (E)@1,2"},
+        // Two ethyls told apart by a carbon-13 two bonds out.
+        {"[13CH3]C[C@H](O)CC", "(R)@2"},
+        {"[13CH3]C[C@@H](O)CC", "(S)@2"},
         // A long tie decided far out, with no call depth to match.
         {"F[C@H](CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC)"
          "CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCO",
