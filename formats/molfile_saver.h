@@ -129,8 +129,10 @@ protected:
     static void _calcRSStereoDescriptor(BaseMolecule& mol, BaseMolecule& unfolded, int pos, Array<int>& atom_cip_desc,
                                         Array<int>& stereo_passed, bool use_stereo,
                                         Array<std::array<int, 2>>& equiv_ligands, bool& digraph_cip_used);
+    // Records the comparison of ligands i < j in results[4 * i + j] when
+    // results is given.
     static bool _checkLigandsEquivalence(Array<int>& ligands, Array<std::array<int, 2>>& equiv_ligands,
-                                         CIPContext& context);
+                                         CIPContext& context, int* results = nullptr);
     static void _calcEZStereoDescriptor(BaseMolecule& mol, BaseMolecule& unfolded, int bond, Array<int>& bond_cip_desc);
     static int _calcCIPDigraphDescriptor(BaseMolecule& unfolded, int atom, Array<int>& ligands,
                                          Array<std::array<int, 2>>& equiv_ligands);

@@ -844,6 +844,26 @@ int pyramidParity(BaseMolecule& mol, int* list)
     return MoleculeStereocenters::isPyramidMappingRigid(list) ? 1 : 2;
 }
 
+// The comparisons of a centre's four ligands, results[4 * i + j] for i < j.
+struct PairResults
+{
+    int ligands[4];
+    int results[16];
+};
+
+int knownResult(int& a, int& b, void* context)
+{
+    const PairResults& known = *static_cast<const PairResults*>(context);
+    int i = 0, j = 0;
+    while (known.ligands[i] != a)
+        i++;
+    while (known.ligands[j] != b)
+        j++;
+    if (i == j)
+        return 0;
+    return i < j ? known.results[4 * i + j] : -known.results[4 * j + i];
+}
+
 void initContext(Context& ctx, BaseMolecule& mol, Array<int>& descriptors, Array<int>& path, bool use_descriptors)
 {
     ctx.clear();
@@ -861,7 +881,7 @@ void initContext(Context& ctx, BaseMolecule& mol, Array<int>& descriptors, Array
 } // namespace
 
 bool MolfileSaver::_checkLigandsEquivalence(Array<int>& ligands, Array<std::array<int, 2>>& equiv_ligands,
-                                            CIPContext& context)
+                                            CIPContext& context, int* results)
 {
     int ties = 0;
     bool deciding_r_before_s = false;
@@ -873,6 +893,8 @@ bool MolfileSaver::_checkLigandsEquivalence(Array<int>& ligands, Array<std::arra
             context.like_rule = false;
             context.r_before_s = false;
             int result = _cip_rules_cmp(ligands[i], ligands[j], &context);
+            if (results != nullptr)
+                results[4 * i + j] = result;
             if (result == 0)
             {
                 std::array<int, 2>& pair = equiv_ligands.push();
@@ -912,7 +934,8 @@ void MolfileSaver::_calcRSStereoDescriptor(BaseMolecule& mol, BaseMolecule& unfo
     // is decided like any other (the ligands ranked first).
     if (!digraph_cip_used || !in_ring)
     {
-        if (_checkLigandsEquivalence(ligands, equiv_ligands, context))
+        int results[16];
+        if (_checkLigandsEquivalence(ligands, equiv_ligands, context, results))
         {
             if (!use_stereo)
             {
@@ -926,7 +949,22 @@ void MolfileSaver::_calcRSStereoDescriptor(BaseMolecule& mol, BaseMolecule& unfo
             }
             return;
         }
-        ligands.qsort(_cip_rules_cmp, &context);
+        if (use_stereo)
+            ligands.qsort(_cip_rules_cmp, &context);
+        else
+        {
+            // Without descriptors no comparison applies the like rule or R
+            // before S, the only steps that write into the context, so each
+            // comparison is a fixed function of its pair, and one of (b, a)
+            // is the negated one of (a, b) since every step is. The sort
+            // then takes the figures the equivalence check has found.
+            PairResults known;
+            for (int i = 0; i < 4; i++)
+                known.ligands[i] = ligands[i];
+            for (int i = 0; i < 16; i++)
+                known.results[i] = results[i];
+            ligands.qsort(knownResult, &known);
+        }
     }
     else
     {
