@@ -69,7 +69,8 @@ EmbeddingEnumerator::EmbeddingEnumerator(Graph& supergraph)
       userdata(nullptr), _subgraph(nullptr), _supergraph(&supergraph), _equivalence_handler(nullptr), LOCAL_POOL_INIT(),
       LOCAL_POOL_BIND(_core_1), LOCAL_POOL_BIND(_core_2), LOCAL_POOL_BIND(_term2), LOCAL_POOL_BIND(_unterm2),
       LOCAL_POOL_BIND(_node_pool), LOCAL_POOL_BIND(_g1_fast), LOCAL_POOL_BIND(_g2_fast),
-      LOCAL_POOL_BIND(_query_match_state), LOCAL_POOL_BIND(_enumerators), _t1_len_pre(0), _cancellation_check_number(0),
+      LOCAL_POOL_BIND(_query_match_state), LOCAL_POOL_BIND(_enumerators), _t1_len_pre(0), _first_image_from(0),
+      _supergraph_marked(false), _cancellation_check_number(0),
       _cancellation_handler(getCancellationHandler())
 {
     // The containers come from an earlier enumerator as it left them; the
@@ -123,6 +124,11 @@ void EmbeddingEnumerator::ignoreSupergraphVertex(int idx)
 void EmbeddingEnumerator::setEquivalenceHandler(GraphVertexEquivalence* handler)
 {
     _equivalence_handler = handler;
+}
+
+void EmbeddingEnumerator::setFirstImageFrom(int idx)
+{
+    _first_image_from = idx;
 }
 
 bool EmbeddingEnumerator::fix(int sub_idx, int super_idx)
@@ -342,13 +348,17 @@ void EmbeddingEnumerator::_fixNode1(int v, int value, Array<int>* terminal_heap)
 
 void EmbeddingEnumerator::_terminatePreviousMatch()
 {
-    for (int v = _supergraph->vertexBegin(); v < _supergraph->vertexEnd(); v = _supergraph->vertexNext(v))
-    {
-        if (_core_2[v] >= 0)
-            _core_2[v] = -3;
-        else if (_core_2[v] == -2)
-            _core_2[v] = -1;
-    }
+    // Unmarked codes are all free or ignored, and stay so: a fresh
+    // enumerator on a large graph skips the walk.
+    if (_supergraph_marked)
+        for (int v = _supergraph->vertexBegin(); v < _supergraph->vertexEnd(); v = _supergraph->vertexNext(v))
+        {
+            if (_core_2[v] >= 0)
+                _core_2[v] = -3;
+            else if (_core_2[v] == -2)
+                _core_2[v] = -1;
+        }
+    _supergraph_marked = false;
     _term2.clear();
     _unterm2.clear();
     _enumerators[0].reset();
@@ -475,6 +485,8 @@ int EmbeddingEnumerator::_Enumerator::_tryCandidate()
 
     if (_t2_len == 0)
     {
+        if (_current_node1_idx == 0 && _context._first_image_from > 0)
+            return _tryFirstCandidateFrom(_context._first_image_from);
         int count;
         g2.prepareVertices(count);
         for (_current_node2_idx++; _current_node2_idx < count; _current_node2_idx++)
@@ -506,6 +518,31 @@ int EmbeddingEnumerator::_Enumerator::_tryCandidate()
         if (_checkNode2(_current_node2, _current_node1) && _checkPair(_current_node1, _current_node2))
             return 2;
     }
+    return 1;
+}
+
+// The cursor _current_node2_idx holds the last vertex index tried here.
+int EmbeddingEnumerator::_Enumerator::_tryFirstCandidateFrom(int from)
+{
+    const Graph& g = *_context._supergraph;
+    int end = g.vertexEnd();
+    int v;
+    if (_current_node2_idx >= end)
+        return 1;
+    if (_current_node2_idx >= 0)
+        v = g.vertexNext(_current_node2_idx);
+    else if (from >= end)
+        v = end;
+    else
+        v = g.hasVertex(from) ? from : g.vertexNext(from);
+    for (; v != end; v = g.vertexNext(v))
+    {
+        _current_node2_idx = v;
+        _current_node2 = v;
+        if (_checkNode2(v, _current_node1) && _checkPair(_current_node1, v))
+            return 2;
+    }
+    _current_node2_idx = end;
     return 1;
 }
 
@@ -619,6 +656,7 @@ void EmbeddingEnumerator::_Enumerator::_addPairNode2(int node1, int node2)
     // node2; the old code comes back on undo.
     core1[node1] = node2;
     core2[node2] = node1;
+    c._supergraph_marked = true;
 
     if (_t1_len >= 1)
     {

@@ -81,6 +81,14 @@ public:
     void ignoreSupergraphVertex(int idx);
     void setEquivalenceHandler(GraphVertexEquivalence* handler);
 
+    // The first vertex of the visiting order, when no fix makes it a
+    // neighbour, takes images among the supergraph vertices of index idx
+    // and above only (0, the default, leaves all). Embeddings come ordered
+    // by that image first, so a caller that knows no wanted embedding below
+    // idx resumes there without walking the graph's start again. Later
+    // connected parts of the subgraph are not restricted.
+    void setFirstImageFrom(int idx);
+
     // Pre-assign a pair until the next setSubgraph; false when either vertex
     // is not free (or terminal), or, for fix, when the pair check fails.
     bool fix(int sub_idx, int super_idx);
@@ -143,6 +151,9 @@ private:
         bool _checkPair(int node1, int node2);
         // Returns 1 when candidates ran out, 2 when a feasible one was found.
         int _tryCandidate();
+        // The same over the supergraph's vertices from the first allowed
+        // image on, walked in index order without the vertex table.
+        int _tryFirstCandidateFrom(int from);
         bool _isEquivalenceOn() const;
 
         EmbeddingEnumerator& _context;
@@ -185,6 +196,10 @@ private:
     ObjArray<_Enumerator>& _enumerators;
 
     int _t1_len_pre;
+    int _first_image_from;
+    // Some supergraph code may be assigned or terminal: only then has the
+    // end of a match codes to clear.
+    bool _supergraph_marked;
     int _cancellation_check_number;
     CancellationHandler* _cancellation_handler;
 };

@@ -1,6 +1,8 @@
 // Graph storage, editing, lookups, breadth-first paths and index filters.
 #include "graph/graph.h"
 
+#include <algorithm>
+
 #include "base/reusable_variables_pool.h"
 #include "graph/cycle_basis.h"
 #include "graph/filter.h"
@@ -431,17 +433,53 @@ void Graph::_mergeWithSubgraph(const Graph& other, const Array<int>& vertices, c
         return;
     }
 
-    for (int e = other.edgeBegin(); e != other.edgeEnd(); e = other.edgeNext(e))
+    POOLED_LOCAL(Array<int>, inner);
+    collectEdgesAmong(other, vertices, mapping, inner);
+    for (int i = 0; i < inner.size(); i++)
     {
+        int e = inner[i];
         const Edge& edge = other.getEdge(e);
-        int beg = mapping[edge.beg];
-        int end = mapping[edge.end];
-        if (beg == -1 || end == -1)
-            continue;
-        int idx = addEdge(beg, end);
+        int idx = addEdge(mapping[edge.beg], mapping[edge.end]);
         if (edge_mapping != nullptr)
             edge_mapping->at(e) = idx;
     }
+}
+
+void Graph::collectEdgesAmong(const Graph& graph, const Array<int>& vertices, const Array<int>& mapping, Array<int>& edges)
+{
+    auto mapped = [&](int v) { return v < mapping.size() && mapping[v] >= 0; };
+    edges.clear();
+    // The walk sorts what it finds: worth it only below a share of the graph.
+    if (vertices.size() * 8 >= graph.vertexCount())
+    {
+        for (int e = graph.edgeBegin(); e != graph.edgeEnd(); e = graph.edgeNext(e))
+        {
+            const Edge& edge = graph.getEdge(e);
+            if (mapped(edge.beg) && mapped(edge.end))
+                edges.push(e);
+        }
+        return;
+    }
+    for (int i = 0; i < vertices.size(); i++)
+    {
+        int v = vertices[i];
+        if (!mapped(v))
+            continue;
+        const Vertex& vertex = graph.getVertex(v);
+        for (int k = vertex.neiBegin(); k != vertex.neiEnd(); k = vertex.neiNext(k))
+        {
+            int e = vertex.neiEdge(k);
+            // Each edge once, from its begin vertex.
+            if (graph.getEdge(e).beg == v && mapped(vertex.neiVertex(k)))
+                edges.push(e);
+        }
+    }
+    std::sort(edges.ptr(), edges.ptr() + edges.size());
+    int kept = 0;
+    for (int i = 0; i < edges.size(); i++)
+        if (kept == 0 || edges[kept - 1] != edges[i])
+            edges[kept++] = edges[i];
+    edges.resize(kept);
 }
 
 void Graph::makeEdgeSubgraph(const Graph& other, const Array<int>& vertices, const Array<int>& edges, Array<int>* vertex_mapping,

@@ -240,6 +240,12 @@ public:
                           Array<int>* edge_mapping);
     void buildEdgeMapping(const Graph& other, const Array<int>& vertex_mapping, Array<int>* edge_mapping) const;
     static int findMappedEdge(const Graph& graph, const Graph& mapped_graph, int edge_idx, const int* mapping);
+    // The edges whose two ends have a mapping entry of 0 or more, in
+    // ascending index; vertices lists every such vertex (a repeat is
+    // harmless). Walks the listed vertices' edges when they are few, so
+    // that a small part of a large graph costs its own size.
+    static void collectEdgesAmong(const Graph& graph, const Array<int>& vertices, const Array<int>& mapping,
+                                  Array<int>& edges);
 
     void _mergeWithSubgraph(const Graph& other, const Array<int>& vertices, const Array<int>* edges, Array<int>* vertex_mapping,
                             Array<int>* edge_mapping);

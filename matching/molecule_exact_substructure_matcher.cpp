@@ -10,22 +10,6 @@
 namespace tarvic
 {
 
-namespace
-{
-
-// A degree-1 hydrogen on a heavier atom, unless isotopes count and it has one.
-bool isIgnorableHydrogen(Molecule& mol, int atom, int flags)
-{
-    if (mol.getAtomNumber(atom) != 1)
-        return false;
-    const Vertex& vertex = mol.getVertex(atom);
-    if (vertex.degree() != 1 || mol.getAtomNumber(vertex.neiVertex(vertex.neiBegin())) == 1)
-        return false;
-    return !(mol.getAtomIsotope(atom) != 0 && (flags & MoleculeExactMatcher::CONDITION_ISOTOPES));
-}
-
-} // namespace
-
 MoleculeExactSubstructureMatcher::MoleculeExactSubstructureMatcher(Molecule& query, Molecule& target)
     : flags(-1), _query(query), _target(target), _enumerator(target)
 {
@@ -51,10 +35,30 @@ void MoleculeExactSubstructureMatcher::ignoreTargetAtom(int idx)
     _enumerator.ignoreSupergraphVertex(idx);
 }
 
+void MoleculeExactSubstructureMatcher::setFirstTargetAtom(int idx)
+{
+    _enumerator.setFirstImageFrom(idx);
+}
+
+bool MoleculeExactSubstructureMatcher::isIgnorableHydrogen(Molecule& mol, int atom, int flags)
+{
+    if (mol.getAtomNumber(atom) != 1)
+        return false;
+    const Vertex& vertex = mol.getVertex(atom);
+    if (vertex.degree() != 1 || mol.getAtomNumber(vertex.neiVertex(vertex.neiBegin())) == 1)
+        return false;
+    return !(mol.getAtomIsotope(atom) != 0 && (flags & MoleculeExactMatcher::CONDITION_ISOTOPES));
+}
+
+// The target is decomposed only for a query of several parts: a query of
+// one part fails the count check only on a target whose atoms are all
+// ignored, where the search finds nothing either.
 void MoleculeExactSubstructureMatcher::_collectConnectedComponentsInfo()
 {
     Filter query_filter(_enumerator.getSubgraphMapping(), Filter::NEQ, -3);
     _queryDecomposer.recreate(_query).decompose(&query_filter);
+    if (_queryDecomposer->getComponentsCount() < 2)
+        return;
     Filter target_filter(_enumerator.getSupergraphMapping(), Filter::NEQ, -3);
     _targetDecomposer.recreate(_target).decompose(&target_filter);
 }
@@ -86,7 +90,8 @@ bool MoleculeExactSubstructureMatcher::_find()
     else
     {
         _collectConnectedComponentsInfo();
-        if (_targetDecomposer->getComponentsCount() < _queryDecomposer->getComponentsCount())
+        if (_queryDecomposer->getComponentsCount() >= 2 &&
+            _targetDecomposer->getComponentsCount() < _queryDecomposer->getComponentsCount())
             return false;
     }
     return _enumerator.process() == 0;

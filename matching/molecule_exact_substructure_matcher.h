@@ -39,6 +39,16 @@ public:
     void ignoreQueryAtom(int idx);
     void ignoreTargetAtom(int idx);
 
+    // The lowest-index query atom that is not ignored takes target atoms of
+    // index idx and above only. Embeddings come ordered by that atom's
+    // image first, so a caller that has seen every wanted embedding mapping
+    // it below idx resumes the search there.
+    void setFirstTargetAtom(int idx);
+
+    // The hydrogens find() leaves out: degree 1 on a heavier atom, unless
+    // isotopes count (in flags) and the hydrogen has one.
+    static bool isIgnorableHydrogen(Molecule& mol, int atom, int flags);
+
 private:
     static bool _matchAtoms(Graph& subgraph, Graph& supergraph, const int* core_sub, int sub_idx, int super_idx,
                             void* userdata);

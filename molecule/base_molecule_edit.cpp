@@ -3,6 +3,8 @@
 // and S-groups, bond flips and the collapse of multiple groups.
 #include "molecule/base_molecule.h"
 
+#include <algorithm>
+
 #include "base/cancellation_handler.h"
 #include "base/reusable_variables_pool.h"
 #include "graph/filter.h"
@@ -75,6 +77,29 @@ void BaseMolecule::mergeWithSubmolecule(BaseMolecule& mol, const Array<int>& ver
 void BaseMolecule::_mergeWithSubmolecule_Sub(BaseMolecule& mol, const Array<int>& vertices, const Array<int>* edges,
                                              Array<int>& mapping, Array<int>& edge_mapping, int skip_flags)
 {
+    // The mapped source atoms and the source bonds between them, ascending:
+    // every step below walks these instead of the whole source, so that a
+    // small part of a large molecule costs its own size.
+    POOLED_LOCAL(Array<int>, part_atoms);
+    POOLED_LOCAL(Array<int>, part_bonds);
+    bool ascending = true;
+    for (int i = 0; i < vertices.size(); i++)
+        if (isMapped(mapping, vertices[i]))
+        {
+            ascending = ascending && (part_atoms.size() == 0 || part_atoms.top() < vertices[i]);
+            part_atoms.push(vertices[i]);
+        }
+    if (!ascending)
+    {
+        std::sort(part_atoms.ptr(), part_atoms.ptr() + part_atoms.size());
+        int kept = 0;
+        for (int i = 0; i < part_atoms.size(); i++)
+            if (kept == 0 || part_atoms[kept - 1] != part_atoms[i])
+                part_atoms[kept++] = part_atoms[i];
+        part_atoms.resize(kept);
+    }
+    Graph::collectEdgesAmong(mol, part_atoms, mapping, part_bonds);
+
     int merged_atoms = 0;
     for (int i = 0; i < vertices.size(); i++)
         if (isMapped(mapping, vertices[i]))
@@ -88,9 +113,12 @@ void BaseMolecule::_mergeWithSubmolecule_Sub(BaseMolecule& mol, const Array<int>
     else
     {
         has_xyz = target_was_empty ? mol.has_xyz : (has_xyz || mol.has_xyz);
-        for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
-            if (isMapped(mapping, i) && i < mol._xyz.size())
+        for (int k = 0; k < part_atoms.size(); k++)
+        {
+            int i = part_atoms[k];
+            if (i < mol._xyz.size())
                 _xyz[mapping[i]] = mol._xyz[i];
+        }
     }
 
     // Reaction values
@@ -98,19 +126,17 @@ void BaseMolecule::_mergeWithSubmolecule_Sub(BaseMolecule& mol, const Array<int>
     inversion.expandFill(vertexEnd(), 0);
     exact_change.expandFill(vertexEnd(), 0);
     reacting_center.expandFill(edgeEnd(), 0);
-    for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
+    for (int k = 0; k < part_atoms.size(); k++)
     {
-        if (!isMapped(mapping, i))
-            continue;
+        int i = part_atoms[k];
         aam_numbers[mapping[i]] = i < mol.aam_numbers.size() ? mol.aam_numbers[i] : 0;
         inversion[mapping[i]] = i < mol.inversion.size() ? mol.inversion[i] : 0;
         exact_change[mapping[i]] = i < mol.exact_change.size() ? mol.exact_change[i] : 0;
     }
-    for (int i = mol.edgeBegin(); i != mol.edgeEnd(); i = mol.edgeNext(i))
+    for (int k = 0; k < part_bonds.size(); k++)
     {
+        int i = part_bonds[k];
         const Edge& edge = mol.getEdge(i);
-        if (!isMapped(mapping, edge.beg) || !isMapped(mapping, edge.end))
-            continue;
         int idx = findEdgeIndex(mapping[edge.beg], mapping[edge.end]);
         if (idx != -1)
             reacting_center[idx] = i < mol.reacting_center.size() ? mol.reacting_center[i] : 0;
@@ -121,11 +147,12 @@ void BaseMolecule::_mergeWithSubmolecule_Sub(BaseMolecule& mol, const Array<int>
     _bond_directions.expandFill(mol.edgeEnd(), 0);
     if (vertexCount() == mol.vertexCount() && edgeCount() == mol.edgeCount())
     {
-        for (int i = mol.edgeBegin(); i != mol.edgeEnd(); i = mol.edgeNext(i))
+        for (int k = 0; k < part_bonds.size(); k++)
         {
+            int i = part_bonds[k];
             int direction = mol.getBondDirection(i);
             const Edge& edge = mol.getEdge(i);
-            if (direction == 0 || !isMapped(mapping, edge.beg) || !isMapped(mapping, edge.end))
+            if (direction == 0)
                 continue;
             int idx = findEdgeIndex(mapping[edge.beg], mapping[edge.end]);
             if (idx != -1)
@@ -184,20 +211,34 @@ void BaseMolecule::_mergeWithSubmolecule_Sub(BaseMolecule& mol, const Array<int>
     }
 
     mergeSGroupsWithSubmolecule(mol, mapping, edge_mapping);
-    highlightSubmolecule(mol, mapping.ptr(), false);
+    // What highlightSubmolecule(mol, mapping, false) does, over the part.
+    for (int k = 0; k < part_atoms.size(); k++)
+        if (mol.isAtomHighlighted(part_atoms[k]))
+            highlightAtom(mapping[part_atoms[k]]);
+    for (int k = 0; k < part_bonds.size(); k++)
+    {
+        if (!mol.isBondHighlighted(part_bonds[k]))
+            continue;
+        const Edge& edge = mol.getEdge(part_bonds[k]);
+        int idx = findEdgeIndex(mapping[edge.beg], mapping[edge.end]);
+        if (idx >= 0)
+            highlightBond(idx);
+    }
 
     // The subclass data first: the stereo holders ask the target's atoms.
-    _mergeWithSubmolecule(mol, vertices, edges, mapping, skip_flags);
+    // Without a bond list the subclasses take every bond between mapped
+    // atoms: the part's bonds, listed.
+    _mergeWithSubmolecule(mol, vertices, edges != nullptr ? edges : &part_bonds, mapping, skip_flags);
 
     if (skip_flags & MERGE_NO_STEREOCENTERS)
         stereocenters.clear();
     else
-        stereocenters.buildOnSubmolecule(mol.stereocenters, mapping.ptr());
+        stereocenters.buildOnSubmolecule(mol.stereocenters, mapping.ptr(), &part_atoms);
 
     if (skip_flags & MERGE_NO_CIS_TRANS)
         cis_trans.clear();
     else
-        cis_trans.buildOnSubmolecule(mol, mapping.ptr());
+        cis_trans.buildOnSubmolecule(mol, mapping.ptr(), &part_bonds);
 
     allene_stereo.buildOnSubmolecule(mol.allene_stereo, mapping.ptr());
 
@@ -420,7 +461,7 @@ void BaseMolecule::removeAtoms(const Array<int>& indices)
     _removeAtomsFromSGroups(mapping.ptr());
 
     stereocenters.removeAtoms(indices);
-    cis_trans.buildOnSubmolecule(*this, mapping.ptr());
+    cis_trans.removeAtoms(mapping.ptr());
     allene_stereo.removeAtoms(indices);
 
     for (int i = 0; i < indices.size(); i++)

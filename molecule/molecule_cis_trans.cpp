@@ -574,7 +574,7 @@ void MoleculeCisTrans::validate()
             setParity(i, 0);
 }
 
-void MoleculeCisTrans::buildOnSubmolecule(BaseMolecule& super, const int* mapping)
+void MoleculeCisTrans::buildOnSubmolecule(BaseMolecule& super, const int* mapping, const Array<int>* super_bonds)
 {
     if (!super.cis_trans.exists())
         return;
@@ -590,37 +590,81 @@ void MoleculeCisTrans::buildOnSubmolecule(BaseMolecule& super, const int* mappin
             s = -1;
     }
 
+    if (super_bonds != nullptr)
+    {
+        // Bonds with an unmapped end have no image: the walk below skips them.
+        for (int i = 0; i < super_bonds->size(); i++)
+        {
+            int bond = super_bonds->at(i);
+            int image = Graph::findMappedEdge(super, mol, bond, mapping);
+            if (image != -1)
+                _buildBondOnSubmolecule(super, bond, image, mapping);
+        }
+        return;
+    }
     for (int i = super.edgeBegin(); i != super.edgeEnd(); i = super.edgeNext(i))
     {
         int image = Graph::findMappedEdge(super, mol, i, mapping);
-        if (image == -1)
-            continue;
-
-        // Read the source entry before writing: the source may be this
-        // molecule itself.
-        int parity = super.cis_trans.getParity(i);
-        int ignored = super.cis_trans.isIgnored(i) ? 1 : 0;
-        int subst[4] = {-1, -1, -1, -1};
-        if (parity != 0)
-        {
-            const int* source = super.cis_trans.getSubstituents(i);
-            for (int k = 0; k < 4; k++)
-                subst[k] = (source[k] < 0 || mapping[source[k]] < 0) ? -1 : mapping[source[k]];
-        }
-
-        _Bond& entry = _bonds[image];
-        entry.ignored = ignored;
-        entry.parity = 0;
-        if (parity == 0)
-            continue;
-
-        bool swapped = false;
-        if (!sortSubstituents(mol, subst, &swapped))
-            continue;
-        for (int k = 0; k < 4; k++)
-            entry.substituents[k] = subst[k];
-        entry.parity = swapped ? 3 - parity : parity;
+        if (image != -1)
+            _buildBondOnSubmolecule(super, i, image, mapping);
     }
+}
+
+void MoleculeCisTrans::removeAtoms(const int* mapping)
+{
+    BaseMolecule& mol = _getMolecule();
+    if (!exists())
+        return;
+    int range = mol.edgeEnd();
+    while (_bonds.size() < range)
+    {
+        _Bond& entry = _bonds.push();
+        entry.parity = 0;
+        entry.ignored = 0;
+        for (int& s : entry.substituents)
+            s = -1;
+    }
+
+    // A kept bond maps onto itself; one without parity would only get its
+    // own ignored flag and parity 0 back.
+    for (int i = 0; i < range; i++)
+    {
+        if (_bonds[i].parity == 0 || !mol.hasEdge(i))
+            continue;
+        const Edge& edge = mol.getEdge(i);
+        if (mapping[edge.beg] != -1 && mapping[edge.end] != -1)
+            _buildBondOnSubmolecule(mol, i, i, mapping);
+    }
+}
+
+void MoleculeCisTrans::_buildBondOnSubmolecule(BaseMolecule& super, int bond, int image, const int* mapping)
+{
+    BaseMolecule& mol = _getMolecule();
+
+    // Read the source entry before writing: the source may be this
+    // molecule itself.
+    int parity = super.cis_trans.getParity(bond);
+    int ignored = super.cis_trans.isIgnored(bond) ? 1 : 0;
+    int subst[4] = {-1, -1, -1, -1};
+    if (parity != 0)
+    {
+        const int* source = super.cis_trans.getSubstituents(bond);
+        for (int k = 0; k < 4; k++)
+            subst[k] = (source[k] < 0 || mapping[source[k]] < 0) ? -1 : mapping[source[k]];
+    }
+
+    _Bond& entry = _bonds[image];
+    entry.ignored = ignored;
+    entry.parity = 0;
+    if (parity == 0)
+        return;
+
+    bool swapped = false;
+    if (!sortSubstituents(mol, subst, &swapped))
+        return;
+    for (int k = 0; k < 4; k++)
+        entry.substituents[k] = subst[k];
+    entry.parity = swapped ? 3 - parity : parity;
 }
 
 void MoleculeCisTrans::flipBond(int atom_parent, int atom_from, int atom_to)

@@ -80,8 +80,14 @@ public:
     static bool isAutomorphism(BaseMolecule& mol, const Array<int>& mapping, const Filter* edge_filter = nullptr);
 
     // mapping: source atom -> atom of this holder's molecule, or -1; the
-    // source may be this molecule itself.
-    void buildOnSubmolecule(BaseMolecule& super, const int* mapping);
+    // source may be this molecule itself. super_bonds, when given, lists
+    // every source bond whose two ends are mapped, in ascending order, so
+    // that only those are looked at.
+    void buildOnSubmolecule(BaseMolecule& super, const int* mapping, const Array<int>* super_bonds = nullptr);
+    // buildOnSubmolecule from the owner itself through a mapping that keeps
+    // each atom in place or drops it (-1), as atom removal does: the bonds
+    // without parity, whose entries that leaves as they are, are skipped.
+    void removeAtoms(const int* mapping);
     void flipBond(int atom_parent, int atom_from, int atom_to);
 
     bool sameside(int edge_idx, int v1, int v2) const;
@@ -100,6 +106,8 @@ protected:
         int substituents[4]; // 0-1 at the begin atom, 2-3 at the end atom; -1 absent
     };
 
+    // One source bond of buildOnSubmolecule onto the bond image.
+    void _buildBondOnSubmolecule(BaseMolecule& super, int bond, int image, const int* mapping);
     static bool _pureH(BaseMolecule& mol, int idx);
     static int _getPairParity(int v1, int v2, const int* mapping, bool sort);
     static bool _sideCountsAsHydrogen(BaseMolecule& mol, const int* side, int slot, bool query);

@@ -783,55 +783,67 @@ void MoleculeStereocenters::_convertAtomToImplicitHydrogen(int pyramid[4], int a
     moveImplicitHydrogenToEnd(pyramid);
 }
 
-void MoleculeStereocenters::buildOnSubmolecule(MoleculeStereocenters& super, const int* mapping)
+void MoleculeStereocenters::buildOnSubmolecule(MoleculeStereocenters& super, const int* mapping,
+                                               const Array<int>* super_atoms)
 {
-    BaseMolecule& mol = _getMolecule();
-    BaseMolecule& supermol = super._getMolecule();
     const RedBlackMap<int, _Atom>& centers = super._stereocenters;
-
-    for (int i = centers.begin(); i != centers.end(); i = centers.next(i))
+    if (super_atoms == nullptr)
     {
-        int super_idx = centers.key(i);
-        const _Atom& super_center = centers.value(i);
-        int sub_idx = mapping[super_idx];
-        if (sub_idx < 0)
-            continue;
-
-        _Atom center;
-        center.type = super_center.type;
-        center.group = super_center.group;
-        for (int k = 0; k < 4; k++)
-        {
-            int p = super_center.pyramid[k];
-            int image = p == -1 ? -1 : mapping[p];
-            if (image != -1 && mol.findEdgeIndex(sub_idx, image) == -1)
-                image = -1;
-            center.pyramid[k] = image;
-        }
-        moveMinimalToEnd(center.pyramid);
-
-        // Two lost substituents leave no configuration.
-        if (center.pyramid[0] == -1 || center.pyramid[1] == -1 || center.pyramid[2] == -1)
-            continue;
-        _stereocenters.insert(sub_idx, center);
-
-        const Vertex& vertex = supermol.getVertex(super_idx);
-        for (int k = vertex.neiBegin(); k != vertex.neiEnd(); k = vertex.neiNext(k))
-        {
-            int image = mapping[vertex.neiVertex(k)];
-            if (image == -1)
-                continue;
-            int direction = supermol.getBondDirection(vertex.neiEdge(k));
-            if (direction == 0)
-                continue;
-            // A mapping may keep both atoms but not their bond.
-            int edge = mol.findEdgeIndex(sub_idx, image);
-            if (edge != -1)
-                mol.setBondDirection(edge, direction);
-        }
+        for (int i = centers.begin(); i != centers.end(); i = centers.next(i))
+            _buildCenterOnSubmolecule(super, centers.key(i), centers.value(i), mapping);
+        return;
+    }
+    // The same centres in the same (ascending) order, found by their atoms.
+    for (int i = 0; i < super_atoms->size(); i++)
+    {
+        const _Atom* center = centers.at2(super_atoms->at(i));
+        if (center != nullptr)
+            _buildCenterOnSubmolecule(super, super_atoms->at(i), *center, mapping);
     }
 }
 
+void MoleculeStereocenters::_buildCenterOnSubmolecule(MoleculeStereocenters& super, int super_idx,
+                                                      const _Atom& super_center, const int* mapping)
+{
+    BaseMolecule& mol = _getMolecule();
+    BaseMolecule& supermol = super._getMolecule();
+    int sub_idx = mapping[super_idx];
+    if (sub_idx < 0)
+        return;
+
+    _Atom center;
+    center.type = super_center.type;
+    center.group = super_center.group;
+    for (int k = 0; k < 4; k++)
+    {
+        int p = super_center.pyramid[k];
+        int image = p == -1 ? -1 : mapping[p];
+        if (image != -1 && mol.findEdgeIndex(sub_idx, image) == -1)
+            image = -1;
+        center.pyramid[k] = image;
+    }
+    moveMinimalToEnd(center.pyramid);
+
+    // Two lost substituents leave no configuration.
+    if (center.pyramid[0] == -1 || center.pyramid[1] == -1 || center.pyramid[2] == -1)
+        return;
+    _stereocenters.insert(sub_idx, center);
+
+    const Vertex& vertex = supermol.getVertex(super_idx);
+    for (int k = vertex.neiBegin(); k != vertex.neiEnd(); k = vertex.neiNext(k))
+    {
+        int image = mapping[vertex.neiVertex(k)];
+        if (image == -1)
+            continue;
+        int direction = supermol.getBondDirection(vertex.neiEdge(k));
+        if (direction == 0)
+            continue;
+        // A mapping may keep both atoms but not their bond.
+        int edge = mol.findEdgeIndex(sub_idx, image);
+        if (edge != -1)
+            mol.setBondDirection(edge, direction);
+    }
+}
 
 // ---- perception from wedges ----
 

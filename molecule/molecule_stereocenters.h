@@ -112,8 +112,10 @@ public:
     void flipBond(int atom_parent, int atom_from, int atom_to);
     void removeAtoms(const Array<int>& indices);
     void removeBonds(const Array<int>& indices);
-    // mapping: super atom -> atom of this molecule, or -1.
-    void buildOnSubmolecule(MoleculeStereocenters& super, const int* mapping);
+    // mapping: super atom -> atom of this molecule, or -1. super_atoms,
+    // when given, lists every mapped super atom in ascending order, so that
+    // only their centres are looked at.
+    void buildOnSubmolecule(MoleculeStereocenters& super, const int* mapping, const Array<int>* super_atoms = nullptr);
 
     static bool checkSub(MoleculeStereocenters& query, MoleculeStereocenters& target, const int* mapping,
                          bool reset_h_isotopes, const Filter* stereocenters_vertex_filter = nullptr);
@@ -142,6 +144,9 @@ protected:
         int group;      // stereo group of and/or centres
         int pyramid[4]; // substituents; slot 3 may be -1 (implicit H or lone pair)
     };
+
+    void _buildCenterOnSubmolecule(MoleculeStereocenters& super, int super_idx, const _Atom& super_center,
+                                   const int* mapping);
 
     // One neighbour of a centre during wedge perception.
     struct _EdgeIndVec

@@ -7,12 +7,15 @@
 
 #include "base/obj_array.h"
 #include "base/reusable_variables_pool.h"
+#include "graph/filter.h"
+#include "graph/graph_decomposer.h"
 #include "interchange/inchi_wrapper.h"
 #include "matching/molecule_exact_substructure_matcher.h"
 #include "molecule/molecule.h"
 #include "molecule/molecule_tgroups.h"
 #include "monomers/molecule_scsr.h"
 #include "monomers/molecule_scsr_hits.h"
+#include "monomers/molecule_scsr_search.h"
 #include "monomers/molecule_scsr_util.h"
 
 namespace tarvic
@@ -167,9 +170,10 @@ namespace
 
     // A relaxed hit (a modified monomer) becomes a superatom with the
     // template's texts; one of an amino-acid class is made a temporary
-    // template atom so that it is numbered with the others.
-    void replaceBySuperatom(Molecule& mol, TGroup& tgroup, ScsrHit& hit, Array<int>& new_templates,
-                            Array<int>& new_template_occurs, Array<int>& ignore_atoms)
+    // template atom so that it is numbered with the others. Returns that
+    // atom, or -1.
+    int replaceBySuperatom(Molecule& mol, TGroup& tgroup, ScsrHit& hit, Array<int>& new_templates,
+                           Array<int>& new_template_occurs, Array<int>& ignore_atoms)
     {
         POOLED_LOCAL(Array<int>, sgs);
         mol.sgroups.findSGroups(MoleculeSGroups::SG_ATOMS, hit.remove_atoms, sgs);
@@ -202,14 +206,15 @@ namespace
 
         ignore_atoms.concat(hit.remove_atoms);
         if (sg == -1)
-            return;
+            return -1;
         int tg = -1;
         int ta = _transformSGroupToTGroup(mol, sg, tg);
         if (ta < 0)
-            return;
+            return -1;
         new_templates.push(tg);
         new_template_occurs.push(ta);
         ignore_atoms.push(ta);
+        return ta;
     }
 
     struct Conversion
@@ -222,51 +227,167 @@ namespace
         Array<int>& new_template_occurs;
     };
 
+    // A fresh matcher for one round: the fenced-off target atoms, the
+    // leaving groups and the ignorable hydrogens left out, the resume point
+    // set unless from_start.
+    void prepareMatcher(Conversion& run, ScsrTemplateProfile& profile, ScsrSearchState& state,
+                        MoleculeExactSubstructureMatcher& matcher, bool from_start)
+    {
+        for (int i = 0; i < run.ignore_atoms.size(); i++)
+            if (isAtomIndex(run.mol, run.ignore_atoms[i]))
+                matcher.ignoreTargetAtom(run.ignore_atoms[i]);
+        for (int i = 0; i < profile.ignore_query_atoms.size(); i++)
+            if (isAtomIndex(profile.fragment, profile.ignore_query_atoms[i]))
+                matcher.ignoreQueryAtom(profile.ignore_query_atoms[i]);
+        state.prepare(matcher, from_start);
+        matcher.flags = state.flags();
+    }
+
+    // Whether the fragment the search maps (leaving groups and ignorable
+    // hydrogens left out) is one connected part.
+    bool searchedInOnePart(ScsrTemplateProfile& profile, int flags)
+    {
+        POOLED_LOCAL(Array<int>, codes);
+        Molecule& fragment = profile.fragment;
+        codes.clear_resize(fragment.vertexEnd());
+        codes.fffill();
+        for (int i = 0; i < profile.ignore_query_atoms.size(); i++)
+            if (isAtomIndex(fragment, profile.ignore_query_atoms[i]))
+                codes[profile.ignore_query_atoms[i]] = -3;
+        for (int v = fragment.vertexBegin(); v != fragment.vertexEnd(); v = fragment.vertexNext(v))
+            if (MoleculeExactSubstructureMatcher::isIgnorableHydrogen(fragment, v, flags))
+                codes[v] = -3;
+        Filter filter(codes.ptr(), Filter::NEQ, -3);
+        GraphDecomposer parts(fragment);
+        parts.decompose(&filter);
+        return parts.getComponentsCount() <= 1;
+    }
+
+    // The images of the mapped fragment atoms, in fragment order: the atoms
+    // of an embedding as the hit test lists them.
+    void appendImages(MoleculeExactSubstructureMatcher& matcher, int fragment_end, Array<int>& out)
+    {
+        const int* mapping = matcher.getQueryMapping();
+        for (int q = 0; q < fragment_end; q++)
+            if (mapping[q] >= 0)
+                out.push(mapping[q]);
+    }
+
+    // The strict search of the second pass accepted nothing; its restarts
+    // would each fence off the atoms of the last embedding found, every one
+    // of them rejected (the molecule no longer changes), until none is
+    // left, and the relaxed search reads that fence. Fencing atoms off only
+    // drops embeddings from the same order, so one enumeration walked from
+    // its end gives the same fence. A query of several parts is counted
+    // against the target's parts anew by every restart: it restarts as
+    // written.
+    void fenceRejected(Conversion& run, ScsrTemplateProfile& profile, ScsrSearchState& state)
+    {
+        int fragment_end = profile.fragment.vertexEnd();
+        POOLED_LOCAL(Array<int>, found);
+        if (!searchedInOnePart(profile, state.flags()))
+        {
+            while (true)
+            {
+                MoleculeExactSubstructureMatcher matcher(profile.fragment, run.mol);
+                prepareMatcher(run, profile, state, matcher, true);
+                if (!matcher.find_withHydrogens())
+                    return;
+                do
+                {
+                    found.clear();
+                    appendImages(matcher, fragment_end, found);
+                } while (matcher.findNext());
+                run.ignore_atoms.concat(found);
+            }
+        }
+
+        POOLED_LOCAL(Array<int>, starts);
+        POOLED_LOCAL(Array<char>, fenced);
+        MoleculeExactSubstructureMatcher matcher(profile.fragment, run.mol);
+        prepareMatcher(run, profile, state, matcher, true);
+        for (bool more = matcher.find_withHydrogens(); more; more = matcher.findNext())
+        {
+            starts.push(found.size());
+            appendImages(matcher, fragment_end, found);
+        }
+        fenced.clear_resize(run.mol.vertexEnd());
+        fenced.zerofill();
+        for (int i = starts.size() - 1; i >= 0; i--)
+        {
+            int begin = starts[i], end = i + 1 < starts.size() ? starts[i + 1] : found.size();
+            bool clear = true;
+            for (int k = begin; k < end && clear; k++)
+                clear = !fenced[found[k]];
+            if (!clear)
+                continue;
+            for (int k = begin; k < end; k++)
+            {
+                fenced[found[k]] = 1;
+                run.ignore_atoms.push(found[k]);
+            }
+        }
+    }
+
     // Searches one template until no hit is left; returns the number of
     // strict replacements. The second pass falls back to the relaxed
     // search once the strict one finds nothing, the ignore list kept.
+    // After an accepted hit the next round resumes at the hit's first atom:
+    // every embedding before it was rejected and stays so (see
+    // ScsrSearchState), and a round that accepts nothing ends the search,
+    // since its restarts could only reject the same embeddings again.
     int searchTemplate(Conversion& run, TGroup& tgroup, bool second_pass)
     {
         POOLED_LOCAL(ScsrTemplateProfile, profile);
         POOLED_LOCAL(ScsrHit, hit);
+        POOLED_LOCAL(ScsrSearchState, state);
+        POOLED_LOCAL(ScsrHitSurroundings, around);
         profile.build(tgroup, run.aromatized);
         run.ignore_atoms.clear();
+        // Any atom removal renormalises every cis-trans bond of the molecule,
+        // which a fragment with cis-trans bonds would read.
+        bool resumable = profile.fragment.cis_trans.count() == 0;
 
         int count = 0;
-        int flags = STRICT_FLAGS;
+        state.start(run.mol, profile.fragment, STRICT_FLAGS);
         while (true)
         {
             MoleculeExactSubstructureMatcher matcher(profile.fragment, run.mol);
-            for (int i = 0; i < run.ignore_atoms.size(); i++)
-                if (isAtomIndex(run.mol, run.ignore_atoms[i]))
-                    matcher.ignoreTargetAtom(run.ignore_atoms[i]);
-            for (int i = 0; i < profile.ignore_query_atoms.size(); i++)
-                if (isAtomIndex(profile.fragment, profile.ignore_query_atoms[i]))
-                    matcher.ignoreQueryAtom(profile.ignore_query_atoms[i]);
-            matcher.flags = flags;
+            prepareMatcher(run, profile, state, matcher, false);
 
-            if (!matcher.find())
+            bool accepted = false;
+            bool found = matcher.find_withHydrogens();
+            while (found && !accepted)
             {
-                if (!second_pass || flags == RELAXED_FLAGS)
-                    return count;
-                flags = RELAXED_FLAGS;
-                continue;
-            }
-            bool accepted = profile.testHit(run.mol, matcher.getQueryMapping(), run.inchi, second_pass, hit);
-            while (!accepted && matcher.findNext())
                 accepted = profile.testHit(run.mol, matcher.getQueryMapping(), run.inchi, second_pass, hit);
+                if (!accepted)
+                    found = matcher.findNext();
+            }
 
             if (!accepted)
-                run.ignore_atoms.concat(hit.remove_atoms);
-            else if (flags == STRICT_FLAGS)
+            {
+                if (!second_pass || state.flags() == RELAXED_FLAGS)
+                    return count;
+                fenceRejected(run, profile, state);
+                state.start(run.mol, profile.fragment, RELAXED_FLAGS);
+                continue;
+            }
+
+            int first_atom = hit.remove_atoms[0];
+            around.record(run.mol, hit.remove_atoms, state.flags());
+            int ta;
+            if (state.flags() == STRICT_FLAGS)
             {
                 // A template atom never belongs to a later hit of this
                 // template, even where its fragment holds template atoms.
-                run.ignore_atoms.push(replaceByTemplateAtom(run.mol, tgroup, profile, hit));
+                ta = replaceByTemplateAtom(run.mol, tgroup, profile, hit);
+                run.ignore_atoms.push(ta);
                 count++;
             }
             else
-                replaceBySuperatom(run.mol, tgroup, hit, run.new_templates, run.new_template_occurs, run.ignore_atoms);
+                ta = replaceBySuperatom(run.mol, tgroup, hit, run.new_templates, run.new_template_occurs,
+                                        run.ignore_atoms);
+            state.afterEdit(run.mol, around, first_atom, ta, resumable);
         }
     }
 
