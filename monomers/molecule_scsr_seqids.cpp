@@ -1,6 +1,8 @@
 // Sequence ids of template atoms: 1, 2, 3, ... along the monomer chains,
 // from the chain ends along the "Al"/"Br" backbone, side-chain ("Cx")
 // links left out.
+#include <algorithm>
+
 #include "base/reusable_variables_pool.h"
 #include "graph/dfs_walk.h"
 #include "molecule/molecule.h"
@@ -29,6 +31,25 @@ namespace
         for (int v = 0; v < ranks.size(); v++)
             ranks[v] = v;
 
+        // Per atom the atom its first "Al", "Br" and "Cx" record names, as
+        // getTemplateAtomAttachmentPointById reads them, in one pass over
+        // the records instead of one per atom and id.
+        POOLED_LOCAL(Array<int>, attached);
+        // -2 until the first record (which may name -1) is met.
+        attached.clear_resize(3 * tmp.vertexEnd());
+        attached.fill(-2);
+        const Array<char>* ids[3] = {&left_apid, &right_apid, &xlink_apid};
+        ObjPool<BaseMolecule::TemplateAttPoint>& records = tmp.template_att_points;
+        for (int i = records.begin(); i != records.end(); i = records.next(i))
+        {
+            const BaseMolecule::TemplateAttPoint& record = records.at(i);
+            if (record.template_atom < 0 || record.template_atom >= tmp.vertexEnd())
+                continue;
+            for (int k = 0; k < 3; k++)
+                if (attached[3 * record.template_atom + k] == -2 && record.name.memcmp(*ids[k]) == 0)
+                    attached[3 * record.template_atom + k] = record.attached_atom;
+        }
+
         for (int v = tmp.vertexBegin(); v != tmp.vertexEnd(); v = tmp.vertexNext(v))
         {
             if (!tmp.isTemplateAtom(v))
@@ -36,14 +57,14 @@ namespace
                 ignored[v] = 1;
                 continue;
             }
-            int left = tmp.getTemplateAtomAttachmentPointById(v, left_apid);
-            int right = tmp.getTemplateAtomAttachmentPointById(v, right_apid);
+            int left = std::max(attached[3 * v], -1);
+            int right = std::max(attached[3 * v + 1], -1);
             if (left == -1)
                 ranks[v] = -2;
             else if (!tmp.isTemplateAtom(left) && right != -1)
                 ranks[v] = -1;
 
-            int xlink = tmp.getTemplateAtomAttachmentPointById(v, xlink_apid);
+            int xlink = std::max(attached[3 * v + 2], -1);
             if (xlink != -1)
             {
                 int bond = tmp.findEdgeIndex(v, xlink);
