@@ -128,6 +128,63 @@ TEST_F(EmbeddingEnumeratorTest, PathIntoRingEnumeratesEveryEmbeddingInOrder)
     EXPECT_FALSE(e.processNext());
 }
 
+// The search from a first image on lists the embeddings of the whole search
+// whose first vertex lands there or later, in the same order; a vertex slot
+// left free on the way is skipped, later parts are not restricted.
+TEST_F(EmbeddingEnumeratorTest, FirstImageFromResumesTheOrder)
+{
+    EmbeddingEnumerator all(ring);
+    Recorder everything;
+    all.cb_embedding = onEmbedding;
+    all.userdata = &everything;
+    all.setSubgraph(path);
+    all.process();
+    ASSERT_EQ(8u, everything.embeddings.size());
+
+    for (int from : {0, 1, 2, 3, 4, 9})
+    {
+        SCOPED_TRACE(from);
+        std::vector<Mapping> expected;
+        for (const Mapping& m : everything.embeddings)
+            if (m[0] >= from)
+                expected.push_back(m);
+        Recorder r;
+        EmbeddingEnumerator e(ring);
+        e.cb_embedding = onEmbedding;
+        e.userdata = &r;
+        e.setSubgraph(path);
+        e.setFirstImageFrom(from);
+        EXPECT_EQ(1, e.process());
+        EXPECT_EQ(expected, r.embeddings);
+    }
+
+    // Ring 0-1-2-3 with a free slot 4 before the pendant 5 on 3.
+    Graph holed;
+    build(holed, 6, {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {3, 5}});
+    holed.removeVertex(4);
+    Graph edge;
+    build(edge, 2, {{0, 1}});
+    Recorder r;
+    EmbeddingEnumerator e(holed);
+    e.cb_embedding = onEmbedding;
+    e.userdata = &r;
+    e.setSubgraph(edge);
+    e.setFirstImageFrom(4);
+    EXPECT_EQ(1, e.process());
+    EXPECT_EQ((std::vector<Mapping>{{5, 3}}), r.embeddings);
+
+    Graph two_points;
+    build(two_points, 2, {});
+    Recorder parts;
+    EmbeddingEnumerator split(edge);
+    split.cb_embedding = onEmbedding;
+    split.userdata = &parts;
+    split.setSubgraph(two_points);
+    split.setFirstImageFrom(1);
+    EXPECT_EQ(1, split.process());
+    EXPECT_EQ((std::vector<Mapping>{{1, 0}}), parts.embeddings);
+}
+
 TEST_F(EmbeddingEnumeratorTest, WithoutEmbeddingCallbackStopsAtTheFirst)
 {
     EmbeddingEnumerator e(ring);

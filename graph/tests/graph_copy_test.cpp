@@ -132,6 +132,39 @@ TEST(GraphCopyTest, SubgraphWithEdgeListCopiesListedEdgesOnly)
               errorOf([&] { target.makeSubgraph(source, vertices, &mapping, &edges, &edge_mapping); }));
 }
 
+// The edges between mapped vertices come in ascending index whether the
+// listed vertices' edges are walked (a part of a large graph) or every edge
+// is (a large share of it): edges added out of order, vertices listed out
+// of order and one twice.
+TEST(GraphCopyTest, EdgesAmongMappedVerticesAscendWhateverTheWalk)
+{
+    for (int padding : {0, 100})
+    {
+        SCOPED_TRACE(padding);
+        Graph source;
+        build(source, 6 + padding, {{4, 5}, {1, 2}, {5, 1}, {0, 1}, {2, 4}, {3, 0}, {2, 5}});
+        Array<int> vertices, mapping, edges;
+        fill(vertices, {5, 2, 1, 2});
+        mapping.clear_resize(source.vertexEnd());
+        mapping.fffill();
+        for (int v : {1, 2, 5})
+            mapping[v] = 0;
+        Graph::collectEdgesAmong(source, vertices, mapping, edges);
+        EXPECT_THAT(toVector(edges), ElementsAre(1, 2, 6));
+
+        // The copy adds them in that order.
+        Graph target;
+        Array<int> unique_vertices, vertex_mapping;
+        fill(unique_vertices, {5, 2, 1});
+        target.makeSubgraph(source, unique_vertices, &vertex_mapping);
+        ASSERT_EQ(3, target.edgeCount());
+        EXPECT_EQ(2, target.getEdge(0).beg); // source (1, 2)
+        EXPECT_EQ(1, target.getEdge(0).end);
+        EXPECT_EQ(0, target.getEdge(1).beg); // source (5, 1)
+        EXPECT_EQ(1, target.getEdge(2).beg); // source (2, 5)
+    }
+}
+
 TEST(GraphCopyTest, SubgraphByFilter)
 {
     Graph source;

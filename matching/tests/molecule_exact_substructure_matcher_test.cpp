@@ -2,6 +2,8 @@
 // search.
 #include "matching/molecule_exact_substructure_matcher.h"
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "matching/max_common_submolecule.h"
@@ -85,6 +87,68 @@ TEST(ExactSubstructureMatcherTest, StereoAndCounts)
         MoleculeExactSubstructureMatcher matcher(query, target);
         matcher.flags = c.flags;
         EXPECT_EQ(c.expected, matcher.find());
+    }
+}
+
+// A search resumed at a target atom lists the embeddings of the whole
+// search whose first query atom lands there or later, in the same order.
+TEST(ExactSubstructureMatcherTest, ResumedSearchKeepsTheOrder)
+{
+    Molecule chain, ring;
+    loadMolecule("CCO", chain);
+    loadMolecule("C1CCCCC1O", ring);
+    auto embeddings = [&](int from) {
+        std::vector<std::vector<int>> all;
+        MoleculeExactSubstructureMatcher matcher(chain, ring);
+        matcher.flags = 7;
+        matcher.setFirstTargetAtom(from);
+        for (bool found = matcher.find(); found; found = matcher.findNext())
+        {
+            const int* mapping = matcher.getQueryMapping();
+            all.push_back(std::vector<int>(mapping, mapping + 3));
+        }
+        return all;
+    };
+    std::vector<std::vector<int>> whole = embeddings(0);
+    ASSERT_EQ(2u, whole.size());
+    for (int from = 0; from <= 7; from++)
+    {
+        SCOPED_TRACE(from);
+        std::vector<std::vector<int>> expected;
+        for (const std::vector<int>& m : whole)
+            if (m[0] >= from)
+                expected.push_back(m);
+        EXPECT_EQ(expected, embeddings(from));
+    }
+
+    // A query of one part on a target whose atoms are all left out.
+    Molecule carbon;
+    loadMolecule("C", carbon);
+    MoleculeExactSubstructureMatcher matcher(carbon, chain);
+    matcher.flags = 7;
+    for (int v = 0; v < 3; v++)
+        matcher.ignoreTargetAtom(v);
+    EXPECT_FALSE(matcher.find());
+}
+
+TEST(ExactSubstructureMatcherTest, IgnorableHydrogens)
+{
+    struct Case
+    {
+        const char* smiles;
+        int flags;
+        bool expected; // for atom 0
+    };
+    const Case cases[] = {
+        {"[H]C", 7, true}, {"[2H]C", 7, false}, {"[2H]C", 0, true}, {"[H][H]", 7, false}, {"[H]", 7, false},
+        {"CC", 7, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.smiles) + " flags " + std::to_string(c.flags));
+        Molecule mol;
+        loadMolecule(c.smiles, mol);
+        EXPECT_EQ(c.expected, MoleculeExactSubstructureMatcher::isIgnorableHydrogen(mol, 0, c.flags));
     }
 }
 

@@ -392,6 +392,128 @@ TEST(BaseMoleculeRemoval, RemovedSubstituentBondResortsTheParity)
     EXPECT_EQ(0, mol.cis_trans.getParity(double_bond));
 }
 
+// Everything a copy carries, by index: atoms with coordinates, reaction
+// values and highlights, bonds in index order, stereocentres and cis-trans.
+std::string describeCopy(Molecule& mol)
+{
+    std::string d;
+    for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
+        d += "a" + std::to_string(v) + ":" + std::to_string(mol.getAtomNumber(v)) + "@" +
+             std::to_string(mol.getAtomXyz(v).x) + " aam" + std::to_string(mol.aam_numbers[v]) +
+             (mol.isAtomHighlighted(v) ? " hl" : "") + "\n";
+    for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+    {
+        const Edge& edge = mol.getEdge(e);
+        d += "b" + std::to_string(e) + ":" + std::to_string(edge.beg) + "-" + std::to_string(edge.end) + " o" +
+             std::to_string(mol.getBondOrder(e)) + " rc" + std::to_string(mol.reacting_center[e]) +
+             (mol.isBondHighlighted(e) ? " hl" : "") + " ct" + std::to_string(mol.cis_trans.getParity(e));
+        if (mol.cis_trans.getParity(e) != 0)
+            for (int k = 0; k < 4; k++)
+                d += " " + std::to_string(mol.cis_trans.getSubstituents(e)[k]);
+        d += "\n";
+    }
+    for (int i = mol.stereocenters.begin(); i != mol.stereocenters.end(); i = mol.stereocenters.next(i))
+    {
+        int atom_idx, type, group, pyramid[4];
+        mol.stereocenters.get(i, atom_idx, type, group, pyramid);
+        d += "s" + std::to_string(atom_idx) + ":" + std::to_string(type);
+        for (int k = 0; k < 4; k++)
+            d += " " + std::to_string(pyramid[k]);
+        d += "\n";
+    }
+    return d;
+}
+
+// F0-C1(Cl2)=C3(Br4)-C5(N6)(O7): a cis-trans bond and a stereocentre, bonds
+// added out of atom order; `tail` more carbons chained on after them.
+void buildStereoMolecule(Molecule& mol, int tail)
+{
+    buildMolecule(mol,
+                  {atom("F").at(-0.5f, 0.8f), atom("C").at(0, 0), atom("Cl").at(-0.5f, -0.8f), atom("C").at(1, 0),
+                   atom("Br").at(1.5f, 0.8f), atom("C").at(1.5f, -0.8f), atom("N").at(2.5f, -0.8f),
+                   atom("O").at(1.5f, -1.8f)},
+                  {{5, 6, 1}, {1, 3, 2}, {0, 1, 1}, {3, 4, 1}, {1, 2, 1}, {3, 5, 1}, {5, 7, 1}});
+    for (int i = 0; i < tail; i++)
+    {
+        int v = mol.addAtom(6);
+        mol.setAtomXyz(v, 3.f + i, 0, 0);
+        mol.addBond(i == 0 ? 6 : v - 1, v, 1);
+    }
+    mol.cis_trans.build(nullptr);
+    int pyramid[4] = {3, 6, 7, -1};
+    mol.stereocenters.add(5, MoleculeStereocenters::STEREO_ABS, 0, pyramid);
+    mol.aam_numbers.expandFill(mol.vertexEnd(), 0);
+    for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
+        mol.aam_numbers[v] = 10 + v;
+    mol.reacting_center.expandFill(mol.edgeEnd(), 0);
+    mol.reacting_center[mol.findEdgeIndex(3, 5)] = 4;
+    mol.highlightAtom(3);
+    mol.highlightBond(mol.findEdgeIndex(1, 3));
+}
+
+// A part of a large molecule is copied by walking the part, of a small one
+// by walking the whole: both give the same copy.
+TEST(BaseMoleculeCopy, PartOfALargeMoleculeCopiesAsOfASmallOne)
+{
+    Molecule small, large;
+    buildStereoMolecule(small, 0);
+    buildStereoMolecule(large, 100);
+    ASSERT_NE(0, small.cis_trans.getParity(small.findEdgeIndex(1, 3)));
+
+    const std::vector<int> parts[] = {{5, 3, 1, 0, 7, 2, 4, 6}, {7, 3, 1, 5, 6, 0}, {6, 5, 3, 5}, {2, 1, 3, 4}};
+    for (const std::vector<int>& part : parts)
+    {
+        Array<int> vertices;
+        for (int v : part)
+            if (vertices.find(v) == -1)
+                vertices.push(v);
+        Molecule from_small, from_large;
+        from_small.makeSubmolecule(small, vertices, nullptr, 0);
+        from_large.makeSubmolecule(large, vertices, nullptr, 0);
+        SCOPED_TRACE(describeCopy(from_small));
+        EXPECT_EQ(describeCopy(from_small), describeCopy(from_large));
+    }
+
+    // The stereo data comes along where the part keeps it.
+    Array<int> all;
+    for (int v : {5, 3, 1, 0, 7, 2, 4, 6})
+        all.push(v);
+    Molecule copy;
+    copy.makeSubmolecule(large, all, nullptr, 0);
+    EXPECT_EQ(1, copy.stereocenters.size());
+    EXPECT_EQ(1, copy.cis_trans.count());
+    EXPECT_EQ(1, copy.countHighlightedAtoms());
+    EXPECT_EQ(1, copy.countHighlightedBonds());
+}
+
+// Removal rebuilds cis-trans from the molecule itself: a bond whose stored
+// substituents are out of order anywhere in the molecule comes back sorted
+// with the parity that keeps its configuration.
+TEST(BaseMoleculeRemoval, AnyRemovalSortsEveryCisTransBond)
+{
+    Molecule mol;
+    buildStereoMolecule(mol, 3);
+    int double_bond = mol.findEdgeIndex(1, 3);
+    int parity = mol.cis_trans.getParity(double_bond);
+    ASSERT_NE(0, parity);
+    int subst[4];
+    for (int k = 0; k < 4; k++)
+        subst[k] = mol.cis_trans.getSubstituents(double_bond)[k];
+    int swapped[4] = {subst[1], subst[0], subst[2], subst[3]};
+    mol.cis_trans.add(double_bond, swapped, 3 - parity);
+
+    mol.removeAtom(10); // the end of the tail, far from the double bond
+    EXPECT_EQ(parity, mol.cis_trans.getParity(double_bond));
+    for (int k = 0; k < 4; k++)
+        EXPECT_EQ(subst[k], mol.cis_trans.getSubstituents(double_bond)[k]) << k;
+
+    // A bond without parity keeps its unknown mark.
+    mol.cis_trans.ignore(double_bond);
+    mol.removeAtom(9);
+    EXPECT_EQ(0, mol.cis_trans.getParity(double_bond));
+    EXPECT_TRUE(mol.cis_trans.isIgnored(double_bond));
+}
+
 TEST(BaseMoleculeFusion, PlainAtomsJoinTheirNeighbours)
 {
     // N0-C1 and C2(-O3)-S4: fusing 1 and 2 gives N-C(-O)-S.

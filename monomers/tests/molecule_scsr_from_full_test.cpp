@@ -3,6 +3,7 @@
 // superatom.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "interchange/inchi_wrapper.h"
@@ -234,6 +235,80 @@ TEST(TransformFullCTABtoSCSR, ChemicalAndLinkerTemplatesAreSkippedOnRequest)
 
         transformFullCTABtoSCSR(mol, templates);
         EXPECT_EQ(c.template_atoms, templateAtoms(mol).size());
+    }
+}
+
+// A chain drawn in full from residue letters: G, A, S plain; s a
+// deprotonated serine, a an alanine with a 13C methyl; m an O-methyl serine
+// and h a glycine whose amide nitrogen carries a drawn hydrogen, both left
+// drawn (an outside bond off the attachment points, two at one point).
+std::string peptide(const std::string& sequence)
+{
+    std::string smiles;
+    for (char c : sequence)
+    {
+        const char* residue = c == 'G'   ? "NCC(=O)"
+                              : c == 'A' ? "NC(C)C(=O)"
+                              : c == 'S' ? "NC(CO)C(=O)"
+                              : c == 's' ? "NC(C[O-])C(=O)"
+                              : c == 'a' ? "NC([13CH3])C(=O)"
+                              : c == 'm' ? "NC(COC)C(=O)"
+                                         : "N([H])CC(=O)";
+        smiles += residue;
+    }
+    return smiles + "O";
+}
+
+// Every residue of a long chain is found whatever lies between them: each
+// search resumes after the last hit, so a hit it skipped would stay drawn.
+TEST(TransformFullCTABtoSCSR, LongChainsConvertResidueByResidue)
+{
+    struct Case
+    {
+        const char* sequence;
+        int superatoms; // the charged and isotopic residues
+        bool numbered;  // no residue is left drawn to split the chain
+    };
+    const Case cases[] = {
+        {"GASGASSSAAGGSAGSGASAGSSA", 0, true},
+        {"GAsGASaSAsGGSaGSGAsAGSsA", 6, true},
+        {"sGAmSAGmGSsaAGmG", 3, false},
+        {"GhAhShGGhA", 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.sequence);
+        std::string sequence = c.sequence;
+        Molecule mol;
+        loadSmiles(peptide(sequence).c_str(), mol);
+        std::string start = canonicalHeavy(mol);
+        ObjArray<TGroup> templates;
+        aminoAcidTemplates(templates);
+
+        transformFullCTABtoSCSR(mol, templates);
+
+        int plain = 0;
+        for (char r : sequence)
+            plain += (r == 'G' || r == 'A' || r == 'S') ? 1 : 0;
+        std::vector<int> atoms = templateAtoms(mol);
+        EXPECT_EQ((size_t)plain, atoms.size());
+        EXPECT_EQ(c.superatoms, mol.sgroups.getSGroupCount());
+        if (c.numbered)
+        {
+            // Template atoms and superatoms together number the chain.
+            std::vector<int> ids;
+            for (int v : atoms)
+                ids.push_back(mol.getTemplateAtomSeqid(v));
+            for (int i = mol.sgroups.begin(); i != mol.sgroups.end(); i = mol.sgroups.next(i))
+                ids.push_back(static_cast<Superatom&>(mol.sgroups.getSGroup(i)).seq_id);
+            std::sort(ids.begin(), ids.end());
+            for (size_t k = 0; k < ids.size(); k++)
+                EXPECT_EQ((int)k + 1, ids[k]);
+            EXPECT_EQ(sequence.size(), ids.size());
+        }
+
+        transformSCSRtoFullCTAB(mol);
+        EXPECT_EQ(start, canonicalHeavy(mol));
     }
 }
 
