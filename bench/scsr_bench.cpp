@@ -177,7 +177,9 @@ struct Result
     bool round_trip;
 };
 
-Result convert(const std::string& smiles, ObjArray<TGroup>& templates, const std::string& start)
+// The round trip is compared only when start is given (its canonical
+// SMILES costs more than the conversions).
+Result convert(const std::string& smiles, ObjArray<TGroup>& templates, const std::string* start)
 {
     Molecule mol;
     loadSmiles(smiles, mol);
@@ -191,7 +193,7 @@ Result convert(const std::string& smiles, ObjArray<TGroup>& templates, const std
     Clock::time_point t1 = Clock::now();
     transformSCSRtoFullCTAB(mol);
     r.back_ms = msSince(t1);
-    r.round_trip = !start.empty() && canonicalHeavy(mol) == start;
+    r.round_trip = start == nullptr || (!start->empty() && canonicalHeavy(mol) == *start);
     return r;
 }
 
@@ -238,31 +240,42 @@ int main(int argc, char** argv)
     double time_100 = 0, time_1000 = 0;
     try
     {
+        std::vector<size_t> chosen;
+        std::vector<Result> best;
         for (size_t i = 0; i < peptides.size(); i++)
         {
             int residues = atoi(names[i].c_str());
             if (only != 0 && residues != only)
                 continue;
+            // The first round checks the round trip.
             Molecule start_mol;
             loadSmiles(peptides[i], start_mol);
             std::string start = canonicalHeavy(start_mol);
-            // Rounds of at least about a second, the best taken.
-            int rounds = residues <= 10 ? 50 : residues <= 100 ? 5 : 2;
-            Result best = {1e30, 1e30, 0, true};
-            for (int k = 0; k < rounds; k++)
+            chosen.push_back(i);
+            best.push_back(convert(peptides[i], templates, &start));
+        }
+        // Then rounds over all lengths in turn, so that a change of the
+        // machine's load falls on every length alike; the best time counts.
+        for (int round = 1; round < 10; round++)
+            for (size_t k = 0; k < chosen.size(); k++)
             {
-                Result r = convert(peptides[i], templates, start);
-                best.to_scsr_ms = std::min(best.to_scsr_ms, r.to_scsr_ms);
-                best.back_ms = std::min(best.back_ms, r.back_ms);
-                best.template_atoms = r.template_atoms;
-                best.round_trip = best.round_trip && r.round_trip;
+                int residues = atoi(names[chosen[k]].c_str());
+                if (residues > 100 && round >= 5)
+                    continue;
+                Result r = convert(peptides[chosen[k]], templates, nullptr);
+                best[k].to_scsr_ms = std::min(best[k].to_scsr_ms, r.to_scsr_ms);
+                best[k].back_ms = std::min(best[k].back_ms, r.back_ms);
             }
-            printf("%-9d %12.2f %12.2f %12.0f %10d %s\n", residues, best.to_scsr_ms, best.back_ms,
-                   residues * 1000.0 / best.to_scsr_ms, best.template_atoms, best.round_trip ? "same" : "DIFFERS");
+        for (size_t k = 0; k < chosen.size(); k++)
+        {
+            int residues = atoi(names[chosen[k]].c_str());
+            printf("%-9d %12.2f %12.2f %12.0f %10d %s\n", residues, best[k].to_scsr_ms, best[k].back_ms,
+                   residues * 1000.0 / best[k].to_scsr_ms, best[k].template_atoms,
+                   best[k].round_trip ? "same" : "DIFFERS");
             if (residues == 100)
-                time_100 = best.to_scsr_ms;
+                time_100 = best[k].to_scsr_ms;
             if (residues == 1000)
-                time_1000 = best.to_scsr_ms;
+                time_1000 = best[k].to_scsr_ms;
         }
     }
     catch (Exception& e)
