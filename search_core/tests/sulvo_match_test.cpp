@@ -77,31 +77,6 @@ void markRulesReady()
     ASSERT_EQ(1, vorzoTautomerRulesReady(0, nullptr, nullptr)) << vorzoGetError();
 }
 
-// A saturated honeycomb sheet of width x height carbons (brick-wall form):
-// every ring has six atoms and the graph has no odd cycle.
-std::string honeycombSmiles(int width, int height)
-{
-    tarvic::Molecule mol;
-    std::vector<int> atoms;
-    for (int j = 0; j < height; j++)
-        for (int i = 0; i < width; i++)
-            atoms.push_back(mol.addAtom(6));
-    auto at = [&](int i, int j) { return atoms[j * width + i]; };
-    for (int j = 0; j < height; j++)
-        for (int i = 0; i < width; i++)
-        {
-            if (i + 1 < width)
-                mol.addBond(at(i, j), at(i + 1, j), 1);
-            if (j + 1 < height && (i + j) % 2 == 0)
-                mol.addBond(at(i, j), at(i, j + 1), 1);
-        }
-    tarvic::Array<char> text;
-    tarvic::ArrayOutput output(text);
-    tarvic::SmilesSaver saver(output);
-    saver.saveMolecule(mol);
-    return std::string(text.ptr(), text.size());
-}
-
 // A molfile of the SMILES with coordinates in the plane.
 std::string molfileWithCoordinates(const char* smiles)
 {
