@@ -139,16 +139,15 @@ namespace
 thread_local MatchSlot* bound_slot = nullptr;
 } // namespace
 
+// One worker's share of the running batch: it takes ranges of records from
+// the batch's shared cursor until none is left, so that the pool's own
+// hand-over (a few thread switches) is paid once per worker and batch, and
+// a slow record holds back only its own range.
 class MatchCommand : public OsCommand
 {
 public:
-    MatchCommand() : owner(nullptr), begin(0), end(0)
+    MatchCommand() : owner(nullptr)
     {
-    }
-
-    void clear() override
-    {
-        begin = end = 0;
     }
 
     void execute(OsCommandResult&) override
@@ -156,30 +155,40 @@ public:
         MatchSlot& slot = owner->_bindSlot();
         owner->_prepareSlot(slot);
         MatchBatch& batch = owner->_running.ref();
-        for (int i = begin; i < end; i++)
+        int n = batch.size();
+        for (;;)
         {
-            if (owner->_stop.load(std::memory_order_relaxed))
-                throw ParallelMatcher::Error("the batch was stopped");
-            // The records after a failed one are never read.
-            int failed = batch.first_failed.load(std::memory_order_relaxed);
-            if (failed >= 0 && failed < i)
+            int begin = owner->_next.fetch_add(owner->_chunk);
+            if (begin >= n)
                 return;
-            owner->_matchRecord(slot, i);
+            int end = begin + owner->_chunk < n ? begin + owner->_chunk : n;
+            for (int i = begin; i < end; i++)
+            {
+                if (owner->_stop.load(std::memory_order_relaxed))
+                    throw ParallelMatcher::Error("the batch was stopped");
+                // The records after a failed one are never read.
+                int failed = batch.first_failed.load(std::memory_order_relaxed);
+                if (failed >= 0 && failed < i)
+                    return;
+                owner->_matchRecord(slot, i);
+            }
         }
     }
 
     ParallelMatcher* owner;
-    int begin;
-    int end;
 };
 
-// Hands out the running batch in ranges of records, in order, until it is
-// used up, stopped, or a record failed.
+// Gives every worker of a run one command over the running batch.
 class MatchDispatcher : public OsCommandDispatcher
 {
 public:
-    explicit MatchDispatcher(ParallelMatcher& owner) : OsCommandDispatcher(0, false), _owner(owner)
+    explicit MatchDispatcher(ParallelMatcher& owner) : OsCommandDispatcher(0, false), _owner(owner), _handedOut(0)
     {
+    }
+
+    void startRun()
+    {
+        _handedOut = 0;
     }
 
 protected:
@@ -192,15 +201,10 @@ protected:
 
     bool _setupCommand(OsCommand& command_base) override
     {
-        MatchBatch& batch = _owner._running.ref();
-        int n = batch.size();
-        if (_owner._stop.load() || _owner._next >= n || batch.first_failed.load() >= 0)
+        if (_owner._stop.load() || _handedOut >= _owner._commands)
             return false;
-        MatchCommand& command = static_cast<MatchCommand&>(command_base);
-        command.owner = &_owner;
-        command.begin = _owner._next;
-        command.end = _owner._next + _owner._chunk < n ? _owner._next + _owner._chunk : n;
-        _owner._next = command.end;
+        static_cast<MatchCommand&>(command_base).owner = &_owner;
+        _handedOut++;
         return true;
     }
 
@@ -216,6 +220,7 @@ protected:
 
 private:
     ParallelMatcher& _owner;
+    int _handedOut;
 };
 
 SearchSetup::SearchSetup() : has_options(false), has_bounds(false), bottom(0), top(0), revision(0)
@@ -270,7 +275,7 @@ int MatchBatch::size() const
 }
 
 ParallelMatcher::ParallelMatcher()
-    : _context(nullptr), _reaction(false), _timeout(0), _outer(nullptr), _stop(false), _next(0), _chunk(1), _workersOfRun(0),
+    : _context(nullptr), _reaction(false), _timeout(0), _outer(nullptr), _stop(false), _next(0), _chunk(1), _commands(1), _workersOfRun(0),
       _submitted(false), _coordinatorStarted(false), _coordinator(), _finished(false)
 {
     _open.reset(new MatchBatch());
@@ -348,15 +353,15 @@ void ParallelMatcher::submit(VorzoContext& context, const SearchSetup& setup, bo
     _finished = false;
     _failure.free();
 
+    // Ranges of a few records: the workers end a batch together, and take
+    // the shared cursor rarely beside their matches.
+    _chunk = 8;
+    int ranges = (n + _chunk - 1) / _chunk;
     int workers = workerCount(context.nthreads);
-    int actual = actualWorkers(workers);
-    // Ranges small enough to share the batch out evenly, large enough that
-    // handing one out costs little beside its matches.
-    _chunk = actual > 0 ? n / (actual * 4) : n;
-    _chunk = _chunk < 4 ? 4 : (_chunk > 64 ? 64 : _chunk);
-    int commands = (n + _chunk - 1) / _chunk;
-    if (actual > commands)
-        workers = commands;
+    if (actualWorkers(workers) > ranges)
+        workers = ranges;
+    _commands = workers > 0 ? workers : 1;
+    _dispatcher->startRun();
 
     // The open batch becomes the running one; the next one is a fresh or
     // recycled batch.

@@ -152,9 +152,11 @@ private:
     int _timeout;
     tarvic::CancellationHandler* _outer;
     std::atomic<bool> _stop;
-    // The next record a command takes; coordinator only.
-    int _next;
+    // The next record a worker takes, the records it takes at a time, and
+    // the commands of the run (one per worker).
+    std::atomic<int> _next;
     int _chunk;
+    int _commands;
     int _workersOfRun;
 
     tarvic::AutoPtr<MatchDispatcher> _dispatcher;
