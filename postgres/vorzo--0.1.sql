@@ -88,68 +88,68 @@ COMMENT ON TYPE mass IS 'mass bound of the operators @< and @>: a number, option
 -- or a bytea such as a compact container) against one query. A target that
 -- cannot be read gives NULL and a WARNING; a query that cannot be prepared
 -- is an ERROR. The functions read the configuration tables, so they are
--- STABLE; they are PARALLEL SAFE: a call in a parallel worker uses a core session of
--- the worker's own.
+-- STABLE; they are PARALLEL SAFE: a parallel worker reads the tables and
+-- keeps a core session of its own, and its warnings reach the leader. The
+-- calls at one call site of a statement share one core session and prepare
+-- their query once. Their COST is what one call takes, in the planner's
+-- unit of an operator call (cpu_operator_cost): measured row by row over
+-- the 5,000 NCI structures against a scan of plain integers, one call takes
+-- 25 to 65 microseconds, most of it reading the target's text.
 -- getsimilarity is IMMUTABLE, as the operators are (see there), so that a
 -- ranking by it goes to the servers of foreign tables with the search.
--- Their COST is what one call takes, in the planner's unit of an operator
--- call (cpu_operator_cost): measured row by row over the 5,000 NCI
--- structures against a scan of plain integers, one call takes 80 to 160
--- microseconds, most of it the core session, the configuration read and
--- the query preparation each call makes anew.
 CREATE FUNCTION _sub_internal(query text, target text, options text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_sub_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 20000;
+    AS 'MODULE_PATHNAME', '_sub_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 5000;
 CREATE FUNCTION _sub_internal(query text, target bytea, options text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_sub_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 20000;
+    AS 'MODULE_PATHNAME', '_sub_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 5000;
 COMMENT ON FUNCTION _sub_internal(text, text, text) IS 'whether the query is a substructure of the target';
 COMMENT ON FUNCTION _sub_internal(text, bytea, text) IS 'whether the query is a substructure of the target';
 
 CREATE FUNCTION _smarts_internal(query text, target text, options text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_smarts_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 20000;
+    AS 'MODULE_PATHNAME', '_smarts_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 4000;
 CREATE FUNCTION _smarts_internal(query text, target bytea, options text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_smarts_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 20000;
+    AS 'MODULE_PATHNAME', '_smarts_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 4000;
 COMMENT ON FUNCTION _smarts_internal(text, text, text) IS 'whether the SMARTS pattern matches the target';
 COMMENT ON FUNCTION _smarts_internal(text, bytea, text) IS 'whether the SMARTS pattern matches the target';
 
 CREATE FUNCTION _exact_internal(query text, target text, options text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_exact_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 17000;
+    AS 'MODULE_PATHNAME', '_exact_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 4000;
 CREATE FUNCTION _exact_internal(query text, target bytea, options text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_exact_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 17000;
+    AS 'MODULE_PATHNAME', '_exact_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 4000;
 COMMENT ON FUNCTION _exact_internal(text, text, text) IS 'whether the target is the query molecule (or one of its tautomers)';
 COMMENT ON FUNCTION _exact_internal(text, bytea, text) IS 'whether the target is the query molecule (or one of its tautomers)';
 
 CREATE FUNCTION getsimilarity(target text, query text, options text) RETURNS real
-    AS 'MODULE_PATHNAME', 'getsimilarity' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 23000;
+    AS 'MODULE_PATHNAME', 'getsimilarity' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 7000;
 CREATE FUNCTION getsimilarity(target bytea, query text, options text) RETURNS real
-    AS 'MODULE_PATHNAME', 'getsimilarity' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 23000;
+    AS 'MODULE_PATHNAME', 'getsimilarity' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 7000;
 COMMENT ON FUNCTION getsimilarity(text, text, text) IS 'fingerprint similarity of target and query (metric: tanimoto, tversky [a b], euclid-sub)';
 COMMENT ON FUNCTION getsimilarity(bytea, text, text) IS 'fingerprint similarity of target and query (metric: tanimoto, tversky [a b], euclid-sub)';
 
 CREATE FUNCTION _sim_internal(min_bound real, max_bound real, query text, target text, options text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_sim_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 23000;
+    AS 'MODULE_PATHNAME', '_sim_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 7000;
 CREATE FUNCTION _sim_internal(min_bound real, max_bound real, query text, target bytea, options text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_sim_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 23000;
+    AS 'MODULE_PATHNAME', '_sim_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 7000;
 COMMENT ON FUNCTION _sim_internal(real, real, text, text, text) IS 'whether the similarity lies within the bounds, both inclusive';
 COMMENT ON FUNCTION _sim_internal(real, real, text, bytea, text) IS 'whether the similarity lies within the bounds, both inclusive';
 
 CREATE FUNCTION _gross_internal(sign text, formula text, target text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_gross_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 15000;
+    AS 'MODULE_PATHNAME', '_gross_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 3000;
 CREATE FUNCTION _gross_internal(sign text, formula text, target bytea) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_gross_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 15000;
+    AS 'MODULE_PATHNAME', '_gross_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 3000;
 COMMENT ON FUNCTION _gross_internal(text, text, text) IS 'whether the target''s gross formula is equal to (=), at least (>=) or at most (<=) the formula';
 COMMENT ON FUNCTION _gross_internal(text, text, bytea) IS 'whether the target''s gross formula is equal to (=), at least (>=) or at most (<=) the formula';
 
 CREATE FUNCTION _match_mass_less(target text, bound mass) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_match_mass_less' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 14000;
+    AS 'MODULE_PATHNAME', '_match_mass_less' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 3000;
 CREATE FUNCTION _match_mass_less(target bytea, bound mass) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_match_mass_less' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 14000;
+    AS 'MODULE_PATHNAME', '_match_mass_less' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 3000;
 COMMENT ON FUNCTION _match_mass_less(text, mass) IS 'whether the molecular weight is below the bound';
 COMMENT ON FUNCTION _match_mass_less(bytea, mass) IS 'whether the molecular weight is below the bound';
 
 CREATE FUNCTION _match_mass_great(target text, bound mass) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_match_mass_great' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 14000;
+    AS 'MODULE_PATHNAME', '_match_mass_great' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 3000;
 CREATE FUNCTION _match_mass_great(target bytea, bound mass) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_match_mass_great' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 14000;
+    AS 'MODULE_PATHNAME', '_match_mass_great' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 3000;
 COMMENT ON FUNCTION _match_mass_great(text, mass) IS 'whether the molecular weight is above the bound';
 COMMENT ON FUNCTION _match_mass_great(bytea, mass) IS 'whether the molecular weight is above the bound';
 
@@ -157,26 +157,25 @@ COMMENT ON FUNCTION _match_mass_great(bytea, mass) IS 'whether the molecular wei
 -- notation, or a bytea such as a compact container) against one query. A
 -- target that cannot be read gives NULL and a WARNING; a query that cannot
 -- be prepared is an ERROR. The functions read the configuration tables, so
--- they are STABLE; they are PARALLEL SAFE because each call opens a core
--- session.
+-- they are STABLE, and PARALLEL SAFE as the molecule functions are.
 CREATE FUNCTION _rsub_internal(query text, target text, options text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_rsub_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 17000;
+    AS 'MODULE_PATHNAME', '_rsub_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 5000;
 CREATE FUNCTION _rsub_internal(query text, target bytea, options text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_rsub_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 17000;
+    AS 'MODULE_PATHNAME', '_rsub_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 5000;
 COMMENT ON FUNCTION _rsub_internal(text, text, text) IS 'whether the query reaction is a substructure of the target reaction';
 COMMENT ON FUNCTION _rsub_internal(text, bytea, text) IS 'whether the query reaction is a substructure of the target reaction';
 
 CREATE FUNCTION _rsmarts_internal(query text, target text, options text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_rsmarts_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 12000;
+    AS 'MODULE_PATHNAME', '_rsmarts_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 3000;
 CREATE FUNCTION _rsmarts_internal(query text, target bytea, options text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_rsmarts_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 12000;
+    AS 'MODULE_PATHNAME', '_rsmarts_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 3000;
 COMMENT ON FUNCTION _rsmarts_internal(text, text, text) IS 'whether the reaction SMARTS pattern matches the target reaction';
 COMMENT ON FUNCTION _rsmarts_internal(text, bytea, text) IS 'whether the reaction SMARTS pattern matches the target reaction';
 
 CREATE FUNCTION _rexact_internal(query text, target text, options text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_rexact_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 16000;
+    AS 'MODULE_PATHNAME', '_rexact_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 6000;
 CREATE FUNCTION _rexact_internal(query text, target bytea, options text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_rexact_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 16000;
+    AS 'MODULE_PATHNAME', '_rexact_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 6000;
 COMMENT ON FUNCTION _rexact_internal(text, text, text) IS 'whether the target is the query reaction under the flags (ALL, NONE, ...)';
 COMMENT ON FUNCTION _rexact_internal(text, bytea, text) IS 'whether the target is the query reaction under the flags (ALL, NONE, ...)';
 -- The operators' procedures, in C: a body in SQL would be inlined by the
@@ -191,25 +190,25 @@ COMMENT ON FUNCTION _rexact_internal(text, bytea, text) IS 'whether the target i
 -- seen by a call the planner has already folded (all arguments constant)
 -- or by a stored value computed before it.
 CREATE FUNCTION matchsub(text, sub) RETURNS boolean
-    AS 'MODULE_PATHNAME', 'matchsub' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 20000;
+    AS 'MODULE_PATHNAME', 'matchsub' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 5000;
 CREATE FUNCTION matchexact(text, exact) RETURNS boolean
-    AS 'MODULE_PATHNAME', 'matchexact' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 17000;
+    AS 'MODULE_PATHNAME', 'matchexact' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 4000;
 CREATE FUNCTION matchsmarts(text, smarts) RETURNS boolean
-    AS 'MODULE_PATHNAME', 'matchsmarts' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 20000;
+    AS 'MODULE_PATHNAME', 'matchsmarts' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 4000;
 CREATE FUNCTION matchgross(text, gross) RETURNS boolean
-    AS 'MODULE_PATHNAME', 'matchgross' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 15000;
+    AS 'MODULE_PATHNAME', 'matchgross' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 3000;
 CREATE FUNCTION matchsim(text, sim) RETURNS boolean
-    AS 'MODULE_PATHNAME', 'matchsim' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 23000;
+    AS 'MODULE_PATHNAME', 'matchsim' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 7000;
 CREATE FUNCTION matchmassless(text, mass) RETURNS boolean
-    AS 'MODULE_PATHNAME', 'matchmassless' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 14000;
+    AS 'MODULE_PATHNAME', 'matchmassless' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 3000;
 CREATE FUNCTION matchmassgreat(text, mass) RETURNS boolean
-    AS 'MODULE_PATHNAME', 'matchmassgreat' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 14000;
+    AS 'MODULE_PATHNAME', 'matchmassgreat' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 3000;
 CREATE FUNCTION matchrsub(text, rsub) RETURNS boolean
-    AS 'MODULE_PATHNAME', 'matchrsub' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 17000;
+    AS 'MODULE_PATHNAME', 'matchrsub' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 5000;
 CREATE FUNCTION matchrexact(text, rexact) RETURNS boolean
-    AS 'MODULE_PATHNAME', 'matchrexact' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 16000;
+    AS 'MODULE_PATHNAME', 'matchrexact' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 6000;
 CREATE FUNCTION matchrsmarts(text, rsmarts) RETURNS boolean
-    AS 'MODULE_PATHNAME', 'matchrsmarts' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 12000;
+    AS 'MODULE_PATHNAME', 'matchrsmarts' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 3000;
 COMMENT ON FUNCTION matchrsub(text, rsub) IS 'procedure of the operator @ (text, rsub)';
 COMMENT ON FUNCTION matchrexact(text, rexact) IS 'procedure of the operator @ (text, rexact)';
 COMMENT ON FUNCTION matchrsmarts(text, rsmarts) IS 'procedure of the operator @ (text, rsmarts)';
