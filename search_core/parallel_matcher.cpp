@@ -26,20 +26,18 @@ namespace vorzo_core
 namespace
 {
 std::atomic<unsigned long long> last_setup_revision(0);
+} // namespace
 
 // The stop of one record's match: its own time limit (the limit a single
-// match call has), the stop of the whole batch, or what the caller's
-// handler reports. Only the worker it is installed for polls it.
+// match call has), the stop of the whole batch, or what the caller's handler
+// reports; the matcher's settings of the running batch are read at each
+// poll, since a worker serves batch after batch. Only the worker it is
+// installed for polls it.
 class RecordLimit : public CancellationHandler
 {
 public:
-    RecordLimit(std::atomic<bool>& stop, CancellationHandler* outer, int mseconds)
-        : _stop(stop), _outer(outer), _mseconds(mseconds), _start(0), _reason(NONE)
+    explicit RecordLimit(ParallelMatcher& owner) : _owner(owner), _start(0), _reason(NONE), _mseconds(0)
     {
-        const char* format = "The operation timed out: %d ms";
-        int length = snprintf(nullptr, 0, format, mseconds);
-        _message.clear_resize(length + 1);
-        snprintf(_message.ptr(), length + 1, format, mseconds);
         restart();
     }
 
@@ -51,22 +49,32 @@ public:
 
     bool isCancelled() override
     {
-        if (_stop.load(std::memory_order_relaxed))
+        if (_owner._stop.load(std::memory_order_relaxed))
         {
             _reason = STOPPED;
             return true;
         }
-        if (_outer != nullptr && _outer->isCancelled())
+        CancellationHandler* outer = _owner._outer;
+        if (outer != nullptr && outer->isCancelled())
         {
             _reason = OUTER;
             return true;
         }
-        if (_mseconds <= 0)
+        int limit = _owner._timeout;
+        if (limit <= 0)
             return false;
         // Compared in single precision, as the time limit of a call is.
         float elapsed_ms = nanoHowManySeconds(nanoClock() - _start) * 1000.0f;
-        if (!(elapsed_ms > (float)_mseconds))
+        if (!(elapsed_ms > (float)limit))
             return false;
+        if (_mseconds != limit)
+        {
+            const char* format = "The operation timed out: %d ms";
+            int length = snprintf(nullptr, 0, format, limit);
+            _message.clear_resize(length + 1);
+            snprintf(_message.ptr(), length + 1, format, limit);
+            _mseconds = limit;
+        }
         _reason = TIMEOUT;
         return true;
     }
@@ -78,7 +86,7 @@ public:
         case STOPPED:
             return "the match was stopped";
         case OUTER:
-            return _outer->cancelledRequestMessage();
+            return _owner._outer != nullptr ? _owner._outer->cancelledRequestMessage() : nullptr;
         case TIMEOUT:
             return _message.ptr();
         default:
@@ -95,14 +103,16 @@ private:
         TIMEOUT
     };
 
-    std::atomic<bool>& _stop;
-    CancellationHandler* _outer;
-    int _mseconds;
+    ParallelMatcher& _owner;
     unsigned long long _start;
     int _reason;
+    // The limit the message was written for.
+    int _mseconds;
     Array<char> _message;
 };
 
+namespace
+{
 int actualWorkers(int workers)
 {
     // The dispatcher's own rule for a negative count.
@@ -142,7 +152,8 @@ thread_local MatchSlot* bound_slot = nullptr;
 // One worker's share of the running batch: it takes ranges of records from
 // the batch's shared cursor until none is left, so that the pool's own
 // hand-over (a few thread switches) is paid once per worker and batch, and
-// a slow record holds back only its own range.
+// a slow record holds back only its own range. The last command of a batch
+// to end tells the caller that the batch is done.
 class MatchCommand : public OsCommand
 {
 public:
@@ -152,6 +163,14 @@ public:
 
     void execute(OsCommandResult&) override
     {
+        struct Ended
+        {
+            ParallelMatcher* owner;
+            ~Ended()
+            {
+                owner->_commandEnded();
+            }
+        } ended{owner};
         MatchSlot& slot = owner->_bindSlot();
         owner->_prepareSlot(slot);
         MatchBatch& batch = owner->_running.ref();
@@ -178,15 +197,18 @@ public:
     ParallelMatcher* owner;
 };
 
-// Gives every worker of a run one command over the running batch.
+// Hands out the commands of the running batch: as many as it was told, for
+// a batch matched at once; or, for the workers kept from batch to batch, the
+// commands of each batch as it comes, until the stop.
 class MatchDispatcher : public OsCommandDispatcher
 {
 public:
-    explicit MatchDispatcher(ParallelMatcher& owner) : OsCommandDispatcher(0, false), _owner(owner), _handedOut(0)
+    MatchDispatcher(ParallelMatcher& owner, bool pool)
+        : OsCommandDispatcher(0, false), _owner(owner), _pool(pool), _handedOut(0)
     {
     }
 
-    void startRun()
+    void startOnce()
     {
         _handedOut = 0;
     }
@@ -201,9 +223,11 @@ protected:
 
     bool _setupCommand(OsCommand& command_base) override
     {
-        if (_owner._stop.load() || _handedOut >= _owner._commands)
-            return false;
         static_cast<MatchCommand&>(command_base).owner = &_owner;
+        if (_pool)
+            return _owner._nextPoolCommand();
+        if (_owner._stop.load() || _handedOut >= _owner._onceCommands)
+            return false;
         _handedOut++;
         return true;
     }
@@ -220,6 +244,7 @@ protected:
 
 private:
     ParallelMatcher& _owner;
+    bool _pool;
     int _handedOut;
 };
 
@@ -275,11 +300,13 @@ int MatchBatch::size() const
 }
 
 ParallelMatcher::ParallelMatcher()
-    : _context(nullptr), _reaction(false), _timeout(0), _outer(nullptr), _stop(false), _next(0), _chunk(1), _commands(1), _workersOfRun(0),
-      _submitted(false), _coordinatorStarted(false), _coordinator(), _finished(false)
+    : _context(nullptr), _reaction(false), _timeout(0), _outer(nullptr), _stop(false), _next(0), _chunk(8),
+      _pending(0), _onceCommands(1), _poolWorkers(0), _poolRunning(false), _coordinatorStarted(false),
+      _coordinator(), _poolCommands(0), _poolHandedOut(0), _submitted(false), _finished(false)
 {
     _open.reset(new MatchBatch());
-    _dispatcher.reset(new MatchDispatcher(*this));
+    _onceDispatcher.reset(new MatchDispatcher(*this, false));
+    _poolDispatcher.reset(new MatchDispatcher(*this, true));
 }
 
 ParallelMatcher::~ParallelMatcher()
@@ -319,7 +346,7 @@ int ParallelMatcher::openSize() const
 }
 
 void ParallelMatcher::submit(VorzoContext& context, const SearchSetup& setup, bool reaction,
-                             CancellationHandler* outer)
+                             CancellationHandler* outer, bool at_once)
 {
     if (_submitted)
         throw Error("a batch is still being matched");
@@ -336,6 +363,7 @@ void ParallelMatcher::submit(VorzoContext& context, const SearchSetup& setup, bo
     batch.messages.clear();
     batch.first_failed.store(-1);
 
+    // No worker reads these until the batch is published below.
     _setup.type.copy(setup.type);
     _setup.query.copy(setup.query);
     _setup.options.copy(setup.options);
@@ -353,38 +381,81 @@ void ParallelMatcher::submit(VorzoContext& context, const SearchSetup& setup, bo
     _finished = false;
     _failure.free();
 
-    // Ranges of a few records: the workers end a batch together, and take
-    // the shared cursor rarely beside their matches.
-    _chunk = 8;
-    int ranges = (n + _chunk - 1) / _chunk;
-    int workers = workerCount(context.nthreads);
-    if (actualWorkers(workers) > ranges)
-        workers = ranges;
-    _commands = workers > 0 ? workers : 1;
-    _dispatcher->startRun();
-
-    // The open batch becomes the running one; the next one is a fresh or
-    // recycled batch.
+    // The open batch becomes the running one; the next one is a fresh
+    // batch.
     AutoPtr<MatchBatch> next(new MatchBatch());
     _running.reset(_open.release());
     _open.reset(next.release());
     _submitted = true;
 
-    if (workers == 0)
+    int workers = workerCount(context.nthreads);
+    int ranges = (n + _chunk - 1) / _chunk;
+    if (at_once || workers == 0 || ranges == 0 || !_startPool(workers))
     {
-        _run(0);
-        _finish();
+        _runOnce();
         return;
     }
-    _workersOfRun = workers;
+    // A command per worker, fewer for a short batch; the commands share
+    // the batch's cursor.
+    int commands = actualWorkers(_poolWorkers) < ranges ? actualWorkers(_poolWorkers) : ranges;
+    _pending.store(commands);
+    std::lock_guard<std::mutex> lock(_poolLock);
+    _poolCommands = commands;
+    _poolHandedOut = 0;
+    _poolSignal.notify_all();
+}
+
+void ParallelMatcher::_runOnce() noexcept
+{
+    _onceCommands = 1;
+    _pending.store(1);
+    _onceDispatcher->startOnce();
+    try
+    {
+        try
+        {
+            _onceDispatcher->run(0);
+        }
+        catch (Exception& e)
+        {
+            _failure.reset(e.clone());
+        }
+    }
+    catch (...)
+    {
+        try
+        {
+            _failure.reset(new Error("unknown error"));
+        }
+        catch (...)
+        {
+        }
+    }
+    // The calling thread matched the batch under a slot of its own.
+    _unbindSlot();
+    _finish();
+}
+
+bool ParallelMatcher::_startPool(int workers)
+{
+    if (_poolRunning.load())
+        return true;
+    // A pool that ended (after a failure) is gone before a new one starts.
+    _joinCoordinator();
+    {
+        std::lock_guard<std::mutex> lock(_poolLock);
+        _poolCommands = 0;
+        _poolHandedOut = 0;
+    }
+    _poolWorkers = workers;
+    _poolRunning.store(true);
     if (osThreadCreate(_coordinatorMain, this, &_coordinator))
     {
         _coordinatorStarted = true;
-        return;
+        return true;
     }
-    // Without a coordinator the pool runs from here.
-    _run(workers);
-    _finish();
+    _poolRunning.store(false);
+    return false;
 }
 
 void ParallelMatcher::_coordinatorMain(void* arg)
@@ -403,7 +474,27 @@ void ParallelMatcher::_coordinatorMain(void* arg)
     catch (...)
     {
     }
-    self->_run(self->_workersOfRun);
+    try
+    {
+        try
+        {
+            self->_poolDispatcher->run(self->_poolWorkers);
+        }
+        catch (Exception& e)
+        {
+            self->_failure.reset(e.clone());
+        }
+    }
+    catch (...)
+    {
+        try
+        {
+            self->_failure.reset(new Error("unknown error"));
+        }
+        catch (...)
+        {
+        }
+    }
     if (own_id)
     {
         try
@@ -414,34 +505,26 @@ void ParallelMatcher::_coordinatorMain(void* arg)
         {
         }
     }
+    // The workers are joined: a batch whose commands were never handed out
+    // is ended by the run's end.
+    self->_poolRunning.store(false);
     self->_finish();
 }
 
-void ParallelMatcher::_run(int workers) noexcept
+bool ParallelMatcher::_nextPoolCommand()
 {
-    try
-    {
-        try
-        {
-            _dispatcher->run(workers);
-        }
-        catch (Exception& e)
-        {
-            _failure.reset(e.clone());
-        }
-    }
-    catch (...)
-    {
-        try
-        {
-            _failure.reset(new Error("unknown error"));
-        }
-        catch (...)
-        {
-        }
-    }
-    // A run without workers matched on this thread.
-    _unbindSlot();
+    std::unique_lock<std::mutex> lock(_poolLock);
+    _poolSignal.wait(lock, [this] { return _stop.load() || _poolHandedOut < _poolCommands; });
+    if (_stop.load())
+        return false;
+    _poolHandedOut++;
+    return true;
+}
+
+void ParallelMatcher::_commandEnded() noexcept
+{
+    if (_pending.fetch_sub(1) == 1)
+        _finish();
 }
 
 void ParallelMatcher::_finish() noexcept
@@ -469,14 +552,17 @@ int ParallelMatcher::wait(int milliseconds)
                                       [this] { return _finished; }))
             return 0;
     }
-    _joinCoordinator();
     _submitted = false;
     _done.reset(_running.release());
+    if (!_poolRunning.load())
+        _joinCoordinator();
     if (_failure.get() != nullptr)
     {
         AutoPtr<Exception> failure(_failure.release());
         failure->throwSelf();
     }
+    if (_pending.load() > 0)
+        throw Error("the workers ended before the batch was matched");
     return 1;
 }
 
@@ -505,7 +591,12 @@ int ParallelMatcher::result(int i, float& score, const char*& message)
 void ParallelMatcher::stop() noexcept
 {
     _stop.store(true);
+    {
+        std::lock_guard<std::mutex> lock(_poolLock);
+        _poolSignal.notify_all();
+    }
     _joinCoordinator();
+    _poolRunning.store(false);
     _submitted = false;
     _failure.free();
     _running.free();
@@ -536,7 +627,7 @@ MatchSlot& ParallelMatcher::_bindSlot()
     {
         // The session takes the limit over; the slot keeps the handler it
         // replaces, to put it back.
-        RecordLimit* limit = new RecordLimit(_stop, _outer, _timeout);
+        RecordLimit* limit = new RecordLimit(*this);
         slot->previous = resetCancellationHandler(limit);
         slot->limit = limit;
     }

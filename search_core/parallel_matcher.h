@@ -1,9 +1,10 @@
 // ParallelMatcher: stored records matched in batches on the thread pool.
-// The calling thread fills a batch and submits it; a coordinator thread
-// runs the pool over it while the caller fills the next one. Every worker
-// matches under searchers of its own, prepared again from the arguments of
-// the session's last set-up, and writes each record's outcome into the
-// batch, which the caller reads in record order once the batch is done.
+// The calling thread fills a batch and submits it; the pool's workers match
+// it while the caller fills the next one, and wait for that one once done.
+// Every worker matches under searchers of its own, prepared again from the
+// arguments of the session's last set-up, and writes each record's outcome
+// into the batch, which the caller reads in record order once the batch is
+// done.
 #pragma once
 
 #include <atomic>
@@ -86,7 +87,7 @@ public:
     TARVIC_DECLARE_ERROR(Error, tarvic::Exception, "parallel matcher");
 
     ParallelMatcher();
-    // Stops the batch being matched first.
+    // Stops the batch being matched and the workers first.
     ~ParallelMatcher();
 
     ParallelMatcher(const ParallelMatcher&) = delete;
@@ -97,13 +98,16 @@ public:
     int add(const char* record, int length, const char* xyz, int xyz_length);
     int openSize() const;
 
-    // Hands the open batch to workers("nthreads" of the context; 0 matches
-    // it here and now) under the search of setup, each record under the
-    // context's time limit, and opens the next batch. outer (may be null,
-    // borrowed until the batch is waited for) is polled by the workers too.
-    // One batch at a time: a batch submitted and not yet waited for is an
-    // error.
-    void submit(VorzoContext& context, const SearchSetup& setup, bool reaction, tarvic::CancellationHandler* outer);
+    // Hands the open batch to the workers under the search of setup, each
+    // record under the context's time limit, and opens the next batch. The
+    // workers ("nthreads" of the context) start with the first batch that
+    // needs them and wait for the next one until stop; with at_once, or
+    // when the setting is 0, the batch is matched here and now. outer (may
+    // be null, borrowed until the batch is waited for) is polled by the
+    // workers too. One batch at a time: a batch submitted and not yet
+    // waited for is an error.
+    void submit(VorzoContext& context, const SearchSetup& setup, bool reaction, tarvic::CancellationHandler* outer,
+                bool at_once);
 
     // 1 once the submitted batch is done (its outcomes are then readable
     // until the next wait), 0 when it is not within milliseconds, -1 when
@@ -117,8 +121,8 @@ public:
     int result(int i, float& score, const char*& message);
     int resultCount() const;
 
-    // Ends the batch being matched as soon as its workers see the stop and
-    // forgets every batch; the prepared searchers of the workers stay.
+    // Ends the batch being matched as soon as its workers see the stop,
+    // ends the workers and forgets every batch; the prepared searchers stay.
     void stop() noexcept;
 
     // Workers of a run for the "nthreads" setting (IndexingDispatcher's
@@ -128,9 +132,15 @@ public:
 private:
     friend class MatchDispatcher;
     friend class MatchCommand;
+    friend class RecordLimit;
 
     static void _coordinatorMain(void* self);
-    void _run(int workers) noexcept;
+    void _runOnce() noexcept;
+    bool _startPool(int workers);
+    // The coordinator's wait for the next command of a batch; false at the
+    // stop.
+    bool _nextPoolCommand();
+    void _commandEnded() noexcept;
     void _finish() noexcept;
     void _joinCoordinator() noexcept;
 
@@ -145,32 +155,44 @@ private:
     tarvic::AutoPtr<MatchBatch> _running;
     tarvic::AutoPtr<MatchBatch> _done;
 
-    // What the running batch is matched under.
+    // What the running batch is matched under; changed only while no batch
+    // runs.
     VorzoContext* _context;
     SearchSetup _setup;
     bool _reaction;
     int _timeout;
     tarvic::CancellationHandler* _outer;
     std::atomic<bool> _stop;
-    // The next record a worker takes, the records it takes at a time, and
-    // the commands of the run (one per worker).
+    // The next record a worker takes and the records it takes at a time;
+    // the commands of the running batch not yet ended.
     std::atomic<int> _next;
     int _chunk;
-    int _commands;
-    int _workersOfRun;
+    std::atomic<int> _pending;
 
-    tarvic::AutoPtr<MatchDispatcher> _dispatcher;
+    // Matches a batch on the calling thread.
+    tarvic::AutoPtr<MatchDispatcher> _onceDispatcher;
+    int _onceCommands;
+    // The workers kept from batch to batch: their dispatcher, run by the
+    // coordinator thread, which hands out the commands of each batch.
+    tarvic::AutoPtr<MatchDispatcher> _poolDispatcher;
+    int _poolWorkers;
+    std::atomic<bool> _poolRunning;
+    bool _coordinatorStarted;
+    os_thread _coordinator;
+    std::mutex _poolLock;
+    std::condition_variable _poolSignal;
+    int _poolCommands;
+    int _poolHandedOut;
+
     tarvic::PtrArray<MatchSlot> _slots;
     tarvic::Array<int> _freeSlots;
     tarvic::OsLock _slotLock;
 
     bool _submitted;
-    bool _coordinatorStarted;
-    os_thread _coordinator;
     std::mutex _finishedLock;
     std::condition_variable _finishedSignal;
     bool _finished;
-    // The failure of the run as a whole.
+    // The failure of a run as a whole.
     tarvic::AutoPtr<tarvic::Exception> _failure;
 };
 

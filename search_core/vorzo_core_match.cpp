@@ -26,7 +26,7 @@ extern "C" int vorzoMatchBatchAdd(const char* record, int length, const char* xy
     return vorzoFrame(-2, [=](VorzoCore& self) { return matcherOf(self).add(record, length, xyz, xyz_length); });
 }
 
-extern "C" int vorzoMatchBatchSubmit(bool reaction)
+extern "C" int vorzoMatchBatchSubmit(bool reaction, bool at_once)
 {
     return vorzoFrame(-2, [=](VorzoCore& self) {
         int type = reaction ? self.kolvo_search_type : self.sulvo_search_type;
@@ -36,7 +36,7 @@ extern "C" int vorzoMatchBatchSubmit(bool reaction)
         // A formula search compares texts, not stored records.
         if (!reaction && type == vorzo_core::SULVO_SEARCH_GROSS)
             throw VorzoError("Invalid search type");
-        matcherOf(self).submit(self.context(), setup, reaction, getCancellationHandler());
+        matcherOf(self).submit(self.context(), setup, reaction, getCancellationHandler(), at_once);
         return 1;
     });
 }

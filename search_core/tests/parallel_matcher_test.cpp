@@ -122,10 +122,10 @@ int waitFor()
     return state;
 }
 
-std::vector<Outcome> batched(const std::vector<Record>& records, bool reaction)
+std::vector<Outcome> batched(const std::vector<Record>& records, bool reaction, bool at_once = false)
 {
     addAll(records);
-    EXPECT_EQ(1, vorzoMatchBatchSubmit(reaction)) << vorzoGetError();
+    EXPECT_EQ(1, vorzoMatchBatchSubmit(reaction, at_once)) << vorzoGetError();
     EXPECT_EQ(1, waitFor()) << vorzoGetError();
     return outcomesOf((int)records.size());
 }
@@ -189,6 +189,8 @@ TEST(ParallelMatcher, MoleculeOutcomesAgreeWithSingleMatches)
             SCOPED_TRACE(nthreads);
             ASSERT_EQ(1, vorzoSetConfigInt("nthreads", nthreads));
             EXPECT_EQ(expected, batched(records, false));
+            // Matched on this thread while the workers wait.
+            EXPECT_EQ(expected, batched(records, false, true));
         }
     }
     EXPECT_EQ(1, vorzoMatchBatchStop());
@@ -231,10 +233,10 @@ TEST(ParallelMatcher, BatchesInTurn)
     Record ethanol = moleculeRecordOf("CCO");
 
     // Nothing to match without a prepared search, nor for a formula search.
-    EXPECT_EQ(-2, vorzoMatchBatchSubmit(false));
+    EXPECT_EQ(-2, vorzoMatchBatchSubmit(false, false));
     EXPECT_EQ(std::string("core: Undefined search type"), coreError());
     ASSERT_EQ(1, sulvoSetupMatch("GROSS", ">= C", nullptr));
-    EXPECT_EQ(-2, vorzoMatchBatchSubmit(false));
+    EXPECT_EQ(-2, vorzoMatchBatchSubmit(false, false));
     EXPECT_EQ(-1, vorzoMatchBatchWait(0));
 
     // The next batch is filled while the first one is matched; each keeps
@@ -243,12 +245,12 @@ TEST(ParallelMatcher, BatchesInTurn)
     std::vector<Record> first(400, benzene);
     std::vector<Record> second(300, ethanol);
     addAll(first);
-    ASSERT_EQ(1, vorzoMatchBatchSubmit(false)) << vorzoGetError();
+    ASSERT_EQ(1, vorzoMatchBatchSubmit(false, false)) << vorzoGetError();
     addAll(second);
-    EXPECT_EQ(-2, vorzoMatchBatchSubmit(false));
+    EXPECT_EQ(-2, vorzoMatchBatchSubmit(false, false));
     EXPECT_EQ(std::string("parallel matcher: a batch is still being matched"), coreError());
     ASSERT_EQ(1, waitFor());
-    ASSERT_EQ(1, vorzoMatchBatchSubmit(false)) << vorzoGetError();
+    ASSERT_EQ(1, vorzoMatchBatchSubmit(false, false)) << vorzoGetError();
     EXPECT_EQ(std::vector<Outcome>(400, Outcome{1, 0, ""}), outcomesOf(400));
     EXPECT_EQ(-2, vorzoMatchBatchResult(400, nullptr));
     ASSERT_EQ(1, waitFor());
@@ -256,11 +258,11 @@ TEST(ParallelMatcher, BatchesInTurn)
 
     // An empty batch is done at once; a new search prepares the workers
     // again.
-    ASSERT_EQ(1, vorzoMatchBatchSubmit(false));
+    ASSERT_EQ(1, vorzoMatchBatchSubmit(false, false));
     ASSERT_EQ(1, waitFor());
     ASSERT_EQ(1, sulvoSetupMatch("SUB", "CCO", ""));
     addAll({benzene, ethanol});
-    ASSERT_EQ(1, vorzoMatchBatchSubmit(false));
+    ASSERT_EQ(1, vorzoMatchBatchSubmit(false, false));
     ASSERT_EQ(1, waitFor());
     EXPECT_EQ((std::vector<Outcome>{{0, 0, ""}, {1, 0, ""}}), outcomesOf(2));
 }
@@ -276,20 +278,22 @@ TEST(ParallelMatcher, StopEndsABatch)
     Record honeycomb = moleculeRecordOf(honeycombSmiles(16, 16));
     ASSERT_EQ(1, sulvoSetupMatch("SUB", ("C1" + std::string(20, 'C') + "1").c_str(), "")) << vorzoGetError();
     addAll(std::vector<Record>(8, honeycomb));
-    ASSERT_EQ(1, vorzoMatchBatchSubmit(false)) << vorzoGetError();
+    ASSERT_EQ(1, vorzoMatchBatchSubmit(false, false)) << vorzoGetError();
     EXPECT_EQ(0, vorzoMatchBatchWait(20));
     auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(1, vorzoMatchBatchStop());
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     EXPECT_EQ(-1, vorzoMatchBatchWait(0));
 
-    // The session matches on afterwards.
+    // The session matches on afterwards, and stops its idle workers.
     Record benzene = moleculeRecordOf("c1ccccc1");
     ASSERT_EQ(1, sulvoSetupMatch("SUB", "C", ""));
-    addAll({benzene});
-    ASSERT_EQ(1, vorzoMatchBatchSubmit(false));
+    addAll(std::vector<Record>(40, benzene));
+    ASSERT_EQ(1, vorzoMatchBatchSubmit(false, false));
     ASSERT_EQ(1, waitFor());
-    EXPECT_EQ(1, vorzoMatchBatchResult(0, nullptr));
+    EXPECT_EQ(std::vector<Outcome>(40, Outcome{1, 0, ""}), outcomesOf(40));
+    EXPECT_EQ(1, vorzoMatchBatchStop());
+    EXPECT_EQ(-1, vorzoMatchBatchWait(0));
 }
 
 TEST(ParallelMatcher, TimeoutEndsTheOutcomes)
@@ -298,7 +302,9 @@ TEST(ParallelMatcher, TimeoutEndsTheOutcomes)
     configureMoleculeDefaults();
     Record honeycomb = moleculeRecordOf(honeycombSmiles(16, 16));
     Record cyclohexane = moleculeRecordOf("C1CCCCC1");
-    ASSERT_EQ(1, vorzoSetConfigInt("timeout", 1));
+    // Long enough for every small record on a busy machine, far too short
+    // for the honeycomb.
+    ASSERT_EQ(1, vorzoSetConfigInt("timeout", 200));
     ASSERT_EQ(1, sulvoSetupMatch("SUB", ("C1" + std::string(20, 'C') + "1").c_str(), "")) << vorzoGetError();
     std::vector<Record> records(60, cyclohexane);
     records[41] = honeycomb;
@@ -308,13 +314,13 @@ TEST(ParallelMatcher, TimeoutEndsTheOutcomes)
         SCOPED_TRACE(nthreads);
         ASSERT_EQ(1, vorzoSetConfigInt("nthreads", nthreads));
         addAll(records);
-        ASSERT_EQ(1, vorzoMatchBatchSubmit(false));
+        ASSERT_EQ(1, vorzoMatchBatchSubmit(false, false));
         ASSERT_EQ(1, waitFor()) << vorzoGetError();
         // Every record before the first failed one has its outcome, as a
         // single-threaded walk would have met them.
         EXPECT_EQ(std::vector<Outcome>(41, Outcome{0, 0, ""}), outcomesOf(41));
         EXPECT_EQ(-2, vorzoMatchBatchResult(41, nullptr));
-        EXPECT_NE(std::string::npos, coreError().find("The operation timed out: 1 ms")) << coreError();
+        EXPECT_NE(std::string::npos, coreError().find("The operation timed out: 200 ms")) << coreError();
         EXPECT_EQ(-2, vorzoMatchBatchResult(42, nullptr));
         EXPECT_EQ(std::string("parallel matcher: record 42 comes after a failed one"), coreError());
     }

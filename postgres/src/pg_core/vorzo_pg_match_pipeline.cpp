@@ -23,7 +23,7 @@ VorzoPgMatchPipeline::Client::~Client()
 
 VorzoPgMatchPipeline::VorzoPgMatchPipeline(Client& client, bool reaction, vorzo_session_id session,
                                            const char* label)
-    : _client(client), _reaction(reaction), _session(session), _readyNext(0), _submitted(false),
+    : _client(client), _reaction(reaction), _session(session), _readyNext(0), _submitted(false), _started(false),
       _candidatesLeft(true), _batchRecords(FIRST_BATCH)
 {
     _label.readString(label, true);
@@ -99,8 +99,12 @@ bool VorzoPgMatchPipeline::_fill()
 
 void VorzoPgMatchPipeline::_submit()
 {
-    if (vorzoMatchBatchSubmit(_reaction) < 1)
+    // The first batch is matched at once on the backend thread: a scan with
+    // few candidates, or one stopped after its first hits, starts no
+    // thread.
+    if (vorzoMatchBatchSubmit(_reaction, !_started) < 1)
         throw VorzoPgError("%s: %s", _label.ptr(), vorzoGetError());
+    _started = true;
     _matching.swap(_filling);
     _filling.clear();
     _submitted = true;

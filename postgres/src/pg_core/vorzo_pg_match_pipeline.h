@@ -72,6 +72,8 @@ private:
     int _readyNext;
     tarvic::Array<Candidate> _matching;
     bool _submitted;
+    // Whether a batch was submitted before.
+    bool _started;
     tarvic::Array<Candidate> _filling;
     bool _candidatesLeft;
     int _batchRecords;
