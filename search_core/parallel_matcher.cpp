@@ -690,7 +690,11 @@ void ParallelMatcher::_prepareSlot(MatchSlot& slot)
     else
     {
         if (slot.molecules.get() == nullptr)
+        {
             slot.molecules.reset(new SulvoContext(*_context));
+            // Nobody asks a worker for the highlighted target.
+            slot.molecules->substructure.highlight_matches = false;
+        }
         slot.search_type = prepareMoleculeSearch(*_context, slot.molecules.ref(), type, query, options);
         if (_setup.has_bounds)
         {
