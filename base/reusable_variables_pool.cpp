@@ -18,7 +18,8 @@ namespace tarvic
         thread_local ThreadScratch* thread_scratch = nullptr;
     } // namespace
 
-    _ReusableVariablesPoolBase::_ReusableVariablesPoolBase() : _id(next_pool_id.fetch_add(1))
+    _ReusableVariablesPoolBase::_ReusableVariablesPoolBase(TakeBack take_back)
+        : _take_back(take_back), _id(next_pool_id.fetch_add(1))
     {
         _is_valid.store(true, std::memory_order_release);
     }
@@ -80,7 +81,7 @@ namespace tarvic
                 continue;
             _ReusableVariablesPoolBase* pool = scratch->pools[id];
             if (pool->isValid() && cache->size() > 0)
-                pool->_takeBack(cache->ptr(), cache->size());
+                pool->_take_back(pool, cache->ptr(), cache->size());
             delete cache;
         }
         delete scratch;

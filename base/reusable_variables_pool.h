@@ -24,8 +24,14 @@ namespace tarvic
             void* object;
         };
 
-        _ReusableVariablesPoolBase();
-        virtual ~_ReusableVariablesPoolBase();
+        // The vacant objects a thread's cache held go back to the shared
+        // stack through take_back at the end of its scope. No virtual
+        // functions: the validity flag is read after the pool's end, where
+        // an object with a vtable is no object.
+        typedef void (*TakeBack)(_ReusableVariablesPoolBase* pool, const Entry* entries, int count) noexcept;
+
+        explicit _ReusableVariablesPoolBase(TakeBack take_back);
+        ~_ReusableVariablesPoolBase();
 
         _ReusableVariablesPoolBase(const _ReusableVariablesPoolBase&) = delete;
         _ReusableVariablesPoolBase& operator=(const _ReusableVariablesPoolBase&) = delete;
@@ -37,9 +43,7 @@ namespace tarvic
             return _is_valid.load(std::memory_order_acquire);
         }
 
-        // The vacant objects a thread's cache held, back to the shared stack
-        // at the end of its scope.
-        virtual void _takeBack(const Entry* entries, int count) noexcept = 0;
+        TakeBack _take_back;
 
     protected:
         // The calling thread's cache of this pool's vacant objects, or null
@@ -77,13 +81,13 @@ namespace tarvic
     template <typename T> class _ReusableVariablesPool : public _ReusableVariablesPoolBase
     {
     public:
-        _ReusableVariablesPool()
+        _ReusableVariablesPool() : _ReusableVariablesPoolBase(_takeBackEntries)
         {
         }
 
         // Members go in reverse order after the flag is cleared: the vacant
         // stack, the objects (lent ones too), then the lock.
-        ~_ReusableVariablesPool() override
+        ~_ReusableVariablesPool()
         {
             _is_valid.store(false, std::memory_order_release);
         }
@@ -155,11 +159,13 @@ namespace tarvic
             _vacant.push(Entry{index, _objects.at(index)});
         }
 
-        void _takeBack(const Entry* entries, int count) noexcept override
+        static void _takeBackEntries(_ReusableVariablesPoolBase* base, const Entry* entries, int count) noexcept
         {
-            OsLocker locker(_lock);
+            _ReusableVariablesPool* pool = static_cast<_ReusableVariablesPool*>(base);
+            OsLocker locker(pool->_lock);
+            // The stack has room for every object: no allocation here.
             for (int i = 0; i < count; i++)
-                _vacant.push(entries[i]);
+                pool->_vacant.push(entries[i]);
         }
 
         // Under the lock: another thread may be growing the object list.

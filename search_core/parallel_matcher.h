@@ -78,7 +78,7 @@ public:
     // The lowest record whose match failed, or -1.
     std::atomic<int> first_failed;
 
-    static const signed char NOT_MATCHED = 2;
+    static constexpr signed char NOT_MATCHED = 2;
 };
 
 class ParallelMatcher

@@ -46,8 +46,8 @@ public:
     // Records of the first batch, and the most a batch grows to: the first
     // hits of a scan (a LIMIT) come soon, later batches cost little to hand
     // out beside their matches.
-    static const int FIRST_BATCH = 256;
-    static const int LARGEST_BATCH = 8192;
+    static constexpr int FIRST_BATCH = 256;
+    static constexpr int LARGEST_BATCH = 8192;
 
 private:
     struct Candidate
