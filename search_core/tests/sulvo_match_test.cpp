@@ -599,10 +599,11 @@ TEST(SulvoMatch, TimeLimits)
         << vorzoGetError();
 
     // An embedding search that runs past 1 ms: an odd ring in a honeycomb,
-    // which has none, so that every path is tried.
-    ASSERT_EQ(1, vorzoSetConfigInt("timeout", 1));
+    // which has none, so that every path is tried. The query is prepared
+    // under the longer limit: on a busy machine reading it can take 1 ms.
     std::string honeycomb = honeycombSmiles(16, 16);
     ASSERT_EQ(1, sulvoSetupMatch("SUB", ("C1" + std::string(20, 'C') + "1").c_str(), "")) << vorzoGetError();
+    ASSERT_EQ(1, vorzoSetConfigInt("timeout", 1));
     EXPECT_EQ(-2, matchText(honeycomb));
     EXPECT_NE(std::string::npos, std::string(vorzoGetError()).find("The operation timed out: 1 ms"))
         << vorzoGetError();
