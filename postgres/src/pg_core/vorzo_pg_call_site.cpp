@@ -9,6 +9,7 @@
 #include "pg_common/vorzo_pg_error.h"
 #include "pg_core/vorzo_pg_config.h"
 #include "pg_core/vorzo_pg_config_cache.h"
+#include "pg_core/vorzo_pg_interrupts.h"
 
 using namespace tarvic;
 using vorzo_pg::guarded;
@@ -43,7 +44,20 @@ VorzoCallSite::VorzoCallSite(unsigned int function_oid) : _schema(0), _sessionId
 VorzoCallSite::~VorzoCallSite()
 {
     if (_generation != 0)
-        vorzoReleaseSessionID(_sessionId);
+        _releaseSession(_sessionId);
+}
+
+void VorzoCallSite::_releaseSession(vorzo_session_id id) noexcept
+{
+    // Session ids are reused with their session-local state: the server's
+    // cancel handler goes with the session. The call site's memory may go
+    // while another session is current, which stays current.
+    vorzo_session_id current = vorzoGetSessionID();
+    vorzoSetSessionID(id);
+    vorzo_pg::removeServerCancelHandler();
+    vorzoReleaseSessionID(id);
+    if (current != id)
+        vorzoSetSessionID(current);
 }
 
 void VorzoCallSite::_release(void* arg)
@@ -95,19 +109,22 @@ void VorzoCallSite::_configure()
     // behind: the session is made anew.
     forgetPrepared();
     if (_generation != 0)
-        vorzoReleaseSessionID(_sessionId);
+        _releaseSession(_sessionId);
     _generation = 0;
     vorzo_session_id id = vorzoAllocateSessionID();
     try
     {
         vorzoSetSessionID(id);
         vorzoSetContext(0);
+        // The toolkit's polls see the server's cancel and termination
+        // requests for the session's whole life.
+        vorzo_pg::installServerCancelHandler();
         config.setUpVorzoConfiguration();
         vorzoTautomerRulesReady(0, nullptr, nullptr);
     }
     catch (...)
     {
-        vorzoReleaseSessionID(id);
+        _releaseSession(id);
         throw;
     }
     _sessionId = id;

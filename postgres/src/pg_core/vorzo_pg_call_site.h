@@ -53,6 +53,7 @@ private:
     static void _keyOf(tarvic::Array<char>& key, const char* type, const char* query, int query_length,
                        const char* options, int options_length);
     static void _release(void* arg);
+    static void _releaseSession(vorzo_session_id id) noexcept;
 
     unsigned int _schema;
     vorzo_session_id _sessionId;
