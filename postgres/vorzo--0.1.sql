@@ -94,7 +94,8 @@ COMMENT ON TYPE mass IS 'mass bound of the operators @< and @>: a number, option
 -- their query once. Their COST is what one call takes, in the planner's
 -- unit of an operator call (cpu_operator_cost): measured row by row over
 -- the 5,000 NCI structures against a scan of plain integers, one call takes
--- 25 to 65 microseconds, most of it reading the target's text.
+-- 17 to 76 microseconds (3000 to 8000 units), most of it reading the
+-- target's text.
 -- getsimilarity is IMMUTABLE, as the operators are (see there), so that a
 -- ranking by it goes to the servers of foreign tables with the search.
 CREATE FUNCTION _sub_internal(query text, target text, options text) RETURNS boolean
@@ -119,16 +120,16 @@ COMMENT ON FUNCTION _exact_internal(text, text, text) IS 'whether the target is 
 COMMENT ON FUNCTION _exact_internal(text, bytea, text) IS 'whether the target is the query molecule (or one of its tautomers)';
 
 CREATE FUNCTION getsimilarity(target text, query text, options text) RETURNS real
-    AS 'MODULE_PATHNAME', 'getsimilarity' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 7000;
+    AS 'MODULE_PATHNAME', 'getsimilarity' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 8000;
 CREATE FUNCTION getsimilarity(target bytea, query text, options text) RETURNS real
-    AS 'MODULE_PATHNAME', 'getsimilarity' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 7000;
+    AS 'MODULE_PATHNAME', 'getsimilarity' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 8000;
 COMMENT ON FUNCTION getsimilarity(text, text, text) IS 'fingerprint similarity of target and query (metric: tanimoto, tversky [a b], euclid-sub)';
 COMMENT ON FUNCTION getsimilarity(bytea, text, text) IS 'fingerprint similarity of target and query (metric: tanimoto, tversky [a b], euclid-sub)';
 
 CREATE FUNCTION _sim_internal(min_bound real, max_bound real, query text, target text, options text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_sim_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 7000;
+    AS 'MODULE_PATHNAME', '_sim_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 8000;
 CREATE FUNCTION _sim_internal(min_bound real, max_bound real, query text, target bytea, options text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_sim_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 7000;
+    AS 'MODULE_PATHNAME', '_sim_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 8000;
 COMMENT ON FUNCTION _sim_internal(real, real, text, text, text) IS 'whether the similarity lies within the bounds, both inclusive';
 COMMENT ON FUNCTION _sim_internal(real, real, text, bytea, text) IS 'whether the similarity lies within the bounds, both inclusive';
 
@@ -166,16 +167,16 @@ COMMENT ON FUNCTION _rsub_internal(text, text, text) IS 'whether the query react
 COMMENT ON FUNCTION _rsub_internal(text, bytea, text) IS 'whether the query reaction is a substructure of the target reaction';
 
 CREATE FUNCTION _rsmarts_internal(query text, target text, options text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_rsmarts_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 3000;
+    AS 'MODULE_PATHNAME', '_rsmarts_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 5000;
 CREATE FUNCTION _rsmarts_internal(query text, target bytea, options text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_rsmarts_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 3000;
+    AS 'MODULE_PATHNAME', '_rsmarts_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 5000;
 COMMENT ON FUNCTION _rsmarts_internal(text, text, text) IS 'whether the reaction SMARTS pattern matches the target reaction';
 COMMENT ON FUNCTION _rsmarts_internal(text, bytea, text) IS 'whether the reaction SMARTS pattern matches the target reaction';
 
 CREATE FUNCTION _rexact_internal(query text, target text, options text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_rexact_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 6000;
+    AS 'MODULE_PATHNAME', '_rexact_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 5000;
 CREATE FUNCTION _rexact_internal(query text, target bytea, options text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_rexact_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 6000;
+    AS 'MODULE_PATHNAME', '_rexact_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 5000;
 COMMENT ON FUNCTION _rexact_internal(text, text, text) IS 'whether the target is the query reaction under the flags (ALL, NONE, ...)';
 COMMENT ON FUNCTION _rexact_internal(text, bytea, text) IS 'whether the target is the query reaction under the flags (ALL, NONE, ...)';
 -- The operators' procedures, in C: a body in SQL would be inlined by the
@@ -198,7 +199,7 @@ CREATE FUNCTION matchsmarts(text, smarts) RETURNS boolean
 CREATE FUNCTION matchgross(text, gross) RETURNS boolean
     AS 'MODULE_PATHNAME', 'matchgross' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 3000;
 CREATE FUNCTION matchsim(text, sim) RETURNS boolean
-    AS 'MODULE_PATHNAME', 'matchsim' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 7000;
+    AS 'MODULE_PATHNAME', 'matchsim' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 8000;
 CREATE FUNCTION matchmassless(text, mass) RETURNS boolean
     AS 'MODULE_PATHNAME', 'matchmassless' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 3000;
 CREATE FUNCTION matchmassgreat(text, mass) RETURNS boolean
@@ -206,9 +207,9 @@ CREATE FUNCTION matchmassgreat(text, mass) RETURNS boolean
 CREATE FUNCTION matchrsub(text, rsub) RETURNS boolean
     AS 'MODULE_PATHNAME', 'matchrsub' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 5000;
 CREATE FUNCTION matchrexact(text, rexact) RETURNS boolean
-    AS 'MODULE_PATHNAME', 'matchrexact' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 6000;
+    AS 'MODULE_PATHNAME', 'matchrexact' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 5000;
 CREATE FUNCTION matchrsmarts(text, rsmarts) RETURNS boolean
-    AS 'MODULE_PATHNAME', 'matchrsmarts' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 3000;
+    AS 'MODULE_PATHNAME', 'matchrsmarts' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 5000;
 COMMENT ON FUNCTION matchrsub(text, rsub) IS 'procedure of the operator @ (text, rsub)';
 COMMENT ON FUNCTION matchrexact(text, rexact) IS 'procedure of the operator @ (text, rexact)';
 COMMENT ON FUNCTION matchrsmarts(text, rsmarts) IS 'procedure of the operator @ (text, rsmarts)';

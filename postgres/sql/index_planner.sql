@@ -1,5 +1,5 @@
 -- The planner's choice with its default settings. The operators' COST is
--- the measured price of one row-by-row call (25 to 65 us, mostly reading
+-- the measured price of one row-by-row call (17 to 76 us, mostly reading
 -- the target's text), their estimator gives the share of rows a search
 -- keeps, and the index's estimate counts its set-up, the screening of each
 -- section and the candidates it matches. Measured, a few-hit search of 20
