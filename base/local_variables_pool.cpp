@@ -41,7 +41,7 @@ namespace tarvic
         {
             try
             {
-                _pool->getByIndex(_index).reset();
+                (_object != nullptr ? *_object : _pool->getByIndex(_index)).reset();
             }
             catch (...)
             {
@@ -53,7 +53,7 @@ namespace tarvic
     {
         int index;
         _LocalVariablesPool& block = shared_pool->getVacant(index);
-        guard.init(index, shared_pool.ptr());
+        guard.init(index, &block, shared_pool.ptr());
         return block;
     }
 

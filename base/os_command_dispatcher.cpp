@@ -5,6 +5,7 @@
 #include <new>
 
 #include "base/profiling.h"
+#include "base/reusable_variables_pool.h"
 #include "base/tlscont.h"
 
 namespace tarvic
@@ -576,6 +577,9 @@ void OsCommandDispatcher::_threadFuncStatic(void* worker)
 // one met after the worker was told to end is left in its record.
 void OsCommandDispatcher::_threadFunc(_Worker& worker)
 {
+    // The worker's scratch objects stay its own until it ends: the workers
+    // of a run borrow them too often to take the pools' locks each time.
+    ScratchCacheScope scratch;
     _SIDManager& sids = _SIDManager::getInst();
     unsigned long long own_id = 0;
     bool has_own_id = false;

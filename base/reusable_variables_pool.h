@@ -13,15 +13,76 @@
 namespace tarvic
 {
 
+    // What every pool shares: its validity flag, and the cache of vacant
+    // objects a thread inside a ScratchCacheScope keeps for it.
+    class _ReusableVariablesPoolBase
+    {
+    public:
+        struct Entry
+        {
+            int index;
+            void* object;
+        };
+
+        // The vacant objects a thread's cache held go back to the shared
+        // stack through take_back at the end of its scope. No virtual
+        // functions: the validity flag is read after the pool's end, where
+        // an object with a vtable is no object.
+        typedef void (*TakeBack)(_ReusableVariablesPoolBase* pool, const Entry* entries, int count) noexcept;
+
+        explicit _ReusableVariablesPoolBase(TakeBack take_back);
+        ~_ReusableVariablesPoolBase();
+
+        _ReusableVariablesPoolBase(const _ReusableVariablesPoolBase&) = delete;
+        _ReusableVariablesPoolBase& operator=(const _ReusableVariablesPoolBase&) = delete;
+
+        // Read without the lock; after the pool's destruction its storage
+        // (inside a static holder, never freed) still reads false.
+        bool isValid() const
+        {
+            return _is_valid.load(std::memory_order_acquire);
+        }
+
+        TakeBack _take_back;
+
+    protected:
+        // The calling thread's cache of this pool's vacant objects, or null
+        // outside a ScratchCacheScope (or when no room can be made for it).
+        Array<Entry>* _threadCache() noexcept;
+
+        std::atomic<bool> _is_valid;
+
+    private:
+        int _id;
+    };
+
+    // Inside it the calling thread keeps the scratch objects it gives back
+    // for its own next borrows, instead of handing them to the shared stacks
+    // under their locks: the workers of a thread pool, which borrow the same
+    // objects thousands of times a second, then never wait for each other.
+    // At the scope's end the objects go back to their pools. Scopes do not
+    // nest; one that cannot make its cache leaves the thread without one.
+    class ScratchCacheScope
+    {
+    public:
+        ScratchCacheScope() noexcept;
+        ~ScratchCacheScope();
+
+        ScratchCacheScope(const ScratchCacheScope&) = delete;
+        ScratchCacheScope& operator=(const ScratchCacheScope&) = delete;
+
+    private:
+        bool _own;
+    };
+
     // Owns every object it has made and lends them last in, first out. It
     // never shrinks and never clears an object: a borrower gets the object
     // as its previous borrower left it.
-    template <typename T> class _ReusableVariablesPool
+    template <typename T> class _ReusableVariablesPool : public _ReusableVariablesPoolBase
     {
     public:
-        _ReusableVariablesPool()
+        _ReusableVariablesPool() : _ReusableVariablesPoolBase(_takeBackEntries)
         {
-            _is_valid.store(true, std::memory_order_release);
         }
 
         // Members go in reverse order after the flag is cleared: the vacant
@@ -31,16 +92,21 @@ namespace tarvic
             _is_valid.store(false, std::memory_order_release);
         }
 
-        _ReusableVariablesPool(const _ReusableVariablesPool&) = delete;
-        _ReusableVariablesPool& operator=(const _ReusableVariablesPool&) = delete;
-
         T& getVacant(int& index)
         {
-            OsLocker locker(_lock);
-            if (_vacant_indices.size() > 0)
+            Array<Entry>* cache = _threadCache();
+            if (cache != nullptr && cache->size() > 0)
             {
-                index = _vacant_indices.pop();
-                return *_objects[index];
+                Entry entry = cache->pop();
+                index = entry.index;
+                return *static_cast<T*>(entry.object);
+            }
+            OsLocker locker(_lock);
+            if (_vacant.size() > 0)
+            {
+                Entry entry = _vacant.pop();
+                index = entry.index;
+                return *static_cast<T*>(entry.object);
             }
             T* obj = new T;
             try
@@ -54,8 +120,8 @@ namespace tarvic
             }
             try
             {
-                // Room for every object, so release never allocates.
-                _vacant_indices.reserve(_objects.size());
+                // Room for every object, so that a return never allocates.
+                _vacant.reserve(_objects.size());
             }
             catch (...)
             {
@@ -67,17 +133,39 @@ namespace tarvic
             return *obj;
         }
 
+        // Gives the object lent under index back: to the calling thread's
+        // cache when it keeps one, else to the shared stack.
+        void release(int index, T* object)
+        {
+            Array<Entry>* cache = _threadCache();
+            if (cache != nullptr)
+            {
+                try
+                {
+                    cache->push(Entry{index, object});
+                    return;
+                }
+                catch (...)
+                {
+                }
+            }
+            OsLocker locker(_lock);
+            _vacant.push(Entry{index, object});
+        }
+
         void release(int index)
         {
             OsLocker locker(_lock);
-            _vacant_indices.push(index);
+            _vacant.push(Entry{index, _objects.at(index)});
         }
 
-        // Read without the lock; after the pool's destruction its storage
-        // (inside a static holder, never freed) still reads false.
-        bool isValid() const
+        static void _takeBackEntries(_ReusableVariablesPoolBase* base, const Entry* entries, int count) noexcept
         {
-            return _is_valid.load(std::memory_order_acquire);
+            _ReusableVariablesPool* pool = static_cast<_ReusableVariablesPool*>(base);
+            OsLocker locker(pool->_lock);
+            // The stack has room for every object: no allocation here.
+            for (int i = 0; i < count; i++)
+                pool->_vacant.push(entries[i]);
         }
 
         // Under the lock: another thread may be growing the object list.
@@ -89,22 +177,25 @@ namespace tarvic
 
     private:
         OsLock _lock;
-        std::atomic<bool> _is_valid;
         PtrArray<T> _objects;
-        Array<int> _vacant_indices;
+        Array<Entry> _vacant;
     };
 
     // Gives a borrowed object back when its scope ends. Never throws.
     template <typename T> class _ReusableVariablesAutoRelease
     {
     public:
-        _ReusableVariablesAutoRelease() : _index(-1), _pool(nullptr)
+        _ReusableVariablesAutoRelease() : _index(-1), _object(nullptr), _pool(nullptr)
         {
         }
 
         ~_ReusableVariablesAutoRelease()
         {
-            if (_pool != nullptr && _pool->isValid())
+            if (_pool == nullptr || !_pool->isValid())
+                return;
+            if (_object != nullptr)
+                _pool->release(_index, _object);
+            else
                 _pool->release(_index);
         }
 
@@ -117,8 +208,16 @@ namespace tarvic
             _pool = pool;
         }
 
+        void init(int index, T* object, _ReusableVariablesPool<T>* pool)
+        {
+            _index = index;
+            _object = object;
+            _pool = pool;
+        }
+
     protected:
         int _index;
+        T* _object;
         _ReusableVariablesPool<T>* _pool;
     };
 
@@ -132,7 +231,7 @@ namespace tarvic
     int _POOL_##name##_index;                                                                                          \
     T& name = _POOL_##name->getVacant(_POOL_##name##_index);                                                           \
     ::tarvic::_ReusableVariablesAutoRelease<T> _POOL_##name##_release;                                                 \
-    _POOL_##name##_release.init(_POOL_##name##_index, _POOL_##name.ptr())
+    _POOL_##name##_release.init(_POOL_##name##_index, &name, _POOL_##name.ptr())
 
 // As POOLED_LOCAL_RAW, then clears the object.
 #define POOLED_LOCAL(T, name)                                                                                          \

@@ -85,13 +85,28 @@ public:
 
     // T is value-initialized under the container's lock; when its
     // constructor throws, the entry stays empty and the next request for
-    // the id tries again.
+    // the id tries again. Each thread remembers the instance it was given
+    // last (instances never move), so that a thread asking again for the
+    // same session's instance takes no lock: the threads of a pool ask
+    // many times a second.
     T& getLocalCopy(const unsigned long long id)
     {
+        struct Last
+        {
+            const void* container;
+            unsigned long long id;
+            T* instance;
+        };
+        static thread_local Last last = {nullptr, 0, nullptr};
+        if (last.container == this && last.id == id)
+            return *last.instance;
         OsLocker locker(_lock.ref());
         AutoPtr<T>& instance = _instances.findOrInsert(id);
         if (instance.get() == nullptr)
             instance.reset(new T());
+        last.container = this;
+        last.id = id;
+        last.instance = instance.get();
         return *instance.get();
     }
 

@@ -24,18 +24,42 @@
 # SMILES file (default a built-in set); rows are repeated up to the size.
 # Needs the extension installed (cmake --install) and a build (BUILD_DIR,
 # default build/) with the test library.
+#
+# With the argument "rdkit" it runs side by side with the RDKit cartridge
+# instead (Debian's postgresql-15-rdkit, see bench/rdkit_cartridge.sh): the
+# same rows (the NCI file, or MOLECULES, repeated to each size of SIZES,
+# default 100K and 1M, ids renumbered; only structures both read), a vorzo
+# index built with "nthreads" 4 beside an RDKit mol column with its GiST
+# index and Morgan bit vectors with theirs; per query the median of 3 rounds
+# (each round times vorzo with nthreads 4 and RDKit one after the other,
+# then vorzo with nthreads 1) of substructure, SMARTS, similarity at 0.7
+# and exact searches through the indexes, the hits, the ratios RDKit /
+# vorzo, their median, and each query's growth from one size to the next;
+# the machine's load before and after each size.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
-sizes=${SIZES:-"10000 100000"}
+mode=${1:-}
+if [ "$mode" = "rdkit" ]; then
+  sizes=${SIZES:-"100000 1000000"}
+else
+  sizes=${SIZES:-"10000 100000"}
+fi
 parts=${PARTS:-"queries writes"}
 build_sizes=${BUILD_SIZES:-"100000 1000000"}
 molecules=${MOLECULES:-/usr/share/RDKit/Data/NCI/first_5K.smi}
 reactions=${REACTIONS:-}
 . "$root/scripts/pg_cluster.sh"
+. "$root/bench/rdkit_cartridge.sh"
 export PG_CLUSTER_OPTIONS="-c max_wal_size=10GB -c checkpoint_timeout=1h -c shared_buffers=1GB -c maintenance_work_mem=1GB"
 trap pg_cluster_stop EXIT
 pg_cluster_start
+
+if [ "$mode" = "rdkit" ]; then
+  rdkit_available || { echo "the RDKit cartridge is not installed (postgresql-15-rdkit)" >&2; exit 1; }
+  . "$root/bench/sql_index_compare.sh"
+  exit 0
+fi
 mkdir -p "$PG_CLUSTER_DIR/lib"
 cp "$build/postgres/vorzo_test.so" "$PG_CLUSTER_DIR/lib/"
 [ "$(id -u)" -eq 0 ] && chown -R postgres: "$PG_CLUSTER_DIR/lib"

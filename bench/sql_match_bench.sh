@@ -12,9 +12,17 @@
 # timed. Argument: a SMILES file (first token of each line), else
 # ten built-in SMILES repeated. The extension must be installed (cmake
 # --install build), or PG_BIN must point at a server tree that holds it.
+#
+# Then, with the RDKit cartridge installed (Debian's postgresql-15-rdkit,
+# see bench/rdkit_cartridge.sh), a substructure match row by row over
+# 100,000 text rows (ROWS) side by side with it: _sub_internal in one
+# backend and in a parallel sequential scan of 4 workers, RDKit reading the
+# same texts and RDKit over its mol column, rows per second as the median
+# of 3 alternating rounds, the ratios, and the machine's load.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/pg_cluster.sh"
+. "$root/bench/rdkit_cartridge.sh"
 trap pg_cluster_stop EXIT
 pg_cluster_start
 
@@ -39,6 +47,9 @@ SQL
 pg_psql -q -d postgres -At <<'SQL' | column -t -s '|'
 SET search_path = vorzo, public;
 SET client_min_messages = error;
+-- One backend: the functions are parallel safe, and a parallel plan would
+-- count its workers' rows and memory too.
+SET max_parallel_workers_per_gather = 0;
 CREATE TEMP TABLE r (fn text, n int, seconds float8, hwm_kb bigint);
 CREATE FUNCTION pg_temp.hwm() RETURNS bigint LANGUAGE sql AS $$
   SELECT (regexp_match(pg_read_file('/proc/' || pg_backend_pid() || '/status'), 'VmHWM:\s+(\d+)'))[1]::bigint $$;
@@ -189,4 +200,63 @@ for input in "exact query of a 100,000-atom chain|5|vorzo._exact_internal(repeat
   count=$(echo "$times" | grep -c . || true)
   echo "$name|$count|$(echo "$times" | tail -n 1)|$(echo "$times" | sed -n "$(((count + 1) / 2))p")" | column -t -s '|'
 done
+
+if ! rdkit_available; then
+  echo "(the RDKit cartridge is not installed: no comparison)"
+  exit 0
+fi
+rows=${ROWS:-100000}
+echo "== substructure row by row over $rows text rows beside the RDKit cartridge; load: $(uptime)"
+rdkit_install postgres
+pg_psql -q -d postgres <<SQL >/dev/null
+SET client_min_messages = error;
+CREATE TABLE texts AS SELECT s FROM (SELECT s FROM source, generate_series(1, ($rows + 9) / 10) g
+  WHERE rdkit.mol_from_smiles(s::cstring) IS NOT NULL AND vorzo.checkmolecule(s) IS NULL ORDER BY g, n) r LIMIT $rows;
+CREATE TABLE rmols AS SELECT rdkit.mol_from_smiles(s::cstring) AS m FROM texts;
+ALTER TABLE texts SET (parallel_workers = 4);
+VACUUM ANALYZE texts, rmols;
+SQL
+pg_psql -q -d postgres -At <<'SQL' | column -t -s '|'
+SET search_path = vorzo, rdkit, public;
+SET client_min_messages = error;
+SET enable_indexscan = off;
+SET enable_bitmapscan = off;
+CREATE TEMP TABLE f (label text, ord int, round int, seconds float8, hits bigint);
+CREATE FUNCTION pg_temp.timed(label text, ord int, round int, q text, workers int) RETURNS void LANGUAGE plpgsql AS $$
+DECLARE
+  started timestamptz;
+  hits bigint;
+BEGIN
+  PERFORM set_config('max_parallel_workers_per_gather', workers::text, true);
+  PERFORM set_config('parallel_setup_cost', '0', true);
+  PERFORM set_config('parallel_tuple_cost', '0', true);
+  started := clock_timestamp();
+  EXECUTE q INTO hits;
+  INSERT INTO f VALUES (label, ord, round, extract(epoch FROM clock_timestamp() - started), hits);
+END $$;
+DO $$
+DECLARE
+  r int;
+BEGIN
+  -- Each once before, so that no round pays for loading a library or a table.
+  PERFORM count(*) FROM texts WHERE _sub_internal('c1ccccc1', s, '');
+  PERFORM count(*) FROM texts WHERE mol_from_smiles(s::cstring) @> 'c1ccccc1'::mol;
+  PERFORM count(*) FROM rmols WHERE m @> 'c1ccccc1'::mol;
+  FOR r IN 1 .. 3 LOOP
+    PERFORM pg_temp.timed('vorzo _sub_internal, one backend', 1, r,
+                          $q$SELECT count(*) FROM texts WHERE _sub_internal('c1ccccc1', s, '')$q$, 0);
+    PERFORM pg_temp.timed('vorzo _sub_internal, 4 parallel workers', 2, r,
+                          $q$SELECT count(*) FROM texts WHERE _sub_internal('c1ccccc1', s, '')$q$, 4);
+    PERFORM pg_temp.timed('RDKit reading the texts, one backend', 3, r,
+                          $q$SELECT count(*) FROM texts WHERE mol_from_smiles(s::cstring) @> 'c1ccccc1'::mol$q$, 0);
+    PERFORM pg_temp.timed('RDKit mol column, one backend', 4, r,
+                          $q$SELECT count(*) FROM rmols WHERE m @> 'c1ccccc1'::mol$q$, 0);
+  END LOOP;
+END $$;
+CREATE TEMP TABLE m AS SELECT label, ord, percentile_disc(0.5) WITHIN GROUP (ORDER BY seconds) AS seconds,
+  max(hits) AS hits, (SELECT count(*) FROM texts) AS n FROM f GROUP BY label, ord;
+SELECT 'run|rows per second|hits|rate / vorzo one backend';
+SELECT label, round(n / seconds), hits, round(((SELECT seconds FROM m WHERE ord = 1) / seconds)::numeric, 2)
+  FROM m ORDER BY ord;
+SQL
 echo "load: $(uptime)"

@@ -7,7 +7,8 @@ namespace tarvic
 LOCAL_POOL_DEFINE(LzwDecoder)
 
 LzwDecoder::LzwDecoder(LzwDict& dict, Scanner& in)
-    : _dict(dict), _bitin(dict.getBitCodeSize(), in), LOCAL_POOL_INIT(), LOCAL_POOL_BIND(_symbols)
+    : _dict(dict), _bitin(dict.getBitCodeSize(), in), _pending(nullptr), _pendingLength(0), LOCAL_POOL_INIT(),
+      LOCAL_POOL_BIND(_symbols)
 {
     // The borrowed stack may hold bytes of a decoder abandoned mid-code.
     _symbols.clear();
@@ -19,6 +20,11 @@ LzwDecoder::~LzwDecoder()
 
 int LzwDecoder::get()
 {
+    if (_pendingLength > 0)
+    {
+        _pendingLength--;
+        return *_pending++;
+    }
     if (_symbols.size() > 0)
         return _symbols.pop();
     int code;
@@ -32,6 +38,14 @@ int LzwDecoder::get()
         if (code == alphabet)
             throw Error("invalid code %d", code);
         return code;
+    }
+    const unsigned char* bytes = nullptr;
+    int length = 0;
+    if (_dict.getExpansion(code, bytes, length))
+    {
+        _pending = bytes + 1;
+        _pendingLength = length - 1;
+        return bytes[0];
     }
     try
     {
@@ -55,7 +69,7 @@ int LzwDecoder::get()
 
 bool LzwDecoder::isEOF()
 {
-    return _symbols.size() == 0 && _bitin.isEOF();
+    return _pendingLength == 0 && _symbols.size() == 0 && _bitin.isEOF();
 }
 
 LzwScanner::LzwScanner(LzwDecoder& decoder) : _decoder(decoder)

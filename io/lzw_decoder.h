@@ -32,8 +32,11 @@ private:
 
     LzwDict& _dict;
     BitInWorker _bitin;
-    // Bytes of the last code's expansion not yet returned; the last byte of
-    // the string at the bottom.
+    // The rest of the last code's string from the dictionary's table.
+    const unsigned char* _pending;
+    int _pendingLength;
+    // Bytes of the last code's expansion not yet returned when the table
+    // could not serve it; the last byte of the string at the bottom.
     LOCAL_POOL_DECLARE();
     Array<unsigned char>& _symbols;
 };

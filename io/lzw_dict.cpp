@@ -1,6 +1,8 @@
 // LzwDict: entries, hash chains and the stored forms of the LZW string table.
 #include "io/lzw_dict.h"
 
+#include <cstring>
+
 #include "base/reusable_variables_pool.h"
 
 namespace tarvic
@@ -9,7 +11,8 @@ namespace tarvic
 LOCAL_POOL_DEFINE(LzwDict)
 
 LzwDict::LzwDict()
-    : LOCAL_POOL_INIT(), LOCAL_POOL_BIND(_storage), LOCAL_POOL_BIND(_next_pointers), LOCAL_POOL_BIND(_hash_keys)
+    : LOCAL_POOL_INIT(), LOCAL_POOL_BIND(_storage), LOCAL_POOL_BIND(_next_pointers), LOCAL_POOL_BIND(_hash_keys),
+      _expansion_state(0)
 {
     // Borrowed arrays keep an earlier dictionary's contents.
     _clear();
@@ -17,7 +20,7 @@ LzwDict::LzwDict()
 
 LzwDict::LzwDict(int alphabet, int width)
     : _modified(false), LOCAL_POOL_INIT(), LOCAL_POOL_BIND(_storage), LOCAL_POOL_BIND(_next_pointers),
-      LOCAL_POOL_BIND(_hash_keys)
+      LOCAL_POOL_BIND(_hash_keys), _expansion_state(0)
 {
     init(alphabet, width);
 }
@@ -28,6 +31,7 @@ LzwDict::~LzwDict()
 
 void LzwDict::reset()
 {
+    _forgetExpansions();
     _alphabet_size = -1;
     _modified = false;
     _hashing_shift = 8;
@@ -46,6 +50,7 @@ void LzwDict::init(int alphabet, int width)
     _n_elements = 0;
     _max_code = (1 << width) - 1;
 
+    _forgetExpansions();
     _storage.clear();
     _emptyChains();
     _modified = true;
@@ -96,6 +101,7 @@ bool LzwDict::addElem(int prefix, unsigned char symbol, int hash)
     // The slot is checked before anything changes.
     _next_pointers[index] = -1;
 
+    _forgetExpansions();
     _DictElement& e = _storage.push();
     e.prefix = prefix;
     e.symbol = symbol;
@@ -209,6 +215,7 @@ void LzwDict::_clear()
 
 void LzwDict::_load(Scanner& in)
 {
+    _forgetExpansions();
     _modified = false;
     int alphabet = in.readBinaryInt();
     int next_code = in.readBinaryInt();
@@ -302,6 +309,86 @@ void LzwDict::_loadChains(Scanner& in)
             prev = index;
         }
     }
+}
+
+void LzwDict::_forgetExpansions()
+{
+    _expansion_state.store(0, std::memory_order_release);
+    _expansions.clear();
+    _expansion_at.clear();
+}
+
+// Entry i's string is its prefix's string and its symbol; a prefix is a
+// literal or an earlier entry, so one pass in code order makes them all.
+void LzwDict::_makeExpansions()
+{
+    int n = _storage.size();
+    long long total = 0;
+    _expansion_at.clear_resize(n + 1);
+    for (int i = 0; i < n; i++)
+    {
+        int prefix = _storage[i].prefix;
+        // A prefix that is neither a literal nor an earlier entry is left to
+        // the walk over the prefixes, which reports it.
+        if (prefix < 0 || prefix == _alphabet_size || prefix > _alphabet_size + i)
+        {
+            _expansion_at.clear();
+            _expansion_state.store(2, std::memory_order_release);
+            return;
+        }
+        int length = prefix < _alphabet_size
+                         ? 2
+                         : 1 + (_expansion_at[prefix - _alphabet_size] - _expansion_at[prefix - _alphabet_size - 1]);
+        _expansion_at[i] = (int)total;
+        total += length;
+        if (total > EXPANSION_LIMIT)
+        {
+            _expansion_at.clear();
+            _expansion_state.store(2, std::memory_order_release);
+            return;
+        }
+        // The end of entry i is the start of the next one.
+        _expansion_at[i + 1] = (int)total;
+    }
+    _expansion_at[n] = (int)total;
+    _expansions.clear_resize((int)total);
+    for (int i = 0; i < n; i++)
+    {
+        unsigned char* out = _expansions.ptr() + _expansion_at[i];
+        int prefix = _storage[i].prefix;
+        if (prefix < _alphabet_size)
+            out[0] = (unsigned char)prefix;
+        else
+        {
+            int j = prefix - _alphabet_size - 1;
+            memcpy(out, _expansions.ptr() + _expansion_at[j], _expansion_at[j + 1] - _expansion_at[j]);
+        }
+        out[_expansion_at[i + 1] - _expansion_at[i] - 1] = _storage[i].symbol;
+    }
+    _expansion_state.store(1, std::memory_order_release);
+}
+
+bool LzwDict::getExpansion(int code, const unsigned char*& bytes, int& length)
+{
+    int i = code - _alphabet_size - 1;
+    if (_alphabet_size == -1 || i < 0 || i >= _storage.size())
+        return false;
+    int state = _expansion_state.load(std::memory_order_acquire);
+    if (state == 0)
+    {
+        OsLocker locker(_expansion_lock);
+        state = _expansion_state.load(std::memory_order_acquire);
+        if (state == 0)
+        {
+            _makeExpansions();
+            state = _expansion_state.load(std::memory_order_acquire);
+        }
+    }
+    if (state != 1)
+        return false;
+    bytes = _expansions.ptr() + _expansion_at[i];
+    length = _expansion_at[i + 1] - _expansion_at[i];
+    return true;
 }
 
 bool LzwDict::isModified() const

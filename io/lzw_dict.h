@@ -2,9 +2,12 @@
 // of a search context and stored byte for byte (save/load).
 #pragma once
 
+#include <atomic>
+
 #include "base/array.h"
 #include "base/exception.h"
 #include "base/local_variables_pool.h"
+#include "base/os_sync.h"
 #include "io/output.h"
 #include "io/scanner.h"
 
@@ -45,6 +48,14 @@ public:
     int getPrefix(int code) const;
     unsigned char getChar(int code) const;
 
+    // The whole string of an entry's code, first byte first, from a table
+    // of every entry's string made on the first request after the
+    // dictionary last changed (decoders of one dictionary may ask at once
+    // from several threads). False for a code that is no entry, or when the
+    // strings together would take more than EXPANSION_LIMIT bytes: the
+    // caller then follows the prefixes itself.
+    bool getExpansion(int code, const unsigned char*& bytes, int& length);
+
     // The short form: A, next code, N, W, N x (int32 prefix, byte symbol),
     // entry counter.
     void save(Output& out);
@@ -60,7 +71,8 @@ public:
 
     enum
     {
-        HASH_SIZE = 65536
+        HASH_SIZE = 65536,
+        EXPANSION_LIMIT = 16 << 20
     };
 
 private:
@@ -78,6 +90,9 @@ private:
     void _checkEntries() const;
     void _clear();
     void _emptyChains();
+    // Drops the string table; every change of the entries calls it.
+    void _forgetExpansions();
+    void _makeExpansions();
 
     int _hashing_shift;
     int _bit_code_size;
@@ -94,6 +109,14 @@ private:
     Array<int>& _next_pointers;
     // Indexed by hash: the first entry of its chain, or -1.
     Array<int>& _hash_keys;
+
+    // Every entry's string back to back, and where each begins (one more
+    // than the entries: the end of the last); made under the lock, then
+    // published by the state (0 not made, 1 made, 2 too large).
+    Array<unsigned char> _expansions;
+    Array<int> _expansion_at;
+    std::atomic<int> _expansion_state;
+    OsLock _expansion_lock;
 };
 
 } // namespace tarvic

@@ -88,67 +88,69 @@ COMMENT ON TYPE mass IS 'mass bound of the operators @< and @>: a number, option
 -- or a bytea such as a compact container) against one query. A target that
 -- cannot be read gives NULL and a WARNING; a query that cannot be prepared
 -- is an ERROR. The functions read the configuration tables, so they are
--- STABLE; they are PARALLEL UNSAFE because each call opens a core session.
+-- STABLE; they are PARALLEL SAFE: a parallel worker reads the tables and
+-- keeps a core session of its own, and its warnings reach the leader. The
+-- calls at one call site of a statement share one core session and prepare
+-- their query once. Their COST is what one call takes, in the planner's
+-- unit of an operator call (cpu_operator_cost): measured row by row over
+-- the 5,000 NCI structures against a scan of plain integers, one call takes
+-- 17 to 76 microseconds (3000 to 8000 units), most of it reading the
+-- target's text.
 -- getsimilarity is IMMUTABLE, as the operators are (see there), so that a
 -- ranking by it goes to the servers of foreign tables with the search.
--- Their COST is what one call takes, in the planner's unit of an operator
--- call (cpu_operator_cost): measured row by row over the 5,000 NCI
--- structures against a scan of plain integers, one call takes 80 to 160
--- microseconds, most of it the core session, the configuration read and
--- the query preparation each call makes anew.
 CREATE FUNCTION _sub_internal(query text, target text, options text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_sub_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 20000;
+    AS 'MODULE_PATHNAME', '_sub_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 5000;
 CREATE FUNCTION _sub_internal(query text, target bytea, options text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_sub_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 20000;
+    AS 'MODULE_PATHNAME', '_sub_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 5000;
 COMMENT ON FUNCTION _sub_internal(text, text, text) IS 'whether the query is a substructure of the target';
 COMMENT ON FUNCTION _sub_internal(text, bytea, text) IS 'whether the query is a substructure of the target';
 
 CREATE FUNCTION _smarts_internal(query text, target text, options text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_smarts_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 20000;
+    AS 'MODULE_PATHNAME', '_smarts_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 4000;
 CREATE FUNCTION _smarts_internal(query text, target bytea, options text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_smarts_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 20000;
+    AS 'MODULE_PATHNAME', '_smarts_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 4000;
 COMMENT ON FUNCTION _smarts_internal(text, text, text) IS 'whether the SMARTS pattern matches the target';
 COMMENT ON FUNCTION _smarts_internal(text, bytea, text) IS 'whether the SMARTS pattern matches the target';
 
 CREATE FUNCTION _exact_internal(query text, target text, options text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_exact_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 17000;
+    AS 'MODULE_PATHNAME', '_exact_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 4000;
 CREATE FUNCTION _exact_internal(query text, target bytea, options text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_exact_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 17000;
+    AS 'MODULE_PATHNAME', '_exact_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 4000;
 COMMENT ON FUNCTION _exact_internal(text, text, text) IS 'whether the target is the query molecule (or one of its tautomers)';
 COMMENT ON FUNCTION _exact_internal(text, bytea, text) IS 'whether the target is the query molecule (or one of its tautomers)';
 
 CREATE FUNCTION getsimilarity(target text, query text, options text) RETURNS real
-    AS 'MODULE_PATHNAME', 'getsimilarity' LANGUAGE C STRICT IMMUTABLE PARALLEL UNSAFE COST 23000;
+    AS 'MODULE_PATHNAME', 'getsimilarity' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 8000;
 CREATE FUNCTION getsimilarity(target bytea, query text, options text) RETURNS real
-    AS 'MODULE_PATHNAME', 'getsimilarity' LANGUAGE C STRICT IMMUTABLE PARALLEL UNSAFE COST 23000;
+    AS 'MODULE_PATHNAME', 'getsimilarity' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 8000;
 COMMENT ON FUNCTION getsimilarity(text, text, text) IS 'fingerprint similarity of target and query (metric: tanimoto, tversky [a b], euclid-sub)';
 COMMENT ON FUNCTION getsimilarity(bytea, text, text) IS 'fingerprint similarity of target and query (metric: tanimoto, tversky [a b], euclid-sub)';
 
 CREATE FUNCTION _sim_internal(min_bound real, max_bound real, query text, target text, options text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_sim_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 23000;
+    AS 'MODULE_PATHNAME', '_sim_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 8000;
 CREATE FUNCTION _sim_internal(min_bound real, max_bound real, query text, target bytea, options text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_sim_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 23000;
+    AS 'MODULE_PATHNAME', '_sim_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 8000;
 COMMENT ON FUNCTION _sim_internal(real, real, text, text, text) IS 'whether the similarity lies within the bounds, both inclusive';
 COMMENT ON FUNCTION _sim_internal(real, real, text, bytea, text) IS 'whether the similarity lies within the bounds, both inclusive';
 
 CREATE FUNCTION _gross_internal(sign text, formula text, target text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_gross_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 15000;
+    AS 'MODULE_PATHNAME', '_gross_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 3000;
 CREATE FUNCTION _gross_internal(sign text, formula text, target bytea) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_gross_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 15000;
+    AS 'MODULE_PATHNAME', '_gross_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 3000;
 COMMENT ON FUNCTION _gross_internal(text, text, text) IS 'whether the target''s gross formula is equal to (=), at least (>=) or at most (<=) the formula';
 COMMENT ON FUNCTION _gross_internal(text, text, bytea) IS 'whether the target''s gross formula is equal to (=), at least (>=) or at most (<=) the formula';
 
 CREATE FUNCTION _match_mass_less(target text, bound mass) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_match_mass_less' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 14000;
+    AS 'MODULE_PATHNAME', '_match_mass_less' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 3000;
 CREATE FUNCTION _match_mass_less(target bytea, bound mass) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_match_mass_less' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 14000;
+    AS 'MODULE_PATHNAME', '_match_mass_less' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 3000;
 COMMENT ON FUNCTION _match_mass_less(text, mass) IS 'whether the molecular weight is below the bound';
 COMMENT ON FUNCTION _match_mass_less(bytea, mass) IS 'whether the molecular weight is below the bound';
 
 CREATE FUNCTION _match_mass_great(target text, bound mass) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_match_mass_great' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 14000;
+    AS 'MODULE_PATHNAME', '_match_mass_great' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 3000;
 CREATE FUNCTION _match_mass_great(target bytea, bound mass) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_match_mass_great' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 14000;
+    AS 'MODULE_PATHNAME', '_match_mass_great' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 3000;
 COMMENT ON FUNCTION _match_mass_great(text, mass) IS 'whether the molecular weight is above the bound';
 COMMENT ON FUNCTION _match_mass_great(bytea, mass) IS 'whether the molecular weight is above the bound';
 
@@ -156,26 +158,25 @@ COMMENT ON FUNCTION _match_mass_great(bytea, mass) IS 'whether the molecular wei
 -- notation, or a bytea such as a compact container) against one query. A
 -- target that cannot be read gives NULL and a WARNING; a query that cannot
 -- be prepared is an ERROR. The functions read the configuration tables, so
--- they are STABLE; they are PARALLEL UNSAFE because each call opens a core
--- session.
+-- they are STABLE, and PARALLEL SAFE as the molecule functions are.
 CREATE FUNCTION _rsub_internal(query text, target text, options text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_rsub_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 17000;
+    AS 'MODULE_PATHNAME', '_rsub_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 5000;
 CREATE FUNCTION _rsub_internal(query text, target bytea, options text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_rsub_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 17000;
+    AS 'MODULE_PATHNAME', '_rsub_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 5000;
 COMMENT ON FUNCTION _rsub_internal(text, text, text) IS 'whether the query reaction is a substructure of the target reaction';
 COMMENT ON FUNCTION _rsub_internal(text, bytea, text) IS 'whether the query reaction is a substructure of the target reaction';
 
 CREATE FUNCTION _rsmarts_internal(query text, target text, options text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_rsmarts_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 12000;
+    AS 'MODULE_PATHNAME', '_rsmarts_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 5000;
 CREATE FUNCTION _rsmarts_internal(query text, target bytea, options text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_rsmarts_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 12000;
+    AS 'MODULE_PATHNAME', '_rsmarts_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 5000;
 COMMENT ON FUNCTION _rsmarts_internal(text, text, text) IS 'whether the reaction SMARTS pattern matches the target reaction';
 COMMENT ON FUNCTION _rsmarts_internal(text, bytea, text) IS 'whether the reaction SMARTS pattern matches the target reaction';
 
 CREATE FUNCTION _rexact_internal(query text, target text, options text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_rexact_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 16000;
+    AS 'MODULE_PATHNAME', '_rexact_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 5000;
 CREATE FUNCTION _rexact_internal(query text, target bytea, options text) RETURNS boolean
-    AS 'MODULE_PATHNAME', '_rexact_internal' LANGUAGE C STRICT STABLE PARALLEL UNSAFE COST 16000;
+    AS 'MODULE_PATHNAME', '_rexact_internal' LANGUAGE C STRICT STABLE PARALLEL SAFE COST 5000;
 COMMENT ON FUNCTION _rexact_internal(text, text, text) IS 'whether the target is the query reaction under the flags (ALL, NONE, ...)';
 COMMENT ON FUNCTION _rexact_internal(text, bytea, text) IS 'whether the target is the query reaction under the flags (ALL, NONE, ...)';
 -- The operators' procedures, in C: a body in SQL would be inlined by the
@@ -190,25 +191,25 @@ COMMENT ON FUNCTION _rexact_internal(text, bytea, text) IS 'whether the target i
 -- seen by a call the planner has already folded (all arguments constant)
 -- or by a stored value computed before it.
 CREATE FUNCTION matchsub(text, sub) RETURNS boolean
-    AS 'MODULE_PATHNAME', 'matchsub' LANGUAGE C STRICT IMMUTABLE PARALLEL UNSAFE COST 20000;
+    AS 'MODULE_PATHNAME', 'matchsub' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 5000;
 CREATE FUNCTION matchexact(text, exact) RETURNS boolean
-    AS 'MODULE_PATHNAME', 'matchexact' LANGUAGE C STRICT IMMUTABLE PARALLEL UNSAFE COST 17000;
+    AS 'MODULE_PATHNAME', 'matchexact' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 4000;
 CREATE FUNCTION matchsmarts(text, smarts) RETURNS boolean
-    AS 'MODULE_PATHNAME', 'matchsmarts' LANGUAGE C STRICT IMMUTABLE PARALLEL UNSAFE COST 20000;
+    AS 'MODULE_PATHNAME', 'matchsmarts' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 4000;
 CREATE FUNCTION matchgross(text, gross) RETURNS boolean
-    AS 'MODULE_PATHNAME', 'matchgross' LANGUAGE C STRICT IMMUTABLE PARALLEL UNSAFE COST 15000;
+    AS 'MODULE_PATHNAME', 'matchgross' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 3000;
 CREATE FUNCTION matchsim(text, sim) RETURNS boolean
-    AS 'MODULE_PATHNAME', 'matchsim' LANGUAGE C STRICT IMMUTABLE PARALLEL UNSAFE COST 23000;
+    AS 'MODULE_PATHNAME', 'matchsim' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 8000;
 CREATE FUNCTION matchmassless(text, mass) RETURNS boolean
-    AS 'MODULE_PATHNAME', 'matchmassless' LANGUAGE C STRICT IMMUTABLE PARALLEL UNSAFE COST 14000;
+    AS 'MODULE_PATHNAME', 'matchmassless' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 3000;
 CREATE FUNCTION matchmassgreat(text, mass) RETURNS boolean
-    AS 'MODULE_PATHNAME', 'matchmassgreat' LANGUAGE C STRICT IMMUTABLE PARALLEL UNSAFE COST 14000;
+    AS 'MODULE_PATHNAME', 'matchmassgreat' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 3000;
 CREATE FUNCTION matchrsub(text, rsub) RETURNS boolean
-    AS 'MODULE_PATHNAME', 'matchrsub' LANGUAGE C STRICT IMMUTABLE PARALLEL UNSAFE COST 17000;
+    AS 'MODULE_PATHNAME', 'matchrsub' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 5000;
 CREATE FUNCTION matchrexact(text, rexact) RETURNS boolean
-    AS 'MODULE_PATHNAME', 'matchrexact' LANGUAGE C STRICT IMMUTABLE PARALLEL UNSAFE COST 16000;
+    AS 'MODULE_PATHNAME', 'matchrexact' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 5000;
 CREATE FUNCTION matchrsmarts(text, rsmarts) RETURNS boolean
-    AS 'MODULE_PATHNAME', 'matchrsmarts' LANGUAGE C STRICT IMMUTABLE PARALLEL UNSAFE COST 12000;
+    AS 'MODULE_PATHNAME', 'matchrsmarts' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE COST 5000;
 COMMENT ON FUNCTION matchrsub(text, rsub) IS 'procedure of the operator @ (text, rsub)';
 COMMENT ON FUNCTION matchrexact(text, rexact) IS 'procedure of the operator @ (text, rexact)';
 COMMENT ON FUNCTION matchrsmarts(text, rsmarts) IS 'procedure of the operator @ (text, rsmarts)';
@@ -255,118 +256,118 @@ COMMENT ON OPERATOR @ (text, rsmarts) IS 'the reaction matches the reaction SMAR
 -- setting reject_invalid_structures is above 0, else a WARNING and NULL.
 -- cansmiles is IMMUTABLE, as the operators are (see there), so that it goes
 -- to the servers of foreign tables with a search that groups or orders by it.
-CREATE FUNCTION smiles(text) RETURNS text AS 'MODULE_PATHNAME', 'smiles' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
-CREATE FUNCTION smiles(bytea) RETURNS text AS 'MODULE_PATHNAME', 'smiles' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION smiles(text) RETURNS text AS 'MODULE_PATHNAME', 'smiles' LANGUAGE C STRICT STABLE PARALLEL SAFE;
+CREATE FUNCTION smiles(bytea) RETURNS text AS 'MODULE_PATHNAME', 'smiles' LANGUAGE C STRICT STABLE PARALLEL SAFE;
 COMMENT ON FUNCTION smiles(text) IS 'SMILES of the molecule';
 COMMENT ON FUNCTION smiles(bytea) IS 'SMILES of the molecule';
 
-CREATE FUNCTION cansmiles(text) RETURNS text AS 'MODULE_PATHNAME', 'cansmiles' LANGUAGE C STRICT IMMUTABLE PARALLEL UNSAFE;
-CREATE FUNCTION cansmiles(bytea) RETURNS text AS 'MODULE_PATHNAME', 'cansmiles' LANGUAGE C STRICT IMMUTABLE PARALLEL UNSAFE;
+CREATE FUNCTION cansmiles(text) RETURNS text AS 'MODULE_PATHNAME', 'cansmiles' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE;
+CREATE FUNCTION cansmiles(bytea) RETURNS text AS 'MODULE_PATHNAME', 'cansmiles' LANGUAGE C STRICT IMMUTABLE PARALLEL SAFE;
 COMMENT ON FUNCTION cansmiles(text) IS 'canonical SMILES of the molecule, aromatized';
 COMMENT ON FUNCTION cansmiles(bytea) IS 'canonical SMILES of the molecule, aromatized';
 
-CREATE FUNCTION molfile(text) RETURNS text AS 'MODULE_PATHNAME', 'molfile' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
-CREATE FUNCTION molfile(bytea) RETURNS text AS 'MODULE_PATHNAME', 'molfile' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION molfile(text) RETURNS text AS 'MODULE_PATHNAME', 'molfile' LANGUAGE C STRICT STABLE PARALLEL SAFE;
+CREATE FUNCTION molfile(bytea) RETURNS text AS 'MODULE_PATHNAME', 'molfile' LANGUAGE C STRICT STABLE PARALLEL SAFE;
 COMMENT ON FUNCTION molfile(text) IS 'molfile of the molecule';
 COMMENT ON FUNCTION molfile(bytea) IS 'molfile of the molecule';
 
-CREATE FUNCTION cml(text) RETURNS text AS 'MODULE_PATHNAME', 'cml' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
-CREATE FUNCTION cml(bytea) RETURNS text AS 'MODULE_PATHNAME', 'cml' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION cml(text) RETURNS text AS 'MODULE_PATHNAME', 'cml' LANGUAGE C STRICT STABLE PARALLEL SAFE;
+CREATE FUNCTION cml(bytea) RETURNS text AS 'MODULE_PATHNAME', 'cml' LANGUAGE C STRICT STABLE PARALLEL SAFE;
 COMMENT ON FUNCTION cml(text) IS 'CML of the molecule';
 COMMENT ON FUNCTION cml(bytea) IS 'CML of the molecule';
 
 CREATE FUNCTION checkmolecule(text) RETURNS text
-    AS 'MODULE_PATHNAME', 'checkmolecule' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', 'checkmolecule' LANGUAGE C STRICT STABLE PARALLEL SAFE;
 CREATE FUNCTION checkmolecule(bytea) RETURNS text
-    AS 'MODULE_PATHNAME', 'checkmolecule' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', 'checkmolecule' LANGUAGE C STRICT STABLE PARALLEL SAFE;
 COMMENT ON FUNCTION checkmolecule(text) IS 'NULL for a molecule that loads and is consistent, else the problem';
 COMMENT ON FUNCTION checkmolecule(bytea) IS 'NULL for a molecule that loads and is consistent, else the problem';
 
-CREATE FUNCTION gross(text) RETURNS text AS 'MODULE_PATHNAME', 'gross' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
-CREATE FUNCTION gross(bytea) RETURNS text AS 'MODULE_PATHNAME', 'gross' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION gross(text) RETURNS text AS 'MODULE_PATHNAME', 'gross' LANGUAGE C STRICT STABLE PARALLEL SAFE;
+CREATE FUNCTION gross(bytea) RETURNS text AS 'MODULE_PATHNAME', 'gross' LANGUAGE C STRICT STABLE PARALLEL SAFE;
 COMMENT ON FUNCTION gross(text) IS 'gross formula of the molecule';
 COMMENT ON FUNCTION gross(bytea) IS 'gross formula of the molecule';
 
 CREATE FUNCTION getweight(text, text) RETURNS float8
-    AS 'MODULE_PATHNAME', 'getweight' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', 'getweight' LANGUAGE C STRICT STABLE PARALLEL SAFE;
 CREATE FUNCTION getweight(bytea, text) RETURNS float8
-    AS 'MODULE_PATHNAME', 'getweight' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', 'getweight' LANGUAGE C STRICT STABLE PARALLEL SAFE;
 COMMENT ON FUNCTION getweight(text, text) IS 'mass of the molecule: molecular-weight (or empty), most-abundant-mass or monoisotopic-mass';
 COMMENT ON FUNCTION getweight(bytea, text) IS 'mass of the molecule: molecular-weight (or empty), most-abundant-mass or monoisotopic-mass';
 
-CREATE FUNCTION getmass(text) RETURNS float8 AS 'MODULE_PATHNAME', 'getmass' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
-CREATE FUNCTION getmass(bytea) RETURNS float8 AS 'MODULE_PATHNAME', 'getmass' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION getmass(text) RETURNS float8 AS 'MODULE_PATHNAME', 'getmass' LANGUAGE C STRICT STABLE PARALLEL SAFE;
+CREATE FUNCTION getmass(bytea) RETURNS float8 AS 'MODULE_PATHNAME', 'getmass' LANGUAGE C STRICT STABLE PARALLEL SAFE;
 COMMENT ON FUNCTION getmass(text) IS 'molecular weight of the molecule';
 COMMENT ON FUNCTION getmass(bytea) IS 'molecular weight of the molecule';
 
 CREATE FUNCTION fingerprint(text, text) RETURNS bytea
-    AS 'MODULE_PATHNAME', 'fingerprint' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', 'fingerprint' LANGUAGE C STRICT STABLE PARALLEL SAFE;
 CREATE FUNCTION fingerprint(bytea, text) RETURNS bytea
-    AS 'MODULE_PATHNAME', 'fingerprint' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', 'fingerprint' LANGUAGE C STRICT STABLE PARALLEL SAFE;
 COMMENT ON FUNCTION fingerprint(text, text) IS 'fingerprint of the molecule: sim (or empty), sub, sub-res, sub-tau or full';
 COMMENT ON FUNCTION fingerprint(bytea, text) IS 'fingerprint of the molecule: sim (or empty), sub, sub-res, sub-tau or full';
 
 CREATE FUNCTION compactmolecule(text, boolean) RETURNS bytea
-    AS 'MODULE_PATHNAME', 'compactmolecule' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', 'compactmolecule' LANGUAGE C STRICT STABLE PARALLEL SAFE;
 CREATE FUNCTION compactmolecule(bytea, boolean) RETURNS bytea
-    AS 'MODULE_PATHNAME', 'compactmolecule' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', 'compactmolecule' LANGUAGE C STRICT STABLE PARALLEL SAFE;
 COMMENT ON FUNCTION compactmolecule(text, boolean) IS 'compact container of the molecule, with its coordinates when asked';
 COMMENT ON FUNCTION compactmolecule(bytea, boolean) IS 'compact container of the molecule, with its coordinates when asked';
 
-CREATE FUNCTION inchi(text, text) RETURNS text AS 'MODULE_PATHNAME', 'inchi' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
-CREATE FUNCTION inchi(bytea, text) RETURNS text AS 'MODULE_PATHNAME', 'inchi' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION inchi(text, text) RETURNS text AS 'MODULE_PATHNAME', 'inchi' LANGUAGE C STRICT STABLE PARALLEL SAFE;
+CREATE FUNCTION inchi(bytea, text) RETURNS text AS 'MODULE_PATHNAME', 'inchi' LANGUAGE C STRICT STABLE PARALLEL SAFE;
 COMMENT ON FUNCTION inchi(text, text) IS 'InChI of the molecule, made with the InChI options given';
 COMMENT ON FUNCTION inchi(bytea, text) IS 'InChI of the molecule, made with the InChI options given';
 
-CREATE FUNCTION inchikey(text) RETURNS text AS 'MODULE_PATHNAME', 'inchikey' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION inchikey(text) RETURNS text AS 'MODULE_PATHNAME', 'inchikey' LANGUAGE C STRICT STABLE PARALLEL SAFE;
 COMMENT ON FUNCTION inchikey(text) IS 'InChIKey of an InChI text';
 
 CREATE FUNCTION standardize(text, text) RETURNS text
-    AS 'MODULE_PATHNAME', 'standardize' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', 'standardize' LANGUAGE C STRICT STABLE PARALLEL SAFE;
 CREATE FUNCTION standardize(bytea, text) RETURNS text
-    AS 'MODULE_PATHNAME', 'standardize' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', 'standardize' LANGUAGE C STRICT STABLE PARALLEL SAFE;
 COMMENT ON FUNCTION standardize(text, text) IS 'molfile of the molecule standardized by the option words';
 COMMENT ON FUNCTION standardize(bytea, text) IS 'molfile of the molecule standardized by the option words';
 
 -- Reaction conversions, under the same rule.
-CREATE FUNCTION aam(text, text) RETURNS text AS 'MODULE_PATHNAME', 'aam' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
-CREATE FUNCTION aam(bytea, text) RETURNS text AS 'MODULE_PATHNAME', 'aam' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION aam(text, text) RETURNS text AS 'MODULE_PATHNAME', 'aam' LANGUAGE C STRICT STABLE PARALLEL SAFE;
+CREATE FUNCTION aam(bytea, text) RETURNS text AS 'MODULE_PATHNAME', 'aam' LANGUAGE C STRICT STABLE PARALLEL SAFE;
 COMMENT ON FUNCTION aam(text, text) IS 'rxnfile of the reaction with its atom mapping: discard, alter or keep (the mapper''s modes) or clear';
 COMMENT ON FUNCTION aam(bytea, text) IS 'rxnfile of the reaction with its atom mapping: discard, alter or keep (the mapper''s modes) or clear';
 
-CREATE FUNCTION rxnfile(text) RETURNS text AS 'MODULE_PATHNAME', 'rxnfile' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
-CREATE FUNCTION rxnfile(bytea) RETURNS text AS 'MODULE_PATHNAME', 'rxnfile' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION rxnfile(text) RETURNS text AS 'MODULE_PATHNAME', 'rxnfile' LANGUAGE C STRICT STABLE PARALLEL SAFE;
+CREATE FUNCTION rxnfile(bytea) RETURNS text AS 'MODULE_PATHNAME', 'rxnfile' LANGUAGE C STRICT STABLE PARALLEL SAFE;
 COMMENT ON FUNCTION rxnfile(text) IS 'rxnfile of the reaction';
 COMMENT ON FUNCTION rxnfile(bytea) IS 'rxnfile of the reaction';
 
-CREATE FUNCTION rcml(text) RETURNS text AS 'MODULE_PATHNAME', 'rcml' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
-CREATE FUNCTION rcml(bytea) RETURNS text AS 'MODULE_PATHNAME', 'rcml' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION rcml(text) RETURNS text AS 'MODULE_PATHNAME', 'rcml' LANGUAGE C STRICT STABLE PARALLEL SAFE;
+CREATE FUNCTION rcml(bytea) RETURNS text AS 'MODULE_PATHNAME', 'rcml' LANGUAGE C STRICT STABLE PARALLEL SAFE;
 COMMENT ON FUNCTION rcml(text) IS 'CML of the reaction';
 COMMENT ON FUNCTION rcml(bytea) IS 'CML of the reaction';
 
 CREATE FUNCTION checkreaction(text) RETURNS text
-    AS 'MODULE_PATHNAME', 'checkreaction' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', 'checkreaction' LANGUAGE C STRICT STABLE PARALLEL SAFE;
 CREATE FUNCTION checkreaction(bytea) RETURNS text
-    AS 'MODULE_PATHNAME', 'checkreaction' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', 'checkreaction' LANGUAGE C STRICT STABLE PARALLEL SAFE;
 COMMENT ON FUNCTION checkreaction(text) IS 'NULL for a reaction that loads and is consistent, else the problem';
 COMMENT ON FUNCTION checkreaction(bytea) IS 'NULL for a reaction that loads and is consistent, else the problem';
 
-CREATE FUNCTION rsmiles(text) RETURNS text AS 'MODULE_PATHNAME', 'rsmiles' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
-CREATE FUNCTION rsmiles(bytea) RETURNS text AS 'MODULE_PATHNAME', 'rsmiles' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+CREATE FUNCTION rsmiles(text) RETURNS text AS 'MODULE_PATHNAME', 'rsmiles' LANGUAGE C STRICT STABLE PARALLEL SAFE;
+CREATE FUNCTION rsmiles(bytea) RETURNS text AS 'MODULE_PATHNAME', 'rsmiles' LANGUAGE C STRICT STABLE PARALLEL SAFE;
 COMMENT ON FUNCTION rsmiles(text) IS 'reaction SMILES of the reaction';
 COMMENT ON FUNCTION rsmiles(bytea) IS 'reaction SMILES of the reaction';
 
 CREATE FUNCTION rfingerprint(text, text) RETURNS bytea
-    AS 'MODULE_PATHNAME', 'rfingerprint' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', 'rfingerprint' LANGUAGE C STRICT STABLE PARALLEL SAFE;
 CREATE FUNCTION rfingerprint(bytea, text) RETURNS bytea
-    AS 'MODULE_PATHNAME', 'rfingerprint' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', 'rfingerprint' LANGUAGE C STRICT STABLE PARALLEL SAFE;
 COMMENT ON FUNCTION rfingerprint(text, text) IS 'fingerprint of the reaction: sim (or empty), sub or full';
 COMMENT ON FUNCTION rfingerprint(bytea, text) IS 'fingerprint of the reaction: sim (or empty), sub or full';
 
 CREATE FUNCTION compactreaction(text, boolean) RETURNS bytea
-    AS 'MODULE_PATHNAME', 'compactreaction' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', 'compactreaction' LANGUAGE C STRICT STABLE PARALLEL SAFE;
 CREATE FUNCTION compactreaction(bytea, boolean) RETURNS bytea
-    AS 'MODULE_PATHNAME', 'compactreaction' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', 'compactreaction' LANGUAGE C STRICT STABLE PARALLEL SAFE;
 COMMENT ON FUNCTION compactreaction(text, boolean) IS 'compact container of the reaction, with its coordinates when asked';
 COMMENT ON FUNCTION compactreaction(bytea, boolean) IS 'compact container of the reaction, with its coordinates when asked';
 
@@ -423,7 +424,7 @@ CREATE FUNCTION filetoblob(path text) RETURNS bytea
 COMMENT ON FUNCTION filetoblob(text) IS 'the whole content of a file on the server, as bytea';
 
 CREATE FUNCTION getname(structure text) RETURNS text
-    AS 'MODULE_PATHNAME', 'getname' LANGUAGE C STRICT STABLE PARALLEL UNSAFE;
+    AS 'MODULE_PATHNAME', 'getname' LANGUAGE C STRICT STABLE PARALLEL SAFE;
 COMMENT ON FUNCTION getname(text) IS 'name line of a molfile or rxnfile, or the text after a SMILES';
 
 CREATE FUNCTION _reset_profiling_info() RETURNS void

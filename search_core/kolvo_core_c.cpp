@@ -35,14 +35,49 @@ KolvoContext& kolvoContext(VorzoCore& core)
     return *core.kolvo_context;
 }
 
-} // namespace vorzo_core
-
 namespace
 {
 bool sameWord(const char* a, const char* b)
 {
     return redBlackAsciiCaseCompare(a, b) == 0;
 }
+} // namespace
+
+int prepareReactionSearch(KolvoContext& context, const char* type, const char* query, const char* options)
+{
+    const char* text = query != nullptr ? query : "";
+    if (sameWord(type, "RSUB") || sameWord(type, "RSMARTS"))
+    {
+        context.substructure.parse(options);
+        if (sameWord(type, "RSUB"))
+            context.substructure.loadQuery(text);
+        else
+            context.substructure.loadSMARTS(text);
+        return KOLVO_SEARCH_SUBSTRUCTURE;
+    }
+    if (sameWord(type, "REXACT"))
+    {
+        context.exact.setParameters(options);
+        context.exact.loadQuery(text);
+        return KOLVO_SEARCH_EXACT;
+    }
+    return KOLVO_SEARCH_NONE;
+}
+
+bool matchReactionRecord(KolvoContext& context, int search_type, const char* record, int length)
+{
+    BufferScanner scanner(record != nullptr ? record : "", length);
+    if (search_type == KOLVO_SEARCH_SUBSTRUCTURE)
+        return context.substructure.matchBinary(scanner);
+    if (search_type == KOLVO_SEARCH_EXACT)
+        return context.exact.matchBinary(scanner);
+    throw VorzoError("Invalid search type");
+}
+
+} // namespace vorzo_core
+
+namespace
+{
 
 const char* orEmpty(const char* text)
 {
@@ -86,26 +121,15 @@ extern "C" int kolvoSetupMatch(const char* search_type, const char* query, const
         const char* text = orEmpty(query);
         return withReactionRejection(
             [&]() {
-                if (sameWord(type, "RSUB") || sameWord(type, "RSMARTS"))
-                {
-                    context.substructure.parse(options);
-                    if (sameWord(type, "RSUB"))
-                        context.substructure.loadQuery(text);
-                    else
-                        context.substructure.loadSMARTS(text);
-                    self.kolvo_search_type = KOLVO_SEARCH_SUBSTRUCTURE;
-                }
-                else if (sameWord(type, "REXACT"))
-                {
-                    context.exact.setParameters(options);
-                    context.exact.loadQuery(text);
-                    self.kolvo_search_type = KOLVO_SEARCH_EXACT;
-                }
-                else
+                int prepared = prepareReactionSearch(context, type, text, options);
+                if (prepared == KOLVO_SEARCH_NONE)
                 {
                     self.kolvo_search_type = KOLVO_SEARCH_NONE;
+                    self.kolvo_setup.clear();
                     throw VorzoError("Unknown search type '%s' or options string '%s'", type, orEmpty(options));
                 }
+                self.kolvo_search_type = prepared;
+                self.kolvo_setup.set(type, text, options);
                 return 1;
             },
             [&](Exception& e) {
@@ -143,12 +167,8 @@ extern "C" int kolvoMatchTargetBinary(const char* record, int length)
     return vorzoFrame(-2, [&](VorzoCore& self) {
         profilingTimerStart(match_timer, "match.match_target_binary");
         int type = self.kolvo_search_type;
-        return matchUnderLimit(self, record, length, [type](KolvoContext& context, Scanner& scanner) {
-            if (type == KOLVO_SEARCH_SUBSTRUCTURE)
-                return context.substructure.matchBinary(scanner);
-            if (type == KOLVO_SEARCH_EXACT)
-                return context.exact.matchBinary(scanner);
-            throw VorzoError("Invalid search type");
+        return matchUnderLimit(self, record, length, [type, record, length](KolvoContext& context, Scanner&) {
+            return matchReactionRecord(context, type, record, length);
         });
     });
 }

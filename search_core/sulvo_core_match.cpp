@@ -38,71 +38,6 @@ void checkLength(const char* data, int length, const char* what)
         throw VorzoError("%s is null", what);
 }
 
-// The search is set up by the searcher that takes the type word and
-// option text; false when none takes them.
-bool setupSearch(VorzoCore& self, SulvoContext& sc, const char* type, const char* query, const char* options)
-{
-    VorzoContext& context = self.context();
-    if (sameWord(type, "SUB"))
-    {
-        if (sc.substructure.parse(options))
-        {
-            sc.substructure.loadQuery(query);
-            self.sulvo_search_type = SULVO_SEARCH_SUBSTRUCTURE;
-            return true;
-        }
-        if (sc.tautomer.parseSub(options))
-        {
-            if (!context.tautomer_rules_ready)
-                throw VorzoError("tautomer rules not set");
-            sc.tautomer.loadQuery(query);
-            self.sulvo_search_type = SULVO_SEARCH_TAUTOMER;
-            return true;
-        }
-        return false;
-    }
-    if (sameWord(type, "SMARTS"))
-    {
-        if (!sc.substructure.parse(options))
-            return false;
-        sc.substructure.loadSMARTS(query);
-        self.sulvo_search_type = SULVO_SEARCH_SUBSTRUCTURE;
-        return true;
-    }
-    if (sameWord(type, "EXACT"))
-    {
-        if (sc.exact.parse(options))
-        {
-            sc.exact.loadQuery(query);
-            self.sulvo_search_type = SULVO_SEARCH_EXACT;
-            return true;
-        }
-        if (sc.tautomer.parseExact(options))
-        {
-            if (!context.tautomer_rules_ready)
-                throw VorzoError("tautomer rules not set");
-            sc.tautomer.loadQuery(query);
-            self.sulvo_search_type = SULVO_SEARCH_TAUTOMER;
-            return true;
-        }
-        return false;
-    }
-    if (sameWord(type, "SIM"))
-    {
-        sc.similarity.loadQuery(query);
-        sc.similarity.setMetrics(options);
-        self.sulvo_search_type = SULVO_SEARCH_SIMILARITY;
-        return true;
-    }
-    if (sameWord(type, "GROSS"))
-    {
-        sc.gross.parseQuery(query);
-        self.sulvo_search_type = SULVO_SEARCH_GROSS;
-        return true;
-    }
-    return false;
-}
-
 // A target the core cannot read or work on as a structure is rejected:
 // its message goes to the warning text, the call gives -1.
 template <typename Body>
@@ -146,27 +81,6 @@ int matchText(VorzoCore& self, const char* target, int length)
     }
 }
 
-int matchRecord(VorzoCore& self, const char* record, int length, const char* xyz, int xyz_length)
-{
-    SulvoContext& sc = sulvoContext(self);
-    BufferScanner cmf(record, length);
-    BufferScanner xyz_scanner(xyz_length > 0 ? xyz : "", xyz_length > 0 ? xyz_length : 0);
-    Scanner* coordinates = xyz_length != 0 ? &xyz_scanner : nullptr;
-    switch (self.sulvo_search_type)
-    {
-    case SULVO_SEARCH_SUBSTRUCTURE:
-        return sc.substructure.matchBinary(cmf, coordinates) ? 1 : 0;
-    case SULVO_SEARCH_TAUTOMER:
-        return sc.tautomer.matchBinary(cmf) ? 1 : 0;
-    case SULVO_SEARCH_EXACT:
-        return sc.exact.matchBinary(cmf, coordinates) ? 1 : 0;
-    case SULVO_SEARCH_SIMILARITY:
-        return sc.similarity.matchBinary(cmf) ? 1 : 0;
-    default:
-        throw VorzoError("Invalid search type");
-    }
-}
-
 SulvoSimilarity& similaritySearch(VorzoCore& self)
 {
     if (self.sulvo_search_type != SULVO_SEARCH_SIMILARITY)
@@ -175,6 +89,88 @@ SulvoSimilarity& similaritySearch(VorzoCore& self)
 }
 
 } // namespace
+
+namespace vorzo_core
+{
+
+int prepareMoleculeSearch(VorzoContext& context, SulvoContext& sc, const char* type, const char* query,
+                          const char* options)
+{
+    if (sameWord(type, "SUB"))
+    {
+        if (sc.substructure.parse(options))
+        {
+            sc.substructure.loadQuery(query);
+            return SULVO_SEARCH_SUBSTRUCTURE;
+        }
+        if (sc.tautomer.parseSub(options))
+        {
+            if (!context.tautomer_rules_ready)
+                throw VorzoError("tautomer rules not set");
+            sc.tautomer.loadQuery(query);
+            return SULVO_SEARCH_TAUTOMER;
+        }
+        return SULVO_SEARCH_NONE;
+    }
+    if (sameWord(type, "SMARTS"))
+    {
+        if (!sc.substructure.parse(options))
+            return SULVO_SEARCH_NONE;
+        sc.substructure.loadSMARTS(query);
+        return SULVO_SEARCH_SUBSTRUCTURE;
+    }
+    if (sameWord(type, "EXACT"))
+    {
+        if (sc.exact.parse(options))
+        {
+            sc.exact.loadQuery(query);
+            return SULVO_SEARCH_EXACT;
+        }
+        if (sc.tautomer.parseExact(options))
+        {
+            if (!context.tautomer_rules_ready)
+                throw VorzoError("tautomer rules not set");
+            sc.tautomer.loadQuery(query);
+            return SULVO_SEARCH_TAUTOMER;
+        }
+        return SULVO_SEARCH_NONE;
+    }
+    if (sameWord(type, "SIM"))
+    {
+        sc.similarity.loadQuery(query);
+        sc.similarity.setMetrics(options);
+        return SULVO_SEARCH_SIMILARITY;
+    }
+    if (sameWord(type, "GROSS"))
+    {
+        sc.gross.parseQuery(query);
+        return SULVO_SEARCH_GROSS;
+    }
+    return SULVO_SEARCH_NONE;
+}
+
+bool matchMoleculeRecord(SulvoContext& sc, int search_type, const char* record, int length, const char* xyz,
+                         int xyz_length)
+{
+    BufferScanner cmf(record, length);
+    BufferScanner xyz_scanner(xyz_length > 0 ? xyz : "", xyz_length > 0 ? xyz_length : 0);
+    Scanner* coordinates = xyz_length != 0 ? &xyz_scanner : nullptr;
+    switch (search_type)
+    {
+    case SULVO_SEARCH_SUBSTRUCTURE:
+        return sc.substructure.matchBinary(cmf, coordinates);
+    case SULVO_SEARCH_TAUTOMER:
+        return sc.tautomer.matchBinary(cmf);
+    case SULVO_SEARCH_EXACT:
+        return sc.exact.matchBinary(cmf, coordinates);
+    case SULVO_SEARCH_SIMILARITY:
+        return sc.similarity.matchBinary(cmf);
+    default:
+        throw VorzoError("Invalid search type");
+    }
+}
+
+} // namespace vorzo_core
 
 extern "C" int sulvoSetupMatch(const char* search_type, const char* query, const char* options)
 {
@@ -188,11 +184,15 @@ extern "C" int sulvoSetupMatch(const char* search_type, const char* query, const
         const char* type = search_type != nullptr ? search_type : "";
         return withMoleculeRejection(
             [&]() {
-                if (!setupSearch(self, sc, type, query, options))
+                int prepared = prepareMoleculeSearch(self.context(), sc, type, query, options);
+                if (prepared == SULVO_SEARCH_NONE)
                 {
                     self.sulvo_search_type = SULVO_SEARCH_NONE;
+                    self.sulvo_setup.clear();
                     throw VorzoError("Unknown search type '%s' or options string '%s'", type, textOrNull(options));
                 }
+                self.sulvo_search_type = prepared;
+                self.sulvo_setup.set(type, query, options);
                 return 1;
             },
             [&self](Exception& e) {
@@ -227,7 +227,10 @@ extern "C" int sulvoMatchTargetBinary(const char* record, int length, const char
             throw VorzoError("Undefined search type");
         checkLength(record, length, "record");
         checkLength(xyz, xyz_length, "coordinates");
-        return withRejectedTarget(self, [&]() { return matchRecord(self, record, length, xyz, xyz_length); });
+        return withRejectedTarget(self, [&]() {
+            return matchMoleculeRecord(sulvoContext(self), self.sulvo_search_type, record, length, xyz, xyz_length) ? 1
+                                                                                                                   : 0;
+        });
     });
 }
 
@@ -289,6 +292,7 @@ extern "C" int sulvoSimilaritySetMinMaxBounds(float lower, float upper)
         similarity.top = upper;
         similarity.include_bottom = true;
         similarity.include_top = true;
+        self.sulvo_setup.setBounds(lower, upper);
         return 1;
     });
 }

@@ -20,7 +20,7 @@ namespace vorzo_core
 {
 
 SulvoSubstructure::SulvoSubstructure(VorzoContext& context)
-    : mode_3d(0), rms_limit(0), keep_bond_orders(false), _context(&context), resonance(false),
+    : mode_3d(0), rms_limit(0), keep_bond_orders(false), highlight_matches(true), _context(&context), resonance(false),
       _query_has_cistrans(false), _query_has_stereocenters(false), _query_fp_ready(false), _query_extra_ready(false),
       _query_preparation_ready(false)
 {
@@ -150,6 +150,7 @@ void SulvoSubstructure::loadSMARTS(Scanner& scanner)
     MoleculeSubstructureMatcher::makeTransposition(query, order);
     _setQuery(query, order);
     _query.optimize();
+    _query_preparation_ready = false;
     // A pattern says itself which bonds it takes.
     resonance = false;
 }
@@ -231,7 +232,7 @@ bool SulvoSubstructure::matchLoadedTarget()
     MoleculeSubstructureMatcher matcher(_target);
     matcher.mode3d = mode_3d;
     matcher.rmsThreshold = rms_limit;
-    matcher.highlightMatches = true;
+    matcher.highlightMatches = highlight_matches;
     matcher.piSystemMatching = resonance;
     matcher.setNeiCounters(&_query_counters, &_target_counters);
     _fragment_cache.clear();

@@ -72,6 +72,9 @@ public:
     float rms_limit;
     // Highlighted output restores the target's own bond orders.
     bool keep_bond_orders;
+    // Whether a match marks the target's matched atoms and bonds for
+    // getHighlightedTarget (on unless a caller never asks for them).
+    bool highlight_matches;
 
 private:
     void _checkQueryCoordinates(tarvic::QueryMolecule& query);

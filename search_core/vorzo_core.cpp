@@ -32,6 +32,8 @@ VorzoCore::VorzoCore()
 
 VorzoCore::~VorzoCore()
 {
+    // Its workers read the session's contexts.
+    parallel_matcher.free();
 }
 
 VorzoCore& VorzoCore::getInstance()
@@ -46,6 +48,9 @@ VorzoCore& VorzoCore::getInstanceOf(unsigned long long id)
 
 void VorzoCore::reset()
 {
+    parallel_matcher.free();
+    sulvo_setup.clear();
+    kolvo_setup.clear();
     if (vorzo_context != nullptr)
         vorzo_context->reset();
     sulvo_search_type = 0;

@@ -15,6 +15,7 @@
 #include "search_core/kolvo_context.h"
 #include "search_core/kolvo_index.h"
 #include "search_core/indexing_dispatcher.h"
+#include "search_core/parallel_matcher.h"
 #include "search_core/sulvo_context.h"
 #include "search_core/sulvo_index.h"
 #include "search_core/vorzo_context.h"
@@ -103,6 +104,12 @@ public:
     // The record of single-record reaction indexing, made on first use and
     // dropped when the index session ends.
     tarvic::Obj<KolvoIndex> kolvo_index;
+
+    // The arguments of the last prepared molecule and reaction searches, and
+    // the matcher of stored records on the thread pool, made on first use.
+    SearchSetup sulvo_setup;
+    SearchSetup kolvo_setup;
+    tarvic::AutoPtr<ParallelMatcher> parallel_matcher;
 
     bool skip_calculate_fp;
     // The single-record calls leave the compact record plain

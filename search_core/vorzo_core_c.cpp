@@ -24,6 +24,15 @@ extern "C" vorzo_session_id vorzoAllocateSessionID(void)
 
 extern "C" void vorzoReleaseSessionID(vorzo_session_id id)
 {
+    // The session's match workers end with it: no thread outlives the
+    // session it serves.
+    try
+    {
+        VorzoCore::getInstanceOf(id).parallel_matcher.free();
+    }
+    catch (...)
+    {
+    }
     _SIDManager::getInst().releaseSessionId(id);
 }
 

@@ -27,7 +27,8 @@ const char* vorzoGetVersion(void);
 
 /* Session ids (not framed). Allocation resets the session: no context
  * selected, empty texts, no handler. A released id keeps its session's
- * state until it is allocated again. */
+ * state until it is allocated again, except its match workers, which end
+ * with the release. */
 vorzo_session_id vorzoAllocateSessionID(void);
 void vorzoReleaseSessionID(vorzo_session_id id);
 void vorzoSetSessionID(vorzo_session_id id);
@@ -96,6 +97,34 @@ int vorzoIndexDictionaryEntries(int from, const char** data, int* len);
  * after " ERROR ON id=" in the error text). */
 int vorzoIndexProcess(bool reaction, int (*next)(void* ctx), void (*done)(void* ctx),
                       void (*failed)(int id, void* ctx), void* ctx);
+
+/* Stored records matched on the thread pool against the session's prepared
+ * search (sulvoSetupMatch, with sulvoSimilaritySetMinMaxBounds, or, with
+ * reaction, kolvoSetupMatch). Records are added to the open batch (Add
+ * gives the record's index in it, or -2); Submit hands the batch to the
+ * "nthreads" workers of the selected context, each under searchers of its
+ * own prepared from the same query, and opens the next batch for the
+ * caller to fill meanwhile; the workers start with the first batch that
+ * needs them and wait for the next one until Stop. With at_once, or with
+ * the setting 0, the batch is matched at once on the calling thread. Wait
+ * waits up to milliseconds for the submitted batch: 1 done, 0 not yet, -1
+ * none submitted, -2 failure (the run failed as a whole). Result reads
+ * record i of the batch waited for last, until the next Wait: 1 match, 0
+ * none, -1 rejected (its message in the warning text), -2 its match failed
+ * (a timeout among them; the message in the error text), and for a
+ * similarity search the score; records after the first failed one have
+ * no outcome. Each record is matched under the context's time limit; the
+ * workers also stop when the cancellation handler the session had at the
+ * Submit reports a stop, which must therefore stay installed until the
+ * Wait. Stop ends the submitted batch and the workers and forgets every
+ * batch; it gives 1.
+ * The context's settings and dictionary must not change while a batch is
+ * matched. Submit and Stop give 1, or -2 on failure. */
+int vorzoMatchBatchAdd(const char* record, int length, const char* xyz, int xyz_length);
+int vorzoMatchBatchSubmit(bool reaction, bool at_once);
+int vorzoMatchBatchWait(int milliseconds);
+int vorzoMatchBatchResult(int i, float* score);
+int vorzoMatchBatchStop(void);
 
 /* Structure-file import. The SD, RD and SMILES imports share one file reader
  * per session: opening or closing any of them closes the others. File names

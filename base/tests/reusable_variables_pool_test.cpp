@@ -201,6 +201,34 @@ TEST(ReusableVariablesPool, LendsLastReturnedFirst)
     EXPECT_EQ(&oa, &pool.getByIndex(0));
 }
 
+TEST(ScratchCacheScope, ThreadKeepsItsObjectsUntilTheScopeEnds)
+{
+    _ReusableVariablesPool<IntArray> pool;
+    IntArray* kept = nullptr;
+    std::thread worker([&] {
+        ScratchCacheScope scope;
+        int i;
+        kept = &pool.getVacant(i);
+        pool.release(i, kept);
+        // Kept by the worker: another thread's borrow meanwhile gets a new
+        // object, the worker's own next borrow the kept one.
+        std::thread other([&] {
+            int j;
+            EXPECT_NE(kept, &pool.getVacant(j));
+        });
+        other.join();
+        int k;
+        EXPECT_EQ(kept, &pool.getVacant(k));
+        EXPECT_EQ(i, k);
+        pool.release(k, kept);
+    });
+    worker.join();
+    // Back on the shared stack once the scope has ended.
+    int index;
+    EXPECT_EQ(kept, &pool.getVacant(index));
+    EXPECT_EQ(0, index);
+}
+
 TEST(ReusableVariablesPool, GetByIndexOutsideRaises)
 {
     _ReusableVariablesPool<IntArray> pool;

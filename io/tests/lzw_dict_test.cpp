@@ -170,6 +170,66 @@ TEST(LzwDict, WorkedExampleSavesAndLoads)
     EXPECT_EQ(saved(full_form, true), std::string(WORKED) + " " + WORKED_CHAINS);
 }
 
+// The string of a code by its prefixes, first byte first.
+std::string walked(LzwDict& dict, int code)
+{
+    std::string reversed;
+    while (code > dict.getAlphabetSize())
+    {
+        reversed += (char)dict.getChar(code);
+        code = dict.getPrefix(code);
+    }
+    reversed += (char)code;
+    return std::string(reversed.rbegin(), reversed.rend());
+}
+
+std::string expanded(LzwDict& dict, int code)
+{
+    const unsigned char* bytes = nullptr;
+    int length = 0;
+    if (!dict.getExpansion(code, bytes, length))
+        return "(none)";
+    return std::string((const char*)bytes, length);
+}
+
+TEST(LzwDict, ExpansionsAreTheStringsOfTheCodesAndFollowChanges)
+{
+    LzwDict dict(256, 16);
+    addWorkedEntries(dict);
+    EXPECT_EQ("AB", expanded(dict, 257));
+    EXPECT_EQ("BA", expanded(dict, 258));
+    EXPECT_EQ("ABA", expanded(dict, 259));
+    // Literals, code A and codes past the entries are no entries.
+    for (int code : {65, 256, 260, -3})
+        EXPECT_EQ("(none)", expanded(dict, code)) << code;
+    // An entry added after the table was made is in the next table.
+    add(dict, 259, 'B');
+    EXPECT_EQ("ABAB", expanded(dict, 260));
+
+    // The strings of every entry of a loaded dictionary.
+    LzwDict loaded;
+    load(loaded, saved(dict));
+    for (int code = 257; code <= 260; code++)
+        EXPECT_EQ(walked(loaded, code), expanded(loaded, code)) << code;
+    loaded.reset();
+    EXPECT_EQ("(none)", expanded(loaded, 257));
+}
+
+TEST(LzwDict, ExpansionsTooLargeForTheTableAreLeftToTheWalk)
+{
+    // Each entry one byte longer than the last: 65279 strings of 2 to 65280
+    // bytes, two thousand million bytes in all.
+    LzwDict dict(256, 16);
+    int prefix = 'a';
+    for (int i = 0; i < 65279; i++)
+    {
+        ASSERT_TRUE(dict.addElem(prefix, 'a', dict.hashFunction(prefix, 'a')));
+        prefix = 257 + i;
+    }
+    EXPECT_EQ("(none)", expanded(dict, 257));
+    EXPECT_EQ(std::string(65280, 'a'), walked(dict, 65535));
+}
+
 TEST(LzwDict, SaveFullOfAShortFormLoadFindsAnEmptyChain)
 {
     LzwDict dict;

@@ -330,6 +330,64 @@ TEST(SubstructureMatcherTest, CountersPruneWithoutChangingTheAnswer)
         }
 }
 
+TEST(SubstructureMatcherTest, PreparedQueryFactsFindWhatTheQueryFinds)
+{
+    // Folded hydrogens, a lone hydrogen that unfolds the target, an R-site,
+    // a recursive pattern and stereo; every query against every target.
+    struct Query
+    {
+        const char* text;
+        bool smarts;
+    };
+    const Query queries[] = {{"[H]C", false},       {"[H][H]", false},   {"[#1]", true},
+                             {"[H]N([H])C", false}, {"*C(=O)O", false},  {"[$(C=O)]O", true},
+                             {"C[C@H](N)O", false}, {"[C;H3]", true}};
+    const char* targets[] = {"C", "[H][H]", "CN", "CC(=O)O", "C[C@H](N)O", "C[C@@H](N)O", "[*]C(=O)O"};
+    for (const Query& query_case : queries)
+    {
+        const char* q = query_case.text;
+        QueryMolecule query;
+        if (query_case.smarts)
+            loadSmarts(q, query);
+        else
+            loadQuery(q, query);
+        for (bool no_folding : {false, true})
+            for (const char* t : targets)
+            {
+                SCOPED_TRACE(std::string(q) + " in " + t + (no_folding ? " without folding" : ""));
+                Molecule plain_target, prepared_target;
+                loadMolecule(t, plain_target);
+                loadMolecule(t, prepared_target);
+                MoleculeSubstructureMatcher::FragmentMatchCache plain_cache, prepared_cache;
+                MoleculeSubstructureMatcher plain(plain_target);
+                plain.fragmentCache = &plain_cache;
+                plain.noQueryHydrogenFolding = no_folding;
+                plain.setQuery(query);
+                MoleculeSubstructureMatcher prepared(prepared_target);
+                prepared.fragmentCache = &prepared_cache;
+                prepared.noQueryHydrogenFolding = no_folding;
+                MoleculeSubstructureMatcher::QueryPreparation preparation;
+                preparation.prepare(query, no_folding);
+                prepared.setQuery(query, preparation);
+                EXPECT_EQ(countEmbeddings(plain), countEmbeddings(prepared));
+            }
+    }
+
+    // A preparation of another query is not taken.
+    QueryMolecule folded, other;
+    loadQuery("[H]C", folded);
+    loadQuery("CC", other);
+    Molecule methane;
+    loadMolecule("C", methane);
+    MoleculeSubstructureMatcher::QueryPreparation preparation;
+    preparation.prepare(folded, false);
+    MoleculeSubstructureMatcher matcher(methane);
+    matcher.setQuery(other, preparation);
+    EXPECT_FALSE(matcher.find());
+    matcher.setQuery(folded, preparation);
+    EXPECT_TRUE(matcher.find());
+}
+
 TEST(SubstructureMatcherTest, IgnoredAndFixedAtoms)
 {
     QueryMolecule query;

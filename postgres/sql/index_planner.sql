@@ -1,8 +1,10 @@
 -- The planner's choice with its default settings. The operators' COST is
--- the measured price of one row-by-row call (80 to 160 us, mostly its own
--- core session and query preparation), their estimator gives the share of
--- rows a search keeps, and the index's estimate counts its set-up, the
--- screening of each section and the candidates it matches.
+-- the measured price of one row-by-row call (17 to 76 us, mostly reading
+-- the target's text), their estimator gives the share of rows a search
+-- keeps, and the index's estimate counts its set-up, the screening of each
+-- section and the candidates it matches. Measured, a few-hit search of 20
+-- rows takes a quarter of a millisecond by the index and a millisecond
+-- sequentially; of one row the sequential scan is the faster.
 \set VERBOSITY terse
 CREATE EXTENSION vorzo;
 CREATE SCHEMA index_planner;

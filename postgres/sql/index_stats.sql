@@ -80,6 +80,21 @@ SELECT report_value(r, 'dict_cache_size') AS dict_kb, report_value(r, 'sim_cache
 
 RESET client_min_messages;
 
+-- Searches through the index count in the server's statistics: a scan per
+-- search (per rescan of a nested loop too) and each row handed out, once.
+SELECT pg_stat_force_next_flush();
+SELECT idx_scan AS scans_before, idx_tup_read AS read_before FROM pg_stat_user_indexes
+ WHERE indexrelid = 'mols_m'::regclass \gset
+SET enable_seqscan = off;
+SELECT count(*) AS benzene_rings FROM mols WHERE m @ ('c1ccccc1', '')::sub;
+SELECT count(*) AS ethanol FROM mols WHERE m @ ('CCO', '')::exact;
+SELECT q, (SELECT count(*) FROM mols WHERE m @ (q, '')::sub) AS hits
+  FROM unnest(ARRAY['N', 'Cl', 'C1CCCCC1']) AS q ORDER BY q;
+RESET enable_seqscan;
+SELECT pg_stat_force_next_flush();
+SELECT idx_scan - :scans_before AS scans, idx_tup_read - :read_before AS rows_read FROM pg_stat_user_indexes
+ WHERE indexrelid = 'mols_m'::regclass;
+
 -- Only indexes of this access method, and only for roles that may read
 -- the indexed table.
 CREATE INDEX mols_btree ON mols (m);

@@ -1,5 +1,6 @@
 // Test helpers of the molecule calls: the default configuration of a
-// molecule index and the read-back of a prepared record as one value.
+// molecule index, the read-back of a prepared record as one value, and a
+// structure whose substructure searches run long.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "formats/smiles_saver.h"
+#include "io/output.h"
+#include "molecule/molecule.h"
 #include "search_core/sulvo_core_c.h"
 #include "search_core/vorzo_core_c.h"
 
@@ -90,4 +94,29 @@ inline PreparedMolecule readPrepared()
         out.hashes.emplace_back(n, hash);
     }
     return out;
+}
+
+// A saturated honeycomb sheet of width x height carbons (brick-wall form):
+// every ring has six atoms and the graph has no odd cycle.
+inline std::string honeycombSmiles(int width, int height)
+{
+    tarvic::Molecule mol;
+    std::vector<int> atoms;
+    for (int j = 0; j < height; j++)
+        for (int i = 0; i < width; i++)
+            atoms.push_back(mol.addAtom(6));
+    auto at = [&](int i, int j) { return atoms[j * width + i]; };
+    for (int j = 0; j < height; j++)
+        for (int i = 0; i < width; i++)
+        {
+            if (i + 1 < width)
+                mol.addBond(at(i, j), at(i + 1, j), 1);
+            if (j + 1 < height && (i + j) % 2 == 0)
+                mol.addBond(at(i, j), at(i, j + 1), 1);
+        }
+    tarvic::Array<char> text;
+    tarvic::ArrayOutput output(text);
+    tarvic::SmilesSaver saver(output);
+    saver.saveMolecule(mol);
+    return std::string(text.ptr(), text.size());
 }

@@ -77,31 +77,6 @@ void markRulesReady()
     ASSERT_EQ(1, vorzoTautomerRulesReady(0, nullptr, nullptr)) << vorzoGetError();
 }
 
-// A saturated honeycomb sheet of width x height carbons (brick-wall form):
-// every ring has six atoms and the graph has no odd cycle.
-std::string honeycombSmiles(int width, int height)
-{
-    tarvic::Molecule mol;
-    std::vector<int> atoms;
-    for (int j = 0; j < height; j++)
-        for (int i = 0; i < width; i++)
-            atoms.push_back(mol.addAtom(6));
-    auto at = [&](int i, int j) { return atoms[j * width + i]; };
-    for (int j = 0; j < height; j++)
-        for (int i = 0; i < width; i++)
-        {
-            if (i + 1 < width)
-                mol.addBond(at(i, j), at(i + 1, j), 1);
-            if (j + 1 < height && (i + j) % 2 == 0)
-                mol.addBond(at(i, j), at(i, j + 1), 1);
-        }
-    tarvic::Array<char> text;
-    tarvic::ArrayOutput output(text);
-    tarvic::SmilesSaver saver(output);
-    saver.saveMolecule(mol);
-    return std::string(text.ptr(), text.size());
-}
-
 // A molfile of the SMILES with coordinates in the plane.
 std::string molfileWithCoordinates(const char* smiles)
 {
@@ -624,10 +599,11 @@ TEST(SulvoMatch, TimeLimits)
         << vorzoGetError();
 
     // An embedding search that runs past 1 ms: an odd ring in a honeycomb,
-    // which has none, so that every path is tried.
-    ASSERT_EQ(1, vorzoSetConfigInt("timeout", 1));
+    // which has none, so that every path is tried. The query is prepared
+    // under the longer limit: on a busy machine reading it can take 1 ms.
     std::string honeycomb = honeycombSmiles(16, 16);
     ASSERT_EQ(1, sulvoSetupMatch("SUB", ("C1" + std::string(20, 'C') + "1").c_str(), "")) << vorzoGetError();
+    ASSERT_EQ(1, vorzoSetConfigInt("timeout", 1));
     EXPECT_EQ(-2, matchText(honeycomb));
     EXPECT_NE(std::string::npos, std::string(vorzoGetError()).find("The operation timed out: 1 ms"))
         << vorzoGetError();

@@ -1,7 +1,7 @@
 // Row-by-row reaction matching: reaction substructure, SMARTS and exact
 // matching of one target against one query, and the operator procedures
-// over the reaction query types. Every call opens its own core session and
-// prepares its query again.
+// over the reaction query types. The calls at one call site share its core
+// session and prepare their query once.
 #include "base/array.h"
 #include "base/reusable_variables_pool.h"
 #include "pg_am/pg_vorzo_entry.h"
@@ -10,7 +10,7 @@
 #include "pg_common/vorzo_pg_data_processing.h"
 #include "pg_common/vorzo_pg_error.h"
 #include "pg_common/vorzo_pg_text.h"
-#include "pg_core/vorzo_pg_session_handler.h"
+#include "pg_core/vorzo_pg_call_site.h"
 #include "search_core/kolvo_core_c.h"
 #include "search_core/vorzo_core_c.h"
 
@@ -42,19 +42,15 @@ const int SEARCH_REXACT = 2;
 const int SEARCH_RSMARTS = 3;
 } // namespace
 
-// The core session of one reaction match call, with the search type it
-// prepares; the session's function name is the type's core name.
-class _KolvoContextHandler : public VorzoPgCommon::VorzoSessionHandler
+// One reaction match call in the session of its call site, with the search
+// type it prepares.
+class _KolvoContextHandler
 {
 public:
-    _KolvoContextHandler(int type, unsigned int function_oid) : VorzoSessionHandler(function_oid), _type(type)
+    _KolvoContextHandler(int type, FunctionCallInfo fcinfo)
+        : _site(VorzoPgCommon::VorzoCallSite::enter(fcinfo)), _type(type)
     {
         VorzoPgCommon::getSearchTypeString(type, _typeName, false);
-        setFunctionName(_typeName.ptr());
-    }
-
-    ~_KolvoContextHandler() override
-    {
     }
 
     // As the molecule handler's: 1 match, 0 none, negative when the target
@@ -64,6 +60,7 @@ public:
                       bool target_binary);
 
 private:
+    VorzoPgCommon::VorzoCallSite& _site;
     int _type;
     Array<char> _typeName;
 };
@@ -76,7 +73,7 @@ int _KolvoContextHandler::matchInternal(Datum query_datum, Datum target_datum, D
     VorzoPgText options(options_datum);
     const char* type = _typeName.ptr();
 
-    if (kolvoSetupMatch(type, query.getString(), options.getString()) < 0)
+    if (_site.prepare(kolvoSetupMatch, type, query, options) < 0)
     {
         int query_length = 0;
         const char* query_bytes = query.getText(query_length);
@@ -129,7 +126,7 @@ Datum matchResult(FunctionCallInfo fcinfo, int result)
 // options).
 Datum internalMatch(FunctionCallInfo fcinfo, EntryReport& report, int type)
 {
-    _KolvoContextHandler handler(type, fcinfo->flinfo->fn_oid);
+    _KolvoContextHandler handler(type, fcinfo);
     int result = handler.matchInternal(PG_GETARG_DATUM(0), PG_GETARG_DATUM(1), PG_GETARG_DATUM(2), report,
                                        argumentIsBytea(fcinfo, 1));
     return matchResult(fcinfo, result);
@@ -144,7 +141,7 @@ Datum operatorMatch(FunctionCallInfo fcinfo, EntryReport& report, int type)
         fcinfo->isnull = true;
         return (Datum)0;
     }
-    _KolvoContextHandler handler(type, fcinfo->flinfo->fn_oid);
+    _KolvoContextHandler handler(type, fcinfo);
     int result = handler.matchInternal(fields[0], PG_GETARG_DATUM(0), fields[1], report, argumentIsBytea(fcinfo, 0));
     return matchResult(fcinfo, result);
 }

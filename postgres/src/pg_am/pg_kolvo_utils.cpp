@@ -1,7 +1,7 @@
 // Reaction conversion and check functions: atom-to-atom mapping, rxnfile,
 // reaction CML and SMILES, fingerprints, the compact container and the
-// structure check, each a shell around one core call in a session of its
-// own, under the conversion failure rule of the molecule functions.
+// structure check, each a shell around one core call in the session of its
+// call site, under the conversion failure rule of the molecule functions.
 #include "pg_am/pg_sulvo_utils.h"
 #include "pg_am/pg_vorzo_server.h"
 #include "search_core/kolvo_convert_c.h"

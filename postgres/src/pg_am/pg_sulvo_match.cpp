@@ -1,8 +1,8 @@
 // Row-by-row molecule matching: substructure, SMARTS, exact and tautomer
 // matching, similarity, gross formula and mass comparisons of one target
 // against one query, the operator procedures over the query types, and the
-// input and output of the mass type. Every call opens its own core session
-// and prepares its query again.
+// input and output of the mass type. The calls at one call site share its
+// core session and prepare their query once.
 #include <cstring>
 
 #include "base/array.h"
@@ -14,7 +14,7 @@
 #include "pg_common/vorzo_pg_error.h"
 #include "pg_common/vorzo_pg_text.h"
 #include "pg_common/vorzo_pg_text_reader.h"
-#include "pg_core/vorzo_pg_session_handler.h"
+#include "pg_core/vorzo_pg_call_site.h"
 #include "search_core/sulvo_convert_c.h"
 #include "search_core/sulvo_core_c.h"
 #include "search_core/vorzo_core_c.h"
@@ -71,19 +71,15 @@ const int SEARCH_GROSS = 4;
 const int SEARCH_SIM = 7;
 } // namespace
 
-// The core session of one molecule match call, with the search type it
-// prepares; the session's function name is the type's core name.
-class _SulvoContextHandler : public VorzoPgCommon::VorzoSessionHandler
+// One molecule match call in the session of its call site, with the search
+// type it prepares.
+class _SulvoContextHandler
 {
 public:
-    _SulvoContextHandler(int type, unsigned int function_oid) : VorzoSessionHandler(function_oid), _type(type)
+    _SulvoContextHandler(int type, FunctionCallInfo fcinfo)
+        : _site(VorzoPgCommon::VorzoCallSite::enter(fcinfo)), _type(type)
     {
         VorzoPgCommon::getSearchTypeString(type, _typeName, true);
-        setFunctionName(_typeName.ptr());
-    }
-
-    ~_SulvoContextHandler() override
-    {
     }
 
     // Prepares the query and matches the target (text or bytea): 1 match,
@@ -99,7 +95,7 @@ public:
     static void warnTarget(const char* bytes, int length, bool binary, const char* type, const char* warning);
 
 private:
-
+    VorzoPgCommon::VorzoCallSite& _site;
     int _type;
     Array<char> _typeName;
 };
@@ -112,7 +108,7 @@ int _SulvoContextHandler::matchInternal(Datum query_datum, Datum target_datum, D
     VorzoPgText options(options_datum);
     const char* type = _typeName.ptr();
 
-    if (sulvoSetupMatch(type, query.getString(), options.getString()) < 0)
+    if (_site.prepare(sulvoSetupMatch, type, query, options) < 0)
     {
         int query_length = 0;
         const char* query_bytes = query.getText(query_length);
@@ -190,7 +186,7 @@ Datum matchResult(FunctionCallInfo fcinfo, int result)
 
 Datum structureMatch(FunctionCallInfo fcinfo, EntryReport& report, int type, Datum query, Datum target, Datum options)
 {
-    _SulvoContextHandler handler(type, fcinfo->flinfo->fn_oid);
+    _SulvoContextHandler handler(type, fcinfo);
     int result = handler.matchInternal(query, target, options, report, argumentIsBytea(fcinfo, 0));
     return matchResult(fcinfo, result);
 }
@@ -198,7 +194,7 @@ Datum structureMatch(FunctionCallInfo fcinfo, EntryReport& report, int type, Dat
 // _sub_internal, _smarts_internal, _exact_internal: (query, target, options).
 Datum internalMatch(FunctionCallInfo fcinfo, EntryReport& report, int type)
 {
-    _SulvoContextHandler handler(type, fcinfo->flinfo->fn_oid);
+    _SulvoContextHandler handler(type, fcinfo);
     int result = handler.matchInternal(PG_GETARG_DATUM(0), PG_GETARG_DATUM(1), PG_GETARG_DATUM(2), report,
                                        argumentIsBytea(fcinfo, 1));
     return matchResult(fcinfo, result);
@@ -219,7 +215,7 @@ Datum operatorMatch(FunctionCallInfo fcinfo, EntryReport& report, int type)
 // The similarity score of the target, or SQL NULL.
 Datum similarityScore(FunctionCallInfo fcinfo, EntryReport& report)
 {
-    _SulvoContextHandler handler(SEARCH_SIM, fcinfo->flinfo->fn_oid);
+    _SulvoContextHandler handler(SEARCH_SIM, fcinfo);
     int result = handler.matchInternal(PG_GETARG_DATUM(1), PG_GETARG_DATUM(0), PG_GETARG_DATUM(2), report,
                                        argumentIsBytea(fcinfo, 0));
     if (result < 0)
@@ -236,7 +232,7 @@ Datum similarityScore(FunctionCallInfo fcinfo, EntryReport& report)
 Datum similarityRange(FunctionCallInfo fcinfo, EntryReport& report, float minimum, float maximum, Datum query,
                       Datum target, Datum options, bool target_binary)
 {
-    _SulvoContextHandler handler(SEARCH_SIM, fcinfo->flinfo->fn_oid);
+    _SulvoContextHandler handler(SEARCH_SIM, fcinfo);
     float score = 0;
     int result = handler.matchInternal(query, target, options, report, target_binary);
     if (result < 0)
@@ -266,7 +262,7 @@ Datum grossMatch(FunctionCallInfo fcinfo, EntryReport& report, Datum sign, Datum
     VorzoPgText query_text;
     query_text.initFromArray(query);
 
-    _SulvoContextHandler handler(SEARCH_GROSS, fcinfo->flinfo->fn_oid);
+    _SulvoContextHandler handler(SEARCH_GROSS, fcinfo);
     int result = handler.matchInternal(query_text.getDatum(), target, (Datum)0, report, target_binary);
     return matchResult(fcinfo, result);
 }
@@ -275,10 +271,9 @@ Datum grossMatch(FunctionCallInfo fcinfo, EntryReport& report, Datum sign, Datum
 // strictly. A target that can not be loaded gives a WARNING and NULL, as
 // in the other matches (an index scan leaves such a row out); any other
 // failure is an ERROR.
-Datum massMatch(FunctionCallInfo fcinfo, EntryReport& report, const char* name, bool less)
+Datum massMatch(FunctionCallInfo fcinfo, EntryReport& report, bool less)
 {
-    VorzoPgCommon::VorzoSessionHandler handler(fcinfo->flinfo->fn_oid);
-    handler.setFunctionName(name);
+    VorzoPgCommon::VorzoCallSite::enter(fcinfo);
 
     const char* bound_text = (const char*)PG_GETARG_POINTER(1);
     float bound = 0;
@@ -387,7 +382,7 @@ Datum _match_mass_less(PG_FUNCTION_ARGS)
     if (anyArgumentNull(fcinfo))
         PG_RETURN_NULL();
     return runEntry("_match_mass_less",
-                    [fcinfo](EntryReport& report) { return massMatch(fcinfo, report, "mass less", true); });
+                    [fcinfo](EntryReport& report) { return massMatch(fcinfo, report, true); });
 }
 
 Datum _match_mass_great(PG_FUNCTION_ARGS)
@@ -395,7 +390,7 @@ Datum _match_mass_great(PG_FUNCTION_ARGS)
     if (anyArgumentNull(fcinfo))
         PG_RETURN_NULL();
     return runEntry("_match_mass_great",
-                    [fcinfo](EntryReport& report) { return massMatch(fcinfo, report, "mass great", false); });
+                    [fcinfo](EntryReport& report) { return massMatch(fcinfo, report, false); });
 }
 
 // A mass value is stored as its text; the number in it is read only when a
@@ -472,7 +467,7 @@ Datum matchmassless(PG_FUNCTION_ARGS)
     if (anyArgumentNull(fcinfo))
         PG_RETURN_NULL();
     return runEntry("matchmassless",
-                    [fcinfo](EntryReport& report) { return massMatch(fcinfo, report, "mass less", true); });
+                    [fcinfo](EntryReport& report) { return massMatch(fcinfo, report, true); });
 }
 
 Datum matchmassgreat(PG_FUNCTION_ARGS)
@@ -480,5 +475,5 @@ Datum matchmassgreat(PG_FUNCTION_ARGS)
     if (anyArgumentNull(fcinfo))
         PG_RETURN_NULL();
     return runEntry("matchmassgreat",
-                    [fcinfo](EntryReport& report) { return massMatch(fcinfo, report, "mass great", false); });
+                    [fcinfo](EntryReport& report) { return massMatch(fcinfo, report, false); });
 }

@@ -1,8 +1,8 @@
 // Molecule conversion and check functions: SMILES, canonical SMILES,
 // molfile, CML, gross formula, masses, fingerprints, the compact container,
 // InChI and InChIKey, the standardized molfile and the structure check,
-// each a shell around one core call in a session of its own; and the
-// conversion failure rule they share with the reaction functions.
+// each a shell around one core call in the session of its call site; and
+// the conversion failure rule they share with the reaction functions.
 #include "pg_am/pg_sulvo_utils.h"
 
 #include "base/array.h"
@@ -19,9 +19,9 @@ namespace vorzo_pg
 {
 
 ConversionCall::ConversionCall(FunctionCallInfo fcinfo, EntryReport& report, const char* name)
-    : _fcinfo(fcinfo), _report(report), _name(name), _session(fcinfo->flinfo->fn_oid), _bytes(nullptr), _length(0)
+    : _fcinfo(fcinfo), _report(report), _name(name), _site(VorzoPgCommon::VorzoCallSite::enter(fcinfo)),
+      _bytes(nullptr), _length(0)
 {
-    _session.setFunctionName(name);
     _structure.init(PG_GETARG_DATUM(0));
     _bytes = _structure.getText(_length);
 }

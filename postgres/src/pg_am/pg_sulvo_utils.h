@@ -1,11 +1,12 @@
-// One call of a conversion function (molecule or reaction): its core
-// session, its structure argument and the conversion failure rule, by
-// which a failed core call becomes an ERROR or a WARNING with SQL NULL.
+// One call of a conversion function (molecule or reaction): the core
+// session of its call site, its structure argument and the conversion
+// failure rule, by which a failed core call becomes an ERROR or a WARNING
+// with SQL NULL.
 #pragma once
 
 #include "pg_am/pg_vorzo_entry.h"
 #include "pg_common/vorzo_pg_text.h"
-#include "pg_core/vorzo_pg_session_handler.h"
+#include "pg_core/vorzo_pg_call_site.h"
 
 namespace vorzo_pg
 {
@@ -13,8 +14,9 @@ namespace vorzo_pg
 class ConversionCall
 {
 public:
-    // Opens the session of the called function under its SQL name, then
-    // takes argument 0 (text or bytea) as bytes with a length.
+    // Enters the session of the call site (the function's SQL name names
+    // its failures), then takes argument 0 (text or bytea) as bytes with a
+    // length.
     ConversionCall(FunctionCallInfo fcinfo, EntryReport& report, const char* name);
 
     ConversionCall(const ConversionCall&) = delete;
@@ -52,7 +54,7 @@ private:
     FunctionCallInfo _fcinfo;
     EntryReport& _report;
     const char* _name;
-    VorzoPgCommon::VorzoSessionHandler _session;
+    VorzoPgCommon::VorzoCallSite& _site;
     VorzoPgText _structure;
     VorzoPgText _second;
     const char* _bytes;

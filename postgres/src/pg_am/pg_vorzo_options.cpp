@@ -44,7 +44,7 @@ const Option options[] = {
     VORZO_OPTION(fp_sim_size, "similarity fingerprint part in 8-byte words", 1024),
     VORZO_OPTION(sub_screening_max_bits, "query bits used in substructure screening", 2000000000),
     VORZO_OPTION(sim_screening_pass_mark, "pass mark of similarity screening", 2000000000),
-    VORZO_OPTION(nthreads, "threads of index builds (0: the building backend only)", 256),
+    VORZO_OPTION(nthreads, "threads of index builds and scans (0: the backend only)", 256),
 };
 
 const int option_count = (int)(sizeof(options) / sizeof(options[0]));

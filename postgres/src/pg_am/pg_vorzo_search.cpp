@@ -9,6 +9,7 @@
 
 extern "C" {
 #include "access/relscan.h"
+#include "pgstat.h"
 }
 
 namespace
@@ -92,6 +93,10 @@ void vorzo_rescan(IndexScanDesc scan, ScanKey keys, int, ScanKey, int)
 {
     if (keys != NULL && scan->numberOfKeys > 0)
         memmove(scan->keyData, keys, scan->numberOfKeys * sizeof(ScanKeyData));
+    // Every search through the index counts in pg_stat_user_indexes
+    // (idx_scan), as the server's own index methods count theirs; the rows
+    // handed out (idx_tup_read) the server counts itself.
+    pgstat_count_index_scan(scan->indexRelation);
     if (stateOf(scan)->driver == nullptr)
         return;
     onDriver(scan, "vorzo_rescan", [&](VorzoPgSearch* driver) { driver->prepareRescan(scan); });

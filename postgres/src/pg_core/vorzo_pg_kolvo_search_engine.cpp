@@ -14,6 +14,11 @@
 using namespace tarvic;
 using VorzoPgCommon::formatText;
 
+namespace
+{
+const char* const MATCH_LABEL = "reaction search engine: error while matching target";
+} // namespace
+
 KolvoPgSearchEngine::KolvoPgSearchEngine(VorzoPgConfig& config, const char* rel_name) : _searchType(-1), _shadowOid(0)
 {
     _setVorzoContext();
@@ -90,6 +95,7 @@ void KolvoPgSearchEngine::_prepareSubSearch(void* scan)
     if (kolvoGetQueryFingerprint(&bytes, &length) < 1)
         throw VorzoPgError("%s: %s", "reaction search engine: can not get query fingerprint", vorzoGetError());
     _queryFpData->setFingerPrints(bytes, length * 8);
+    _startParallel(false, true, MATCH_LABEL);
 }
 
 void KolvoPgSearchEngine::_prepareSmartsSearch(void* scan)
@@ -120,6 +126,7 @@ void KolvoPgSearchEngine::_prepareExactSearch(void* scan)
     VorzoPgBoundStatement statement;
     _prepareExactStatement(statement);
     _openCursor(statement);
+    _startParallel(true, true, MATCH_LABEL);
 }
 
 void KolvoPgSearchEngine::_prepareExactStatement(VorzoPgBoundStatement& statement)
@@ -135,29 +142,54 @@ void KolvoPgSearchEngine::_prepareExactStatement(VorzoPgBoundStatement& statemen
     statement.bindInt4((int)hash);
 }
 
+void KolvoPgSearchEngine::_reportUnmatched(int section, int position, int result)
+{
+    ItemPointerData tid;
+    _bufferIndex->readTidItem(section, position, &tid);
+    int block = (int)ItemPointerGetBlockNumberNoCheck(&tid);
+    int offset = (int)ItemPointerGetOffsetNumberNoCheck(&tid);
+    if (result <= -2)
+        throw VorzoPgError("%s with ctid='(%d,%d)'::tid: %s", MATCH_LABEL, block, offset, vorzoGetError());
+    POOLED_LOCAL(Array<char>, message);
+    formatText(message, "%s with ctid='(%d,%d)'::tid: %s", MATCH_LABEL, block, offset, vorzoGetWarning());
+    vorzo_pg::reportWarning("%s", message.ptr());
+}
+
 bool KolvoPgSearchEngine::matchTarget(int section, int position)
 {
-    _setVorzoContext();
+    // The fetch that walks the candidates has made the engine's session
+    // current.
     POOLED_LOCAL(Array<char>, buffer);
     buffer.clear();
     _bufferIndex->readCmfItem(section, position, buffer);
     int result = kolvoMatchTargetBinary(buffer.ptr(), buffer.size());
     if (result <= -1)
     {
-        ItemPointerData tid;
-        _bufferIndex->readTidItem(section, position, &tid);
-        int block = (int)ItemPointerGetBlockNumberNoCheck(&tid);
-        int offset = (int)ItemPointerGetOffsetNumberNoCheck(&tid);
-        if (result <= -2)
-            throw VorzoPgError("%s with ctid='(%d,%d)'::tid: %s", "reaction search engine: error while matching target",
-                               block, offset, vorzoGetError());
-        POOLED_LOCAL(Array<char>, message);
-        formatText(message, "%s with ctid='(%d,%d)'::tid: %s", "reaction search engine: error while matching target",
-                   block, offset, vorzoGetWarning());
-        vorzo_pg::reportWarning("%s", message.ptr());
+        _reportUnmatched(section, position, result);
         return false;
     }
     return result == 1;
+}
+
+int KolvoPgSearchEngine::addCandidateRecord(int section, int position)
+{
+    POOLED_LOCAL(Array<char>, buffer);
+    buffer.clear();
+    _bufferIndex->readCmfItem(section, position, buffer);
+    int index = vorzoMatchBatchAdd(buffer.ptr(), buffer.size(), nullptr, 0);
+    if (index < 0)
+        throw VorzoPgError("%s: %s", MATCH_LABEL, vorzoGetError());
+    return index;
+}
+
+bool KolvoPgSearchEngine::takeOutcome(int section, int position, int outcome, float)
+{
+    if (outcome < 0)
+    {
+        _reportUnmatched(section, position, outcome);
+        return false;
+    }
+    return outcome == 1;
 }
 
 bool KolvoPgSearchEngine::searchNext(void* result)

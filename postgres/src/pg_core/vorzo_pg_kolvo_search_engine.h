@@ -27,6 +27,9 @@ public:
     void prepareQuerySearch(VorzoPgIndex& index, void* scan) override;
     bool searchNext(void* result) override;
 
+    int addCandidateRecord(int section, int position) override;
+    bool takeOutcome(int section, int position, int outcome, float score) override;
+
     enum
     {
         RSUB = 1,
@@ -40,6 +43,9 @@ private:
     void _prepareExactSearch(void* scan);
     void _prepareExactStatement(VorzoPgBoundStatement& statement);
     bool _getScanQueries(Datum value, tarvic::Array<char>& query, tarvic::Array<char>& options);
+    // The WARNING naming the row of a record the core rejected (-1), or the
+    // ERROR of one whose match failed (-2).
+    void _reportUnmatched(int section, int position, int result);
 
     tarvic::Array<char> _relName;
     int _searchType;

@@ -1,6 +1,7 @@
 // VorzoPgSearch: the engine made at the first use, fetches and rescans.
 #include "pg_core/vorzo_pg_search.h"
 
+
 #include "pg_am/pg_vorzo_server.h"
 #include "pg_common/vorzo_pg_common.h"
 #include "pg_common/vorzo_pg_error.h"
@@ -43,6 +44,15 @@ void VorzoPgSearch::_initScanSearch()
 
     VorzoPgConfig config;
     _bufferIndex.readConfigParameters(config);
+    // The threads a scan matches with follow the index's current option
+    // (ALTER INDEX ... SET (nthreads = n)), else what the build stored.
+    const VorzoPgIndexOptions* options = (const VorzoPgIndexOptions*)index->rd_options;
+    if (options != nullptr && options->nthreads >= 0)
+    {
+        Array<char> threads;
+        VorzoPgConfig::_toString(options->nthreads, threads);
+        config.setParameter("nthreads", threads.ptr(), threads.size());
+    }
     _bufferIndex.readMetaInfo();
     _bufferIndex.setStrategy(VorzoPgIndex::READING_STRATEGY);
     int type = _bufferIndex.getIndexType();

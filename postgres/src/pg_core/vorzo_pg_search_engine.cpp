@@ -25,7 +25,8 @@ using namespace tarvic;
 
 VorzoPgSearchEngine::VorzoPgSearchEngine()
     : _sessionId(0), _fetchFound(false), _currentSection(-1), _currentIdx(-1), _blockBegin(0), _blockEnd(0),
-      _bufferIndex(nullptr), _sectionBitset(vorzo_pg::SECTION_STRUCTURES), _noRows(false), _cursorDone(false)
+      _bufferIndex(nullptr), _sectionBitset(vorzo_pg::SECTION_STRUCTURES), _noRows(false), _cursorDone(false),
+      _parallelCursor(false), _sectionScreened(false)
 {
     _sessionId = vorzoAllocateSessionID();
     // A long match of one candidate answers the server's cancel and
@@ -44,6 +45,8 @@ VorzoPgSearchEngine::VorzoPgSearchEngine()
 
 VorzoPgSearchEngine::~VorzoPgSearchEngine()
 {
+    // Its workers stop before the session and the index go.
+    _pipeline.free();
     // Session ids are reused with their session-local state.
     vorzoSetSessionID(_sessionId);
     vorzo_pg::removeServerCancelHandler();
@@ -68,6 +71,9 @@ int VorzoPgSearchEngine::getType()
 
 void VorzoPgSearchEngine::prepareQuerySearch(VorzoPgIndex& index, void*)
 {
+    // A batch still being matched stops before the query changes.
+    _pipeline.free();
+    _sectionScreened = false;
     _bufferIndex = &index;
     _currentSection = -1;
     _currentIdx = -1;
@@ -125,10 +131,21 @@ bool VorzoPgSearchEngine::_fetchForNext()
     return false;
 }
 
+void VorzoPgSearchEngine::_screenSection()
+{
+    VorzoPgFpData& query = _queryFpData.ref();
+    _bufferIndex->getSectionBitset(_currentSection, _sectionBitset);
+    // Stops at the first query bit after which no candidate is left.
+    for (int i = query.bitBegin(); i != query.bitEnd() && _sectionBitset.hasBits(); i = query.bitNext(i))
+        _bufferIndex->andWithBitset(_currentSection, query.getBit(i), _sectionBitset);
+}
+
 bool VorzoPgSearchEngine::_searchNextSub(void* result)
 {
+    if (_pipeline.get() != nullptr)
+        return _searchNextParallel(result);
     profilingTimerStart(timer, "vorzo_pg.search_sub");
-    VorzoPgFpData& query = _queryFpData.ref();
+    _queryFpData.ref();
     if (_fetchFound)
     {
         if (_fetchForNext())
@@ -145,11 +162,8 @@ bool VorzoPgSearchEngine::_searchNextSub(void* result)
     for (; _currentSection < _blockEnd; _currentSection++)
     {
         vorzo_pg::checkForInterrupts();
-        _bufferIndex->getSectionBitset(_currentSection, _sectionBitset);
+        _screenSection();
         _currentIdx = -1;
-        // Stops at the first query bit after which no candidate is left.
-        for (int i = query.bitBegin(); i != query.bitEnd() && _sectionBitset.hasBits(); i = query.bitNext(i))
-            _bufferIndex->andWithBitset(_currentSection, query.getBit(i), _sectionBitset);
         if (_sectionBitset.hasBits() && _fetchForNext())
         {
             profilingTimerStop(fp_timer);
@@ -163,6 +177,8 @@ bool VorzoPgSearchEngine::_searchNextSub(void* result)
 
 bool VorzoPgSearchEngine::_searchNextCursor(void* result)
 {
+    if (_pipeline.get() != nullptr)
+        return _searchNextParallel(result);
     profilingTimerStart(timer, "vorzo_pg.search_cursor");
     if (_cursorDone)
         return false;
@@ -198,6 +214,85 @@ void VorzoPgSearchEngine::_openCursor(const VorzoPgBoundStatement& statement)
     _cursorDone = false;
     VorzoPgOwnerScope owner(_bufferIndex->getIndexPtr());
     _searchCursor.reset(new VorzoPgCursor(statement));
+}
+
+int VorzoPgSearchEngine::_scanThreads()
+{
+    int value = 1;
+    if (vorzoGetConfigInt("nthreads", &value) < 1)
+        throw VorzoPgError("search engine: can not read the setting nthreads: %s", vorzoGetError());
+    return value;
+}
+
+void VorzoPgSearchEngine::_startParallel(bool cursor_road, bool reaction, const char* label)
+{
+    if (_scanThreads() == 1)
+        return;
+    _parallelCursor = cursor_road;
+    _sectionScreened = false;
+    _pipeline.reset(new VorzoPgMatchPipeline(*this, reaction, _sessionId, label));
+}
+
+bool VorzoPgSearchEngine::_searchNextParallel(void* result)
+{
+    profilingTimerStart(timer, "vorzo_pg.search_parallel");
+    int section = 0, position = 0;
+    if (!_pipeline->next(section, position))
+        return false;
+    _bufferIndex->readTidItem(section, position, result);
+    return true;
+}
+
+bool VorzoPgSearchEngine::nextCandidate(int& section, int& position)
+{
+    if (_parallelCursor)
+    {
+        if (_cursorDone)
+            return false;
+        ItemPointerData id;
+        for (;;)
+        {
+            bool row;
+            {
+                VorzoPgOwnerScope owner(_bufferIndex->getIndexPtr(), false);
+                row = _searchCursor.ref().next();
+            }
+            if (!row)
+            {
+                _searchCursor.free();
+                _cursorDone = true;
+                return false;
+            }
+            _searchCursor->getId(1, &id);
+            if (_bufferIndex->isStructureRemoved(&id))
+                continue;
+            section = (int)ItemPointerGetBlockNumberNoCheck(&id);
+            position = (int)ItemPointerGetOffsetNumberNoCheck(&id);
+            return true;
+        }
+    }
+    if (_currentSection < 0)
+        _currentSection = _blockBegin;
+    for (; _currentSection < _blockEnd; _currentSection++, _sectionScreened = false)
+    {
+        if (!_sectionScreened)
+        {
+            vorzo_pg::checkForInterrupts();
+            _screenSection();
+            _sectionScreened = true;
+            _currentIdx = -1;
+        }
+        if (!_sectionBitset.hasBits())
+            continue;
+        int next = _currentIdx == -1 ? _sectionBitset.begin() : _sectionBitset.next(_currentIdx);
+        if (next == _sectionBitset.end())
+            continue;
+        _currentIdx = next;
+        section = _currentSection;
+        position = next;
+        return true;
+    }
+    return false;
 }
 
 int VorzoPgSearchEngine::_keyCount(void* scan)

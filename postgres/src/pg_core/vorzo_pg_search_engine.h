@@ -3,7 +3,9 @@
 // producing hits: the screening loop, which per section ANDs the present
 // structures with the fingerprint slice of every query bit and matches the
 // candidates in position order, and the cursor road, which matches the
-// structures named by the rows of a shadow-table query.
+// structures named by the rows of a shadow-table query. Either road can
+// hand its candidates to the core's worker threads in batches (the parallel
+// road), with hits in the same order.
 #pragma once
 
 #include <cstdint>
@@ -14,11 +16,12 @@
 #include "pg_common/vorzo_pg_cursor.h"
 #include "pg_common/vorzo_pg_external_bitset.h"
 #include "pg_common/vorzo_pg_fp_data.h"
+#include "pg_core/vorzo_pg_match_pipeline.h"
 #include "search_core/vorzo_core_c.h"
 
 class VorzoPgIndex;
 
-class VorzoPgSearchEngine
+class VorzoPgSearchEngine : public VorzoPgMatchPipeline::Client
 {
 public:
     typedef uintptr_t Datum;
@@ -46,6 +49,10 @@ public:
     // The heap tuple id of the current structure of the walk.
     void setItemPointer(void* result);
 
+    // The candidates of the parallel road: the screening loop's, or the
+    // cursor road's that the index does not mark removed.
+    bool nextCandidate(int& section, int& position) override;
+
 protected:
     void _setVorzoContext();
     bool _searchNextSub(void* result);
@@ -55,6 +62,20 @@ protected:
     // Opens the cursor of the cursor road over the statement and its bound
     // values, as the index's owner.
     void _openCursor(const VorzoPgBoundStatement& statement);
+
+    // The threads a scan matches its candidates with: the core setting
+    // "nthreads", as the index's stored configuration or its current option
+    // gives it. 1 matches on the backend thread one candidate at a time;
+    // any other value takes the parallel road (0: batches matched on the
+    // backend thread).
+    int _scanThreads();
+    // Takes the parallel road for the prepared search, unless the setting
+    // says 1; label begins the message of a batch that fails as a whole.
+    void _startParallel(bool cursor_road, bool reaction, const char* label);
+    bool _searchNextParallel(void* result);
+    // Fills _sectionBitset with the candidates of _currentSection: the
+    // present structures ANDed with the slice of every query bit.
+    virtual void _screenSection();
 
     // The scan's keys.
     static int _keyCount(void* scan);
@@ -85,4 +106,9 @@ protected:
     bool _noRows;
     // The cursor road has run out; later fetches find nothing.
     bool _cursorDone;
+    // The parallel road, and whether its candidates come from the cursor;
+    // whether the walk's current section is screened.
+    tarvic::AutoPtr<VorzoPgMatchPipeline> _pipeline;
+    bool _parallelCursor;
+    bool _sectionScreened;
 };

@@ -5,6 +5,7 @@
 #include "pg_common/vorzo_pg_common.h"
 #include "pg_common/vorzo_pg_error.h"
 #include "pg_core/vorzo_pg_config.h"
+#include "pg_core/vorzo_pg_config_cache.h"
 #include "pg_core/vorzo_pg_interrupts.h"
 
 using namespace tarvic;
@@ -15,41 +16,27 @@ namespace VorzoPgCommon
 
 VorzoSessionHandler::VorzoSessionHandler(unsigned int functionOid) : _sessionId(0)
 {
-    char* schema = nullptr;
-    guarded<Error>([&] { schema = get_namespace_name(get_func_namespace(functionOid)); },
-                   "internal error while trying get namespace name: %s");
+    unsigned int schema = 0;
+    guarded<Error>([&] { schema = get_func_namespace(functionOid); }, "internal error while trying get namespace name: %s");
+    // The tables are read once per statement, whatever the number of calls.
+    unsigned long long generation = 0;
+    VorzoPgConfig& config = vorzo_pg::statementConfig(schema, generation);
+    _sessionId = vorzoAllocateSessionID();
+    try
     {
-        VorzoPgConfig config;
-        try
-        {
-            config.readDefaultConfig(schema != nullptr ? schema : "");
-        }
-        catch (...)
-        {
-            if (schema != nullptr)
-                guarded<Error>([&] { pfree(schema); }, "internal error while trying get namespace name: %s");
-            throw;
-        }
-        if (schema != nullptr)
-            guarded<Error>([&] { pfree(schema); }, "internal error while trying get namespace name: %s");
-
-        _sessionId = vorzoAllocateSessionID();
-        try
-        {
-            refresh();
-            // The toolkit's polls see the server's cancel and termination
-            // requests for the whole call.
-            vorzo_pg::installServerCancelHandler();
-            config.setUpVorzoConfiguration();
-            vorzoTautomerRulesReady(0, nullptr, nullptr);
-        }
-        catch (...)
-        {
-            // The destructor does not run for a failed construction.
-            vorzo_pg::removeServerCancelHandler();
-            vorzoReleaseSessionID(_sessionId);
-            throw;
-        }
+        refresh();
+        // The toolkit's polls see the server's cancel and termination
+        // requests for the session's whole life.
+        vorzo_pg::installServerCancelHandler();
+        config.setUpVorzoConfiguration();
+        vorzoTautomerRulesReady(0, nullptr, nullptr);
+    }
+    catch (...)
+    {
+        // The destructor does not run for a failed construction.
+        vorzo_pg::removeServerCancelHandler();
+        vorzoReleaseSessionID(_sessionId);
+        throw;
     }
 }
 

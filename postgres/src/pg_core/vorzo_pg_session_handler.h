@@ -1,6 +1,7 @@
 // VorzoPgCommon::VorzoSessionHandler: the core session of one SQL function
-// call, configured from the tables of the schema that holds the function;
-// and setDefaultOptions, a fixed default configuration.
+// call, configured from the tables of the schema that holds the function as
+// the statement sees them; and setDefaultOptions, a fixed default
+// configuration.
 #pragma once
 
 #include "base/array.h"
@@ -12,9 +13,9 @@ namespace VorzoPgCommon
 class VorzoSessionHandler
 {
 public:
-    // Reads the configuration of the function's schema, then opens and
-    // configures the session. A failure before the session is allocated
-    // leaves no session behind.
+    // Takes the configuration of the function's schema (read once per
+    // statement), then opens and configures the session. A failure before
+    // the session is allocated leaves no session behind.
     explicit VorzoSessionHandler(unsigned int functionOid);
     virtual ~VorzoSessionHandler();
 

@@ -32,10 +32,12 @@ void warningText(const char* text)
 {
     vorzo_pg::reportWarning("%s", text);
 }
+
+const char* const MATCH_LABEL = "molecule search engine: error while matching binary target";
 } // namespace
 
 SulvoPgSearchEngine::SulvoPgSearchEngine(VorzoPgConfig& config, const char* rel_name)
-    : _searchType(-1), _shadowOid(0), _shadowHashOid(0), _simMin(0), _simMax(0)
+    : _searchType(-1), _shadowOid(0), _shadowHashOid(0), _simMin(0), _simMax(0), _needCoords(false)
 {
     _setVorzoContext();
     config.setUpVorzoConfiguration();
@@ -139,6 +141,8 @@ void SulvoPgSearchEngine::_prepareSubSearch(void* scan)
     if (sulvoSetupMatch(type.ptr(), query.ptr(), options.ptr()) < 1)
         throw VorzoPgError("%s: %s", "molecule search engine: can not set sub search context", vorzoGetError());
     _setQueryFingerprint("molecule search engine: can not get sub query fingerprint", sulvoGetQueryFingerprint);
+    _readNeedCoords();
+    _startParallel(false, false, MATCH_LABEL);
 }
 
 void SulvoPgSearchEngine::_prepareSmartsSearch(void* scan)
@@ -146,21 +150,25 @@ void SulvoPgSearchEngine::_prepareSmartsSearch(void* scan)
     _prepareSubSearch(scan);
 }
 
-bool SulvoPgSearchEngine::_matchStoredRecord(int section, int position, const char* label, int& result)
+void SulvoPgSearchEngine::_readNeedCoords()
 {
-    POOLED_LOCAL(Array<char>, mol_buf);
-    POOLED_LOCAL(Array<char>, xyz_buf);
-    mol_buf.clear();
-    xyz_buf.clear();
-    _bufferIndex->readCmfItem(section, position, mol_buf);
     int need = sulvoNeedCoords();
     if (need < 0)
         throw VorzoPgError("%s: %s", "molecule search engine: error while getting coordinates flag", vorzoGetError());
-    if (need > 0)
-        _bufferIndex->readXyzItem(section, position, xyz_buf);
-    result = sulvoMatchTargetBinary(mol_buf.ptr(), mol_buf.size(), xyz_buf.ptr(), xyz_buf.size());
-    if (result >= 0)
-        return true;
+    _needCoords = need > 0;
+}
+
+void SulvoPgSearchEngine::_readStoredRecord(int section, int position, Array<char>& cmf, Array<char>& xyz)
+{
+    cmf.clear();
+    xyz.clear();
+    _bufferIndex->readCmfItem(section, position, cmf);
+    if (_needCoords)
+        _bufferIndex->readXyzItem(section, position, xyz);
+}
+
+void SulvoPgSearchEngine::_reportUnmatched(int section, int position, const char* label, int result)
+{
     ItemPointerData tid;
     _bufferIndex->readTidItem(section, position, &tid);
     int block = (int)ItemPointerGetBlockNumberNoCheck(&tid);
@@ -170,13 +178,53 @@ bool SulvoPgSearchEngine::_matchStoredRecord(int section, int position, const ch
     POOLED_LOCAL(Array<char>, message);
     VorzoPgCommon::formatText(message, "%s with ctid='(%d,%d)'::tid: %s", label, block, offset, vorzoGetWarning());
     warningText(message.ptr());
+}
+
+bool SulvoPgSearchEngine::_matchStoredRecord(int section, int position, const char* label, int& result)
+{
+    POOLED_LOCAL(Array<char>, mol_buf);
+    POOLED_LOCAL(Array<char>, xyz_buf);
+    _readStoredRecord(section, position, mol_buf, xyz_buf);
+    result = sulvoMatchTargetBinary(mol_buf.ptr(), mol_buf.size(), xyz_buf.ptr(), xyz_buf.size());
+    if (result >= 0)
+        return true;
+    _reportUnmatched(section, position, label, result);
     return false;
+}
+
+int SulvoPgSearchEngine::addCandidateRecord(int section, int position)
+{
+    // Only similarity candidates at the border of the core's bounds are
+    // matched; the others are hits as they are.
+    if (_searchType == SIM && (position >= _simBorder.size() || !_simBorder[position]))
+        return -1;
+    POOLED_LOCAL(Array<char>, mol_buf);
+    POOLED_LOCAL(Array<char>, xyz_buf);
+    _readStoredRecord(section, position, mol_buf, xyz_buf);
+    int index = vorzoMatchBatchAdd(mol_buf.ptr(), mol_buf.size(), xyz_buf.ptr(), xyz_buf.size());
+    if (index < 0)
+        throw VorzoPgError("%s: %s", MATCH_LABEL, vorzoGetError());
+    return index;
+}
+
+bool SulvoPgSearchEngine::takeOutcome(int section, int position, int outcome, float score)
+{
+    if (outcome < 0)
+    {
+        _reportUnmatched(section, position, MATCH_LABEL, outcome);
+        return false;
+    }
+    // The score decides at the border, compared as the row-by-row function
+    // compares it.
+    if (_searchType == SIM)
+        return score >= _simMin && score <= _simMax;
+    return outcome > 0;
 }
 
 bool SulvoPgSearchEngine::_matchSimBorder(int section, int position)
 {
     int result = 0;
-    if (!_matchStoredRecord(section, position, "molecule search engine: error while matching binary target", result))
+    if (!_matchStoredRecord(section, position, MATCH_LABEL, result))
         return false;
     float score = 0;
     if (sulvoSimilarityGetScore(&score) < 1)
@@ -193,15 +241,14 @@ bool SulvoPgSearchEngine::matchTarget(int section, int position)
     {
         if (position >= _simBorder.size() || !_simBorder[position])
             return true;
-        _setVorzoContext();
         return _matchSimBorder(section, position);
     }
-    _setVorzoContext();
+    // The fetch that walks the candidates has made the engine's session
+    // current.
     if (_searchType == SUB || _searchType == EXACT || _searchType == SMARTS)
     {
         int result = 0;
-        if (!_matchStoredRecord(section, position, "molecule search engine: error while matching binary target",
-                                result))
+        if (!_matchStoredRecord(section, position, MATCH_LABEL, result))
             return false;
         return result > 0;
     }

@@ -29,6 +29,9 @@ public:
     void prepareQuerySearch(VorzoPgIndex& index, void* scan) override;
     bool searchNext(void* result) override;
 
+    int addCandidateRecord(int section, int position) override;
+    bool takeOutcome(int section, int position, int outcome, float score) override;
+
     // Search types: the strategy numbers, with both mass strategies 100.
     enum
     {
@@ -51,6 +54,17 @@ private:
     void _prepareMassSearch(void* scan);
     void _prepareSimSearch(void* scan);
     bool _searchNextSim(void* result);
+    // Similarity scans screen by the stored bit counts; the others as the
+    // base does.
+    void _screenSection() override;
+    // Whether targets need their coordinates, asked once per prepared query.
+    void _readNeedCoords();
+    // The record and, when the query needs them, coordinates of a stored
+    // structure.
+    void _readStoredRecord(int section, int position, tarvic::Array<char>& cmf, tarvic::Array<char>& xyz);
+    // The WARNING naming the row of a record the core rejected (-1), or the
+    // ERROR of one whose match failed (-2).
+    void _reportUnmatched(int section, int position, const char* label, int result);
     // Matches the stored record of a structure against the prepared search:
     // 1 or 0, or false returned after one WARNING naming its row when the
     // core rejects the record.
@@ -81,4 +95,5 @@ private:
     float _simMin;
     float _simMax;
     tarvic::Array<char> _simBorder;
+    bool _needCoords;
 };

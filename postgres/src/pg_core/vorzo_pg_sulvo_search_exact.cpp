@@ -79,6 +79,8 @@ void SulvoPgSearchEngine::_prepareExactSearch(void* scan)
     _searchCursor.free();
     profilingTimerStart(cursor_timer, "sulvo_pg.exact_search_cursor");
     _openCursor(statement);
+    _readNeedCoords();
+    _startParallel(true, false, "molecule search engine: error while matching binary target");
 }
 
 void SulvoPgSearchEngine::_prepareExactQueryStrings(VorzoPgBoundStatement& statement)

@@ -44,12 +44,87 @@ void SulvoPgSearchEngine::_prepareSimSearch(void* scan)
     if (sulvoSimilaritySetMinMaxBounds(min_bound, max_bound) < 1)
         throw VorzoPgError("%s: %s", "molecule search engine: can not get similarity min max bounds", vorzoGetError());
     _setQueryFingerprint("molecule search engine: can not get query fingerprint", sulvoGetQueryFingerprint);
+    _readNeedCoords();
+    _startParallel(false, false, "molecule search engine: error while matching binary target");
+}
+
+void SulvoPgSearchEngine::_screenSection()
+{
+    if (_searchType != SIM)
+    {
+        VorzoPgSearchEngine::_screenSection();
+        return;
+    }
+    VorzoPgFpData& query = _queryFpData.ref();
+    _bufferIndex->getSectionBitset(_currentSection, _sectionBitset);
+    int query_bits = query.bitEnd() - query.bitBegin();
+    // A query without bits has no hits at all.
+    if (query_bits == 0)
+    {
+        _sectionBitset.zeroFill();
+        return;
+    }
+    int remaining = _sectionBitset.bitsNumber();
+    if (remaining == 0)
+        return;
+    POOLED_LOCAL(Array<int>, bits_count);
+    POOLED_LOCAL(Array<int>, common_ones);
+    VorzoPgExternalBitset slice(vorzo_pg::SECTION_STRUCTURES);
+    _bufferIndex->getSectionBitsCount(_currentSection, bits_count);
+    int* lower = nullptr;
+    int* upper = nullptr;
+    if (sulvoSimilarityGetBitMinMaxBoundsArray(bits_count.size(), bits_count.ptr(), &lower, &upper) < 1)
+        throw VorzoPgError("%s: %s", "molecule search engine: error while getting similarity bounds array",
+                           vorzoGetError());
+    common_ones.clear_resize(bits_count.size());
+    common_ones.zerofill();
+    // The core's integer bounds come from a float quotient that can round a
+    // score exactly at a bound to the wrong side: a count one bit outside
+    // them stays a candidate, and its score decides (_matchSimBorder).
+    auto low = [&](int s) { return (long long)lower[s] - 1; };
+    auto high = [&](int s) { return (long long)upper[s] + 1; };
+    int handled = 0;
+    for (int i = query.bitBegin(); i != query.bitEnd() && remaining > 0; i = query.bitNext(i))
+    {
+        slice.copy(_sectionBitset);
+        _bufferIndex->andWithBitset(_currentSection, query.getBit(i), slice);
+        for (int s = slice.begin(); s != slice.end() && remaining > 0; s = slice.next(s))
+        {
+            if (s >= common_ones.size())
+                throw VorzoPgError("internal error: structure %d of section %d has no bit count", s, _currentSection);
+            common_ones[s]++;
+            // handled does not count this bit yet: one common bit more than
+            // the rest of the query could give is let through here, and the
+            // final pass is exact.
+            if (common_ones[s] > high(s) || (long long)common_ones[s] + query_bits - handled < low(s))
+            {
+                _sectionBitset.reset(s);
+                remaining--;
+            }
+        }
+        handled++;
+    }
+    _simBorder.clear_resize(bits_count.size());
+    _simBorder.zerofill();
+    for (int s = _sectionBitset.begin(); s != _sectionBitset.end() && remaining > 0; s = _sectionBitset.next(s))
+    {
+        if (s >= common_ones.size())
+            throw VorzoPgError("internal error: structure %d of section %d has no bit count", s, _currentSection);
+        if (common_ones[s] > high(s) || common_ones[s] < low(s))
+        {
+            _sectionBitset.reset(s);
+            remaining--;
+        }
+        else if (common_ones[s] > upper[s] || common_ones[s] < lower[s])
+            _simBorder[s] = 1;
+    }
 }
 
 bool SulvoPgSearchEngine::_searchNextSim(void* result)
 {
+    if (_pipeline.get() != nullptr)
+        return _searchNextParallel(result);
     profilingTimerStart(timer, "sulvo_pg.search_sim");
-    VorzoPgFpData& query = _queryFpData.ref();
     if (_fetchFound)
     {
         if (_fetchForNext())
@@ -60,75 +135,13 @@ bool SulvoPgSearchEngine::_searchNextSim(void* result)
         _fetchFound = false;
         _currentSection++;
     }
-    POOLED_LOCAL(Array<int>, bits_count);
-    POOLED_LOCAL(Array<int>, common_ones);
-    VorzoPgExternalBitset slice(vorzo_pg::SECTION_STRUCTURES);
     if (_currentSection < 0)
         _currentSection = _blockBegin;
-    int query_bits = query.bitEnd() - query.bitBegin();
     for (; _currentSection < _blockEnd; _currentSection++)
     {
         vorzo_pg::checkForInterrupts();
         _currentIdx = -1;
-        _bufferIndex->getSectionBitset(_currentSection, _sectionBitset);
-        int remaining = _sectionBitset.bitsNumber();
-        // A query without bits has no hits at all.
-        if (query_bits == 0)
-            return false;
-        if (remaining > 0)
-        {
-            _bufferIndex->getSectionBitsCount(_currentSection, bits_count);
-            int* lower = nullptr;
-            int* upper = nullptr;
-            if (sulvoSimilarityGetBitMinMaxBoundsArray(bits_count.size(), bits_count.ptr(), &lower, &upper) < 1)
-                throw VorzoPgError("%s: %s", "molecule search engine: error while getting similarity bounds array",
-                                   vorzoGetError());
-            common_ones.clear_resize(bits_count.size());
-            common_ones.zerofill();
-            // The core's integer bounds come from a float quotient that can
-            // round a score exactly at a bound to the wrong side: a count
-            // one bit outside them stays a candidate, and its score decides
-            // at the fetch (_matchSimBorder).
-            auto low = [&](int s) { return (long long)lower[s] - 1; };
-            auto high = [&](int s) { return (long long)upper[s] + 1; };
-            int handled = 0;
-            for (int i = query.bitBegin(); i != query.bitEnd() && remaining > 0; i = query.bitNext(i))
-            {
-                slice.copy(_sectionBitset);
-                _bufferIndex->andWithBitset(_currentSection, query.getBit(i), slice);
-                for (int s = slice.begin(); s != slice.end() && remaining > 0; s = slice.next(s))
-                {
-                    if (s >= common_ones.size())
-                        throw VorzoPgError("internal error: structure %d of section %d has no bit count", s,
-                                           _currentSection);
-                    common_ones[s]++;
-                    // handled does not count this bit yet: one common bit
-                    // more than the rest of the query could give is let
-                    // through here, and the final pass is exact.
-                    if (common_ones[s] > high(s) || (long long)common_ones[s] + query_bits - handled < low(s))
-                    {
-                        _sectionBitset.reset(s);
-                        remaining--;
-                    }
-                }
-                handled++;
-            }
-            _simBorder.clear_resize(bits_count.size());
-            _simBorder.zerofill();
-            for (int s = _sectionBitset.begin(); s != _sectionBitset.end() && remaining > 0; s = _sectionBitset.next(s))
-            {
-                if (s >= common_ones.size())
-                    throw VorzoPgError("internal error: structure %d of section %d has no bit count", s,
-                                       _currentSection);
-                if (common_ones[s] > high(s) || common_ones[s] < low(s))
-                {
-                    _sectionBitset.reset(s);
-                    remaining--;
-                }
-                else if (common_ones[s] > upper[s] || common_ones[s] < lower[s])
-                    _simBorder[s] = 1;
-            }
-        }
+        _screenSection();
         if (_sectionBitset.hasBits() && _fetchForNext())
         {
             profilingTimerStop(timer);
