@@ -3,7 +3,8 @@
 # a throw-away PostgreSQL 15 server, create the extension there and show what
 # it does: load the committed set of public structures, index them and run
 # every kind of molecule search through the index, then index and search a
-# few reactions. The server is stopped and removed at the end.
+# few reactions, and run the first session the README shows. The server is
+# stopped and removed at the end.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -16,3 +17,10 @@ cmake --install build >/dev/null
 trap pg_cluster_stop EXIT
 pg_cluster_start
 pg_psql -d postgres -q -f "$root/scripts/demo.sql" <"$root/samples/public_structures.smi"
+
+# The README's first session, as written there, in a new database.
+session=$(sed -n '/^<!-- session -->$/,/^<!-- end session -->$/{/^<!--/d;s/^    //;p}' "$root/README.md")
+[ -n "$session" ] || { echo "the README holds no first session" >&2; exit 1; }
+echo "the README's first session:"
+pg_psql -d postgres -q -c 'CREATE DATABASE first_session'
+printf '%s\n' "$session" | pg_psql -d first_session
