@@ -5,19 +5,10 @@
 // core session and prepare their query once.
 #include <cstring>
 
-#include "base/array.h"
-#include "base/reusable_variables_pool.h"
-#include "pg_am/pg_vorzo_entry.h"
-#include "pg_am/pg_vorzo_server.h"
-#include "pg_common/vorzo_pg_common.h"
-#include "pg_common/vorzo_pg_data_processing.h"
-#include "pg_common/vorzo_pg_error.h"
-#include "pg_common/vorzo_pg_text.h"
+#include "pg_am/pg_match_handler.h"
 #include "pg_common/vorzo_pg_text_reader.h"
-#include "pg_core/vorzo_pg_call_site.h"
 #include "search_core/sulvo_convert_c.h"
 #include "search_core/sulvo_core_c.h"
-#include "search_core/vorzo_core_c.h"
 
 using namespace tarvic;
 using namespace vorzo_pg;
@@ -72,146 +63,50 @@ const int SEARCH_SIM = 7;
 } // namespace
 
 // One molecule match call in the session of its call site, with the search
-// type it prepares.
-class _SulvoContextHandler
+// type it prepares. The similarity and gross formula searches use it too.
+class _SulvoContextHandler : public MatchContextHandler<_SulvoContextHandler>
 {
 public:
-    _SulvoContextHandler(int type, FunctionCallInfo fcinfo)
-        : _site(VorzoPgCommon::VorzoCallSite::enter(fcinfo)), _type(type)
+    using MatchContextHandler::MatchContextHandler;
+
+    static constexpr bool MOLECULE = true;
+    static constexpr const char* NOUN = "molecule";
+    static constexpr const char* NAME_EQUALS = "name =";
+
+    static int setupMatch(const char* type, const char* query, const char* options)
     {
-        VorzoPgCommon::getSearchTypeString(type, _typeName, true);
+        return sulvoSetupMatch(type, query, options);
+    }
+    static int matchTarget(const char* bytes, int length)
+    {
+        return sulvoMatchTarget(bytes, length);
     }
 
-    // Prepares the query and matches the target (text or bytea): 1 match,
-    // 0 none, negative when the target could not be matched (a WARNING has
-    // been reported). A query that cannot be prepared throws VorzoPgError,
-    // with the query as the detail of the call's ERROR. options may be the
-    // null datum (the gross formula search reads none).
-    int matchInternal(Datum query_datum, Datum target_datum, Datum options_datum, EntryReport& report,
-                      bool target_binary);
-
-    // The WARNING about a target the core rejected, naming the search type
-    // and the target's name when it carries one.
-    static void warnTarget(const char* bytes, int length, bool binary, const char* type, const char* warning);
-
-private:
-    VorzoPgCommon::VorzoCallSite& _site;
-    int _type;
-    Array<char> _typeName;
-};
-
-int _SulvoContextHandler::matchInternal(Datum query_datum, Datum target_datum, Datum options_datum, EntryReport& report,
-                                        bool target_binary)
-{
-    VorzoPgText query(query_datum);
-    VorzoPgText target(target_datum);
-    VorzoPgText options(options_datum);
-    const char* type = _typeName.ptr();
-
-    if (_site.prepare(sulvoSetupMatch, type, query, options) < 0)
+    // The core compares formulas in the gross search: the target becomes its
+    // gross formula, copied out of the core's result buffer before the next
+    // call.
+    bool matchedTarget(const char* bytes, int length, bool binary, Array<char>& buffer, const char*& matched,
+                       int& matched_length)
     {
-        int query_length = 0;
-        const char* query_bytes = query.getText(query_length);
-        setErrorDetail(report, "query: ", query_bytes, query_length, false);
-        throw VorzoPgError("Error while vorzo%s loading molecule: %s", type, vorzoGetError());
-    }
-
-    int length = 0;
-    const char* bytes = target.getText(length);
-    POOLED_LOCAL(Array<char>, buffer);
-    const char* matched = bytes;
-    int matched_length = length;
-    if (_type == SEARCH_GROSS)
-    {
-        // The core compares formulas: the target becomes its gross formula,
-        // copied out of the core's result buffer before the next call.
+        if (_type != SEARCH_GROSS)
+            return true;
         const char* formula = sulvoGross(bytes, length);
         if (formula == nullptr)
         {
             Array<char> message;
             formatText(message, "%s: %s", "vorzo.gross", vorzoGetError());
-            warnAboutTarget(message.ptr(), bytes, length, target_binary);
-            return -1;
+            warnAboutTarget(message.ptr(), bytes, length, binary);
+            return false;
         }
         buffer.readString(formula, true);
         matched = buffer.ptr();
         matched_length = buffer.size() - 1;
+        return true;
     }
-
-    int result = sulvoMatchTarget(matched, matched_length);
-    // Only a target the core rejected is a row to skip; any other failure
-    // (a timeout among them) says nothing about the target and ends the
-    // statement, so that no row is left out silently.
-    if (result < -1)
-    {
-        setErrorDetail(report, "target: ", bytes, length, target_binary);
-        throw VorzoPgError("Error while vorzo%s matching molecule: %s", type, vorzoGetError());
-    }
-    if (result < 0)
-    {
-        buffer.readString(vorzoGetWarning(), true);
-        warnTarget(bytes, length, target_binary, _typeName.ptr(), buffer.ptr());
-    }
-    return result;
-}
-
-void _SulvoContextHandler::warnTarget(const char* bytes, int length, bool binary, const char* type,
-                                      const char* warning)
-{
-    Array<char> name;
-    const char* found = vorzoGetNameCore(bytes, length);
-    if (found != nullptr && found[0] != 0)
-        shownName(name, found);
-    Array<char> message;
-    if (name.size() > 0)
-        formatText(message, "warning while vorzo%s loading molecule with name ='%s': %s", type, name.ptr(), warning);
-    else
-        formatText(message, "warning while vorzo%s loading molecule: %s", type, warning);
-    warnAboutTarget(message.ptr(), bytes, length, binary);
-}
+};
 
 namespace
 {
-// The boolean result of a match: SQL NULL for a target that could not be
-// matched.
-Datum matchResult(FunctionCallInfo fcinfo, int result)
-{
-    if (result < 0)
-    {
-        fcinfo->isnull = true;
-        return (Datum)0;
-    }
-    return BoolGetDatum(result > 0);
-}
-
-Datum structureMatch(FunctionCallInfo fcinfo, EntryReport& report, int type, Datum query, Datum target, Datum options)
-{
-    _SulvoContextHandler handler(type, fcinfo);
-    int result = handler.matchInternal(query, target, options, report, argumentIsBytea(fcinfo, 0));
-    return matchResult(fcinfo, result);
-}
-
-// _sub_internal, _smarts_internal, _exact_internal: (query, target, options).
-Datum internalMatch(FunctionCallInfo fcinfo, EntryReport& report, int type)
-{
-    _SulvoContextHandler handler(type, fcinfo);
-    int result = handler.matchInternal(PG_GETARG_DATUM(0), PG_GETARG_DATUM(1), PG_GETARG_DATUM(2), report,
-                                       argumentIsBytea(fcinfo, 1));
-    return matchResult(fcinfo, result);
-}
-
-// The operator procedures: (target, (query, options)).
-Datum operatorMatch(FunctionCallInfo fcinfo, EntryReport& report, int type)
-{
-    Datum fields[2];
-    if (!readQueryFields(fcinfo, 1, fields, 2))
-    {
-        fcinfo->isnull = true;
-        return (Datum)0;
-    }
-    return structureMatch(fcinfo, report, type, fields[0], PG_GETARG_DATUM(0), fields[1]);
-}
-
 // The similarity score of the target, or SQL NULL.
 Datum similarityScore(FunctionCallInfo fcinfo, EntryReport& report)
 {
@@ -318,6 +213,11 @@ char* copyCString(const char* text)
 }
 } // namespace
 
+namespace
+{
+using Handler = _SulvoContextHandler;
+} // namespace
+
 // Each entry point gives SQL NULL for a NULL argument before anything else,
 // also where a declaration without STRICT lets one through.
 
@@ -326,7 +226,7 @@ Datum _sub_internal(PG_FUNCTION_ARGS)
     if (anyArgumentNull(fcinfo))
         PG_RETURN_NULL();
     return runEntry("_sub_internal",
-                    [fcinfo](EntryReport& report) { return internalMatch(fcinfo, report, SEARCH_SUB); });
+                    [fcinfo](EntryReport& report) { return internalMatch<Handler>(fcinfo, report, SEARCH_SUB); });
 }
 
 Datum _smarts_internal(PG_FUNCTION_ARGS)
@@ -334,7 +234,7 @@ Datum _smarts_internal(PG_FUNCTION_ARGS)
     if (anyArgumentNull(fcinfo))
         PG_RETURN_NULL();
     return runEntry("_smarts_internal",
-                    [fcinfo](EntryReport& report) { return internalMatch(fcinfo, report, SEARCH_SMARTS); });
+                    [fcinfo](EntryReport& report) { return internalMatch<Handler>(fcinfo, report, SEARCH_SMARTS); });
 }
 
 Datum _exact_internal(PG_FUNCTION_ARGS)
@@ -342,7 +242,7 @@ Datum _exact_internal(PG_FUNCTION_ARGS)
     if (anyArgumentNull(fcinfo))
         PG_RETURN_NULL();
     return runEntry("_exact_internal",
-                    [fcinfo](EntryReport& report) { return internalMatch(fcinfo, report, SEARCH_EXACT); });
+                    [fcinfo](EntryReport& report) { return internalMatch<Handler>(fcinfo, report, SEARCH_EXACT); });
 }
 
 // getsimilarity(target, query, options): the target comes first.
@@ -412,7 +312,8 @@ Datum matchsub(PG_FUNCTION_ARGS)
 {
     if (anyArgumentNull(fcinfo))
         PG_RETURN_NULL();
-    return runEntry("matchsub", [fcinfo](EntryReport& report) { return operatorMatch(fcinfo, report, SEARCH_SUB); });
+    return runEntry("matchsub",
+                    [fcinfo](EntryReport& report) { return operatorMatch<Handler>(fcinfo, report, SEARCH_SUB); });
 }
 
 Datum matchexact(PG_FUNCTION_ARGS)
@@ -420,7 +321,7 @@ Datum matchexact(PG_FUNCTION_ARGS)
     if (anyArgumentNull(fcinfo))
         PG_RETURN_NULL();
     return runEntry("matchexact",
-                    [fcinfo](EntryReport& report) { return operatorMatch(fcinfo, report, SEARCH_EXACT); });
+                    [fcinfo](EntryReport& report) { return operatorMatch<Handler>(fcinfo, report, SEARCH_EXACT); });
 }
 
 Datum matchsmarts(PG_FUNCTION_ARGS)
@@ -428,7 +329,7 @@ Datum matchsmarts(PG_FUNCTION_ARGS)
     if (anyArgumentNull(fcinfo))
         PG_RETURN_NULL();
     return runEntry("matchsmarts",
-                    [fcinfo](EntryReport& report) { return operatorMatch(fcinfo, report, SEARCH_SMARTS); });
+                    [fcinfo](EntryReport& report) { return operatorMatch<Handler>(fcinfo, report, SEARCH_SMARTS); });
 }
 
 Datum matchgross(PG_FUNCTION_ARGS)
