@@ -21,17 +21,9 @@ const char* const MATCH_LABEL = "reaction search engine: error while matching ta
 
 KolvoPgSearchEngine::KolvoPgSearchEngine(VorzoPgConfig& config, const char* rel_name) : _searchType(-1), _shadowOid(0)
 {
-    _setVorzoContext();
-    config.setUpVorzoConfiguration();
-    vorzoTautomerRulesReady(0, nullptr, nullptr);
-    if (vorzoIndexBegin() < 1)
-        throw VorzoPgError("%s: %s", "reaction search engine: can not start indexing", vorzoGetError());
+    _openEngine(config, "reaction search engine: can not start indexing");
     _relName.readString(rel_name, true);
-    if (config.settings.find(VorzoPgConfig::SHADOW_TABLE_OID))
-    {
-        Array<char>& text = config.settings.at(VorzoPgConfig::SHADOW_TABLE_OID);
-        _shadowOid = VorzoPgShadow::parseOid(text.ptr(), text.size());
-    }
+    _shadowOid = _configOid(config, VorzoPgConfig::SHADOW_TABLE_OID);
 }
 
 KolvoPgSearchEngine::~KolvoPgSearchEngine()
@@ -90,11 +82,7 @@ void KolvoPgSearchEngine::_prepareSubSearch(void* scan)
     _getBlockParameters(options);
     if (kolvoSetupMatch(type.ptr(), query.ptr(), options.ptr()) < 1)
         throw VorzoPgError("%s: %s", "reaction search engine: can not set rsub search context", vorzoGetError());
-    const char* bytes = nullptr;
-    int length = 0;
-    if (kolvoGetQueryFingerprint(&bytes, &length) < 1)
-        throw VorzoPgError("%s: %s", "reaction search engine: can not get query fingerprint", vorzoGetError());
-    _queryFpData->setFingerPrints(bytes, length * 8);
+    _setQueryFingerprint("reaction search engine: can not get query fingerprint", kolvoGetQueryFingerprint);
     _startParallel(false, true, MATCH_LABEL);
 }
 
@@ -142,19 +130,6 @@ void KolvoPgSearchEngine::_prepareExactStatement(VorzoPgBoundStatement& statemen
     statement.bindInt4((int)hash);
 }
 
-void KolvoPgSearchEngine::_reportUnmatched(int section, int position, int result)
-{
-    ItemPointerData tid;
-    _bufferIndex->readTidItem(section, position, &tid);
-    int block = (int)ItemPointerGetBlockNumberNoCheck(&tid);
-    int offset = (int)ItemPointerGetOffsetNumberNoCheck(&tid);
-    if (result <= -2)
-        throw VorzoPgError("%s with ctid='(%d,%d)'::tid: %s", MATCH_LABEL, block, offset, vorzoGetError());
-    POOLED_LOCAL(Array<char>, message);
-    formatText(message, "%s with ctid='(%d,%d)'::tid: %s", MATCH_LABEL, block, offset, vorzoGetWarning());
-    vorzo_pg::reportWarning("%s", message.ptr());
-}
-
 bool KolvoPgSearchEngine::matchTarget(int section, int position)
 {
     // The fetch that walks the candidates has made the engine's session
@@ -165,7 +140,7 @@ bool KolvoPgSearchEngine::matchTarget(int section, int position)
     int result = kolvoMatchTargetBinary(buffer.ptr(), buffer.size());
     if (result <= -1)
     {
-        _reportUnmatched(section, position, result);
+        _reportUnmatched(section, position, MATCH_LABEL, result);
         return false;
     }
     return result == 1;
@@ -186,7 +161,7 @@ bool KolvoPgSearchEngine::takeOutcome(int section, int position, int outcome, fl
 {
     if (outcome < 0)
     {
-        _reportUnmatched(section, position, outcome);
+        _reportUnmatched(section, position, MATCH_LABEL, outcome);
         return false;
     }
     return outcome == 1;

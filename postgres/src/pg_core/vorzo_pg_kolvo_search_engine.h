@@ -43,9 +43,6 @@ private:
     void _prepareExactSearch(void* scan);
     void _prepareExactStatement(VorzoPgBoundStatement& statement);
     bool _getScanQueries(Datum value, tarvic::Array<char>& query, tarvic::Array<char>& options);
-    // The WARNING naming the row of a record the core rejected (-1), or the
-    // ERROR of one whose match failed (-2).
-    void _reportUnmatched(int section, int position, int result);
 
     tarvic::Array<char> _relName;
     int _searchType;

@@ -8,11 +8,14 @@
 #include "base/profiling.h"
 #include "base/reusable_variables_pool.h"
 #include "pg_am/pg_vorzo_server.h"
+#include "pg_common/vorzo_pg_common.h"
 #include "pg_common/vorzo_pg_error.h"
+#include "pg_core/vorzo_pg_config.h"
 #include "pg_core/vorzo_pg_block_parameters.h"
 #include "pg_core/vorzo_pg_index.h"
 #include "pg_core/vorzo_pg_interrupts.h"
 #include "pg_core/vorzo_pg_owner_scope.h"
+#include "pg_core/vorzo_pg_shadow.h"
 
 extern "C" {
 #include "access/htup_details.h"
@@ -104,6 +107,45 @@ void VorzoPgSearchEngine::loadDictionary(VorzoPgIndex& index)
     _setVorzoContext();
     if (vorzoSetConfigBin("cmf_dict", bytes.ptr(), bytes.size()) < 1)
         throw VorzoPgError("search engine: can not load the dictionary: %s", vorzoGetError());
+}
+
+void VorzoPgSearchEngine::_openEngine(VorzoPgConfig& config, const char* start_error)
+{
+    _setVorzoContext();
+    config.setUpVorzoConfiguration();
+    vorzoTautomerRulesReady(0, nullptr, nullptr);
+    if (vorzoIndexBegin() < 1)
+        throw VorzoPgError("%s: %s", start_error, vorzoGetError());
+}
+
+unsigned int VorzoPgSearchEngine::_configOid(VorzoPgConfig& config, const char* key)
+{
+    if (!config.settings.find(key))
+        return 0;
+    Array<char>& text = config.settings.at(key);
+    return VorzoPgShadow::parseOid(text.ptr(), text.size());
+}
+
+void VorzoPgSearchEngine::_setQueryFingerprint(const char* prefix, int (*get)(const char**, int*))
+{
+    const char* bytes = nullptr;
+    int length = 0;
+    if (get(&bytes, &length) < 1)
+        throw VorzoPgError("%s: %s", prefix, vorzoGetError());
+    _queryFpData->setFingerPrints(bytes, length * 8);
+}
+
+void VorzoPgSearchEngine::_reportUnmatched(int section, int position, const char* label, int result)
+{
+    ItemPointerData tid;
+    _bufferIndex->readTidItem(section, position, &tid);
+    int block = (int)ItemPointerGetBlockNumberNoCheck(&tid);
+    int offset = (int)ItemPointerGetOffsetNumberNoCheck(&tid);
+    if (result <= -2)
+        throw VorzoPgError("%s with ctid='(%d,%d)'::tid: %s", label, block, offset, vorzoGetError());
+    POOLED_LOCAL(Array<char>, message);
+    VorzoPgCommon::formatText(message, "%s with ctid='(%d,%d)'::tid: %s", label, block, offset, vorzoGetWarning());
+    vorzo_pg::reportWarning("%s", message.ptr());
 }
 
 void VorzoPgSearchEngine::setItemPointer(void* result)

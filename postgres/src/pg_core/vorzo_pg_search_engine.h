@@ -19,6 +19,7 @@
 #include "pg_core/vorzo_pg_match_pipeline.h"
 #include "search_core/vorzo_core_c.h"
 
+class VorzoPgConfig;
 class VorzoPgIndex;
 
 class VorzoPgSearchEngine : public VorzoPgMatchPipeline::Client
@@ -55,6 +56,18 @@ public:
 
 protected:
     void _setVorzoContext();
+    // Opens the engine's session with the index's stored configuration and
+    // begins the core's index state in it; start_error begins the message
+    // when the core can not.
+    void _openEngine(VorzoPgConfig& config, const char* start_error);
+    // The oid the configuration stores under key, 0 when it stores none.
+    static unsigned int _configOid(VorzoPgConfig& config, const char* key);
+    // Hands the prepared query's fingerprint (read by get) to the screening;
+    // prefix begins the message when the core has none.
+    void _setQueryFingerprint(const char* prefix, int (*get)(const char**, int*));
+    // The WARNING naming the row of a record the core rejected (-1), or the
+    // ERROR of one whose match failed (-2); label begins the message.
+    void _reportUnmatched(int section, int position, const char* label, int result);
     bool _searchNextSub(void* result);
     bool _searchNextCursor(void* result);
     bool _fetchForNext();

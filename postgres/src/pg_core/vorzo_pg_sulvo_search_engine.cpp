@@ -20,14 +20,6 @@ using namespace tarvic;
 
 namespace
 {
-unsigned int configOid(VorzoPgConfig& config, const char* key)
-{
-    if (!config.settings.find(key))
-        return 0;
-    Array<char>& text = config.settings.at(key);
-    return VorzoPgShadow::parseOid(text.ptr(), text.size());
-}
-
 void warningText(const char* text)
 {
     vorzo_pg::reportWarning("%s", text);
@@ -39,14 +31,10 @@ const char* const MATCH_LABEL = "molecule search engine: error while matching bi
 SulvoPgSearchEngine::SulvoPgSearchEngine(VorzoPgConfig& config, const char* rel_name)
     : _searchType(-1), _shadowOid(0), _shadowHashOid(0), _simMin(0), _simMax(0), _needCoords(false)
 {
-    _setVorzoContext();
-    config.setUpVorzoConfiguration();
-    vorzoTautomerRulesReady(0, nullptr, nullptr);
-    if (vorzoIndexBegin() < 1)
-        throw VorzoPgError("%s: %s", "molecule search engine: can not start indexing", vorzoGetError());
+    _openEngine(config, "molecule search engine: can not start indexing");
     _relName.readString(rel_name, true);
-    _shadowOid = configOid(config, VorzoPgConfig::SHADOW_TABLE_OID);
-    _shadowHashOid = configOid(config, VorzoPgConfig::SHADOW_HASH_TABLE_OID);
+    _shadowOid = _configOid(config, VorzoPgConfig::SHADOW_TABLE_OID);
+    _shadowHashOid = _configOid(config, VorzoPgConfig::SHADOW_HASH_TABLE_OID);
 }
 
 SulvoPgSearchEngine::~SulvoPgSearchEngine()
@@ -112,15 +100,6 @@ void SulvoPgSearchEngine::prepareQuerySearch(VorzoPgIndex& index, void* scan)
     }
 }
 
-void SulvoPgSearchEngine::_setQueryFingerprint(const char* prefix, int (*get)(const char**, int*))
-{
-    const char* bytes = nullptr;
-    int length = 0;
-    if (get(&bytes, &length) < 1)
-        throw VorzoPgError("%s: %s", prefix, vorzoGetError());
-    _queryFpData->setFingerPrints(bytes, length * 8);
-}
-
 void SulvoPgSearchEngine::_prepareSubSearch(void* scan)
 {
     int keys = _keyCount(scan);
@@ -165,19 +144,6 @@ void SulvoPgSearchEngine::_readStoredRecord(int section, int position, Array<cha
     _bufferIndex->readCmfItem(section, position, cmf);
     if (_needCoords)
         _bufferIndex->readXyzItem(section, position, xyz);
-}
-
-void SulvoPgSearchEngine::_reportUnmatched(int section, int position, const char* label, int result)
-{
-    ItemPointerData tid;
-    _bufferIndex->readTidItem(section, position, &tid);
-    int block = (int)ItemPointerGetBlockNumberNoCheck(&tid);
-    int offset = (int)ItemPointerGetOffsetNumberNoCheck(&tid);
-    if (result <= -2)
-        throw VorzoPgError("%s with ctid='(%d,%d)'::tid: %s", label, block, offset, vorzoGetError());
-    POOLED_LOCAL(Array<char>, message);
-    VorzoPgCommon::formatText(message, "%s with ctid='(%d,%d)'::tid: %s", label, block, offset, vorzoGetWarning());
-    warningText(message.ptr());
 }
 
 bool SulvoPgSearchEngine::_matchStoredRecord(int section, int position, const char* label, int& result)

@@ -62,9 +62,6 @@ private:
     // The record and, when the query needs them, coordinates of a stored
     // structure.
     void _readStoredRecord(int section, int position, tarvic::Array<char>& cmf, tarvic::Array<char>& xyz);
-    // The WARNING naming the row of a record the core rejected (-1), or the
-    // ERROR of one whose match failed (-2).
-    void _reportUnmatched(int section, int position, const char* label, int result);
     // Matches the stored record of a structure against the prepared search:
     // 1 or 0, or false returned after one WARNING naming its row when the
     // core rejects the record.
@@ -82,7 +79,6 @@ private:
     // The schema-qualified shadow tables, resolved from their oids.
     const char* _shadowTable();
     const char* _shadowHashTable();
-    void _setQueryFingerprint(const char* prefix, int (*get)(const char**, int*));
 
     tarvic::Array<char> _relName;
     int _searchType;
