@@ -19,6 +19,34 @@ int heteroCount(const MoleculeAtomNeighbourhoodCounters::CountersPerRadius& c)
     return c.otherElementCount + c.nitrogenCount + c.oxygenCount;
 }
 
+// The element class of an atom at radius 0 (-1: an R-site, counted nowhere).
+void countElement(MoleculeAtomNeighbourhoodCounters::CountersPerRadius& c, int number)
+{
+    if (number == 7)
+        c.nitrogenCount = 1;
+    else if (number == 8)
+        c.oxygenCount = 1;
+    else if (number == 6)
+        c.carbonCount = 1;
+    else if (number != -1)
+        c.otherElementCount = 1;
+}
+
+// A neighbour's counters of the radius below, added into an atom's; the
+// ring bonds only when asked (a target's are counted apart, on demand).
+void addNeighbourCounts(MoleculeAtomNeighbourhoodCounters::CountersPerRadius& c,
+                        const MoleculeAtomNeighbourhoodCounters::CountersPerRadius& n, bool ring_bonds)
+{
+    c.carbonCount += n.carbonCount;
+    c.otherElementCount += n.otherElementCount;
+    c.nitrogenCount += n.nitrogenCount;
+    c.oxygenCount += n.oxygenCount;
+    if (ring_bonds)
+        c.ringBondCount += n.ringBondCount;
+    c.branchCount += n.branchCount;
+    c.bondOrderSum += n.bondOrderSum;
+}
+
 // A min-heap of ints on an array, for the frontier of the search order.
 void heapPush(Array<int>& heap, int value)
 {
@@ -176,15 +204,7 @@ void MoleculeAtomNeighbourhoodCounters::_lazyLevel0(int atom) const
         if (used_neighbours >= 3)
             c.branchCount = 1;
 
-        int number = mol.isRSite(atom) ? -1 : mol.getAtomNumber(atom);
-        if (number == 7)
-            c.nitrogenCount = 1;
-        else if (number == 8)
-            c.oxygenCount = 1;
-        else if (number == 6)
-            c.carbonCount = 1;
-        else if (number != -1)
-            c.otherElementCount = 1;
+        countElement(c, mol.isRSite(atom) ? -1 : mol.getAtomNumber(atom));
     }
     state |= LEVEL0_DONE;
 }
@@ -207,13 +227,7 @@ void MoleculeAtomNeighbourhoodCounters::_lazyComplete(int atom) const
             if (!_lazyUsed(nei))
                 continue;
             _lazyLevel0(nei);
-            const CountersPerRadius& n = _perAtom[nei].byRadius[0];
-            c.carbonCount += n.carbonCount;
-            c.otherElementCount += n.otherElementCount;
-            c.nitrogenCount += n.nitrogenCount;
-            c.oxygenCount += n.oxygenCount;
-            c.branchCount += n.branchCount;
-            c.bondOrderSum += n.bondOrderSum;
+            addNeighbourCounts(c, _perAtom[nei].byRadius[0], false);
         }
     }
     state |= LEVEL1_DONE;
@@ -301,15 +315,7 @@ void MoleculeAtomNeighbourhoodCounters::_calculateLevel0(BaseMolecule& mol, bool
         if (used_neighbours >= 3)
             c.branchCount = 1;
 
-        int number = mol.isRSite(i) ? -1 : mol.getAtomNumber(i);
-        if (number == 7)
-            c.nitrogenCount = 1;
-        else if (number == 8)
-            c.oxygenCount = 1;
-        else if (number == 6)
-            c.carbonCount = 1;
-        else if (number != -1)
-            c.otherElementCount = 1;
+        countElement(c, mol.isRSite(i) ? -1 : mol.getAtomNumber(i));
     }
 }
 
@@ -327,14 +333,7 @@ void MoleculeAtomNeighbourhoodCounters::_calculateNextLevel(BaseMolecule& mol, i
             int nei = vertex.neiVertex(j);
             if (!_usedAtoms[nei])
                 continue;
-            const CountersPerRadius& n = _perAtom[nei].byRadius[radius - 1];
-            c.carbonCount += n.carbonCount;
-            c.otherElementCount += n.otherElementCount;
-            c.nitrogenCount += n.nitrogenCount;
-            c.oxygenCount += n.oxygenCount;
-            c.ringBondCount += n.ringBondCount;
-            c.branchCount += n.branchCount;
-            c.bondOrderSum += n.bondOrderSum;
+            addNeighbourCounts(c, _perAtom[nei].byRadius[radius - 1], true);
         }
     }
 }
