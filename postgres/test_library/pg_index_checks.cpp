@@ -445,6 +445,23 @@ void pgIndexCutInsert()
     }
 }
 
+// The stored form of a dictionary of the given number of entries, each a
+// prefix code and a letter, as the core writes it.
+static std::string dictionaryForm(int entries)
+{
+    std::string bytes(20 + 5 * (size_t)entries, '\0');
+    int header[4] = {256, 257 + entries, entries, 16};
+    memcpy(&bytes[0], header, 16);
+    for (int i = 0; i < entries; i++)
+    {
+        int prefix = i == 0 ? 'a' : 257 + i - 1;
+        memcpy(&bytes[16 + 5 * (size_t)i], &prefix, 4);
+        bytes[16 + 5 * (size_t)i + 4] = (char)('a' + i % 26);
+    }
+    memcpy(&bytes[16 + 5 * (size_t)entries], &entries, 4);
+    return bytes;
+}
+
 // A dictionary that grows by six pages goes in records that each leave a
 // complete smaller dictionary: cut after any of them, it still loads.
 void pgIndexDictionaryGrowth()
@@ -453,30 +470,17 @@ void pgIndexDictionaryGrowth()
     FakeEngine engine(8, 1);
     VorzoPgConfig config;
     defaultConfig(config);
-    auto form = [](int entries) {
-        std::string bytes(20 + 5 * (size_t)entries, '\0');
-        int header[4] = {256, 257 + entries, entries, 16};
-        memcpy(&bytes[0], header, 16);
-        for (int i = 0; i < entries; i++)
-        {
-            int prefix = i == 0 ? 'a' : 257 + i - 1;
-            memcpy(&bytes[16 + 5 * (size_t)i], &prefix, 4);
-            bytes[16 + 5 * (size_t)i + 4] = (char)('a' + i % 26);
-        }
-        memcpy(&bytes[16 + 5 * (size_t)entries], &entries, 4);
-        return bytes;
-    };
     {
         VorzoPgIndex index(t.rel);
         index.writeBegin(engine, config);
-        engine.dictionary = form(100);
+        engine.dictionary = dictionaryForm(100);
         index.writeDictionary(engine);
         index.close();
     }
     const int grown = 100 + 6 * 8140 / 5;
     for (int cut = 0; cut < 12; cut++)
     {
-        engine.dictionary = form(grown);
+        engine.dictionary = dictionaryForm(grown);
         VorzoPgIndex::dictionary_step_limit = cut;
         try
         {
@@ -495,7 +499,7 @@ void pgIndexDictionaryGrowth()
         reader.readDictionary(out);
         int header[4];
         memcpy(header, out.ptr(), 16);
-        std::string whole = form(header[2]);
+        std::string whole = dictionaryForm(header[2]);
         PG_CHECK(header[2] >= 100 && header[2] <= grown);
         PG_CHECK(out.size() == (int)whole.size() && memcmp(out.ptr(), whole.data(), whole.size()) == 0);
         PG_CHECK_EQ((out.size() + 8139) / 8140, reader.getDictCount());
@@ -520,23 +524,10 @@ void pgIndexDictionaryAppend()
     FakeEngine engine(8, 1);
     VorzoPgConfig config;
     defaultConfig(config);
-    auto form = [](int entries) {
-        std::string bytes(20 + 5 * (size_t)entries, '\0');
-        int header[4] = {256, 257 + entries, entries, 16};
-        memcpy(&bytes[0], header, 16);
-        for (int i = 0; i < entries; i++)
-        {
-            int prefix = i == 0 ? 'a' : 257 + i - 1;
-            memcpy(&bytes[16 + 5 * (size_t)i], &prefix, 4);
-            bytes[16 + 5 * (size_t)i + 4] = (char)('a' + i % 26);
-        }
-        memcpy(&bytes[16 + 5 * (size_t)entries], &entries, 4);
-        return bytes;
-    };
     {
         VorzoPgIndex index(t.rel);
         index.writeBegin(engine, config);
-        engine.dictionary = form(100);
+        engine.dictionary = dictionaryForm(100);
         index.writeDictionary(engine);
         index.close();
     }
@@ -564,7 +555,7 @@ void pgIndexDictionaryAppend()
         VorzoPgIndex index(t.rel);
         index.updateBegin();
         index.syncDictionary(engine, state);
-        engine.dictionary = form(step.entries);
+        engine.dictionary = dictionaryForm(step.entries);
         VorzoPgIndex::dictionary_step_limit = step.stopped ? 0 : -1;
         try
         {
@@ -578,9 +569,9 @@ void pgIndexDictionaryAppend()
             PG_CHECK(step.stopped);
         }
         VorzoPgIndex::dictionary_step_limit = -1;
-        PG_CHECK(stored() == form(expected));
+        PG_CHECK(stored() == dictionaryForm(expected));
         // The session follows the stored form when the next insert syncs.
-        engine.dictionary = form(expected);
+        engine.dictionary = dictionaryForm(expected);
     }
 }
 
