@@ -2,7 +2,11 @@
 // callbacks of parallel indexing.
 #include "pg_core/vorzo_pg_build_engine.h"
 
+#include <cstdarg>
+
 #include "base/reusable_variables_pool.h"
+#include "pg_am/pg_vorzo_server.h"
+#include "pg_common/vorzo_pg_common.h"
 #include "pg_common/vorzo_pg_data_processing.h"
 #include "pg_common/vorzo_pg_error.h"
 #include "pg_core/vorzo_pg_config.h"
@@ -211,6 +215,44 @@ void VorzoPgBuildEngine::_warning(const char* text)
     vorzo_pg::reportWarning("%s", text);
 }
 
+void VorzoPgBuildEngine::_warningFormat(const char* format, ...)
+{
+    POOLED_LOCAL(Array<char>, message);
+    va_list args;
+    va_start(args, format);
+    try
+    {
+        VorzoPgCommon::formatText(message, format, args);
+    }
+    catch (...)
+    {
+        va_end(args);
+        throw;
+    }
+    va_end(args);
+    vorzo_pg::reportWarning("%s", message.ptr());
+}
+
+void VorzoPgBuildEngine::_debugBuilding(const char* what, const char* core, const char* relation) noexcept
+{
+    try
+    {
+        vorzo_pg::guarded<VorzoPgError>([&] { elog(DEBUG1, "vorzo: %s build: %s building '%s'", core, what, relation); },
+                                        "internal error: can not report: %s");
+    }
+    catch (...)
+    {
+    }
+}
+
+void VorzoPgBuildEngine::_structureId(const VorzoPgFpData& record, uint16_t id[3])
+{
+    unsigned int section = (unsigned int)record.getSectionIdx();
+    id[0] = (uint16_t)(section >> 16);
+    id[1] = (uint16_t)(section & 0xFFFF);
+    id[2] = (uint16_t)record.getStructureIdx();
+}
+
 int VorzoPgBuildEngine::_getNextRecordCb(void* context)
 {
     VorzoPgBuildEngine* engine = (VorzoPgBuildEngine*)context;
@@ -279,4 +321,11 @@ void VorzoPgBuildEngine::_removeCancelHandler() noexcept
     _cancelHandler = false;
     _setVorzoContext();
     vorzo_pg::removeServerCancelHandler();
+}
+
+void VorzoPgBuildEngine::_setFingerprint(VorzoPgFpData& record, const char* fp, int length, int bits)
+{
+    if (length >= 0 && bits > length * 8)
+        bits = length * 8;
+    record.setFingerPrints(fp, fp != nullptr ? bits : 0);
 }

@@ -147,6 +147,17 @@ protected:
     static void _setConfigOid(VorzoPgConfig& config, const char* key, unsigned int oid);
     // Reports a WARNING of the text; failures of the report are dropped.
     static void _warning(const char* text);
+    // Reports a WARNING of the formatted text.
+    static void _warningFormat(const char* format, ...) TARVIC_PRINTF_FORMAT(1, 2);
+    // The DEBUG1 line "vorzo: <core> build: <what> building '<relation>'";
+    // a failing report is dropped.
+    static void _debugBuilding(const char* what, const char* core, const char* relation) noexcept;
+    // The structure id of a stored record: block number the section, offset
+    // the position.
+    static void _structureId(const VorzoPgFpData& record, uint16_t id[3]);
+    // The record's fingerprint: the core's bytes, at most bits of them and
+    // never past the length the core handed over.
+    static void _setFingerprint(VorzoPgFpData& record, const char* fp, int length, int bits);
 
     // Tells the sink of the run that row k is done.
     void _rowDone(int k);

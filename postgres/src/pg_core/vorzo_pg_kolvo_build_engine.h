@@ -7,6 +7,7 @@
 #include "pg_core/vorzo_pg_build_engine.h"
 #include "pg_core/vorzo_pg_shadow.h"
 #include "pg_core/vorzo_pg_shadow_writer.h"
+#include "pg_core/vorzo_pg_side_build_engine.h"
 #include "pg_core/vorzo_pg_statement.h"
 
 // The prepared record of one reaction with its hash.
@@ -29,27 +30,29 @@ private:
     unsigned int _hash;
 };
 
-class KolvoPgBuildEngine : public VorzoPgBuildEngine
+class KolvoPgBuildEngine : public VorzoPgSideBuildEngine<KolvoPgBuildEngine, KolvoPgFpData>
 {
 public:
-    KolvoPgBuildEngine(VorzoPgConfig& config, const char* relationName);
-    ~KolvoPgBuildEngine() override;
+    static constexpr const char* LABEL = "reaction build engine";
+    static constexpr const char* CORE_NAME = "kolvo";
+    static constexpr const char* FP_SIZE_KEY = "reaction-fp-size-bytes";
+    static constexpr bool REACTION = true;
+    static int processSingleRecord();
+    static int readCodedRecord(const char** bytes, int* length);
 
-    bool processStructure(StructCache& row) override;
-    void codePrepared(VorzoPgFpData& data) override;
+    KolvoPgBuildEngine(VorzoPgConfig& config, const char* relationName);
+
     void processStructures(tarvic::ObjArray<StructCache>& rows, RowSink* sink = nullptr) override;
     int getType() override
     {
         return 2;
     }
-    int getFpSize() override;
     void prepareShadowInfo(const char* extensionSchema, const char* indexSchema, VorzoPgConfig& config) override;
     void beginBulkShadow() override;
     void insertShadowInfo(VorzoPgFpData& record) override;
     void finishShadowProcessing() override;
 
     bool _readPreparedInfo(int* id, KolvoPgFpData& data, int fpBits);
-    static void _processResultCb(void* engine);
 
     static const VorzoPgShadow::Layout shadowLayout;
 
@@ -59,7 +62,6 @@ private:
         return "reaction build engine: error while processing record";
     }
 
-    tarvic::Array<char> _relName;
     unsigned int _shadowOid;
     tarvic::Array<char> _shadowTable;
     VorzoPgStatement _shadowInsert;

@@ -15,12 +15,9 @@
 #include "pg_core/vorzo_pg_owner_scope.h"
 
 using namespace tarvic;
-using vorzo_pg::guarded;
 
 namespace
 {
-const char* const PREFIX = "molecule build engine";
-
 const VorzoPgShadow::Column shadow_columns[] = {
     {"b_id", TIDOID, "tid"},          {"tid_map", TIDOID, "tid"},   {"mass", FLOAT4OID, "real"},
     {"fragments", INT4OID, "integer"}, {"gross", TEXTOID, "text"},  {"cnt_c", INT4OID, "integer"},
@@ -33,40 +30,6 @@ const VorzoPgShadow::Column hash_columns[] = {
     {"ex_hash", INT4OID, "integer"},
     {"f_count", INT4OID, "integer"},
 };
-
-void debug(const char* format, const char* text)
-{
-    guarded<VorzoPgError>([&] { elog(DEBUG1, format, text); }, "internal error: can not report: %s");
-}
-
-void warning(const char* format, ...) TARVIC_PRINTF_FORMAT(1, 2);
-void warning(const char* format, ...)
-{
-    POOLED_LOCAL(Array<char>, message);
-    va_list args;
-    va_start(args, format);
-    try
-    {
-        VorzoPgCommon::formatText(message, format, args);
-    }
-    catch (...)
-    {
-        va_end(args);
-        throw;
-    }
-    va_end(args);
-    vorzo_pg::reportWarning("%s", message.ptr());
-}
-
-// The structure id of a stored record: block number the section, offset
-// the position.
-void structureId(const VorzoPgFpData& record, uint16_t id[3])
-{
-    unsigned int section = (unsigned int)record.getSectionIdx();
-    id[0] = (uint16_t)(section >> 16);
-    id[1] = (uint16_t)(section & 0xFFFF);
-    id[2] = (uint16_t)record.getStructureIdx();
-}
 } // namespace
 
 const VorzoPgShadow::Layout SulvoPgBuildEngine::shadowLayout = {shadow_columns,
@@ -130,93 +93,31 @@ bool SulvoPgFpData::setGrossStr(const char* gross, const char* counts)
     return *p == 0;
 }
 
-SulvoPgBuildEngine::SulvoPgBuildEngine(VorzoPgConfig& config, const char* relationName) : _shadowOid(0), _hashOid(0)
+int SulvoPgBuildEngine::processSingleRecord()
 {
-    _beginIndexing(config, "molecule build engine: can not start indexing");
-    _installCancelHandler();
-    _relName.readString(relationName, true);
+    return sulvoIndexProcessSingleRecord();
+}
+
+int SulvoPgBuildEngine::readCodedRecord(const char** bytes, int* length)
+{
+    const char *xyz = nullptr, *gross = nullptr, *counts = nullptr, *fp = nullptr, *fp_sim = nullptr;
+    int xyz_length = 0, fp_length = 0, sim_bits = 0;
+    float mass = 0;
+    return sulvoIndexReadPreparedMolecule(nullptr, bytes, length, &xyz, &xyz_length, &gross, &counts, &fp, &fp_length,
+                                          &fp_sim, &mass, &sim_bits);
+}
+
+SulvoPgBuildEngine::SulvoPgBuildEngine(VorzoPgConfig& config, const char* relationName)
+    : VorzoPgSideBuildEngine(config, relationName), _shadowOid(0), _hashOid(0)
+{
     _shadowOid = _configOid(config, VorzoPgConfig::SHADOW_TABLE_OID);
     _hashOid = _configOid(config, VorzoPgConfig::SHADOW_HASH_TABLE_OID);
-    debug("vorzo: sulvo build: start building '%s'", _relName.ptr());
-}
-
-SulvoPgBuildEngine::~SulvoPgBuildEngine()
-{
-    try
-    {
-        debug("vorzo: sulvo build: finish building '%s'", _relName.ptr());
-    }
-    catch (...)
-    {
-    }
-    // The base ends indexing and releases the session.
-}
-
-int SulvoPgBuildEngine::getFpSize()
-{
-    _setVorzoContext();
-    int bytes = 0;
-    if (vorzoGetConfigInt("fp-size-bytes", &bytes) < 1)
-        throw VorzoPgError("%s: can not get the fingerprint size: %s", PREFIX, vorzoGetError());
-    return bytes * 8;
-}
-
-bool SulvoPgBuildEngine::processStructure(StructCache& row)
-{
-    _setVorzoContext();
-    int length = 0;
-    const char* bytes = row.text->getText(length);
-    vorzoSetIndexRecordData(0, bytes != nullptr ? bytes : "", length);
-    int result = sulvoIndexProcessSingleRecord();
-    if (result < 0)
-        throw VorzoPgError("%s with ctid='(%d,%d)'::tid: %s", "molecule build engine: error while processing records",
-                           row.blockNumber(), row.offsetNumber(), vorzoGetError());
-    if (result == 0)
-    {
-        warning("%s with ctid='(%d,%d)'::tid: %s", "molecule build engine: error while processing record",
-                row.blockNumber(), row.offsetNumber(), vorzoGetWarning());
-        return false;
-    }
-    AutoPtr<SulvoPgFpData> data(new SulvoPgFpData());
-    if (!_readPreparedInfo(nullptr, data.ref(), getFpSize()))
-    {
-        warning("molecule build engine: internal error while processing record with ctid='(%d,%d)'::tid: see at the "
-                "previous warning",
-                row.blockNumber(), row.offsetNumber());
-        return false;
-    }
-    data->setTidItem(row.tid);
-    row.data.reset(data.release());
-    return true;
-}
-
-void SulvoPgBuildEngine::codePrepared(VorzoPgFpData& data)
-{
-    _setVorzoContext();
-    const char *cmf = nullptr, *xyz = nullptr, *gross = nullptr, *counts = nullptr, *fp = nullptr, *fp_sim = nullptr;
-    int cmf_length = 0, xyz_length = 0, fp_length = 0, sim_bits = 0;
-    float mass = 0;
-    if (vorzoIndexCodePrepared() < 1 ||
-        sulvoIndexReadPreparedMolecule(nullptr, &cmf, &cmf_length, &xyz, &xyz_length, &gross, &counts, &fp, &fp_length,
-                                       &fp_sim, &mass, &sim_bits) < 1)
-        throw VorzoPgError("%s with ctid='(%d,%d)'::tid: %s", "molecule build engine: error while coding the record",
-                           (int)(((uint32_t)data.getTidItem()[0] << 16) | data.getTidItem()[1]),
-                           (int)data.getTidItem()[2], vorzoGetError());
-    data.setCmf(cmf, cmf_length);
 }
 
 void SulvoPgBuildEngine::processStructures(ObjArray<StructCache>& rows, RowSink* sink)
 {
-    _setVorzoContext();
-    _rowCache = &rows;
-    _sink = sink;
-    _nextRow = 0;
-    _fpBits = getFpSize();
-    _callbackFailure.free();
-    int result = vorzoIndexProcess(false, _getNextRecordCb, _processResultCb, _processErrorCb, this);
-    _rowCache = nullptr;
+    int result = _runParallel(rows, sink);
     _sink = nullptr;
-    _raiseCallbackFailure();
     if (result < 0)
     {
         const char* error = vorzoGetError();
@@ -253,39 +154,6 @@ void SulvoPgBuildEngine::processStructures(ObjArray<StructCache>& rows, RowSink*
     _setVorzoContext();
 }
 
-void SulvoPgBuildEngine::_processResultCb(void* context)
-{
-    SulvoPgBuildEngine* engine = (SulvoPgBuildEngine*)context;
-    try
-    {
-        ObjArray<StructCache>& rows = *engine->_rowCache;
-        AutoPtr<SulvoPgFpData> data(new SulvoPgFpData());
-        int id = -1;
-        bool read = engine->_readPreparedInfo(&id, data.ref(), engine->_fpBits);
-        if (read && id >= 0 && id < rows.size())
-        {
-            data->setTidItem(rows[id].tid);
-            rows[id].data.reset(data.release());
-            engine->_rowDone(id);
-            return;
-        }
-        if (id >= 0 && id < rows.size())
-            warning("molecule build engine: internal error while processing record with ctid='(%d,%d)'::tid: see at "
-                    "the previous warning",
-                    rows[id].blockNumber(), rows[id].offsetNumber());
-        else
-            warning("molecule build engine: internal error while processing record: see at the previous warning");
-        engine->_rowDone(id);
-    }
-    catch (Exception& e)
-    {
-        // The core stops the run at this failure; it is raised again once
-        // the core has returned.
-        engine->_keepCallbackFailure(e);
-        throw;
-    }
-}
-
 bool SulvoPgBuildEngine::_readPreparedInfo(int* id, SulvoPgFpData& data, int fpBits)
 {
     const char *cmf = nullptr, *xyz = nullptr, *gross = nullptr, *counts = nullptr, *fp = nullptr, *fp_sim = nullptr;
@@ -294,12 +162,12 @@ bool SulvoPgBuildEngine::_readPreparedInfo(int* id, SulvoPgFpData& data, int fpB
     if (sulvoIndexReadPreparedMolecule(id, &cmf, &cmf_length, &xyz, &xyz_length, &gross, &counts, &fp, &fp_length,
                                        &fp_sim, &mass, &sim_bits) < 1)
     {
-        warning("%s: %s", "molecule build engine: error while prepare record", vorzoGetError());
+        _warningFormat("%s: %s", "molecule build engine: error while prepare record", vorzoGetError());
         return false;
     }
     if (!data.setGrossStr(gross, counts))
     {
-        warning("%s: element counts '%s' can not be read", "molecule build engine: error while prepare record",
+        _warningFormat("%s: element counts '%s' can not be read", "molecule build engine: error while prepare record",
                 counts != nullptr ? counts : "");
         return false;
     }
@@ -307,7 +175,7 @@ bool SulvoPgBuildEngine::_readPreparedInfo(int* id, SulvoPgFpData& data, int fpB
     unsigned int hash = 0;
     if (sulvoGetHash(true, -1, &n, &hash) < 1)
     {
-        warning("%s: %s", "molecule build engine: error while calculating hash for a record", vorzoGetError());
+        _warningFormat("%s: %s", "molecule build engine: error while calculating hash for a record", vorzoGetError());
         return false;
     }
     int total = 0;
@@ -316,7 +184,7 @@ bool SulvoPgBuildEngine::_readPreparedInfo(int* id, SulvoPgFpData& data, int fpB
         int count = 0;
         if (sulvoGetHash(true, i, &count, &hash) < 1)
         {
-            warning("%s: %s", "molecule build engine: error while calculating hash for a record", vorzoGetError());
+            _warningFormat("%s: %s", "molecule build engine: error while calculating hash for a record", vorzoGetError());
             return false;
         }
         data.insertHash(hash, count);
@@ -325,11 +193,7 @@ bool SulvoPgBuildEngine::_readPreparedInfo(int* id, SulvoPgFpData& data, int fpB
     data.setFragmentsCount(total);
     data.setCmf(cmf, cmf_length);
     data.setXyz(xyz, xyz_length);
-    // Never past the bytes the core handed over.
-    int bits = fpBits;
-    if (fp_length >= 0 && bits > fp_length * 8)
-        bits = fp_length * 8;
-    data.setFingerPrints(fp, fp != nullptr ? bits : 0);
+    _setFingerprint(data, fp, fp_length, fpBits);
     data.setMass(mass);
     data.setBitsCount((unsigned short)sim_bits);
     return true;
@@ -375,7 +239,7 @@ void SulvoPgBuildEngine::insertShadowInfo(VorzoPgFpData& record)
 {
     SulvoPgFpData& data = (SulvoPgFpData&)record;
     uint16_t id[3];
-    structureId(data, id);
+    _structureId(data, id);
     if (_shadowRows.isOpen())
     {
         _shadowRows.tid(id);

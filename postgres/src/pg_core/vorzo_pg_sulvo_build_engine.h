@@ -9,6 +9,7 @@
 #include "pg_core/vorzo_pg_build_engine.h"
 #include "pg_core/vorzo_pg_shadow.h"
 #include "pg_core/vorzo_pg_shadow_writer.h"
+#include "pg_core/vorzo_pg_side_build_engine.h"
 #include "pg_core/vorzo_pg_statement.h"
 
 // The prepared record of one molecule with its shadow-table values.
@@ -67,29 +68,31 @@ private:
     int _counts[6];
 };
 
-class SulvoPgBuildEngine : public VorzoPgBuildEngine
+class SulvoPgBuildEngine : public VorzoPgSideBuildEngine<SulvoPgBuildEngine, SulvoPgFpData>
 {
 public:
+    static constexpr const char* LABEL = "molecule build engine";
+    static constexpr const char* CORE_NAME = "sulvo";
+    static constexpr const char* FP_SIZE_KEY = "fp-size-bytes";
+    static constexpr bool REACTION = false;
+    static int processSingleRecord();
+    static int readCodedRecord(const char** bytes, int* length);
+
     // Opens the engine's session with the configuration and begins
     // indexing in it.
     SulvoPgBuildEngine(VorzoPgConfig& config, const char* relationName);
-    ~SulvoPgBuildEngine() override;
 
-    bool processStructure(StructCache& row) override;
-    void codePrepared(VorzoPgFpData& data) override;
     void processStructures(tarvic::ObjArray<StructCache>& rows, RowSink* sink = nullptr) override;
     int getType() override
     {
         return 1;
     }
-    int getFpSize() override;
     void prepareShadowInfo(const char* extensionSchema, const char* indexSchema, VorzoPgConfig& config) override;
     void beginBulkShadow() override;
     void insertShadowInfo(VorzoPgFpData& record) override;
     void finishShadowProcessing() override;
 
     bool _readPreparedInfo(int* id, SulvoPgFpData& data, int fpBits);
-    static void _processResultCb(void* engine);
 
     // The columns of the two tables.
     static const VorzoPgShadow::Layout shadowLayout;
@@ -102,7 +105,6 @@ private:
         return "molecule build engine: error while processing record";
     }
 
-    tarvic::Array<char> _relName;
     unsigned int _shadowOid;
     unsigned int _hashOid;
     tarvic::Array<char> _shadowTable;
