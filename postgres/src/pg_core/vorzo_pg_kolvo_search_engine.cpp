@@ -181,10 +181,5 @@ bool KolvoPgSearchEngine::searchNext(void* result)
 
 bool KolvoPgSearchEngine::_getScanQueries(Datum value, Array<char>& query, Array<char>& options)
 {
-    POOLED_LOCAL(Array<char>, message);
-    bool failed = false;
-    bool rows = _readComposite(value, 2, nullptr, query, options, message, failed);
-    if (failed)
-        throw Error("internal error: can not get scan query: %s", message.ptr());
-    return rows;
+    return _readScanQueries<Error>(value, 2, nullptr, query, options);
 }

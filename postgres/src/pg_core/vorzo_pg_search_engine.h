@@ -13,6 +13,7 @@
 #include "base/array.h"
 #include "pg_common/vorzo_pg_bound_statement.h"
 #include "base/auto_ptr.h"
+#include "base/reusable_variables_pool.h"
 #include "pg_common/vorzo_pg_cursor.h"
 #include "pg_common/vorzo_pg_external_bitset.h"
 #include "pg_common/vorzo_pg_fp_data.h"
@@ -104,6 +105,19 @@ protected:
     // column count or a server error, message holds the text.
     static bool _readComposite(Datum value, int columns, float* bounds, tarvic::Array<char>& query,
                                tarvic::Array<char>& options, tarvic::Array<char>& message, bool& failed);
+    // The same, with a failure thrown as the side's error type E (whose
+    // prefix names the engine).
+    template <typename E>
+    static bool _readScanQueries(Datum value, int columns, float* bounds, tarvic::Array<char>& query,
+                                 tarvic::Array<char>& options)
+    {
+        POOLED_LOCAL(tarvic::Array<char>, message);
+        bool failed = false;
+        bool rows = _readComposite(value, columns, bounds, query, options, message, failed);
+        if (failed)
+            throw E("internal error: can not get scan query: %s", message.ptr());
+        return rows;
+    }
 
     vorzo_session_id _sessionId;
     bool _fetchFound;

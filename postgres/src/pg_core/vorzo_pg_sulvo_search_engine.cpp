@@ -264,23 +264,14 @@ bool SulvoPgSearchEngine::searchNext(void* result)
 
 bool SulvoPgSearchEngine::_getScanQueries(Datum value, Array<char>& query, Array<char>& options)
 {
-    POOLED_LOCAL(Array<char>, message);
-    bool failed = false;
-    bool rows = _readComposite(value, 2, nullptr, query, options, message, failed);
-    if (failed)
-        throw Error("internal error: can not get scan query: %s", message.ptr());
-    return rows;
+    return _readScanQueries<Error>(value, 2, nullptr, query, options);
 }
 
 bool SulvoPgSearchEngine::_getScanQueries(Datum value, float& min_bound, float& max_bound, Array<char>& query,
                                           Array<char>& options)
 {
-    POOLED_LOCAL(Array<char>, message);
-    bool failed = false;
     float bounds[2] = {0, 0};
-    bool rows = _readComposite(value, 4, bounds, query, options, message, failed);
-    if (failed)
-        throw Error("internal error: can not get scan query: %s", message.ptr());
+    bool rows = _readScanQueries<Error>(value, 4, bounds, query, options);
     min_bound = bounds[0];
     max_bound = bounds[1];
     return rows;
