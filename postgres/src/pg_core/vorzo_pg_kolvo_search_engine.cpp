@@ -19,6 +19,14 @@ namespace
 const char* const MATCH_LABEL = "reaction search engine: error while matching target";
 } // namespace
 
+const VorzoPgSearchEngine::ScreenedSearch KolvoPgSearchEngine::_screened = {"reaction search engine",
+                                                                  "'matchRSub' or 'matchRSmarts'",
+                                                                  false,
+                                                                  kolvoSetupMatch,
+                                                                  "reaction search engine: can not set rsub search context",
+                                                                  kolvoGetQueryFingerprint,
+                                                                  "reaction search engine: can not get query fingerprint"};
+
 KolvoPgSearchEngine::KolvoPgSearchEngine(VorzoPgConfig& config, const char* rel_name) : _searchType(-1), _shadowOid(0)
 {
     _openEngine(config, "reaction search engine: can not start indexing");
@@ -65,24 +73,8 @@ void KolvoPgSearchEngine::prepareQuerySearch(VorzoPgIndex& index, void* scan)
 
 void KolvoPgSearchEngine::_prepareSubSearch(void* scan)
 {
-    int keys = _keyCount(scan);
-    if (keys != 1)
-        throw VorzoPgError("reaction search engine: unsupported condition number '%d': if you want to search several "
-                           "queries please use 'matchRSub' or 'matchRSmarts' functions for a secondary condition",
-                           keys);
-    POOLED_LOCAL(Array<char>, type);
-    POOLED_LOCAL(Array<char>, query);
-    POOLED_LOCAL(Array<char>, options);
-    VorzoPgCommon::getSearchTypeString(_searchType, type, false);
-    if (!_getScanQueries(_keyArgument(scan, 0), query, options))
-    {
-        _noRows = true;
+    if (!_setUpScreenedSearch<Error>(scan, _searchType, _screened))
         return;
-    }
-    _getBlockParameters(options);
-    if (kolvoSetupMatch(type.ptr(), query.ptr(), options.ptr()) < 1)
-        throw VorzoPgError("%s: %s", "reaction search engine: can not set rsub search context", vorzoGetError());
-    _setQueryFingerprint("reaction search engine: can not get query fingerprint", kolvoGetQueryFingerprint);
     _startParallel(false, true, MATCH_LABEL);
 }
 

@@ -14,7 +14,9 @@
 #include "pg_common/vorzo_pg_bound_statement.h"
 #include "base/auto_ptr.h"
 #include "base/reusable_variables_pool.h"
+#include "pg_common/vorzo_pg_common.h"
 #include "pg_common/vorzo_pg_cursor.h"
+#include "pg_common/vorzo_pg_error.h"
 #include "pg_common/vorzo_pg_external_bitset.h"
 #include "pg_common/vorzo_pg_fp_data.h"
 #include "pg_core/vorzo_pg_match_pipeline.h"
@@ -105,6 +107,48 @@ protected:
     // column count or a server error, message holds the text.
     static bool _readComposite(Datum value, int columns, float* bounds, tarvic::Array<char>& query,
                                tarvic::Array<char>& options, tarvic::Array<char>& message, bool& failed);
+    // What a screened search (substructure, SMARTS) of one side names: the
+    // engine that begins its messages, the functions a second condition
+    // should use, which search type names apply, and the core's set-up and
+    // query fingerprint calls with the messages of their failures.
+    struct ScreenedSearch
+    {
+        const char* engine;
+        const char* functions;
+        bool molecule;
+        int (*setupMatch)(const char* type, const char* query, const char* options);
+        const char* setupError;
+        int (*getQueryFingerprint)(const char** fp, int* length);
+        const char* fingerprintError;
+    };
+
+    // Sets up the screened search of the scan's one key, of the given
+    // search type, in the core and hands its fingerprint to the screening;
+    // false, with no rows, when the key holds SQL NULL. E is the side's
+    // error type.
+    template <typename E> bool _setUpScreenedSearch(void* scan, int search_type, const ScreenedSearch& search)
+    {
+        int keys = _keyCount(scan);
+        if (keys != 1)
+            throw VorzoPgError("%s: unsupported condition number '%d': if you want to search several queries please "
+                               "use %s functions for a secondary condition",
+                               search.engine, keys, search.functions);
+        POOLED_LOCAL(tarvic::Array<char>, type);
+        POOLED_LOCAL(tarvic::Array<char>, query);
+        POOLED_LOCAL(tarvic::Array<char>, options);
+        VorzoPgCommon::getSearchTypeString(search_type, type, search.molecule);
+        if (!_readScanQueries<E>(_keyArgument(scan, 0), 2, nullptr, query, options))
+        {
+            _noRows = true;
+            return false;
+        }
+        _getBlockParameters(options);
+        if (search.setupMatch(type.ptr(), query.ptr(), options.ptr()) < 1)
+            throw VorzoPgError("%s: %s", search.setupError, vorzoGetError());
+        _setQueryFingerprint(search.fingerprintError, search.getQueryFingerprint);
+        return true;
+    }
+
     // The same, with a failure thrown as the side's error type E (whose
     // prefix names the engine).
     template <typename E>

@@ -28,6 +28,14 @@ void warningText(const char* text)
 const char* const MATCH_LABEL = "molecule search engine: error while matching binary target";
 } // namespace
 
+const VorzoPgSearchEngine::ScreenedSearch SulvoPgSearchEngine::_screened = {"molecule search engine",
+                                                                  "'matchSub' or 'matchSmarts'",
+                                                                  true,
+                                                                  sulvoSetupMatch,
+                                                                  "molecule search engine: can not set sub search context",
+                                                                  sulvoGetQueryFingerprint,
+                                                                  "molecule search engine: can not get sub query fingerprint"};
+
 SulvoPgSearchEngine::SulvoPgSearchEngine(VorzoPgConfig& config, const char* rel_name)
     : _searchType(-1), _shadowOid(0), _shadowHashOid(0), _simMin(0), _simMax(0), _needCoords(false)
 {
@@ -102,24 +110,8 @@ void SulvoPgSearchEngine::prepareQuerySearch(VorzoPgIndex& index, void* scan)
 
 void SulvoPgSearchEngine::_prepareSubSearch(void* scan)
 {
-    int keys = _keyCount(scan);
-    if (keys != 1)
-        throw VorzoPgError("molecule search engine: unsupported condition number '%d': if you want to search several "
-                           "queries please use 'matchSub' or 'matchSmarts' functions for a secondary condition",
-                           keys);
-    POOLED_LOCAL(Array<char>, type);
-    POOLED_LOCAL(Array<char>, query);
-    POOLED_LOCAL(Array<char>, options);
-    VorzoPgCommon::getSearchTypeString(_searchType, type, true);
-    if (!_getScanQueries(_keyArgument(scan, 0), query, options))
-    {
-        _noRows = true;
+    if (!_setUpScreenedSearch<Error>(scan, _searchType, _screened))
         return;
-    }
-    _getBlockParameters(options);
-    if (sulvoSetupMatch(type.ptr(), query.ptr(), options.ptr()) < 1)
-        throw VorzoPgError("%s: %s", "molecule search engine: can not set sub search context", vorzoGetError());
-    _setQueryFingerprint("molecule search engine: can not get sub query fingerprint", sulvoGetQueryFingerprint);
     _readNeedCoords();
     _startParallel(false, false, MATCH_LABEL);
 }

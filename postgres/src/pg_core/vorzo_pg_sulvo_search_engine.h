@@ -44,6 +44,9 @@ public:
     };
 
 private:
+    // The names and core calls of the substructure and SMARTS searches.
+    static const ScreenedSearch _screened;
+
     void _prepareSubSearch(void* scan);
     void _prepareSmartsSearch(void* scan);
     void _prepareExactSearch(void* scan);
