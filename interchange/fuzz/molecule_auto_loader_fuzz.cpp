@@ -7,11 +7,8 @@
 #include <cstdint>
 
 #include "base/array.h"
-#include "base/exception.h"
+#include "interchange/fuzz/auto_loader_fuzz.h"
 #include "interchange/molecule_auto_loader.h"
-#include "io/gzip_output.h"
-#include "io/output.h"
-#include "io/scanner.h"
 #include "molecule/molecule.h"
 #include "molecule/query_molecule.h"
 
@@ -26,37 +23,12 @@ extern "C" const char* __lsan_default_suppressions()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 1)
-        return 0;
     Array<char> input;
-    if ((data[0] & 1) != 0)
-    {
-        ArrayOutput target(input);
-        GZipOutput gzip(target, 6);
-        gzip.write(data + 1, (int)size - 1);
-    }
-    else
-        input.copy((const char*)data + 1, (int)size - 1);
-
-    try
-    {
-        BufferScanner scanner(input);
-        MoleculeAutoLoader loader(scanner);
-        Molecule mol;
-        loader.loadMolecule(mol);
-    }
-    catch (Exception&)
-    {
-    }
-    try
-    {
-        BufferScanner scanner(input);
-        MoleculeAutoLoader loader(scanner);
-        QueryMolecule mol;
-        loader.loadQueryMolecule(mol);
-    }
-    catch (Exception&)
-    {
-    }
+    if (!auto_loader_fuzz::buildInput(data, size, input))
+        return 0;
+    auto_loader_fuzz::loadRefusing<MoleculeAutoLoader, Molecule>(
+        input, [](MoleculeAutoLoader& loader, Molecule& mol) { loader.loadMolecule(mol); });
+    auto_loader_fuzz::loadRefusing<MoleculeAutoLoader, QueryMolecule>(
+        input, [](MoleculeAutoLoader& loader, QueryMolecule& mol) { loader.loadQueryMolecule(mol); });
     return 0;
 }

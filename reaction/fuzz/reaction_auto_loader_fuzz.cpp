@@ -1,16 +1,14 @@
 // Feeds arbitrary bytes to the reaction format detector, as a reaction and
 // as a query reaction, each on a fresh loader. The first byte selects
 // whether the rest goes in as it stands or wrapped in gzip, so that the
-// inflating path and its nested loaders see the same variety. Any reader may refuse the input
-// with its error; a crash, a sanitizer report or a hang is a fault.
+// inflating path and its nested loaders see the same variety. Any reader
+// may refuse the input with its error; a crash, a sanitizer report or a
+// hang is a fault.
 #include <cstddef>
 #include <cstdint>
 
 #include "base/array.h"
-#include "base/exception.h"
-#include "io/gzip_output.h"
-#include "io/output.h"
-#include "io/scanner.h"
+#include "interchange/fuzz/auto_loader_fuzz.h"
 #include "reaction/query_reaction.h"
 #include "reaction/reaction.h"
 #include "reaction/reaction_auto_loader.h"
@@ -19,37 +17,12 @@ using namespace tarvic;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 1)
-        return 0;
     Array<char> input;
-    if ((data[0] & 1) != 0)
-    {
-        ArrayOutput target(input);
-        GZipOutput gzip(target, 6);
-        gzip.write(data + 1, (int)size - 1);
-    }
-    else
-        input.copy((const char*)data + 1, (int)size - 1);
-
-    try
-    {
-        BufferScanner scanner(input);
-        ReactionAutoLoader loader(scanner);
-        Reaction rxn;
-        loader.loadReaction(rxn);
-    }
-    catch (Exception&)
-    {
-    }
-    try
-    {
-        BufferScanner scanner(input);
-        ReactionAutoLoader loader(scanner);
-        QueryReaction rxn;
-        loader.loadQueryReaction(rxn);
-    }
-    catch (Exception&)
-    {
-    }
+    if (!auto_loader_fuzz::buildInput(data, size, input))
+        return 0;
+    auto_loader_fuzz::loadRefusing<ReactionAutoLoader, Reaction>(
+        input, [](ReactionAutoLoader& loader, Reaction& rxn) { loader.loadReaction(rxn); });
+    auto_loader_fuzz::loadRefusing<ReactionAutoLoader, QueryReaction>(
+        input, [](ReactionAutoLoader& loader, QueryReaction& rxn) { loader.loadQueryReaction(rxn); });
     return 0;
 }
