@@ -42,19 +42,10 @@ KolvoPgSearchEngine::~KolvoPgSearchEngine()
 
 void KolvoPgSearchEngine::prepareQuerySearch(VorzoPgIndex& index, void* scan)
 {
-    int keys = _keyCount(scan);
-    if (keys != 1 && keys != 2)
-        throw Error("unsupported number of scan keys %d", keys);
+    bool rows = _beginQuerySearch<Error>(index, scan);
     _searchType = _keyStrategy(scan, 0);
-    _queryFpData.reset(new VorzoPgFpData());
-    _setVorzoContext();
-    VorzoPgSearchEngine::prepareQuerySearch(index, scan);
-    // A NULL argument matches nothing, as the strict operators say.
-    if (_anyKeyNull(scan))
-    {
-        _noRows = true;
+    if (!rows)
         return;
-    }
     switch (_searchType)
     {
     case RSUB:

@@ -107,6 +107,26 @@ protected:
     // column count or a server error, message holds the text.
     static bool _readComposite(Datum value, int columns, float* bounds, tarvic::Array<char>& query,
                                tarvic::Array<char>& options, tarvic::Array<char>& message, bool& failed);
+    // The opening every side's preparation of a scan shares: one or two
+    // keys, the query's record made anew, the walk reset; false, with no
+    // rows, when a key's argument is SQL NULL (as the strict operators give
+    // none). E is the side's error type.
+    template <typename E> bool _beginQuerySearch(VorzoPgIndex& index, void* scan)
+    {
+        int keys = _keyCount(scan);
+        if (keys != 1 && keys != 2)
+            throw E("unsupported number of scan keys %d", keys);
+        _queryFpData.reset(new VorzoPgFpData());
+        _setVorzoContext();
+        VorzoPgSearchEngine::prepareQuerySearch(index, scan);
+        if (_anyKeyNull(scan))
+        {
+            _noRows = true;
+            return false;
+        }
+        return true;
+    }
+
     // What a screened search (substructure, SMARTS) of one side names: the
     // engine that begins its messages, the functions a second condition
     // should use, which search type names apply, and the core's set-up and

@@ -68,21 +68,12 @@ const char* SulvoPgSearchEngine::_shadowHashTable()
 void SulvoPgSearchEngine::prepareQuerySearch(VorzoPgIndex& index, void* scan)
 {
     profilingTimerStart(timer, "sulvo_pg.prepare_query_search");
-    int keys = _keyCount(scan);
-    if (keys != 1 && keys != 2)
-        throw Error("unsupported number of scan keys %d", keys);
+    bool rows = _beginQuerySearch<Error>(index, scan);
     _searchType = _keyStrategy(scan, 0);
     if (_searchType == 5 || _searchType == 6)
         _searchType = MASS;
-    _queryFpData.reset(new VorzoPgFpData());
-    _setVorzoContext();
-    VorzoPgSearchEngine::prepareQuerySearch(index, scan);
-    // A NULL argument matches nothing, as the strict operators say.
-    if (_anyKeyNull(scan))
-    {
-        _noRows = true;
+    if (!rows)
         return;
-    }
     switch (_searchType)
     {
     case SUB:
