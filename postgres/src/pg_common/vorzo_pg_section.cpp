@@ -651,6 +651,51 @@ int VorzoPgSection::_placeRecord(Array<char>& bytes, int& current, uint16_t poin
     return target;
 }
 
+void VorzoPgSection::_logEntry(VorzoPgFpData& data, int n, int cmf_bin, const uint16_t cmf_pointer[3],
+                               const uint16_t xyz_pointer[3], bool write_info, int structures)
+{
+    VorzoPgWalRecord record(_index);
+    VorzoPgBuffer info, map, bin, count;
+    int length = 0;
+    char* info_data = nullptr;
+    if (write_info)
+    {
+        info_data = joinedData(info, record, _index, _firstBlock, length);
+        if (length < _infoSize)
+            throw Error("internal error: corrupted section info in block %d", _firstBlock);
+    }
+    char* map_data = joinedData(map, record, _index, _mapBlocks[n / MAP_ENTRIES], length);
+    VorzoPgBufferCacheMap::checkData(length, _mapBlocks[n / MAP_ENTRIES]);
+    char* count_data = joinedData(count, record, _index, _firstBlock + 2 + n / BITS_COUNT_SLOTS, length);
+    if (length < BITS_COUNT_SLOTS * 2)
+        throw Error("internal error: corrupted section info in block %d", _firstBlock);
+    if (cmf_bin >= 0)
+    {
+        char* bin_data = joinedData(bin, record, _index, _binBlocks[cmf_bin], length);
+        if (getBinBufferCache(cmf_bin).addBinTo(data.getCmfBuf(), bin_data, length) != cmf_pointer[2])
+            throw Error("internal error: the record's place in bin page %d moved", cmf_bin);
+    }
+    char* entry = map_data + sizeof(VorzoPgBufferCacheMap::VorzoMapData) * (n % MAP_ENTRIES);
+    memcpy(entry, data.getTidItem(), 6);
+    memcpy(entry + 6, cmf_pointer, 6);
+    memcpy(entry + 12, xyz_pointer, 6);
+    unsigned short bits = data.getBitsCount();
+    memcpy(count_data + 2 * (n % BITS_COUNT_SLOTS), &bits, 2);
+    if (write_info)
+    {
+        _info.structures = structures;
+        memcpy(info_data, &_info, _infoSize);
+    }
+    record.finish();
+    if (write_info)
+        info.changeAccess(0);
+    map.changeAccess(0);
+    count.changeAccess(0);
+    if (cmf_bin >= 0)
+        bin.changeAccess(0);
+    _written = _info;
+}
+
 // Three log records: the position with its map entry, compact record and
 // bit count; the pending fingerprint with a coordinates record; the
 // present bit with the hook's page. A crash between them leaves a position
@@ -668,42 +713,7 @@ void VorzoPgSection::_addPending(VorzoPgFpData& data, InsertHook* hook)
     int xyz_bin = _placeRecord(data.getXyzBuf(), _info.xyz_bin, xyz_pointer);
     _info.bin_pages = _binCaches.size();
     _info.pages = getPagesCount();
-    int e = n % MAP_ENTRIES;
-    int count_page = n / BITS_COUNT_SLOTS;
-    {
-        VorzoPgWalRecord record(_index);
-        VorzoPgBuffer info, map, bin, count;
-        int length = 0;
-        char* info_data = joinedData(info, record, _index, _firstBlock, length);
-        if (length < _infoSize)
-            throw Error("internal error: corrupted section info in block %d", _firstBlock);
-        char* map_data = joinedData(map, record, _index, _mapBlocks[n / MAP_ENTRIES], length);
-        VorzoPgBufferCacheMap::checkData(length, _mapBlocks[n / MAP_ENTRIES]);
-        char* count_data = joinedData(count, record, _index, _firstBlock + 2 + count_page, length);
-        if (length < BITS_COUNT_SLOTS * 2)
-            throw Error("internal error: corrupted section info in block %d", _firstBlock);
-        if (cmf_bin >= 0)
-        {
-            char* bin_data = joinedData(bin, record, _index, _binBlocks[cmf_bin], length);
-            if (getBinBufferCache(cmf_bin).addBinTo(data.getCmfBuf(), bin_data, length) != cmf_pointer[2])
-                throw Error("internal error: the record's place in bin page %d moved", cmf_bin);
-        }
-        char* entry = map_data + sizeof(VorzoPgBufferCacheMap::VorzoMapData) * e;
-        memcpy(entry, data.getTidItem(), 6);
-        memcpy(entry + 6, cmf_pointer, 6);
-        memcpy(entry + 12, xyz_pointer, 6);
-        unsigned short bits = data.getBitsCount();
-        memcpy(count_data + 2 * (n % BITS_COUNT_SLOTS), &bits, 2);
-        _info.structures = n + 1;
-        memcpy(info_data, &_info, _infoSize);
-        record.finish();
-        info.changeAccess(0);
-        map.changeAccess(0);
-        count.changeAccess(0);
-        if (cmf_bin >= 0)
-            bin.changeAccess(0);
-        _written = _info;
-    }
+    _logEntry(data, n, cmf_bin, cmf_pointer, xyz_pointer, true, n + 1);
     {
         VorzoPgWalRecord record(_index);
         VorzoPgBuffer slot, xyz;
@@ -856,43 +866,7 @@ void VorzoPgSection::_storeTaken(VorzoPgFpData& data, int n, InsertHook* hook)
     _info.bin_pages = _binCaches.size();
     _info.pages = getPagesCount();
     bool info_changed = memcmp(&_info, &_written, sizeof(_info)) != 0;
-    {
-        VorzoPgWalRecord record(_index);
-        VorzoPgBuffer info, map, bin, count;
-        int length = 0;
-        if (info_changed)
-        {
-            char* info_data = joinedData(info, record, _index, _firstBlock, length);
-            if (length < _infoSize)
-                throw Error("internal error: corrupted section info in block %d", _firstBlock);
-            memcpy(info_data, &_info, _infoSize);
-        }
-        char* map_data = joinedData(map, record, _index, _mapBlocks[n / MAP_ENTRIES], length);
-        VorzoPgBufferCacheMap::checkData(length, _mapBlocks[n / MAP_ENTRIES]);
-        char* count_data = joinedData(count, record, _index, _firstBlock + 2 + n / BITS_COUNT_SLOTS, length);
-        if (length < BITS_COUNT_SLOTS * 2)
-            throw Error("internal error: corrupted section info in block %d", _firstBlock);
-        if (cmf_bin >= 0)
-        {
-            char* bin_data = joinedData(bin, record, _index, _binBlocks[cmf_bin], length);
-            if (getBinBufferCache(cmf_bin).addBinTo(data.getCmfBuf(), bin_data, length) != cmf_pointer[2])
-                throw Error("internal error: the record's place in bin page %d moved", cmf_bin);
-        }
-        char* entry = map_data + sizeof(VorzoPgBufferCacheMap::VorzoMapData) * (n % MAP_ENTRIES);
-        memcpy(entry, data.getTidItem(), 6);
-        memcpy(entry + 6, cmf_pointer, 6);
-        memcpy(entry + 12, xyz_pointer, 6);
-        unsigned short bits = data.getBitsCount();
-        memcpy(count_data + 2 * (n % BITS_COUNT_SLOTS), &bits, 2);
-        record.finish();
-        if (info_changed)
-            info.changeAccess(0);
-        map.changeAccess(0);
-        count.changeAccess(0);
-        if (cmf_bin >= 0)
-            bin.changeAccess(0);
-        _written = _info;
-    }
+    _logEntry(data, n, cmf_bin, cmf_pointer, xyz_pointer, info_changed, _info.structures);
     if (xyz_bin >= 0)
     {
         VorzoPgWalRecord record(_index);

@@ -162,6 +162,12 @@ private:
     // or a long record's own pages, written now; pointer gets its place.
     // Returns the bin a short record is to be added to, or -1.
     int _placeRecord(tarvic::Array<char>& bytes, int& current, uint16_t pointer[3]);
+    // Logs the entry of position n in one record: its map entry, its
+    // compact record on the bin page _placeRecord chose (cmf_bin; -1 when
+    // the record needs none) and its bit count, and, when write_info, the
+    // section info with structures as its count.
+    void _logEntry(VorzoPgFpData& data, int n, int cmf_bin, const uint16_t cmf_pointer[3],
+                   const uint16_t xyz_pointer[3], bool write_info, int structures);
     bool _pendingBit(int slot, int bit) const;
     void _loadPending();
     VorzoPgBufferCacheFp& _slice(int j);
