@@ -239,16 +239,22 @@ int VorzoPgBufferCacheBin::usedSize()
     return _cache.size();
 }
 
-unsigned short VorzoPgBufferCacheBin::addBin(Array<char>& record)
+int VorzoPgBufferCacheBin::_appendRecord(const Array<char>& record)
 {
-    if (!isEnoughSpace(record.size()))
-        throw Error("internal error: can not add cmf to the cache because is not enough space");
     int offset = _cache.size();
     int n = record.size();
     _cache.resize(offset + 4 + n);
     memcpy(_cache.ptr() + offset, &n, 4);
     if (n > 0)
         memcpy(_cache.ptr() + offset + 4, record.ptr(), n);
+    return offset;
+}
+
+unsigned short VorzoPgBufferCacheBin::addBin(Array<char>& record)
+{
+    if (!isEnoughSpace(record.size()))
+        throw Error("internal error: can not add cmf to the cache because is not enough space");
+    int offset = _appendRecord(record);
     if (!_write)
     {
         try
@@ -270,12 +276,7 @@ unsigned short VorzoPgBufferCacheBin::addBinTo(Array<char>& record, char* data, 
     if (_write || !_buffer.isReady() || !isEnoughSpace(record.size()))
         throw Error("internal error: can not add cmf to the cache because is not enough space");
     checkData(data, length, _block);
-    int offset = _cache.size();
-    int n = record.size();
-    _cache.resize(offset + 4 + n);
-    memcpy(_cache.ptr() + offset, &n, 4);
-    if (n > 0)
-        memcpy(_cache.ptr() + offset + 4, record.ptr(), n);
+    int offset = _appendRecord(record);
     _store(data);
     return (unsigned short)offset;
 }
@@ -284,11 +285,8 @@ unsigned short VorzoPgBufferCacheBin::writeBin(Array<char>& record)
 {
     if (record.size() > LIMIT)
         throw Error("internal error: can not add bin to the cache because is not enough space");
-    int n = record.size();
-    _cache.clear_resize(4 + n);
-    memcpy(_cache.ptr(), &n, 4);
-    if (n > 0)
-        memcpy(_cache.ptr() + 4, record.ptr(), n);
+    _cache.clear();
+    _appendRecord(record);
     if (!_write)
         _writeCache();
     return 0;

@@ -183,6 +183,9 @@ public:
 
     void _readCache();
     void _writeCache();
+    // Appends the record with its length word to the cache; returns its
+    // offset.
+    int _appendRecord(const tarvic::Array<char>& record);
 
     // The data of a bin page: DATA_SIZE bytes whose used length L lies in 0
     // to RECORD_SPACE; returns L.
