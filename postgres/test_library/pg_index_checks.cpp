@@ -462,21 +462,25 @@ static std::string dictionaryForm(int entries)
     return bytes;
 }
 
+// Builds the test index afresh with a dictionary of 100 entries.
+void writeFirstDictionary(TestIndex& t, FakeEngine& engine)
+{
+    VorzoPgConfig config;
+    defaultConfig(config);
+    VorzoPgIndex index(t.rel);
+    index.writeBegin(engine, config);
+    engine.dictionary = dictionaryForm(100);
+    index.writeDictionary(engine);
+    index.close();
+}
+
 // A dictionary that grows by six pages goes in records that each leave a
 // complete smaller dictionary: cut after any of them, it still loads.
 void pgIndexDictionaryGrowth()
 {
     TestIndex t("growth_idx");
     FakeEngine engine(8, 1);
-    VorzoPgConfig config;
-    defaultConfig(config);
-    {
-        VorzoPgIndex index(t.rel);
-        index.writeBegin(engine, config);
-        engine.dictionary = dictionaryForm(100);
-        index.writeDictionary(engine);
-        index.close();
-    }
+    writeFirstDictionary(t, engine);
     const int grown = 100 + 6 * 8140 / 5;
     for (int cut = 0; cut < 12; cut++)
     {
@@ -522,15 +526,7 @@ void pgIndexDictionaryAppend()
 {
     TestIndex t("append_idx");
     FakeEngine engine(8, 1);
-    VorzoPgConfig config;
-    defaultConfig(config);
-    {
-        VorzoPgIndex index(t.rel);
-        index.writeBegin(engine, config);
-        engine.dictionary = dictionaryForm(100);
-        index.writeDictionary(engine);
-        index.close();
-    }
+    writeFirstDictionary(t, engine);
     auto stored = [&]() {
         VorzoPgIndex reader(t.rel);
         reader.readBegin();
