@@ -54,12 +54,6 @@ template <typename T> struct Notation
     std::function<void(Scanner&, T&)> direct;
 };
 
-std::string firstWord(const std::string& line)
-{
-    size_t end = line.find_first_of(" \t");
-    return end == std::string::npos ? line : line.substr(0, end);
-}
-
 // Loads per second over all values, repeated until 0.2 s have passed; the
 // failures of the first pass go to `failed`.
 template <typename T>
@@ -206,7 +200,7 @@ int main(int argc, char** argv)
     int skipped = 0;
     for (const std::string& line : lines)
     {
-        std::string smiles = firstWord(line);
+        std::string smiles = bench::firstWord(line);
         try
         {
             BufferScanner scanner(smiles.c_str());

@@ -22,6 +22,7 @@
 #include "base/exception.h"
 #include "bench/reference_rounds.h"
 #include "bench/sample_smiles.h"
+#include "bench/smiles_dump.h"
 #include "formats/canonical_smiles_saver.h"
 #include "formats/smiles_loader.h"
 #include "io/output.h"
@@ -38,21 +39,6 @@ typedef std::chrono::steady_clock Clock;
 double secondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-bool loadSmiles(const std::string& smiles, Molecule& mol)
-{
-    try
-    {
-        BufferScanner scanner(smiles.c_str(), (int)smiles.size());
-        SmilesLoader loader(scanner);
-        loader.loadMolecule(mol);
-        return true;
-    }
-    catch (Exception&)
-    {
-        return false;
-    }
 }
 
 // The canonical text, or ERR:message.
@@ -87,7 +73,7 @@ void benchOne(const char* shape, Molecule& mol)
 void benchSmiles(const char* shape, const std::string& smiles)
 {
     Molecule mol;
-    if (!loadSmiles(smiles, mol))
+    if (!bench::loadSmiles(smiles, mol))
     {
         printf("%s: cannot read %s\n", shape, smiles.c_str());
         return;
@@ -156,28 +142,6 @@ std::string repeated(const char* unit, int count)
     return text;
 }
 
-std::string firstWord(const std::string& line)
-{
-    size_t end = line.find_first_of(" \t");
-    return end == std::string::npos ? line : line.substr(0, end);
-}
-
-int dump(const char* path)
-{
-    std::vector<std::string> lines;
-    if (!bench::readLines(path, lines))
-        return 1;
-    for (size_t i = 0; i < lines.size(); i++)
-    {
-        Molecule mol;
-        if (!loadSmiles(firstWord(lines[i]), mol))
-            printf("%zu\tERR:cannot read\n", i + 1);
-        else
-            printf("%zu\t%s\n", i + 1, canonical(mol).c_str());
-    }
-    return 0;
-}
-
 // Our rounds and the reference's, taking turns.
 void benchFile(const char* path, int rounds)
 {
@@ -188,7 +152,7 @@ void benchFile(const char* path, int rounds)
     for (const std::string& line : lines)
     {
         std::unique_ptr<Molecule> mol(new Molecule());
-        if (loadSmiles(firstWord(line), *mol))
+        if (bench::loadSmiles(bench::firstWord(line), *mol))
             mols.push_back(std::move(mol));
     }
     printf("%s: %zu lines, %zu molecules read\n", path, lines.size(), mols.size());
@@ -230,7 +194,7 @@ void benchFile(const char* path, int rounds)
 int main(int argc, char** argv)
 {
     if (argc > 2 && std::string(argv[1]) == "--dump")
-        return dump(argv[2]);
+        return bench::dumpLines(argv[2], [](Molecule& mol) { return canonical(mol); });
 
     if (argc > 1)
         benchFile(argv[1], argc > 2 ? atoi(argv[2]) : 3);

@@ -23,6 +23,7 @@
 #include "base/exception.h"
 #include "bench/reference_rounds.h"
 #include "bench/sample_smiles.h"
+#include "bench/smiles_dump.h"
 #include "formats/molfile_saver.h"
 #include "formats/smiles_loader.h"
 #include "io/output.h"
@@ -54,27 +55,6 @@ public:
         _addCIPStereoDescriptors(mol);
     }
 };
-
-bool loadSmiles(const std::string& smiles, Molecule& mol)
-{
-    try
-    {
-        BufferScanner scanner(smiles.c_str(), (int)smiles.size());
-        SmilesLoader loader(scanner);
-        loader.loadMolecule(mol);
-        return true;
-    }
-    catch (Exception&)
-    {
-        return false;
-    }
-}
-
-std::string firstWord(const std::string& line)
-{
-    size_t end = line.find_first_of(" \t");
-    return end == std::string::npos ? line : line.substr(0, end);
-}
 
 // Labels a copy of the molecule; the labels as "text@atoms" separated by
 // spaces, or ERR:message.
@@ -109,28 +89,12 @@ std::string labels(const Molecule& source)
     return text;
 }
 
-int dump(const char* path)
-{
-    std::vector<std::string> lines;
-    if (!bench::readLines(path, lines))
-        return 1;
-    for (size_t i = 0; i < lines.size(); i++)
-    {
-        Molecule mol;
-        if (!loadSmiles(firstWord(lines[i]), mol))
-            printf("%zu\tERR:cannot read\n", i + 1);
-        else
-            printf("%zu\t%s\n", i + 1, labels(mol).c_str());
-    }
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc > 2 && std::string(argv[1]) == "--dump")
-        return dump(argv[2]);
+        return bench::dumpLines(argv[2], [](Molecule& mol) { return labels(mol); });
 
     std::string source = argc > 1 ? argv[1] : "/usr/share/RDKit/Data/NCI/first_5K.smi";
     std::string isomers = argc > 2 ? argv[2] : "/tmp/cip_bench_isomers.smi";
@@ -156,10 +120,10 @@ int main(int argc, char** argv)
     for (const std::string& line : lines)
     {
         std::unique_ptr<Molecule> mol(new Molecule());
-        if (loadSmiles(firstWord(line), *mol))
+        if (bench::loadSmiles(bench::firstWord(line), *mol))
         {
             mols.push_back(std::move(mol));
-            texts.push_back(firstWord(line));
+            texts.push_back(bench::firstWord(line));
         }
     }
     printf("%s: %zu lines, %zu molecules read\n", isomers.c_str(), lines.size(), mols.size());

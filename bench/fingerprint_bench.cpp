@@ -77,12 +77,6 @@ MoleculeFingerprintParameters parameters(int tautomer_words)
     return p;
 }
 
-std::string firstWord(const std::string& line)
-{
-    size_t end = line.find_first_of(" \t");
-    return end == std::string::npos ? line : line.substr(0, end);
-}
-
 bool loadRecord(const std::string& smiles, Molecule& mol)
 {
     try
@@ -251,7 +245,7 @@ int dump(const char* path)
     for (size_t i = 0; i < lines.size(); i++)
     {
         Molecule mol;
-        if (!loadRecord(firstWord(lines[i]), mol))
+        if (!loadRecord(bench::firstWord(lines[i]), mol))
         {
             printf("%zu\tERR:cannot read\n", i + 1);
             continue;
@@ -327,7 +321,7 @@ int main(int argc, char** argv)
     std::vector<std::unique_ptr<QueryMolecule>> queries;
     for (const std::string& line : lines)
     {
-        std::string smiles = firstWord(line);
+        std::string smiles = bench::firstWord(line);
         std::unique_ptr<Molecule> mol(new Molecule());
         if (loadRecord(smiles, *mol))
             records.push_back(std::move(mol));

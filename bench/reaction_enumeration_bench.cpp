@@ -43,12 +43,6 @@ const char* const ACIDS[] = {"CC(=O)O", "OC(=O)c1ccccc1", "CCC(=O)O", "OC(=O)CCl
 const char* const AMINES[] = {"CN", "CCN", "NCc1ccccc1", "Nc1ccccc1"};
 const int BUILT_IN = 100;
 
-std::string firstWord(const std::string& line)
-{
-    size_t end = line.find_first_of(" \t");
-    return end == std::string::npos ? line : line.substr(0, end);
-}
-
 bool loadMolecule(const std::string& smiles, Molecule& mol)
 {
     try
@@ -73,7 +67,7 @@ std::vector<std::string> smilesList(const char* path, const char* const* built_i
         std::vector<std::string> lines;
         if (bench::readLines(path, lines))
             for (const std::string& line : lines)
-                out.push_back(firstWord(line));
+                out.push_back(bench::firstWord(line));
         return out;
     }
     for (int i = 0; i < count; i++)
@@ -174,11 +168,11 @@ int main(int argc, char** argv)
             fclose(probe);
             bench::readLines(structures_path, lines);
             for (const std::string& line : lines)
-                structures.push_back(firstWord(line));
+                structures.push_back(bench::firstWord(line));
         }
         else
             for (const char* sample : bench::SAMPLE_SMILES)
-                structures.push_back(firstWord(sample));
+                structures.push_back(bench::firstWord(sample));
     }
 
     try

@@ -41,6 +41,13 @@ inline bool readLines(const char* path, std::vector<std::string>& lines)
     return true;
 }
 
+// The structure of a line: its text up to the first blank or tab.
+inline std::string firstWord(const std::string& line)
+{
+    size_t end = line.find_first_of(" \t");
+    return end == std::string::npos ? line : line.substr(0, end);
+}
+
 // The lines of the file, or the given texts repeated `repeat` times when no
 // file is named.
 template <size_t N>

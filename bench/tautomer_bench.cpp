@@ -64,12 +64,6 @@ struct Series
     double total = 0;
 };
 
-std::string firstWord(const std::string& line)
-{
-    size_t end = line.find_first_of(" \t");
-    return end == std::string::npos ? line : line.substr(0, end);
-}
-
 bool loadMolecule(const std::string& smiles, Molecule& mol)
 {
     try
@@ -164,10 +158,10 @@ int main(int argc, char** argv)
     for (const std::string& line : lines)
     {
         std::unique_ptr<Molecule> mol(new Molecule());
-        if (loadMolecule(firstWord(line), *mol))
+        if (loadMolecule(bench::firstWord(line), *mol))
         {
             targets.push_back(std::move(mol));
-            names.push_back(firstWord(line));
+            names.push_back(bench::firstWord(line));
         }
     }
     std::vector<std::unique_ptr<QueryMolecule>> queries;

@@ -53,12 +53,6 @@ struct Timing
     std::string smiles;
 };
 
-std::string firstWord(const std::string& line)
-{
-    size_t end = line.find_first_of(" \t");
-    return end == std::string::npos ? line : line.substr(0, end);
-}
-
 std::string canonical(Molecule& mol)
 {
     Array<char> text;
@@ -161,7 +155,7 @@ int main(int argc, char** argv)
         if (structures.size() >= COUNT)
             break;
         Structure s;
-        s.smiles = firstWord(line);
+        s.smiles = bench::firstWord(line);
         s.molecule.reset(new Molecule());
         try
         {

@@ -32,12 +32,6 @@ namespace
 const char* const NCI = "/usr/share/RDKit/Data/NCI/first_5K.smi";
 const size_t COUNT = 1000;
 
-std::string firstWord(const std::string& line)
-{
-    size_t end = line.find_first_of(" \t");
-    return end == std::string::npos ? line : line.substr(0, end);
-}
-
 std::string canonical(Molecule& mol)
 {
     try
@@ -102,7 +96,7 @@ int main(int argc, char** argv)
     {
         if (done >= COUNT)
             break;
-        std::string smiles = firstWord(text);
+        std::string smiles = bench::firstWord(text);
         Molecule mol;
         try
         {
