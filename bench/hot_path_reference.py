@@ -21,20 +21,9 @@ from rdkit import RDLogger
 from rdkit.Chem import rdCIPLabeler
 from rdkit.Chem.EnumerateStereoisomers import EnumerateStereoisomers, StereoEnumerationOptions
 
+from reference_input import read_molecules
+
 RDLogger.DisableLog("rdApp.*")
-
-
-def read(path):
-    mols = []
-    with open(path) as handle:
-        for line in handle:
-            fields = line.split()
-            if not fields:
-                continue
-            mol = Chem.MolFromSmiles(fields[0])
-            if mol is not None:
-                mols.append(mol)
-    return mols
 
 
 def timed(mols, step):
@@ -51,7 +40,7 @@ def isomers(path, out_path):
     options = StereoEnumerationOptions(onlyUnassigned=True, maxIsomers=4, rand=None, unique=True)
     written = 0
     with open(out_path, "w") as out:
-        for mol in read(path):
+        for mol in read_molecules(path):
             for isomer in EnumerateStereoisomers(mol, options=options):
                 if not any(atom.GetChiralTag() != Chem.ChiralType.CHI_UNSPECIFIED for atom in isomer.GetAtoms()) and \
                         not any(bond.GetStereo() != Chem.BondStereo.STEREONONE for bond in isomer.GetBonds()):
@@ -66,7 +55,7 @@ def main():
     if mode == "isomers":
         isomers(path, sys.argv[3])
         return
-    mols = read(path)
+    mols = read_molecules(path)
     if mode == "canonical":
         seconds, slowest = timed(mols, Chem.MolToSmiles)
     elif mode == "pattern":

@@ -21,6 +21,8 @@ import time
 from rdkit import Chem
 from rdkit import RDLogger
 
+from reference_input import read_molecules
+
 RDLogger.DisableLog("rdApp.*")
 
 QUERIES = [
@@ -30,19 +32,6 @@ QUERIES = [
     "[#6]-,:[#7]-,:[#6](=O)", "[U]",
     "[OH]C(=O)c1ccccc1", "[NH2]c1ccccc1", "C[C@H](N)C(=O)O", "c1ccccc1[O,N,Cl]",
 ]
-
-
-def read_targets(path):
-    targets = []
-    with open(path) as handle:
-        for line in handle:
-            fields = line.split()
-            if not fields:
-                continue
-            mol = Chem.MolFromSmiles(fields[0])
-            if mol is not None:
-                targets.append(mol)
-    return targets
 
 
 def rdkit_round(targets, queries):
@@ -74,7 +63,7 @@ def load():
 
 
 def compare(path, bench, rounds):
-    targets = read_targets(path)
+    targets = read_molecules(path)
     queries = [Chem.MolFromSmarts(text) for text in QUERIES]
     print(f"RDKit reads {len(targets)} targets; {rounds} alternating rounds; load before: {load()}")
     ours = [[] for _ in QUERIES]
@@ -120,7 +109,7 @@ def main():
     if bench is not None:
         compare(path, bench, rounds)
         return
-    targets = read_targets(path)
+    targets = read_molecules(path)
     print(f"{len(targets)} targets, {len(QUERIES)} queries")
     total = 0.0
     pairs = 0

@@ -22,25 +22,12 @@ from rdkit import Chem
 from rdkit import RDLogger
 from rdkit.Chem.MolStandardize import rdMolStandardize
 
+from reference_input import read_smiles
+
 RDLogger.DisableLog("rdApp.*")
 
 NCI = "/usr/share/RDKit/Data/NCI/first_5K.smi"
 COUNT = 1000
-
-
-def structures(path):
-    out = []
-    with open(path) as handle:
-        for line in handle:
-            fields = line.split()
-            if not fields:
-                continue
-            mol = Chem.MolFromSmiles(fields[0])
-            if mol is not None:
-                out.append((fields[0], mol))
-            if len(out) >= COUNT:
-                break
-    return out
 
 
 def enumerate_all(mols):
@@ -88,7 +75,7 @@ def main():
     parser.add_argument("--rounds", type=int, default=3)
     args = parser.parse_args()
 
-    mols = structures(args.structures)
+    mols = read_smiles(args.structures, COUNT)
     rounds = args.rounds if args.against else 1
     ratios = []
     with tempfile.TemporaryDirectory() as work:
