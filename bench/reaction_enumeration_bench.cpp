@@ -162,17 +162,9 @@ int main(int argc, char** argv)
     std::vector<std::string> structures;
     {
         std::vector<std::string> lines;
-        FILE* probe = fopen(structures_path, "r");
-        if (probe != nullptr)
-        {
-            fclose(probe);
-            bench::readLines(structures_path, lines);
-            for (const std::string& line : lines)
-                structures.push_back(bench::firstWord(line));
-        }
-        else
-            for (const char* sample : bench::SAMPLE_SMILES)
-                structures.push_back(bench::firstWord(sample));
+        bench::readLinesOrSamples(structures_path, lines);
+        for (const std::string& line : lines)
+            structures.push_back(bench::firstWord(line));
     }
 
     try

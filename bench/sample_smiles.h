@@ -41,6 +41,21 @@ inline bool readLines(const char* path, std::vector<std::string>& lines)
     return true;
 }
 
+// The lines of the file when it can be opened (a reference set that may
+// be missing on this machine), the built-in set otherwise.
+inline void readLinesOrSamples(const char* path, std::vector<std::string>& lines)
+{
+    FILE* probe = fopen(path, "r");
+    if (probe != nullptr)
+    {
+        fclose(probe);
+        readLines(path, lines);
+    }
+    else
+        for (const char* sample : SAMPLE_SMILES)
+            lines.push_back(sample);
+}
+
 // The structure of a line: its text up to the first blank or tab.
 inline std::string firstWord(const std::string& line)
 {

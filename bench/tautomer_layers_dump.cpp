@@ -81,15 +81,7 @@ int main(int argc, char** argv)
     const char* path = argc > 1 && strcmp(argv[1], "-") != 0 ? argv[1] : NCI;
     int cap = argc > 2 ? atoi(argv[2]) : 200;
     std::vector<std::string> lines;
-    FILE* probe = fopen(path, "r");
-    if (probe != nullptr)
-    {
-        fclose(probe);
-        bench::readLines(path, lines);
-    }
-    else
-        for (const char* sample : bench::SAMPLE_SMILES)
-            lines.push_back(sample);
+    bench::readLinesOrSamples(path, lines);
 
     size_t done = 0;
     for (const std::string& text : lines)
