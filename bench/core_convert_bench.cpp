@@ -15,6 +15,7 @@
 #include "bench/sample_smiles.h"
 #include "io/gzip_output.h"
 #include "io/output.h"
+#include "search_core/tests/default_settings.h"
 #include "search_core/kolvo_convert_c.h"
 #include "search_core/sulvo_convert_c.h"
 #include "search_core/vorzo_core_c.h"
@@ -58,22 +59,7 @@ void rate(const char* name, const std::vector<std::string>& inputs,
 
 void configure()
 {
-    const char* const flags[] = {"treat-x-as-pseudoatom",
-                                 "ignore-closing-bond-direction-mismatch",
-                                 "ignore-stereocenter-errors",
-                                 "stereochemistry-bidirectional-mode",
-                                 "stereochemistry-detect-haworth-projection",
-                                 "ignore-cistrans-errors",
-                                 "allow-non-unique-dearomatization",
-                                 "zero-unknown-aromatic-hydrogens",
-                                 "ignore-bad-valence",
-                                 "reject-invalid-structures"};
-    for (const char* flag : flags)
-        vorzoSetConfigInt(flag, 0);
-    vorzoSetConfigInt("FP_ORD_SIZE", 25);
-    vorzoSetConfigInt("FP_ANY_SIZE", 15);
-    vorzoSetConfigInt("FP_TAU_SIZE", 10);
-    vorzoSetConfigInt("FP_SIM_SIZE", 8);
+    setDatabaseDefaults();
 }
 
 void benchMolecules(const std::vector<std::string>& smiles)

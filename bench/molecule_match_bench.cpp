@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bench/sample_smiles.h"
+#include "search_core/tests/default_settings.h"
 #include "search_core/sulvo_core_c.h"
 #include "search_core/vorzo_core_c.h"
 
@@ -71,18 +72,7 @@ struct Record
 
 void configure()
 {
-    static const char* const flags[] = {
-        "treat-x-as-pseudoatom", "ignore-closing-bond-direction-mismatch", "ignore-stereocenter-errors",
-        "stereochemistry-bidirectional-mode", "stereochemistry-detect-haworth-projection", "ignore-cistrans-errors",
-        "allow-non-unique-dearomatization", "zero-unknown-aromatic-hydrogens", "ignore-bad-valence",
-        "reject-invalid-structures",
-    };
-    for (const char* flag : flags)
-        vorzoSetConfigInt(flag, 0);
-    vorzoSetConfigInt("FP_ORD_SIZE", 25);
-    vorzoSetConfigInt("FP_ANY_SIZE", 15);
-    vorzoSetConfigInt("FP_TAU_SIZE", 10);
-    vorzoSetConfigInt("FP_SIM_SIZE", 8);
+    setDatabaseDefaults();
 }
 
 // The stored records of the rows that the index accepts, and those rows.

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "bench/sample_smiles.h"
+#include "search_core/tests/default_settings.h"
 #include "search_core/sulvo_core_c.h"
 #include "search_core/vorzo_core.h"
 #include "search_core/vorzo_core_c.h"
@@ -91,18 +92,7 @@ void failed(int, void* ctx)
 
 void configure(int nthreads)
 {
-    static const char* const flags[] = {
-        "treat-x-as-pseudoatom", "ignore-closing-bond-direction-mismatch", "ignore-stereocenter-errors",
-        "stereochemistry-bidirectional-mode", "stereochemistry-detect-haworth-projection", "ignore-cistrans-errors",
-        "allow-non-unique-dearomatization", "zero-unknown-aromatic-hydrogens", "ignore-bad-valence",
-        "reject-invalid-structures",
-    };
-    for (const char* flag : flags)
-        vorzoSetConfigInt(flag, 0);
-    vorzoSetConfigInt("FP_ORD_SIZE", 25);
-    vorzoSetConfigInt("FP_ANY_SIZE", 15);
-    vorzoSetConfigInt("FP_TAU_SIZE", 10);
-    vorzoSetConfigInt("FP_SIM_SIZE", 8);
+    setDatabaseDefaults();
     vorzoSetConfigInt("nthreads", nthreads);
 }
 

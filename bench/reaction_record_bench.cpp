@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/sample_smiles.h"
+#include "search_core/tests/default_settings.h"
 #include "search_core/kolvo_core_c.h"
 #include "search_core/vorzo_core_c.h"
 
@@ -62,24 +63,7 @@ std::vector<std::string> builtInReactions()
 
 bool configure()
 {
-    static const char* const flags[] = {
-        "treat-x-as-pseudoatom",
-        "ignore-closing-bond-direction-mismatch",
-        "ignore-stereocenter-errors",
-        "stereochemistry-bidirectional-mode",
-        "stereochemistry-detect-haworth-projection",
-        "ignore-cistrans-errors",
-        "allow-non-unique-dearomatization",
-        "zero-unknown-aromatic-hydrogens",
-        "ignore-bad-valence",
-        "reject-invalid-structures",
-    };
-    bool ok = vorzoSetContext(0) == 1;
-    for (const char* flag : flags)
-        ok = ok && vorzoSetConfigInt(flag, 0) == 1;
-    ok = ok && vorzoSetConfigInt("FP_ORD_SIZE", 25) == 1 && vorzoSetConfigInt("FP_ANY_SIZE", 15) == 1 &&
-         vorzoSetConfigInt("FP_TAU_SIZE", 10) == 1 && vorzoSetConfigInt("FP_SIM_SIZE", 8) == 1 &&
-         vorzoIndexBegin() == 1;
+    bool ok = vorzoSetContext(0) == 1 && setDatabaseDefaults() == nullptr && vorzoIndexBegin() == 1;
     if (!ok)
         fprintf(stderr, "configuration failed: %s\n", vorzoGetError());
     return ok;

@@ -1,6 +1,7 @@
 // The shared session of the core's fuzz programs.
 #include "search_core/fuzz/fuzz_session.h"
 
+#include "search_core/tests/default_settings.h"
 #include "search_core/vorzo_core_c.h"
 
 // The InChI library leaks a small block on some isotopic texts; what it
@@ -17,18 +18,7 @@ namespace
 {
 void configure(const SessionSettings& settings)
 {
-    static const char* const flags[] = {
-        "treat-x-as-pseudoatom", "ignore-closing-bond-direction-mismatch", "ignore-stereocenter-errors",
-        "stereochemistry-bidirectional-mode", "stereochemistry-detect-haworth-projection", "ignore-cistrans-errors",
-        "allow-non-unique-dearomatization", "zero-unknown-aromatic-hydrogens", "ignore-bad-valence",
-        "reject-invalid-structures",
-    };
-    for (const char* flag : flags)
-        vorzoSetConfigInt(flag, 0);
-    vorzoSetConfigInt("FP_ORD_SIZE", 25);
-    vorzoSetConfigInt("FP_ANY_SIZE", 15);
-    vorzoSetConfigInt("FP_TAU_SIZE", 10);
-    vorzoSetConfigInt("FP_SIM_SIZE", 8);
+    setDatabaseDefaults();
     if (settings.time_limit)
         vorzoSetConfigInt("timeout", 1000);
     if (settings.tautomer_rules)

@@ -11,34 +11,14 @@
 #include "molecule/molecule.h"
 
 #include "search_core/tests/core_session.h"
+#include "search_core/tests/default_settings.h"
 #include "search_core/vorzo_core_c.h"
-
-// The ten structure flags 0 and the fingerprint sizes of a new database.
-inline void setDefaultConfiguration()
-{
-    const char* const flags[] = {"treat-x-as-pseudoatom",
-                                 "ignore-closing-bond-direction-mismatch",
-                                 "ignore-stereocenter-errors",
-                                 "stereochemistry-bidirectional-mode",
-                                 "stereochemistry-detect-haworth-projection",
-                                 "ignore-cistrans-errors",
-                                 "allow-non-unique-dearomatization",
-                                 "zero-unknown-aromatic-hydrogens",
-                                 "ignore-bad-valence",
-                                 "reject-invalid-structures"};
-    for (const char* flag : flags)
-        vorzoSetConfigInt(flag, 0);
-    vorzoSetConfigInt("FP_ORD_SIZE", 25);
-    vorzoSetConfigInt("FP_ANY_SIZE", 15);
-    vorzoSetConfigInt("FP_TAU_SIZE", 10);
-    vorzoSetConfigInt("FP_SIM_SIZE", 8);
-}
 
 struct ConfiguredSession : ScopedCoreSession
 {
     ConfiguredSession()
     {
-        setDefaultConfiguration();
+        setDatabaseDefaults();
     }
 };
 

@@ -15,32 +15,14 @@
 #include "reaction/rxnfile_saver.h"
 #include "reaction/zcr_saver.h"
 #include "search_core/vorzo_core_c.h"
+#include "search_core/tests/default_settings.h"
 
 // Every structure flag 0 and the fingerprint sizes 25, 15, 10 and 8 words:
 // E = 203 and S = 64 bytes.
 inline void configureReactionDefaults(bool set_reject_flag = true)
 {
-    static const char* const flags[] = {
-        "treat-x-as-pseudoatom",
-        "ignore-closing-bond-direction-mismatch",
-        "ignore-stereocenter-errors",
-        "stereochemistry-bidirectional-mode",
-        "stereochemistry-detect-haworth-projection",
-        "ignore-cistrans-errors",
-        "allow-non-unique-dearomatization",
-        "zero-unknown-aromatic-hydrogens",
-        "ignore-bad-valence",
-    };
-    for (const char* flag : flags)
-        ASSERT_EQ(1, vorzoSetConfigInt(flag, 0)) << flag;
-    if (set_reject_flag)
-    {
-        ASSERT_EQ(1, vorzoSetConfigInt("reject-invalid-structures", 0));
-    }
-    ASSERT_EQ(1, vorzoSetConfigInt("FP_ORD_SIZE", 25));
-    ASSERT_EQ(1, vorzoSetConfigInt("FP_ANY_SIZE", 15));
-    ASSERT_EQ(1, vorzoSetConfigInt("FP_TAU_SIZE", 10));
-    ASSERT_EQ(1, vorzoSetConfigInt("FP_SIM_SIZE", 8));
+    const char* refused = setDatabaseDefaults(set_reject_flag);
+    ASSERT_TRUE(refused == nullptr) << refused;
 }
 
 const int kolvo_screening_bytes = 2 * 203;

@@ -13,33 +13,15 @@
 #include "molecule/molecule.h"
 #include "search_core/sulvo_core_c.h"
 #include "search_core/vorzo_core_c.h"
+#include "search_core/tests/default_settings.h"
 
 // The structure flags the loader settings and record preparation read, each
 // 0; reject-invalid-structures too unless asked not to. Fingerprint sizes
 // 25, 15, 10 and 8 words: 3 + 8 * 58 = 467 bytes, 64 of them similarity.
 inline void configureMoleculeDefaults(bool set_reject_flag = true)
 {
-    static const char* const flags[] = {
-        "treat-x-as-pseudoatom",
-        "ignore-closing-bond-direction-mismatch",
-        "ignore-stereocenter-errors",
-        "stereochemistry-bidirectional-mode",
-        "stereochemistry-detect-haworth-projection",
-        "ignore-cistrans-errors",
-        "allow-non-unique-dearomatization",
-        "zero-unknown-aromatic-hydrogens",
-        "ignore-bad-valence",
-    };
-    for (const char* flag : flags)
-        ASSERT_EQ(1, vorzoSetConfigInt(flag, 0)) << flag;
-    if (set_reject_flag)
-    {
-        ASSERT_EQ(1, vorzoSetConfigInt("reject-invalid-structures", 0));
-    }
-    ASSERT_EQ(1, vorzoSetConfigInt("FP_ORD_SIZE", 25));
-    ASSERT_EQ(1, vorzoSetConfigInt("FP_ANY_SIZE", 15));
-    ASSERT_EQ(1, vorzoSetConfigInt("FP_TAU_SIZE", 10));
-    ASSERT_EQ(1, vorzoSetConfigInt("FP_SIM_SIZE", 8));
+    const char* refused = setDatabaseDefaults(set_reject_flag);
+    ASSERT_TRUE(refused == nullptr) << refused;
 }
 
 const int sulvo_fingerprint_bytes = 467;
