@@ -28,7 +28,7 @@ AutomorphismSearch::AutomorphismSearch()
       LOCAL_POOL_BIND(_open_cells), LOCAL_POOL_BIND(_cell_start), LOCAL_POOL_BIND(_cell_end), LOCAL_POOL_BIND(_rotation_stamp),
       LOCAL_POOL_BIND(_touched_cells), LOCAL_POOL_BIND(_touched_mark), LOCAL_POOL_BIND(_linked_positions), _poll_countdown(_POLL_PERIOD), _n(0),
       _source_graph(nullptr), _first_branch_level(0), _best_level(0), _best_branch_level(0), _branch_vertex(-1),
-      _prune_pending(false), _orbit_count(0), _rotation_clock(0), _split_first_end(0)
+      _prune_pending(false), _orbit_count(0), _rotation_clock(0), _settling(false), _settled_turns(0), _leaf_cells(0), _split_first_end(0)
 {
     find_canonical = true;
     degree_first = true;
@@ -244,9 +244,82 @@ void AutomorphismSearch::process(Graph& graph)
     for (int i = 0; i < _n; i++)
         _orbits[i] = i;
 
+    _findSettledCells();
+
     _pushCall(1, cells, _REFINE_ROOT);
 
     _runCommands();
+
+    _joinSettledOrbits();
+}
+
+// In compare mode the cells are of one degree, and a cell of vertices
+// without searched neighbours (one-atom components, say) is never split:
+// nothing links to it. The walk would take such cells first, as the target
+// cell rule prefers vertices of degree 0, and go down one level per vertex
+// of them, each a refinement that splits nothing and only turns every other
+// cell by one place, before it reaches the rest of the graph; their leaves
+// all list the rest alike, and its exploration below them repeats for every
+// order of theirs, found equal only at the leaves: time cubic in their
+// number. They are settled here instead: never a target cell, left in their
+// initial order (ascending internal number, the order in which the walk
+// would have taken them), and a node is a leaf once the other cells are
+// single vertices. The root then turns the other cells by as many places as
+// that descent would have, so that the rest of the walk is the same, and
+// each settled cell ends as one orbit, as its exchanges would have made it.
+void AutomorphismSearch::_findSettledCells()
+{
+    _settled_turns = 0;
+    _settling = cb_vertex_cmp != nullptr;
+    if (_settling)
+    {
+        for (int c1 = 0; c1 < _n;)
+        {
+            int c2 = _cellEnd(c1, 0);
+            if (_isSettled(c1))
+                _settled_turns += c2 - c1;
+            c1 = c2 + 1;
+        }
+    }
+    _settling = _settled_turns > 0;
+    _leaf_cells = _n - _settled_turns;
+}
+
+// Whether the cell starting at `start` is settled (see _findSettledCells).
+bool AutomorphismSearch::_isSettled(int start) const
+{
+    return _settling && _graph.getVertex(_order[start]).degree() == 0;
+}
+
+// The turns the root's other cells would have taken from the descent
+// through the settled cells: one per refinement, each splitting nothing.
+void AutomorphismSearch::_turnForSettledCells()
+{
+    for (int k = 0; k < _open_cells.size(); k++)
+    {
+        int start = _open_cells[k].start;
+        int end = _open_cells[k].end;
+        int shift = _settled_turns % (end - start + 1);
+        if (shift != 0)
+            std::rotate(_order.ptr() + start, _order.ptr() + start + shift, _order.ptr() + end + 1);
+    }
+}
+
+void AutomorphismSearch::_joinSettledOrbits()
+{
+    if (_settled_turns == 0)
+        return;
+    for (int c1 = 0; c1 < _n;)
+    {
+        int c2 = _cellEnd(c1, 0);
+        if (c2 > c1 && _isSettled(c1))
+        {
+            for (int p = c1 + 1; p <= c2; p++)
+                _orbits[_order[p]] = _order[c1];
+            _orbit_count -= c2 - c1;
+        }
+        c1 = c2 + 1;
+    }
 }
 
 // The tree walk. `ret` carries what a finished node returns to its parent,
@@ -371,8 +444,10 @@ int AutomorphismSearch::_firstNode(int level, int cells)
 {
     _refine(level, cells);
     _target_cells.resize(level + 1);
+    if (level == 1 && _settled_turns > 0)
+        _turnForSettledCells();
 
-    if (cells == _n)
+    if (cells == _leaf_cells)
     {
         _first_branch_level = level;
         _first_leaf.copy(_order);
@@ -415,7 +490,7 @@ int AutomorphismSearch::_otherNode(int level, int cells)
 // best one; the returned level is where the walk resumes.
 int AutomorphismSearch::_processNode(int level, int cells)
 {
-    if (cells != _n)
+    if (cells != _leaf_cells)
         return level;
 
     for (int i = 0; i < _n; i++)
@@ -725,7 +800,7 @@ void AutomorphismSearch::_refine(int level, int& cells)
     for (int c1 = 0; c1 < _n;)
     {
         int c2 = _cell_end[c1];
-        if (c2 > c1)
+        if (c2 > c1 && !_isSettled(c1))
         {
             _catchUp(c1, c2, _rotation_clock - _rotation_stamp[c1]);
             _CellRange& range = _open_cells.push();
@@ -744,7 +819,7 @@ void AutomorphismSearch::_refineOriginal(int level, int& cells)
     int hint = 0;
     int s = -1;
 
-    while (cells < _n)
+    while (cells < _leaf_cells)
     {
         _tick();
         if (_active[hint] != 0)
@@ -839,7 +914,7 @@ void AutomorphismSearch::_refineBySortingNeighbourhood(int level, int& cells)
         {
             _tick();
             _refineByCell(_cell_ranges[i].start, _cell_ranges[i].end, level, cells, hint, -1);
-            if (cells == _n)
+            if (cells == _leaf_cells)
                 return;
         }
     }

@@ -94,7 +94,8 @@ protected:
 
     enum
     {
-        _NO_CELL_END = 32767
+        // Above every level: the walk goes as deep as there are vertices.
+        _NO_CELL_END = 0x7FFFFFFF
     };
 
     enum
@@ -200,10 +201,20 @@ protected:
     int _orbit_count;
     // The singleton splitter passes of the current refinement.
     int _rotation_clock;
+    // The settled cells (see _findSettledCells): whether there are any, the
+    // levels the walk would have spent on them, and the cell count of a
+    // leaf (n less those levels).
+    bool _settling;
+    int _settled_turns;
+    int _leaf_cells;
     // Set by a split: the end of the first cell it leaves.
     int _split_first_end;
 
     void _prepareGraph(Graph& graph);
+    void _findSettledCells();
+    bool _isSettled(int start) const;
+    void _turnForSettledCells();
+    void _joinSettledOrbits();
     bool _searched(int vertex) const;
     void _runCommands();
     int _nextChild(const _Call& call, int ret);

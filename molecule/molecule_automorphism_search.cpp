@@ -932,6 +932,43 @@ void MoleculeAutomorphismSearch::_findCages(Molecule& mol)
         }
 }
 
+void MoleculeAutomorphismSearch::ComponentChains::reset(int count)
+{
+    first.clear_resize(count);
+    first.fffill();
+    last.clear_resize(count);
+    last.fffill();
+    next.clear();
+    values.clear();
+}
+
+void MoleculeAutomorphismSearch::ComponentChains::append(int component, int value)
+{
+    int k = values.size();
+    values.push(value);
+    next.push(-1);
+    if (last[component] == -1)
+        first[component] = k;
+    else
+        next[last[component]] = k;
+    last[component] = k;
+}
+
+void MoleculeAutomorphismSearch::ComponentItems::collect(Molecule& mol, const GraphDecomposer& decomposer, int count)
+{
+    atoms.reset(count);
+    centres.reset(count);
+    bonds.reset(count);
+    for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
+        atoms.append(decomposer.getComponent(v), v);
+    MoleculeStereocenters& stereocenters = mol.stereocenters;
+    for (int i = stereocenters.begin(); i != stereocenters.end(); i = stereocenters.next(i))
+        centres.append(decomposer.getComponent(stereocenters.getAtomIndex(i)), i);
+    for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+        if (mol.cis_trans.getParity(e) != 0)
+            bonds.append(decomposer.getComponent(mol.getEdge(e).beg), e);
+}
+
 void MoleculeAutomorphismSearch::_findInvalidStereoByProbes(Molecule& mol)
 {
     _markValidOrInvalidStereo(true, _first_orbits, nullptr);
@@ -941,28 +978,62 @@ void MoleculeAutomorphismSearch::_findInvalidStereoByProbes(Molecule& mol)
     GraphDecomposer decomposer(mol);
     int count = decomposer.decompose();
 
+    // Per component, in the orders the passes take them: its atoms, its
+    // stereocentres (iteration positions) and its bonds with a parity. Only
+    // a component that holds an undetermined item is probed: the passes of
+    // the others would find nothing to probe.
+    ComponentItems items;
+    items.collect(mol, decomposer, count);
+
     IgnoreMaskRestorer restorer(ignore_mask);
     const int* callers_mask = ignore_mask;
 
     POOLED_LOCAL(Array<int>, component_mask);
     component_mask.clear_resize(mol.vertexEnd());
+    component_mask.fill(1);
     ignore_mask = component_mask.ptr();
 
     for (int c = 0; c < count; c++)
     {
-        component_mask.fill(1);
-        for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
+        if (!_hasUndeterminedItem(mol, items, c, callers_mask))
+            continue;
+        for (int k = items.atoms.first[c]; k != -1; k = items.atoms.next[k])
         {
-            if (decomposer.getComponent(v) != c)
-                continue;
+            int v = items.atoms.values[k];
             component_mask[v] = callers_mask != nullptr ? callers_mask[v] : 0;
         }
-        while (_findInvalidStereo(mol))
+        while (_findInvalidStereo(mol, items, c))
             ;
+        for (int k = items.atoms.first[c]; k != -1; k = items.atoms.next[k])
+            component_mask[items.atoms.values[k]] = 1;
     }
 }
 
-bool MoleculeAutomorphismSearch::_findInvalidStereo(Molecule& mol)
+// Whether the component has a stereocentre or a bond with a parity that the
+// probe passes would take: undetermined, and searched under the caller's
+// ignore mask.
+bool MoleculeAutomorphismSearch::_hasUndeterminedItem(Molecule& mol, const ComponentItems& items, int c,
+                                                       const int* callers_mask) const
+{
+    MoleculeStereocenters& centres = mol.stereocenters;
+    auto searched = [callers_mask](int v) { return callers_mask == nullptr || callers_mask[v] == 0; };
+    for (int k = items.centres.first[c]; k != -1; k = items.centres.next[k])
+    {
+        int atom = centres.getAtomIndex(items.centres.values[k]);
+        if (searched(atom) && _centre_state[atom] == UNDETERMINED)
+            return true;
+    }
+    for (int k = items.bonds.first[c]; k != -1; k = items.bonds.next[k])
+    {
+        int e = items.bonds.values[k];
+        const Edge& edge = mol.getEdge(e);
+        if (_bond_state[e] == UNDETERMINED && searched(edge.beg) && searched(edge.end))
+            return true;
+    }
+    return false;
+}
+
+bool MoleculeAutomorphismSearch::_findInvalidStereo(Molecule& mol, const ComponentItems& items, int c)
 {
     MoleculeStereocenters& centres = mol.stereocenters;
     bool changed = false;
@@ -974,8 +1045,9 @@ bool MoleculeAutomorphismSearch::_findInvalidStereo(Molecule& mol)
     POOLED_LOCAL(Array<int>, mates);
     POOLED_LOCAL(Array<int>, cage_mates);
 
-    for (int i = centres.begin(); i != centres.end(); i = centres.next(i))
+    for (int k = items.centres.first[c]; k != -1; k = items.centres.next[k])
     {
+        int i = items.centres.values[k];
         int atom = centres.getAtomIndex(i);
         if (!_searched(atom) || _centre_state[atom] != UNDETERMINED)
             continue;
@@ -1033,19 +1105,25 @@ bool MoleculeAutomorphismSearch::_findInvalidStereo(Molecule& mol)
     _probe_centre = -1;
     _probe_atom = -1;
 
-    if (_findInvalidStereoCisTrans(mol))
+    POOLED_LOCAL(Array<int>, bonds);
+    bonds.clear();
+    for (int k = items.bonds.first[c]; k != -1; k = items.bonds.next[k])
+        bonds.push(items.bonds.values[k]);
+    if (_findInvalidStereoCisTrans(mol, bonds))
         changed = true;
     return changed;
 }
 
-bool MoleculeAutomorphismSearch::_findInvalidStereoCisTrans(Molecule& mol)
+// The cis/trans probe pass over the given bonds, in their order.
+bool MoleculeAutomorphismSearch::_findInvalidStereoCisTrans(Molecule& mol, const Array<int>& bonds)
 {
     bool changed = false;
     _undecided_reads_as = 1;
 
     POOLED_LOCAL(Array<int>, invalid);
-    for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+    for (int k = 0; k < bonds.size(); k++)
     {
+        int e = bonds[k];
         if (_bond_state[e] != UNDETERMINED || mol.cis_trans.getParity(e) == 0)
             continue;
         const Edge& edge = mol.getEdge(e);
@@ -1145,7 +1223,11 @@ void MoleculeAutomorphismSearch::_findAllPossibleCisTransOneStep(Molecule& mol)
         i++;
     }
 
-    _findInvalidStereoCisTrans(mol);
+    POOLED_LOCAL(Array<int>, bonds);
+    bonds.clear();
+    for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+        bonds.push(e);
+    _findInvalidStereoCisTrans(mol, bonds);
 
     i = 0;
     while (i < list.size())

@@ -12,6 +12,7 @@
 namespace tarvic
 {
 
+class GraphDecomposer;
 class Molecule;
 class MoleculeStereocenters;
 
@@ -119,11 +120,38 @@ protected:
     int _validStereocenter(int pos, const Array<int>& ranks, int* parity) const;
     int _validCisTransBond(int bond, const Array<int>& ranks) const;
 
+    // Items per connected component, each component's in the order given:
+    // chains over shared arrays (first[c] heads component c's chain, next[k]
+    // follows item k, -1 ends a chain), so that all of them take one pass
+    // and linear room.
+    struct ComponentChains
+    {
+        Array<int> first;
+        Array<int> last;
+        Array<int> next;
+        Array<int> values;
+
+        void reset(int count);
+        void append(int component, int value);
+    };
+
+    // A molecule's atoms (ascending), stereocentres (iteration positions, in
+    // iteration order) and bonds with a parity (ascending), per component.
+    struct ComponentItems
+    {
+        ComponentChains atoms;
+        ComponentChains centres;
+        ComponentChains bonds;
+
+        void collect(Molecule& mol, const GraphDecomposer& decomposer, int count);
+    };
+
     void _markValidOrInvalidStereo(bool mark_valid, const Array<int>& ranks, bool* changed);
     void _findCages(Molecule& mol);
     void _findInvalidStereoByProbes(Molecule& mol);
-    bool _findInvalidStereo(Molecule& mol);
-    bool _findInvalidStereoCisTrans(Molecule& mol);
+    bool _hasUndeterminedItem(Molecule& mol, const ComponentItems& items, int c, const int* callers_mask) const;
+    bool _findInvalidStereo(Molecule& mol, const ComponentItems& items, int c);
+    bool _findInvalidStereoCisTrans(Molecule& mol, const Array<int>& bonds);
     bool _checkCisTransInvalid(Molecule& mol, int bond);
     void _findAllPossibleCisTrans(Molecule& mol);
     void _findAllPossibleCisTransOneStep(Molecule& mol);
