@@ -26,7 +26,9 @@ AutomorphismSearch::AutomorphismSearch()
       LOCAL_POOL_BIND(_edge_rank_counts), LOCAL_POOL_BIND(_edge_sources), LOCAL_POOL_BIND(_splitter_links),
       LOCAL_POOL_BIND(_touched), LOCAL_POOL_BIND(_rank_heads), LOCAL_POOL_BIND(_rank_next), LOCAL_POOL_BIND(_rank_values),
       LOCAL_POOL_BIND(_open_cells), LOCAL_POOL_BIND(_cell_start), LOCAL_POOL_BIND(_cell_end), LOCAL_POOL_BIND(_rotation_stamp),
-      LOCAL_POOL_BIND(_touched_cells), LOCAL_POOL_BIND(_touched_mark), LOCAL_POOL_BIND(_linked_positions), _poll_countdown(_POLL_PERIOD), _n(0),
+      LOCAL_POOL_BIND(_touched_cells), LOCAL_POOL_BIND(_touched_mark), LOCAL_POOL_BIND(_linked_positions),
+      LOCAL_POOL_BIND(_first_levels), LOCAL_POOL_BIND(_first_cell_of), LOCAL_POOL_BIND(_cell_of), LOCAL_POOL_BIND(_image),
+      LOCAL_POOL_BIND(_preimage), LOCAL_POOL_BIND(_queue), _poll_countdown(_POLL_PERIOD), _n(0),
       _source_graph(nullptr), _first_branch_level(0), _best_level(0), _best_branch_level(0), _branch_vertex(-1),
       _prune_pending(false), _orbit_count(0), _rotation_clock(0), _settling(false), _settled_turns(0), _leaf_cells(0), _split_first_end(0)
 {
@@ -451,6 +453,7 @@ int AutomorphismSearch::_firstNode(int level, int cells)
     {
         _first_branch_level = level;
         _first_leaf.copy(_order);
+        _first_levels.copy(_levels);
         // Without find_canonical this is no canonical labelling, but the
         // result getters still read a defined one.
         _best_leaf.copy(_order);
@@ -473,6 +476,8 @@ int AutomorphismSearch::_otherNode(int level, int cells)
     int r = _processNode(level, cells);
     if (r < level)
         return r;
+    if (_mapsFirstPath(level))
+        return _first_branch_level;
 
     Array<int>& list = _target_cells[level];
     int start = _targetcell(list);
@@ -531,6 +536,140 @@ int AutomorphismSearch::_processNode(int level, int cells)
     if (_best_branch_level != _first_branch_level)
         _prune_pending = true;
     return _best_branch_level;
+}
+
+// Whether an automorphism maps the first path's node at this level onto
+// the current node, found and handled here as the walk would handle the
+// automorphism of the leaf it reaches below: the current subtree is that
+// image of the first path's subtree, whose leaves have all been seen, so the
+// walk goes back to the level where it left the first path.
+//
+// The mapping takes every cell of the first path's partition onto the cell
+// at the same positions of the current one: a single vertex onto a single
+// vertex, the vertices a cell shares with its counterpart onto themselves,
+// and the others onto the counterpart's others, matched along the edges
+// from vertices already mapped elsewhere (_matchRemaining). Where the two
+// partitions differ only in single vertices, this is the mapping of the
+// leaf that the walk's first choices reach below the current node (they
+// pick the same vertices in the same cells as on the first path), and the
+// current order takes that leaf's order, as the walk would have left it.
+bool AutomorphismSearch::_mapsFirstPath(int level)
+{
+    // The cells must end at the same positions.
+    for (int p = 0; p < _n; p++)
+        if ((_levels[p] <= level) != (_first_levels[p] <= level))
+            return false;
+
+    _first_cell_of.clear_resize(_n);
+    _cell_of.clear_resize(_n);
+    for (int c1 = 0; c1 < _n;)
+    {
+        int c2 = _cellEnd(c1, level);
+        for (int p = c1; p <= c2; p++)
+        {
+            _first_cell_of[_first_leaf[p]] = c1;
+            _cell_of[_order[p]] = c1;
+        }
+        c1 = c2 + 1;
+    }
+
+    _image.clear_resize(_n);
+    _image.fffill();
+    _preimage.clear_resize(_n);
+    _preimage.fffill();
+    for (int v = 0; v < _n; v++)
+        if (_first_cell_of[v] == _cell_of[v])
+            _image[v] = _preimage[v] = v;
+    for (int c1 = 0; c1 < _n;)
+    {
+        int c2 = _cellEnd(c1, level);
+        if (c1 == c2 && _image[_first_leaf[c1]] == -1)
+        {
+            _image[_first_leaf[c1]] = _order[c1];
+            _preimage[_order[c1]] = _first_leaf[c1];
+        }
+        c1 = c2 + 1;
+    }
+    if (!_matchRemaining(level))
+        return false;
+
+    for (int v = 0; v < _n; v++)
+        _perm[v] = _image[v];
+    if (!_isAutomorphism(_perm))
+        return false;
+
+    _storeAutomorphism(_perm);
+    _joinOrbits(_perm);
+    _handleAutomorphism(_perm);
+    for (int p = 0; p < _n; p++)
+        _order[p] = _perm[_first_leaf[p]];
+    return true;
+}
+
+// Maps the vertices of the first path's cells left unmapped onto the
+// unused vertices of the counterpart cells: first along edges, a neighbour
+// of a mapped vertex onto an unused neighbour of its image in the right
+// cell, then, where that leaves some, the first unmapped onto the first
+// unused of its cell and along the edges again. False when a cell runs out.
+bool AutomorphismSearch::_matchRemaining(int level)
+{
+    _queue.clear();
+    for (int v = 0; v < _n; v++)
+        if (_image[v] != -1 && _image[v] != v)
+            _queue.push(v);
+    _propagateImages(0);
+
+    for (int c1 = 0; c1 < _n;)
+    {
+        int c2 = _cellEnd(c1, level);
+        int q = c1;
+        for (int p = c1; p <= c2; p++)
+        {
+            int v = _first_leaf[p];
+            if (_image[v] != -1)
+                continue;
+            while (q <= c2 && _preimage[_order[q]] != -1)
+                q++;
+            if (q > c2)
+                return false;
+            _image[v] = _order[q];
+            _preimage[_order[q]] = v;
+            int head = _queue.size();
+            _queue.push(v);
+            _propagateImages(head);
+        }
+        c1 = c2 + 1;
+    }
+    return true;
+}
+
+// Works off the queue of mapped vertices from `head` on.
+void AutomorphismSearch::_propagateImages(int head)
+{
+    for (; head < _queue.size(); head++)
+    {
+        int v = _queue[head];
+        int u = _image[v];
+        const Vertex& vertex = _graph.getVertex(v);
+        const Vertex& image = _graph.getVertex(u);
+        for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
+        {
+            int x = vertex.neiVertex(i);
+            if (_image[x] != -1)
+                continue;
+            for (int j = image.neiBegin(); j != image.neiEnd(); j = image.neiNext(j))
+            {
+                int y = image.neiVertex(j);
+                if (_preimage[y] == -1 && _cell_of[y] == _first_cell_of[x])
+                {
+                    _image[x] = y;
+                    _preimage[y] = x;
+                    _queue.push(x);
+                    break;
+                }
+            }
+        }
+    }
 }
 
 int AutomorphismSearch::_compareCanon()

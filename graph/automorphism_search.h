@@ -169,6 +169,17 @@ protected:
     Array<int>& _touched_mark;
     // Scratch of _splitByCell: the positions of the cell's linked vertices.
     Array<int>& _linked_positions;
+    // The first leaf's levels: the level at which each position became the
+    // end of a cell on the first path, so that the first path's partition at
+    // any level can be read off the first leaf.
+    Array<int>& _first_levels;
+    // Scratch of _mapsFirstPath: per internal vertex the start of its cell
+    // on the first path and on the current one, and the mapping built.
+    Array<int>& _first_cell_of;
+    Array<int>& _cell_of;
+    Array<int>& _image;
+    Array<int>& _preimage;
+    Array<int>& _queue;
 
     // Called at every node of the search tree; a derived search that can be
     // cancelled raises here to stop. Does nothing by default.
@@ -223,6 +234,9 @@ protected:
     int _firstNode(int level, int cells);
     int _otherNode(int level, int cells);
     int _processNode(int level, int cells);
+    bool _mapsFirstPath(int level);
+    bool _matchRemaining(int level);
+    void _propagateImages(int head);
     int _compareCanon();
     bool _isAutomorphism(const Array<int>& perm);
     void _handleAutomorphism(const Array<int>& perm);
