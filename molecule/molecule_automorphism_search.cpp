@@ -82,7 +82,7 @@ MoleculeAutomorphismSearch::MoleculeAutomorphismSearch()
       _centre_pair_parity(_local_pool.getVacant<Array<int>>()), _neighbour_counts(_local_pool.getVacant<Array<int>>()),
       _component_of(_local_pool.getVacant<Array<int>>()), _centre_state(_local_pool.getVacant<Array<int>>()),
       _bond_state(_local_pool.getVacant<Array<int>>()), _cage_of(_local_pool.getVacant<Array<int>>()), _probe_centre(-1), _probe_bond(-1), _probe_centre_inverted(false),
-      _probe_bond_inverted(false), _probe_atom(-1), _cancellation(nullptr), _molecule(nullptr)
+      _probe_bond_inverted(false), _probe_atom(-1), _cancellation(nullptr), _identity_accepted(true), _any_cis_trans(false), _molecule(nullptr)
 {
     cb_vertex_cmp = _vertex_cmp;
     cb_edge_rank = _edge_rank;
@@ -166,8 +166,19 @@ bool MoleculeAutomorphismSearch::_hasStereo(Molecule& mol)
     return false;
 }
 
+// One base search. The identity on the searched atoms is checked first: an
+// item whose atoms no automorphism moves is mapped as under it (see
+// _checkMovedAtoms).
 void MoleculeAutomorphismSearch::_runSearch(Molecule& mol)
 {
+    POOLED_LOCAL(Array<int>, identity);
+    identity.clear_resize(mol.vertexEnd());
+    identity.fffill();
+    for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
+        if (_searched(v))
+            identity[v] = v;
+    _identity_accepted = _checkWholeMapping(mol, identity);
+    _any_cis_trans = mol.cis_trans.count() > 0;
     AutomorphismSearch::process(mol);
 }
 
@@ -412,32 +423,80 @@ bool MoleculeAutomorphismSearch::_check_automorphism(Graph& graph, const Array<i
 
     self._throwIfCancelled();
 
-    for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
-    {
-        const Edge& edge = mol.getEdge(e);
-        int beg = mapping[edge.beg];
-        int end = mapping[edge.end];
-        if (beg < 0 || end < 0)
-            continue;
-        int image = mol.findEdgeIndex(beg, end);
-        if (image < 0)
-            throw Error("internal error: this should be checked in AutomorphismSearch");
-        if (mol.getBondOrder(e) != mol.getBondOrder(image))
-            return false;
-    }
+    const Array<int>* moved = self._movedVertices();
+    if (moved == nullptr)
+        return self._checkWholeMapping(mol, mapping);
+    return self._identity_accepted && self._checkMovedAtoms(mol, mapping, *moved);
+}
 
+// Every bond, cis/trans bond and stereocentre under the mapping.
+bool MoleculeAutomorphismSearch::_checkWholeMapping(Molecule& mol, const Array<int>& mapping) const
+{
     for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
-    {
-        if (mol.cis_trans.getParity(e) == 0 || self._getStereo(self._bond_state[e]) != 1)
-            continue;
-        const Edge& edge = mol.getEdge(e);
-        if (mapping[edge.beg] < 0 || mapping[edge.end] < 0)
-            continue;
-        if (!self._isCisTransBondMappedRigid(mol, e, mapping.ptr()))
+        if (!_keepsBondOrder(mol, e, mapping))
             return false;
-    }
+    for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+        if (!_keepsCisTrans(mol, e, mapping))
+            return false;
+    return _checkStereocentersAutomorphism(mol, mapping);
+}
 
-    return self._checkStereocentersAutomorphism(mol, mapping);
+// The check of a mapping that moves only the given atoms: an item none of
+// whose atoms moves is mapped as under the identity, which
+// _identity_accepted has answered for the search. Bonds at the moved atoms,
+// cis/trans bonds at them or at their neighbours (their substituents are
+// the neighbours of their ends), and the stereocentres when one of them or
+// a neighbour is a centre.
+bool MoleculeAutomorphismSearch::_checkMovedAtoms(Molecule& mol, const Array<int>& mapping, const Array<int>& moved) const
+{
+    MoleculeStereocenters& centres = mol.stereocenters;
+    bool centre_touched = false;
+    for (int i = 0; i < moved.size(); i++)
+    {
+        int v = moved[i];
+        if (centres.size() > 0 && centres.exists(v))
+            centre_touched = true;
+        const Vertex& vertex = mol.getVertex(v);
+        for (int k = vertex.neiBegin(); k != vertex.neiEnd(); k = vertex.neiNext(k))
+        {
+            int e = vertex.neiEdge(k);
+            if (!_keepsBondOrder(mol, e, mapping) || !_keepsCisTrans(mol, e, mapping))
+                return false;
+            int x = vertex.neiVertex(k);
+            if (centres.size() > 0 && centres.exists(x))
+                centre_touched = true;
+            if (!_any_cis_trans)
+                continue;
+            const Vertex& neighbour = mol.getVertex(x);
+            for (int j = neighbour.neiBegin(); j != neighbour.neiEnd(); j = neighbour.neiNext(j))
+                if (!_keepsCisTrans(mol, neighbour.neiEdge(j), mapping))
+                    return false;
+        }
+    }
+    return !centre_touched || _checkStereocentersAutomorphism(mol, mapping);
+}
+
+bool MoleculeAutomorphismSearch::_keepsBondOrder(Molecule& mol, int e, const Array<int>& mapping) const
+{
+    const Edge& edge = mol.getEdge(e);
+    int beg = mapping[edge.beg];
+    int end = mapping[edge.end];
+    if (beg < 0 || end < 0)
+        return true;
+    int image = mol.findEdgeIndex(beg, end);
+    if (image < 0)
+        throw Error("internal error: this should be checked in AutomorphismSearch");
+    return mol.getBondOrder(e) == mol.getBondOrder(image);
+}
+
+bool MoleculeAutomorphismSearch::_keepsCisTrans(Molecule& mol, int e, const Array<int>& mapping) const
+{
+    if (mol.cis_trans.getParity(e) == 0 || _getStereo(_bond_state[e]) != 1)
+        return true;
+    const Edge& edge = mol.getEdge(e);
+    if (mapping[edge.beg] < 0 || mapping[edge.end] < 0)
+        return true;
+    return _isCisTransBondMappedRigid(mol, e, mapping.ptr());
 }
 
 bool MoleculeAutomorphismSearch::_checkStereocentersAutomorphism(Molecule& mol, const Array<int>& mapping) const

@@ -99,6 +99,11 @@ protected:
     int _probe_atom;
 
     CancellationHandler* _cancellation;
+    // Whether the current base search's identity passes the automorphism
+    // check (see _runSearch).
+    bool _identity_accepted;
+    // Whether the molecule has a bond with a parity, for the same check.
+    bool _any_cis_trans;
 
     void _initialize(Molecule& mol);
     void _calculateHydrogensAndDegree(Molecule& mol);
@@ -113,6 +118,10 @@ protected:
     int _compareMappedStereocenters(Molecule& mol, const Array<int>& mapping1, const Array<int>& mapping2,
                                     const Array<int>& inv_mapping1, const Array<int>& inv_mapping2) const;
     bool _checkStereocentersAutomorphism(Molecule& mol, const Array<int>& mapping) const;
+    bool _checkWholeMapping(Molecule& mol, const Array<int>& mapping) const;
+    bool _checkMovedAtoms(Molecule& mol, const Array<int>& mapping, const Array<int>& moved) const;
+    bool _keepsBondOrder(Molecule& mol, int e, const Array<int>& mapping) const;
+    bool _keepsCisTrans(Molecule& mol, int e, const Array<int>& mapping) const;
     bool _isCisTransBondMappedRigid(Molecule& mol, int bond, const int* mapping) const;
     static bool _isStereocenterMappedRigid(MoleculeStereocenters& centres, int pos, const int* mapping);
 

@@ -283,9 +283,13 @@ public:
         std::vector<std::vector<int>> stored;
         for (int a = 0; a < _fix_sets.size(); a++)
         {
+            // An entry lists the vertices the automorphism moves.
+            std::vector<bool> moved(_n, false);
+            for (int i = 0; i < _fix_sets[a].size(); i++)
+                moved[_fix_sets[a][i]] = true;
             stored.emplace_back();
             for (int i = 0; i < _n; i++)
-                if (_fix_sets[a][i] != 0)
+                if (!moved[i])
                     stored.back().push_back(_vertices[i]);
         }
         return stored;
