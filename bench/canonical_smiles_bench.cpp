@@ -35,6 +35,13 @@
 // "SKIPPED:" and why): the reference of a build. --check computes every text
 // that the reference holds and compares them byte for byte; it prints each
 // difference and ends with 1 when there is one.
+// bench/canonical_smiles_reference.txt holds the texts of the build before
+// the search took repeated components, settled cells and mappings of the
+// first path (Debian's NCI file and the shapes; the 9,841-atom tree took
+// that build about an hour, and it could not write the largest sets of
+// one-atom components at all):
+//   canonical_smiles_bench --check bench/canonical_smiles_reference.txt FILE
+// with FILE Debian's /usr/share/RDKit/Data/NCI/first_5K.smi.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -36,6 +36,7 @@ AutomorphismSearch::AutomorphismSearch()
       LOCAL_POOL_BIND(_first_levels), LOCAL_POOL_BIND(_first_level_start), LOCAL_POOL_BIND(_first_level_positions),
       LOCAL_POOL_BIND(_first_cell_of), LOCAL_POOL_BIND(_cell_of), LOCAL_POOL_BIND(_image), LOCAL_POOL_BIND(_preimage),
       LOCAL_POOL_BIND(_region_mark), LOCAL_POOL_BIND(_region), LOCAL_POOL_BIND(_region_cells), LOCAL_POOL_BIND(_queue),
+      LOCAL_POOL_BIND(_list_entries),
       _poll_countdown(_POLL_PERIOD), _n(0), _source_graph(nullptr), _first_branch_level(0), _best_level(0),
       _best_branch_level(0), _branch_vertex(-1), _prune_pending(false), _orbit_count(0), _rotation_clock(0),
       _settling(false), _settled_turns(0), _leaf_cells(0), _split_first_end(0), _tournament_size(1), _mark_stamp(0),
@@ -246,6 +247,7 @@ void AutomorphismSearch::process(Graph& graph)
     _rank_next.clear();
     _rank_values.clear();
     _level_log.clear();
+    _list_entries.clear();
     _fix_sets.clear();
     _rep_sets.clear();
     _commands.clear();
@@ -487,7 +489,7 @@ int AutomorphismSearch::_firstNode(int level, int cells)
     }
 
     Array<int>& list = _target_cells[level];
-    int start = _targetcell(list);
+    int start = _targetcell(level, list);
     _setChildrenCall(level, cells, start, list[0], _FIRST_NODE_CHILDREN);
     return -1;
 }
@@ -534,7 +536,7 @@ int AutomorphismSearch::_otherNode(int level, int cells)
         return _first_branch_level;
 
     Array<int>& list = _target_cells[level];
-    int start = _targetcell(list);
+    int start = _targetcell(level, list);
     if (_prune_pending)
     {
         _prune_pending = false;

@@ -214,6 +214,9 @@ protected:
     Array<int>& _region;
     Array<_CellRange>& _region_cells;
     Array<int>& _queue;
+    // Per level of the current path: the target cell entries of the levels
+    // above it (see _targetcell).
+    Array<long long>& _list_entries;
 
     // Called at every node of the search tree; a derived search that can be
     // cancelled raises here to stop. Does nothing by default.
@@ -233,6 +236,15 @@ protected:
     enum
     {
         _POLL_PERIOD = 64
+    };
+
+    // The target cell lists of the current path hold at most this many
+    // entries and so many more per searched vertex: 32 MB and 1 KB per
+    // vertex.
+    enum
+    {
+        _LIST_ENTRIES_BASE = 8 << 20,
+        _LIST_ENTRIES_PER_VERTEX = 256
     };
 
     // During cb_check_automorphism and cb_automorphism: the caller's
@@ -308,7 +320,7 @@ protected:
     void _recover(int level);
     void _mergeCells(Array<int>& removed_ends, int level);
     void _breakout(int level, int start, int v);
-    int _targetcell(Array<int>& list);
+    int _targetcell(int level, Array<int>& list);
     int _cellEnd(int start, int level) const;
     void _setLevel(int p, int level);
     void _setCellEnd(int start, int end);

@@ -99,12 +99,27 @@ int AutomorphismSearch::_cellEnd(int start, int level) const
 // degrees are all 0, which the rule takes at once): the winner of the
 // tournament over the cells' values. The trial order is the cell's, with
 // the smallest internal vertex first.
-int AutomorphismSearch::_targetcell(Array<int>& list)
+//
+// The lists of the levels on the path are kept until the walk comes back:
+// their entries are bounded (see _LIST_ENTRIES_BASE), beyond which the
+// search fails rather than grow without bound.
+int AutomorphismSearch::_targetcell(int level, Array<int>& list)
 {
     int best_start = _cell_winner[1];
     if (best_start == -1)
         throw Error("(intenal error) target cell cannot be found");
     int best_end = _cell_end[best_start];
+
+    if (_list_entries.size() < level + 2)
+        _list_entries.resize(level + 2);
+    if (level == 1)
+        _list_entries[1] = 0;
+    long long entries = _list_entries[level] + (best_end - best_start + 1);
+    long long bound = _LIST_ENTRIES_BASE + (long long)_LIST_ENTRIES_PER_VERTEX * _n;
+    if (entries > bound)
+        throw Error("the structure is too symmetric: its search would keep more than %lld cell entries", bound);
+    _list_entries[level + 1] = entries;
+
     _bringUpToDate(best_start);
 
     list.clear();

@@ -107,6 +107,8 @@ MoleculeAutomorphismSearch::~MoleculeAutomorphismSearch()
 void MoleculeAutomorphismSearch::process(Molecule& mol)
 {
     _molecule = &mol;
+    // Hidden copies (see _hideRepeatedCopies) widen the mask for the call.
+    IgnoreMaskRestorer mask_restorer(ignore_mask);
     _initialize(mol);
 
     if (find_invalid_stereocenters || find_invalid_cis_trans)
@@ -133,6 +135,8 @@ void MoleculeAutomorphismSearch::process(Molecule& mol)
     {
         profilingTimerStart(final_timer, "mol_auto.final_search");
         _runSearch(mol);
+        profilingTimerStop(final_timer);
+        _spreadStereoToCopies(mol);
     }
 }
 
@@ -188,6 +192,9 @@ void MoleculeAutomorphismSearch::_initialize(Molecule& mol)
 {
     _probe_atom = -1;
     _calculateHydrogensAndDegree(mol);
+    _copy_groups.clear();
+    if (canonical_final_search)
+        _hideRepeatedCopies(mol);
     _first_orbits.clear_resize(mol.vertexEnd());
     _first_orbits.fffill();
     _getFirstApproximation(mol);

@@ -30,6 +30,10 @@ public:
     // exit. After an error the object holds no usable result.
     void process(Molecule& mol);
 
+    // The atoms in canonical order, as the base's, with the copies that
+    // _hideRepeatedCopies left out of the search in their places.
+    void getCanonicalNumbering(Array<int>& out) const;
+
     // True when the item's configuration is meaningless (its state is 0);
     // false for a valid item and for an atom or bond without stereo.
     bool invalidStereocenter(int atom) const;
@@ -62,6 +66,13 @@ public:
     enum
     {
         UNDETERMINED = 2
+    };
+
+    // A component that occurs at least this many times (identical, atom for
+    // atom) is searched in two copies only; see _hideRepeatedCopies.
+    enum
+    {
+        COPIES_SEARCHED_FROM = 64
     };
 
 protected:
@@ -164,6 +175,32 @@ protected:
     bool _checkCisTransInvalid(Molecule& mol, int bond);
     void _findAllPossibleCisTrans(Molecule& mol);
     void _findAllPossibleCisTransOneStep(Molecule& mol);
+
+    // Repeated components (see _hideRepeatedCopies). Per group of
+    // identical copies: the searched atoms of one copy, the copies left out
+    // of the search, and where the group starts in _copy_atoms, which holds
+    // the group's first copy and then the hidden ones, each in the canonical
+    // order of the copy's own numbering. Per atom of the first copy: its
+    // group and its place in that order (-1 elsewhere).
+    struct CopyGroup
+    {
+        int atoms;
+        int hidden;
+        int offset;
+    };
+    Array<CopyGroup> _copy_groups;
+    Array<int> _copy_atoms;
+    Array<int> _copy_group_of;
+    Array<int> _copy_index;
+    // The caller's ignore mask with the hidden copies' atoms added.
+    Array<int> _copies_mask;
+
+    void _hideRepeatedCopies(Molecule& mol);
+    bool _copyEligible(Molecule& mol, const ComponentChains& atoms, int c, const int* mask, unsigned long long& key);
+    bool _ownNumbering(Molecule& mol, const ComponentChains& atoms, int c, const int* mask, Array<int>& numbering);
+    bool _sameCopy(Molecule& mol, const int* first, const int* copy, int atoms, const int* mask);
+    void _hideGroup(const Array<int>& members, const Array<int>& numberings, int size);
+    void _spreadStereoToCopies(Molecule& mol);
 
     Molecule* _molecule;
 };
