@@ -232,16 +232,11 @@ void AutomorphismSearch::process(Graph& graph)
     _rank_heads.fffill();
     _touched_mark.clear_resize(_n);
     _touched_mark.zerofill();
-    _mark.clear_resize(_n);
-    _mark.zerofill();
-    _mark_stamp = 0;
-    _region_mark.clear_resize(_n);
-    _region_mark.zerofill();
-    _region_stamp = 0;
-    _first_cell_of.clear_resize(_n);
-    _cell_of.clear_resize(_n);
-    _image.clear_resize(_n);
-    _preimage.clear_resize(_n);
+    // The marks and the mapping's scratch are sized when first needed.
+    _mark.clear();
+    _mark_stamp = INT_MAX;
+    _region_mark.clear();
+    _region_stamp = INT_MAX;
     _touched_cells.clear();
     _touched.clear();
     _rank_next.clear();
@@ -286,7 +281,8 @@ void AutomorphismSearch::process(Graph& graph)
     _runCommands();
 
     _joinSettledOrbits();
-    _flattenOrbits();
+    if (_orbit_count < _n)
+        _flattenOrbits();
 }
 
 // In compare mode the cells are of one degree, and a cell of vertices
@@ -765,11 +761,13 @@ void AutomorphismSearch::_flattenOrbits()
         _orbits[v] = _orbitOf(v);
 }
 
-// A fresh stamp for _mark.
+// A fresh stamp for _mark, which is sized and cleared at the first one of a
+// search and whenever the stamps run out.
 int AutomorphismSearch::_nextMark()
 {
     if (_mark_stamp == INT_MAX)
     {
+        _mark.clear_resize(_n);
         _mark.zerofill();
         _mark_stamp = 0;
     }

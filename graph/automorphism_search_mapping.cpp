@@ -2,6 +2,7 @@
 // current one, which spares the walk the descent to a leaf below a node off
 // the first path when an automorphism already relates the two.
 #include <algorithm>
+#include <climits>
 
 #include "base/reusable_variables_pool.h"
 #include "graph/automorphism_search.h"
@@ -88,11 +89,17 @@ bool AutomorphismSearch::_sameSplitsAsFirstPath(int level)
 void AutomorphismSearch::_collectRegion()
 {
     int branch = _first_branch_level;
-    if (++_region_stamp == 0)
+    if (_region_stamp == INT_MAX)
     {
+        _region_mark.clear_resize(_n);
         _region_mark.zerofill();
-        _region_stamp = 1;
+        _first_cell_of.clear_resize(_n);
+        _cell_of.clear_resize(_n);
+        _image.clear_resize(_n);
+        _preimage.clear_resize(_n);
+        _region_stamp = 0;
     }
+    _region_stamp++;
     _region.clear();
     _region_cells.clear();
 

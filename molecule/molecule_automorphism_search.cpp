@@ -172,17 +172,21 @@ bool MoleculeAutomorphismSearch::_hasStereo(Molecule& mol)
 
 // One base search. The identity on the searched atoms is checked first: an
 // item whose atoms no automorphism moves is mapped as under it (see
-// _checkMovedAtoms).
+// _checkMovedAtoms). It keeps every bond order, so only stereo can fail it.
 void MoleculeAutomorphismSearch::_runSearch(Molecule& mol)
 {
-    POOLED_LOCAL(Array<int>, identity);
-    identity.clear_resize(mol.vertexEnd());
-    identity.fffill();
-    for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
-        if (_searched(v))
-            identity[v] = v;
-    _identity_accepted = _checkWholeMapping(mol, identity);
     _any_cis_trans = mol.cis_trans.count() > 0;
+    _identity_accepted = true;
+    if (_any_cis_trans || mol.stereocenters.size() > 0)
+    {
+        POOLED_LOCAL(Array<int>, identity);
+        identity.clear_resize(mol.vertexEnd());
+        identity.fffill();
+        for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
+            if (_searched(v))
+                identity[v] = v;
+        _identity_accepted = _checkWholeMapping(mol, identity);
+    }
     AutomorphismSearch::process(mol);
 }
 
@@ -1039,6 +1043,10 @@ void MoleculeAutomorphismSearch::_findInvalidStereoByProbes(Molecule& mol)
 {
     _markValidOrInvalidStereo(true, _first_orbits, nullptr);
     _markValidOrInvalidStereo(false, _first_orbits, nullptr);
+    // The orbits settle most molecules' stereo: then no pass would find an
+    // item to probe.
+    if (!_anyUndetermined(mol))
+        return;
     _findCages(mol);
 
     GraphDecomposer decomposer(mol);
@@ -1073,6 +1081,18 @@ void MoleculeAutomorphismSearch::_findInvalidStereoByProbes(Molecule& mol)
         for (int k = items.atoms.first[c]; k != -1; k = items.atoms.next[k])
             component_mask[items.atoms.values[k]] = 1;
     }
+}
+
+bool MoleculeAutomorphismSearch::_anyUndetermined(Molecule& mol) const
+{
+    MoleculeStereocenters& centres = mol.stereocenters;
+    for (int i = centres.begin(); i != centres.end(); i = centres.next(i))
+        if (_centre_state[centres.getAtomIndex(i)] == UNDETERMINED)
+            return true;
+    for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+        if (_bond_state[e] == UNDETERMINED)
+            return true;
+    return false;
 }
 
 // Whether the component has a stereocentre or a bond with a parity that the

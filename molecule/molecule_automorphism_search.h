@@ -169,6 +169,7 @@ protected:
     void _markValidOrInvalidStereo(bool mark_valid, const Array<int>& ranks, bool* changed);
     void _findCages(Molecule& mol);
     void _findInvalidStereoByProbes(Molecule& mol);
+    bool _anyUndetermined(Molecule& mol) const;
     bool _hasUndeterminedItem(Molecule& mol, const ComponentItems& items, int c, const int* callers_mask) const;
     bool _findInvalidStereo(Molecule& mol, const ComponentItems& items, int c);
     bool _findInvalidStereoCisTrans(Molecule& mol, const Array<int>& bonds);

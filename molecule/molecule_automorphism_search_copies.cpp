@@ -71,7 +71,8 @@ void MoleculeAutomorphismSearch::_hideRepeatedCopies(Molecule& mol)
     _copy_atoms.clear();
     _copy_group_of.clear();
     _copy_index.clear();
-    if (mol.sgroups.getSGroupCount() > 0 || mol.attachmentPointCount() > 0)
+    // Each copy has two searched atoms at least.
+    if (mol.vertexCount() < 2 * COPIES_SEARCHED_FROM || mol.sgroups.getSGroupCount() > 0 || mol.attachmentPointCount() > 0)
         return;
 
     GraphDecomposer decomposer(mol);
