@@ -176,7 +176,7 @@ struct Shape
     std::string name;
     std::string label;
     std::function<void(Molecule&)> build;
-    // A time the issue of the shape asks for, 0 for none.
+    // The time the shape should take at most, 0 for none.
     double target_seconds;
 };
 
