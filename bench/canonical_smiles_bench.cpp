@@ -222,15 +222,23 @@ const Shape* findShape(const std::vector<Shape>& list, const std::string& name)
 
 // ---- child modes: run in a process of their own ----
 
-// --run NAME: builds the shape, writes it once, prints "atoms cpu wall bytes".
-int runShape(const std::string& name)
+// Builds the named shape; false for an unknown name.
+bool buildShape(const std::string& name, Molecule& mol)
 {
     std::vector<Shape> list = shapes();
     const Shape* shape = findShape(list, name);
     if (shape == nullptr)
-        return 2;
-    Molecule mol;
+        return false;
     shape->build(mol);
+    return true;
+}
+
+// --run NAME: builds the shape, writes it once, prints "atoms cpu wall bytes".
+int runShape(const std::string& name)
+{
+    Molecule mol;
+    if (!buildShape(name, mol))
+        return 2;
     double cpu = processorSeconds();
     Clock::time_point start = Clock::now();
     std::string text = canonical(mol);
@@ -246,12 +254,9 @@ int runShape(const std::string& name)
 // --text NAME: prints the shape's text.
 int printShape(const std::string& name)
 {
-    std::vector<Shape> list = shapes();
-    const Shape* shape = findShape(list, name);
-    if (shape == nullptr)
-        return 2;
     Molecule mol;
-    shape->build(mol);
+    if (!buildShape(name, mol))
+        return 2;
     printf("%s\n", canonical(mol).c_str());
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/hash_mix.h"
 #include "base/reusable_variables_pool.h"
 #include "graph/graph_decomposer.h"
 #include "molecule/molecule.h"
@@ -24,16 +25,6 @@ namespace
     {
         NUMBER_H = 1
     };
-
-    unsigned long long mixed(unsigned long long x)
-    {
-        x ^= x >> 33;
-        x *= 0xff51afd7ed558ccdULL;
-        x ^= x >> 33;
-        x *= 0xc4ceb9fe1a85ec53ULL;
-        x ^= x >> 33;
-        return x;
-    }
 
     // A mapping between the atoms of two copies, given back on every exit.
     class CopyMapping
@@ -216,11 +207,11 @@ bool MoleculeAutomorphismSearch::_copyEligible(Molecule& mol, const ComponentCha
                                   (unsigned long long)(mol.getAtomCharge(v) + 64) * 8191ULL +
                                   (unsigned long long)mol.getAtomIsotope(v) * 131ULL + (unsigned long long)_hydrogens[v] * 7ULL +
                                   (unsigned long long)vertex.degree();
-        sum += mixed(code);
+        sum += mixHash64(code);
     }
     if (searched < 2)
         return false;
-    key = mixed(sum ^ mixed(((unsigned long long)all << 40) ^ ((unsigned long long)searched << 20) ^ (unsigned long long)bonds));
+    key = mixHash64(sum ^ mixHash64(((unsigned long long)all << 40) ^ ((unsigned long long)searched << 20) ^ (unsigned long long)bonds));
     return true;
 }
 

@@ -57,6 +57,23 @@ void shuffled(Molecule& mol, Molecule& out, unsigned seed)
     out.makeSubmolecule(mol, vertices, nullptr, 0);
 }
 
+// The text of the molecule, of `seeds` shuffled numberings of it, and of
+// the text read back are one.
+void expectOneTextForEveryNumbering(const std::string& text, unsigned seeds)
+{
+    SCOPED_TRACE(text.substr(0, 60));
+    Molecule mol;
+    load(text, mol);
+    std::string expected = canonical(mol);
+    for (unsigned seed = 1; seed <= seeds; seed++)
+    {
+        Molecule other;
+        shuffled(mol, other, seed);
+        EXPECT_EQ(expected, canonical(other)) << "seed " << seed;
+    }
+    EXPECT_EQ(expected, canonicalOf(expected));
+}
+
 } // namespace
 
 TEST(CanonicalSmilesSaver, OneTextForEveryNumbering)
@@ -88,20 +105,7 @@ TEST(CanonicalSmilesSaver, OneTextForEveryNumbering)
         "C12C3C4C1C5C2C3C45",
     };
     for (const char* text : fixtures)
-    {
-        SCOPED_TRACE(text);
-        Molecule mol;
-        load(text, mol);
-        std::string expected = canonical(mol);
-        for (unsigned seed = 1; seed <= 6; seed++)
-        {
-            Molecule other;
-            shuffled(mol, other, seed);
-            EXPECT_EQ(expected, canonical(other)) << "seed " << seed;
-        }
-        // The text reads back to the same canonical text.
-        EXPECT_EQ(expected, canonicalOf(expected));
-    }
+        expectOneTextForEveryNumbering(text, 6);
 }
 
 namespace
@@ -170,19 +174,7 @@ TEST(CanonicalSmilesSaver, SymmetricAndRepeatedShapesKeepOneText)
         repeated("F/C=C/C", 64) + "." + repeated("F/C=C\\C", 64),
     };
     for (const std::string& text : shapes)
-    {
-        SCOPED_TRACE(text.substr(0, 60));
-        Molecule mol;
-        load(text, mol);
-        std::string expected = canonical(mol);
-        for (unsigned seed = 1; seed <= 4; seed++)
-        {
-            Molecule other;
-            shuffled(mol, other, seed);
-            EXPECT_EQ(expected, canonical(other)) << "seed " << seed;
-        }
-        EXPECT_EQ(expected, canonicalOf(expected));
-    }
+        expectOneTextForEveryNumbering(text, 4);
 }
 
 TEST(CanonicalSmilesSaver, StereoTheTextCannotCarryIsDropped)
