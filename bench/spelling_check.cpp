@@ -52,6 +52,10 @@ struct Case
 
 struct Check
 {
+    explicit Check(const char* name_) : name(name_)
+    {
+    }
+
     const char* name;
     long asked = 0;
     long found = 0;

@@ -89,7 +89,7 @@ public:
     // index built by an earlier version is never searched or extended with
     // records of two forms. Form 2: written aromatic bonds are kekulized
     // before the model aromatizes.
-    static const int CURRENT_RECORD_FORM = 2;
+    static constexpr int CURRENT_RECORD_FORM = 2;
     // Stores the current form (every build does).
     void setCurrentRecordForm();
     // The stored form; 1 for a configuration without the key (indexes
