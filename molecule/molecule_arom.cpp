@@ -925,10 +925,12 @@ bool QueryMoleculeAromatizer::kekulizeUnconfirmedBonds(QueryMolecule& query, con
 {
     POOLED_LOCAL(Molecule, skeleton);
     POOLED_LOCAL(Array<int>, atom_of);
-    if (!_buildKekuleSkeleton(query, skeleton, atom_of))
-        return false;
+    // A query the skeleton cannot be built for (an order or a charge no
+    // molecule takes) stays as written, as one the dearomatizer refuses.
     try
     {
+        if (!_buildKekuleSkeleton(query, skeleton, atom_of))
+            return false;
         MoleculeAromatizer::aromatizeBondsFromKekule(skeleton, options);
     }
     catch (CancellationError&)
