@@ -655,12 +655,7 @@ TEST(MoleculeCdxLoaderTest, WedgedCentresKeepTheirConfiguration)
     if (!rdkit_test::available())
         GTEST_SKIP() << "python3-rdkit is not installed: the drawings were not read by RDKit";
     // RDKit reads the toolkit's molfile of what was read as the input's isomer.
-    std::vector<std::string> expected = rdkit_test::ofSmiles(smiles);
-    std::vector<std::string> read = rdkit_test::ofMolfiles(molfiles);
-    ASSERT_EQ(smiles.size(), expected.size());
-    ASSERT_EQ(smiles.size(), read.size());
-    for (size_t i = 0; i < smiles.size(); i++)
-        EXPECT_EQ(expected[i], read[i]) << smiles[i] << "\n" << molfiles[i];
+    EXPECT_EQ("", rdkit_test::disagreements(smiles, molfiles));
 }
 
 // Stereoisomers of structures of Debian's NCI sample, each drawn with wedges
@@ -689,17 +684,7 @@ TEST(MoleculeCdxLoaderTest, DrawnStereoisomersReadWithTheirInchiKeys)
 
     if (!rdkit_test::available())
         GTEST_SKIP() << "python3-rdkit is not installed: the structures read were not checked by RDKit";
-    // RDKit reads the toolkit's molfile of what was read as the file's isomer.
-    std::vector<std::string> expected = rdkit_test::ofSmiles(smiles);
-    std::vector<std::string> read = rdkit_test::ofMolfiles(molfiles);
-    ASSERT_EQ(files.size(), expected.size());
-    ASSERT_EQ(files.size(), read.size());
-    differing.clear();
-    for (size_t i = 0; i < files.size(); i++)
-        if (read[i] != expected[i])
-            differing.push_back(files[i].file + " " + files[i].smiles + " read by RDKit as " + read[i]);
-    list.clear();
-    for (const std::string& d : differing)
-        list += d + "\n";
-    EXPECT_TRUE(differing.empty()) << differing.size() << " of " << files.size() << " differ:\n" << list;
+    // RDKit reads the toolkit's molfile of what was read as the file's isomer
+    // (the record number counts the manifest's entries).
+    EXPECT_EQ("", rdkit_test::disagreements(smiles, molfiles));
 }

@@ -94,4 +94,20 @@ inline std::vector<std::string> ofSmiles(const std::vector<std::string>& smiles)
     return canonicalSmiles(smiles, false);
 }
 
+// One line for each molfile that RDKit reads as another structure than the
+// SMILES beside it (the SMILES, what RDKit read, the record number); empty
+// when all agree.
+inline std::string disagreements(const std::vector<std::string>& smiles, const std::vector<std::string>& molfiles)
+{
+    std::vector<std::string> expected = ofSmiles(smiles);
+    std::vector<std::string> read = ofMolfiles(molfiles);
+    if (smiles.size() != molfiles.size() || expected.size() != smiles.size() || read.size() != smiles.size())
+        return "RDKit could not be run on the records\n";
+    std::string report;
+    for (size_t i = 0; i < smiles.size(); i++)
+        if (expected[i] != read[i])
+            report += smiles[i] + " read by RDKit as " + read[i] + " (record " + std::to_string(i + 1) + ")\n";
+    return report;
+}
+
 } // namespace rdkit_test
