@@ -40,7 +40,7 @@ CREATE INDEX kekule_idx ON kekule USING vorzo (m);
 SQL
 
 pg_psql -q -d postgres <<'SQL' >/dev/null
-SET search_path = vorzo, public;
+SET search_path = public, vorzo;
 SET client_min_messages = error;
 CREATE TABLE missed (search text, direction text, id int, query text, target text);
 -- The ids of the rows of one table that a condition selects through the
