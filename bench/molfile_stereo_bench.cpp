@@ -8,7 +8,8 @@
 // NCI file by default; every stereocentre and double bond enumerated by
 // RDKit's EnumerateStereoisomers, at most 32 per structure, by
 // bench/molfile_stereo_reference.py) are written to isomers.tsv when that
-// file does not exist yet. Each isomer is converted by the core's molfile
+// file does not exist yet; those this toolkit's SMILES reader refuses are
+// counted and left out. Each isomer is converted by the core's molfile
 // call (what the SQL function molfile runs: V2000 here) and written as
 // V3000 after the drawing step that call uses; RDKit reads both files and
 // RDKit's own drawings of the isomers, and the program prints how many of
@@ -30,7 +31,6 @@
 #include "bench/reference_rounds.h"
 #include "bench/sample_smiles.h"
 #include "bench/smiles_dump.h"
-#include "formats/canonical_smiles_saver.h"
 #include "formats/molfile_loader.h"
 #include "formats/molfile_saver.h"
 #include "io/output.h"
@@ -38,7 +38,6 @@
 #include "layout/molecule_layout.h"
 #include "layout/molfile_layout.h"
 #include "molecule/molecule.h"
-#include "molecule/molecule_arom.h"
 #include "search_core/sulvo_convert_c.h"
 #include "search_core/tests/default_settings.h"
 #include "search_core/vorzo_core_c.h"
@@ -71,30 +70,14 @@ struct Reading
 {
     bool ok = false;
     int read = 0, other = 0, unreadable = 0, bridged = 0, other_bridged = 0;
-    std::vector<int> others;
+    std::vector<int> others, unreadables;
 };
-
-// Runs the reference script with the arguments (each quoted); its lines.
-bool runScript(const std::vector<std::string>& args, std::vector<std::string>& lines)
-{
-    std::string command = "/usr/bin/python3 " + bench::shellQuoted(referenceScript());
-    for (const std::string& arg : args)
-        command += " " + bench::shellQuoted(arg);
-    command += " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return false;
-    char line[4096];
-    while (fgets(line, sizeof(line), pipe) != nullptr)
-        lines.push_back(line);
-    return pclose(pipe) == 0;
-}
 
 Reading readByReference(const std::vector<std::string>& args)
 {
     Reading reading;
     std::vector<std::string> lines;
-    if (!runScript(args, lines))
+    if (!bench::runScript(referenceScript(), args, lines))
         return reading;
     for (const std::string& line : lines)
     {
@@ -102,8 +85,10 @@ Reading readByReference(const std::vector<std::string>& args)
         if (sscanf(line.c_str(), "read %d other %d unreadable %d bridged %d other_bridged %d", &reading.read,
                    &reading.other, &reading.unreadable, &reading.bridged, &reading.other_bridged) == 5)
             reading.ok = true;
-        else if (sscanf(line.c_str(), "other %d", &name) == 1 || sscanf(line.c_str(), "unreadable %d", &name) == 1)
+        else if (sscanf(line.c_str(), "other %d", &name) == 1)
             reading.others.push_back(name);
+        else if (sscanf(line.c_str(), "unreadable %d", &name) == 1)
+            reading.unreadables.push_back(name);
     }
     return reading;
 }
@@ -112,17 +97,6 @@ std::string text(const Array<char>& buffer)
 {
     std::string value(buffer.ptr(), buffer.size());
     return value.substr(0, value.find('\0'));
-}
-
-std::string canonical(Molecule& source)
-{
-    Molecule mol;
-    mol.clone(source, nullptr, nullptr, 0);
-    MoleculeAromatizer::aromatizeBondsFromKekule(mol, AromaticityOptions(AromaticityOptions::PLAIN));
-    Array<char> out;
-    ArrayOutput output(out);
-    CanonicalSmilesSaver(output).saveMolecule(mol);
-    return text(out);
 }
 
 // This toolkit's reading of the molfile, against the isomer's.
@@ -134,7 +108,7 @@ bool readsBack(const std::string& molfile, const std::string& expected)
         BufferScanner scanner(molfile.c_str(), (int)molfile.size());
         MolfileLoader loader(scanner);
         loader.loadMolecule(back);
-        return canonical(back) == expected;
+        return bench::coreCanonical(back) == expected;
     }
     catch (Exception&)
     {
@@ -180,8 +154,10 @@ void printReading(const char* what, const Reading& reading, int ours, const std:
     printf("%-26s RDKit reads %d: %d as another isomer (%d of the %d bridged), %d unreadable; this toolkit reads %d "
            "as another isomer\n",
            what, reading.read, reading.other, reading.other_bridged, reading.bridged, reading.unreadable, ours);
-    for (size_t i = 0; i < reading.others.size() && i < 10; i++)
-        printf("    %s\n", isomers[reading.others[i]].smiles.c_str());
+    for (size_t i = 0; i < reading.others.size() && i < 5; i++)
+        printf("    another isomer: %s\n", isomers[reading.others[i]].smiles.c_str());
+    for (size_t i = 0; i < reading.unreadables.size() && i < 5; i++)
+        printf("    unreadable: %s\n", isomers[reading.unreadables[i]].smiles.c_str());
 }
 
 // The drawing as the molfile conversion made it before its check: the
@@ -254,7 +230,7 @@ int main(int argc, char** argv)
     if (stat(isomers_path.c_str(), &info) != 0)
     {
         std::vector<std::string> lines;
-        if (!runScript({"isomers", source, structures, "32", isomers_path}, lines))
+        if (!bench::runScript(referenceScript(), {"isomers", source, structures, "32", isomers_path}, lines))
         {
             printf("cannot enumerate the stereoisomers of %s (python3-rdkit missing?)\n", source.c_str());
             return 1;
@@ -263,10 +239,20 @@ int main(int argc, char** argv)
                isomers_path.c_str());
     }
 
+    // The isomers this toolkit's SMILES reader takes, in a file of their
+    // own that names the SD records for the reference script.
     std::vector<std::string> lines;
     if (!bench::readLines(isomers_path.c_str(), lines))
         return 1;
+    std::string drawn_path = isomers_path + ".drawn.tsv";
+    FILE* drawn = fopen(drawn_path.c_str(), "w");
+    if (drawn == nullptr)
+    {
+        printf("cannot write %s\n", drawn_path.c_str());
+        return 1;
+    }
     std::vector<Isomer> isomers;
+    int refused = 0, bridged = 0;
     for (const std::string& line : lines)
     {
         Isomer isomer;
@@ -274,13 +260,17 @@ int main(int argc, char** argv)
         isomer.bridged = line.size() > 1 && line.compare(line.size() - 2, 2, "\t1") == 0;
         isomer.mol.reset(new Molecule());
         if (!bench::loadSmiles(isomer.smiles, *isomer.mol))
-            isomer.mol.reset(new Molecule());
+        {
+            refused++;
+            continue;
+        }
+        bridged += isomer.bridged ? 1 : 0;
+        fprintf(drawn, "%s\n", line.c_str());
         isomers.push_back(std::move(isomer));
     }
-    int bridged = 0;
-    for (const Isomer& isomer : isomers)
-        bridged += isomer.bridged ? 1 : 0;
-    printf("%s: %zu stereoisomers, %d of bridged structures\n", isomers_path.c_str(), isomers.size(), bridged);
+    fclose(drawn);
+    printf("%s: %zu stereoisomers, %d of bridged structures (%d more refused by this toolkit's SMILES reader)\n",
+           isomers_path.c_str(), isomers.size(), bridged, refused);
 
     vorzo_session_id id = vorzoAllocateSessionID();
     vorzoSetSessionID(id);
@@ -311,7 +301,7 @@ int main(int argc, char** argv)
         {
         }
         failed += molfile.empty() || molfile3000.empty() ? 1 : 0;
-        std::string expected = canonical(*isomer.mol);
+        std::string expected = bench::coreCanonical(*isomer.mol);
         ours_v2000 += readsBack(molfile, expected) ? 0 : 1;
         ours_v3000 += readsBack(molfile3000, expected) ? 0 : 1;
         writeRecord(v2000_sdf, (int)i, molfile);
@@ -322,14 +312,16 @@ int main(int argc, char** argv)
     vorzoReleaseSessionID(id);
     printf("conversions failed: %d\n", failed);
 
-    printReading("molfile call (V2000):", readByReference({"read", v2000_path, isomers_path}), ours_v2000, isomers);
-    printReading("drawing step, V3000:", readByReference({"read", v3000_path, isomers_path}), ours_v3000, isomers);
-    Reading own = readByReference({"own", isomers_path});
+    printReading("molfile call (V2000):", readByReference({"read", v2000_path, drawn_path}), ours_v2000, isomers);
+    printReading("drawing step, V3000:", readByReference({"read", v3000_path, drawn_path}), ours_v3000, isomers);
+    Reading own = readByReference({"own", drawn_path});
     if (own.ok)
         printf("%-26s RDKit reads %d: %d as another isomer (%d of the %d bridged)\n", "RDKit's own drawings:", own.read,
                own.other, own.other_bridged, own.bridged);
 
     printf("standard drawings the check finds at fault: %d of %zu\n", misdrawn(isomers), isomers.size());
+    if (rounds < 1)
+        return 0;
     double plain = 0, checked = 0;
     int plain_failed = 0, checked_failed = 0;
     for (int r = 0; r < rounds; r++)
