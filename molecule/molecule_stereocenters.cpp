@@ -1510,11 +1510,6 @@ namespace
 const float MIN_TRIPLE = 0.15f;
 const float MAX_CONTRADICTION = 0.35f;
 const float MIN_VOLUME = 0.3f;
-// The length of the sum of three unit bond vectors from which on a reader
-// puts the implicit substituent opposite them (0 for bonds at 120
-// degrees, 1 for bonds at right angles, 2 for three bonds in one
-// direction).
-const float MIN_LOPSIDED = 0.5f;
 
 float det3(const Vec3f& a, const Vec3f& b, const Vec3f& c)
 {
@@ -1601,10 +1596,10 @@ bool readsAsPyramid(const Vec3f v[4])
 // for a hash. The pyramid's orientation makes the tetrahedron of its four
 // positions positive. Readers place an implicit hydrogen or lone pair
 // differently: on the centre, where the one triple of the three bonds
-// must give the orientation, or in the drawing's plane opposite the three
-// bonds, where the readings of four substituents must agree. Where the
-// three bonds spread evenly round the centre no reader puts it in the
-// plane.
+// must give the orientation, or, where the three bonds lie within a
+// half-plane, in the drawing's plane opposite them, where the readings of
+// four substituents must agree. Three bonds round the centre leave it no
+// room in the plane.
 bool MoleculeStereocenters::_isLiftedDrawingReadable(int atom_idx, const int pyramid[4])
 {
     BaseMolecule& mol = _getMolecule();
@@ -1627,10 +1622,13 @@ bool MoleculeStereocenters::_isLiftedDrawingReadable(int atom_idx, const int pyr
 
     if (-det3(v[0], v[1], v[2]) < MIN_TRIPLE)
         return false;
-    v[3].set(-(v[0].x + v[1].x + v[2].x), -(v[0].y + v[1].y + v[2].y), 0);
-    if (v[3].length() < MIN_LOPSIDED)
+    float turns[3] = {crossZ(v[0], v[1]), crossZ(v[1], v[2]), crossZ(v[2], v[0])};
+    bool around = (turns[0] > 0 && turns[1] > 0 && turns[2] > 0) || (turns[0] < 0 && turns[1] < 0 && turns[2] < 0);
+    if (around)
         return true;
-    v[3].normalize();
+    v[3].set(-(v[0].x + v[1].x + v[2].x), -(v[0].y + v[1].y + v[2].y), 0);
+    if (!v[3].normalize())
+        return false;
     return readsAsPyramid(v);
 }
 
