@@ -388,8 +388,9 @@ TEST(MoleculeEdits, MergeClaimsNoGivenValuesItDropped)
         if (!c.keeps_count)
             external[0] = external[2] = 1;
         DearomatizationsStorage forms;
+        AromaticityOptions options(AromaticityOptions::PLAIN);
         EXPECT_EQ("no error", errorOf([&] {
-            Dearomatizer dearomatizer(copy, external.ptr(), AromaticityOptions(AromaticityOptions::PLAIN));
+            Dearomatizer dearomatizer(copy, external.ptr(), options);
             dearomatizer.enumerateDearomatizations(forms);
         }));
     }
