@@ -14,10 +14,11 @@
 // V3000 after the drawing step that call uses; RDKit reads both files and
 // RDKit's own drawings of the isomers, and the program prints how many of
 // each it reads as another isomer, of all and of the bridged structures,
-// and how many this toolkit's reader reads as another. Then the drawing
-// step is timed beside the drawing without its check (the standard layout
-// and the wedges of the first bond the marking takes), the two taking
-// turns, with the machine's load.
+// and how many this toolkit's reader reads as another. Then the marking
+// with its check is timed beside the marking alone on drawings made once,
+// and the whole drawing step beside the drawing without its check (the
+// standard layout and the wedges of the first bond the marking takes), the
+// two taking turns, with the machine's load.
 #include <sys/stat.h>
 
 #include <chrono>
@@ -194,20 +195,22 @@ double timeDrawing(const std::vector<Isomer>& isomers, bool checked, int& failed
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// How many drawings of the standard layout the check finds at fault.
-int misdrawn(const std::vector<Isomer>& isomers)
+// The isomers drawn once by the standard layout; how many of the drawings
+// the check finds at fault.
+int standardDrawings(const std::vector<Isomer>& isomers, std::vector<std::unique_ptr<Molecule>>& drawings)
 {
     int count = 0;
     for (const Isomer& isomer : isomers)
     {
-        Molecule mol;
-        mol.clone(*isomer.mol, nullptr, nullptr, 0);
+        std::unique_ptr<Molecule> mol(new Molecule());
+        mol->clone(*isomer.mol, nullptr, nullptr, 0);
         try
         {
-            MoleculeLayout layout(mol, false);
+            MoleculeLayout layout(*mol, false);
             layout.make();
-            if (MolfileLayout::markDrawing(mol) != 0)
+            if (MolfileLayout::markDrawing(*mol) != 0)
                 count++;
+            drawings.push_back(std::move(mol));
         }
         catch (Exception&)
         {
@@ -215,6 +218,25 @@ int misdrawn(const std::vector<Isomer>& isomers)
         }
     }
     return count;
+}
+
+// One round of marking the drawings: the wedges of the first bond the
+// marking takes alone, or the drawing step's marks with their check.
+double timeMarking(std::vector<std::unique_ptr<Molecule>>& drawings, bool checked)
+{
+    Clock::time_point start = Clock::now();
+    for (std::unique_ptr<Molecule>& mol : drawings)
+    {
+        if (checked)
+            MolfileLayout::markDrawing(*mol);
+        else
+        {
+            mol->clearBondDirections();
+            mol->stereocenters.markBonds();
+            mol->allene_stereo.markBonds();
+        }
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 } // namespace
@@ -319,9 +341,23 @@ int main(int argc, char** argv)
         printf("%-26s RDKit reads %d: %d as another isomer (%d of the %d bridged)\n", "RDKit's own drawings:", own.read,
                own.other, own.other_bridged, own.bridged);
 
-    printf("standard drawings the check finds at fault: %d of %zu\n", misdrawn(isomers), isomers.size());
+    std::vector<std::unique_ptr<Molecule>> drawings;
+    printf("standard drawings the check finds at fault: %d of %zu\n", standardDrawings(isomers, drawings),
+           isomers.size());
     if (rounds < 1)
         return 0;
+
+    // The check on drawings made once, without the layout's time around it.
+    double alone = 0, with_check = 0;
+    for (int r = 0; r < 10 * rounds; r++)
+    {
+        alone += timeMarking(drawings, false);
+        with_check += timeMarking(drawings, true);
+    }
+    printf("marking: %.2f us per drawing alone, %.2f us with the either marks and the check; load %s\n",
+           1e6 * alone / (10 * rounds) / drawings.size(), 1e6 * with_check / (10 * rounds) / drawings.size(),
+           bench::machineLoad().c_str());
+
     double plain = 0, checked = 0;
     int plain_failed = 0, checked_failed = 0;
     for (int r = 0; r < rounds; r++)
