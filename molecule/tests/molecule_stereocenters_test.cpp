@@ -831,8 +831,8 @@ TEST(MoleculeStereocentersPerceptionTest, ReadableMarkingTakesAnotherBond)
     // bond, which readers part on; one of the two in line is read alike.
     StereoTestMolecule mol;
     buildMolecule(mol,
-                  {atom("C").at(0, 0), atom("C").at(-0.87f, 0.5f), atom("O").at(-0.87f, -0.5f), atom("C").at(0.87f, -0.5f),
-                   atom("C").at(-1.7f, 1), atom("C").at(1.7f, -1)},
+                  {atom("C").at(0, 0), atom("C").at(-0.87f, 0.5f), atom("O").at(-0.87f, -0.5f),
+                   atom("C").at(0.87f, -0.5f), atom("C").at(-1.7f, 1), atom("C").at(1.7f, -1)},
                   {{0, 1, 1}, {0, 2, 1}, {0, 3, 1}, {1, 4, 1}, {3, 5, 1}});
     mol.stereocenters.add(0, MoleculeStereocenters::STEREO_ABS, 1, false);
     std::vector<int> stored = pyramidOf(mol.stereocenters, 0);
