@@ -419,7 +419,8 @@ void qualifiedName(unsigned int table, void* indexRelation, Array<char>& out)
     const char* index_name = RelationGetRelationName(index);
     Oid index_oid = RelationGetRelid(index);
     Oid heap = index->rd_index->indrelid;
-    bool ours = table != 0 && (tiedTo(table, index_oid) || tiedTo(table, heap) || tiedToReplacement(table, index_oid, heap));
+    bool ours = table != 0 &&
+                (tiedTo(table, index_oid) || tiedTo(table, heap) || tiedToReplacement(table, index_oid, heap));
     if (!ours || !nameOf(table, out))
         throw VorzoPgError("internal error: the shadow table %u of index \"%s\" does not exist", table,
                            index_name != nullptr ? index_name : "");
