@@ -504,6 +504,22 @@ TEST(MolfileSaverTest, StereoGroups)
         mol.stereocenters.setType(i, MoleculeStereocenters::STEREO_ANY, 0);
     EXPECT_EQ((std::vector<std::string>{"M  V30 BEGIN COLLECTION", "M  V30 END COLLECTION"}),
               block(save(mol, withMode(2)), "M  V30 BEGIN COLLECTION", "M  V30 END COLLECTION"));
+
+    // The S-group block comes before the collection block, the order other
+    // readers require, and the file reads back with both.
+    DataSGroup& data = static_cast<DataSGroup&>(mol.sgroups.getSGroup(mol.sgroups.addSGroup(SGroup::SG_TYPE_DAT)));
+    data.data_name.readString("note", true);
+    data.data.readString("value", true);
+    text = save(mol, withMode(2));
+    std::vector<std::string> all = lines(text);
+    auto at = [&](const std::string& line) { return std::find(all.begin(), all.end(), line) - all.begin(); };
+    EXPECT_LT(at("M  V30 END BOND"), at("M  V30 BEGIN SGROUP"));
+    EXPECT_LT(at("M  V30 END SGROUP"), at("M  V30 BEGIN COLLECTION"));
+    EXPECT_LT(at("M  V30 END COLLECTION"), at("M  V30 END CTAB"));
+    Molecule back;
+    molfile(text, back);
+    EXPECT_EQ(1, back.sgroups.getSGroupCount());
+    EXPECT_EQ(3, back.stereocenters.size()); // the three wedged centres
 }
 
 // ---- R-groups, templates and attachment points ----
