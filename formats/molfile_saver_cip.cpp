@@ -6,10 +6,13 @@
 // data S-groups.
 //
 // The comparator is recursive by nature (each comparison sorts the
-// neighbours of both atoms with the comparator, and compares deeper spheres
-// with it); here it runs as a machine over an explicit stack of frames, and
-// the digraph grows over an explicit stack too, so no call depth follows the
-// molecule's size.
+// neighbours of both atoms with the comparator, and compares each sphere's
+// pairs of nodes with it); here it runs as a machine over an explicit stack
+// of frames, the spheres of a deep comparison are lists of nodes rather
+// than nested calls, and the digraph grows over an explicit stack too, so
+// no call depth follows the molecule's size. The atoms of aromatic and
+// other mancude rings carry the duplicates of CipMancudeDuplicates, so
+// that both spellings of a ring rank alike.
 #include <cstring>
 
 #include "base/cancellation_handler.h"
@@ -77,7 +80,7 @@ bool contains(const Array<int>& list, int value)
 }
 
 // An atomic number in a substituent list: an atom's or a duplicate's own,
-// or, for the duplicate of an aromatic ring atom, a mean over Kekule forms,
+// or, for the duplicate of a mancude ring atom, a mean over Kekule forms,
 // kept exact as a fraction.
 struct AtomicNumber
 {
@@ -88,6 +91,8 @@ struct AtomicNumber
 // Below 0 when a is the higher number, above 0 when b is.
 int compareNumbers(const AtomicNumber& a, const AtomicNumber& b)
 {
+    if (a.denominator == b.denominator)
+        return a.numerator > b.numerator ? -1 : (a.numerator < b.numerator ? 1 : 0);
     long long left = a.numerator * b.denominator;
     long long right = b.numerator * a.denominator;
     return left > right ? -1 : (left < right ? 1 : 0);
@@ -174,12 +179,10 @@ int rBeforeS(Context& ctx, int a, int b)
 const int DUPLICATE_NODE = -2;
 
 // The extent of a comparison (a COMPARE frame's `limit`): the two atoms and
-// their substituent lists; the same as one step of a walk over spheres,
-// which also keeps the nodes of the next sphere in their full order; or
-// sphere after sphere until the branches end, then the retries at the root.
+// their substituent lists, or sphere after sphere until the branches end,
+// then the retries at the root.
 const int COMPARE_SHALLOW = 0;
-const int COMPARE_SPHERE_STEP = 1;
-const int COMPARE_DEEP = 2;
+const int COMPARE_DEEP = 1;
 
 // The nodes a deep comparison may keep for each of its two branches; a
 // comparison that would need more (the paths through a large ring system
@@ -192,6 +195,15 @@ struct SphereNode
 {
     int atom;
     int parent;
+};
+
+// Where the nodes behind one node of a sphere are kept while the sphere is
+// compared: `size` entries from `begin`, or begin -1 when their order must
+// be found again.
+struct KeptNodes
+{
+    int begin;
+    int size;
 };
 
 struct Frame
@@ -209,6 +221,7 @@ struct Frame
         LIST_A,
         LIST_B,
         SPHERES,
+        EXPAND,
         TAIL,
         DUPLICATE,
         DONE
@@ -230,9 +243,13 @@ struct Frame
     Array<int> child_used1, child_used2;
     int tail_step, tail_try;
     // The nodes of both branches met so far, sphere after sphere; the
-    // sphere being compared is [sphere_begin, sphere_end), k its next pair.
+    // sphere being compared or expanded is [sphere_begin, sphere_end), k
+    // its next pair, side the branch whose node k is being expanded.
     Array<SphereNode> nodes1, nodes2;
-    int sphere_begin, sphere_end, k;
+    int sphere_begin, sphere_end, k, side;
+    Array<int> kept[2];
+    Array<KeptNodes> kept_at[2];
+    Array<int> scratch;
 
     // BUILD: the lists of x reached along *path, into *s and *n; shallow
     // when only the order of N by element and mass matters.
@@ -414,8 +431,8 @@ private:
             }
             if (f.s1.size() == 0)
                 return _toTail(f);
-            _sphereNodes(*ctx.molecule, f.s1, f.n1);
-            _sphereNodes(*ctx.molecule, f.s2, f.n2);
+            _sphereNodes(*ctx.molecule, f.s1, f.n1, f.scratch);
+            _sphereNodes(*ctx.molecule, f.s2, f.n2, f.scratch);
             int m = f.n1.size();
             for (int rule = 0; rule < 3; rule++)
             {
@@ -448,13 +465,13 @@ private:
             }
             f.sphere_begin = 0;
             f.sphere_end = m;
-            f.k = 0;
-            f.state = Frame::SPHERES;
-            _pushSphereStep(f);
+            _startSphere(f);
             return false;
         }
         case Frame::SPHERES:
             return _stepSpheres(f, result);
+        case Frame::EXPAND:
+            return _stepExpand(f, result);
         case Frame::TAIL:
             return _stepTail(f, result);
         case Frame::DUPLICATE: {
@@ -485,9 +502,9 @@ private:
     // The nodes of the next sphere, in S's order: for each atomic number,
     // the real neighbours with it in N's order, then its duplicates, which
     // rank below them.
-    static void _sphereNodes(BaseMolecule& mol, const Array<AtomicNumber>& s, Array<int>& n)
+    static void _sphereNodes(BaseMolecule& mol, const Array<AtomicNumber>& s, Array<int>& n, Array<int>& nodes)
     {
-        POOLED_LOCAL(Array<int>, nodes);
+        nodes.clear();
         int next = 0;
         for (int k = 0; k < s.size(); k++)
         {
@@ -503,7 +520,22 @@ private:
     // in their order, each by its substituent lists; when the whole sphere
     // ties, the nodes found behind its pairs (in the same order) make the
     // next one. A difference nearer the root thus decides before one
-    // further out, whichever pair it lies behind.
+    // further out, whichever pair it lies behind. Comparing a pair needs
+    // its lists in element order only; the full order of the nodes behind
+    // it is found, when its sphere tied, only where element order leaves
+    // two of them tied.
+    void _startSphere(Frame& f)
+    {
+        for (int side = 0; side < 2; side++)
+        {
+            f.kept[side].clear();
+            f.kept_at[side].clear();
+        }
+        f.k = f.sphere_begin;
+        f.state = Frame::SPHERES;
+        _pushSphereStep(f);
+    }
+
     bool _stepSpheres(Frame& f, int& result)
     {
         if (f.child_result != 0)
@@ -514,25 +546,105 @@ private:
         // The pair's comparison has just ended and its frame, one above
         // this one, still holds the nodes behind the pair.
         const Frame& step = *_frames[_depth];
-        int next = step.n1.size() < step.n2.size() ? step.n1.size() : step.n2.size();
-        if (f.nodes1.size() + next > MAX_SPHERE_NODES)
+        _keepNodes(f, 0, step.n1);
+        _keepNodes(f, 1, step.n2);
+        if (++f.k < f.sphere_end)
+        {
+            _pushSphereStep(f);
+            return false;
+        }
+        f.state = Frame::EXPAND;
+        f.k = f.sphere_begin;
+        f.side = 0;
+        return _expandNext(f, result);
+    }
+
+    // Keeps the nodes when their element order is their full order: no
+    // two of them tie by element (and mass, when masses count), except
+    // atoms with no other neighbour, which are alike behind them too.
+    void _keepNodes(Frame& f, int side, const Array<int>& nodes)
+    {
+        BaseMolecule& mol = *f.ctx->molecule;
+        bool compare_mass = f.ctx->compare_mass;
+        int previous = -1;
+        for (int i = 0; i < nodes.size(); i++)
+        {
+            int atom = nodes[i];
+            if (atom == DUPLICATE_NODE)
+                continue;
+            if (previous != -1 && mol.getAtomNumber(previous) == mol.getAtomNumber(atom) &&
+                (!compare_mass || massOf(mol, previous) == massOf(mol, atom)) &&
+                (mol.getVertex(previous).degree() > 1 || mol.getVertex(atom).degree() > 1))
+            {
+                f.kept_at[side].push(KeptNodes{-1, 0});
+                return;
+            }
+            previous = atom;
+        }
+        f.kept_at[side].push(KeptNodes{f.kept[side].size(), nodes.size()});
+        for (int i = 0; i < nodes.size(); i++)
+            f.kept[side].push(nodes[i]);
+    }
+
+    // Node k's list has been built on one side: its nodes join the next
+    // sphere.
+    bool _stepExpand(Frame& f, int& result)
+    {
+        Array<SphereNode>& nodes = f.side == 0 ? f.nodes1 : f.nodes2;
+        _sphereNodes(*f.ctx->molecule, f.s1, f.n1, f.scratch);
+        if (nodes.size() + f.n1.size() > MAX_SPHERE_NODES)
         {
             result = 0;
             return true;
         }
-        for (int i = 0; i < next; i++)
+        for (int i = 0; i < f.n1.size(); i++)
+            nodes.push(SphereNode{f.n1[i], f.k});
+        if (++f.side == 2)
         {
-            f.nodes1.push(SphereNode{step.n1[i], f.k});
-            f.nodes2.push(SphereNode{step.n2[i], f.k});
+            f.side = 0;
+            f.k++;
         }
-        if (++f.k == f.sphere_end)
+        return _expandNext(f, result);
+    }
+
+    // Adds the kept nodes behind the sphere's nodes and builds the lists of
+    // those whose order must be found again (duplicates have nothing behind
+    // them), then starts comparing the next sphere.
+    bool _expandNext(Frame& f, int& result)
+    {
+        for (; f.k < f.sphere_end; f.k++, f.side = 0)
+            for (; f.side < 2; f.side++)
+            {
+                Array<SphereNode>& nodes = f.side == 0 ? f.nodes1 : f.nodes2;
+                if (nodes[f.k].atom == DUPLICATE_NODE)
+                    continue;
+                const KeptNodes& kept = f.kept_at[f.side][f.k - f.sphere_begin];
+                if (kept.begin != -1)
+                {
+                    if (nodes.size() + kept.size > MAX_SPHERE_NODES)
+                    {
+                        result = 0;
+                        return true;
+                    }
+                    for (int i = 0; i < kept.size; i++)
+                        nodes.push(SphereNode{f.kept[f.side][kept.begin + i], f.k});
+                    continue;
+                }
+                Array<int>& path = f.side == 0 ? f.child_used1 : f.child_used2;
+                _nodePath(f.side == 0 ? *f.ctx->used1 : *f.ctx->used2, f.side == 0 ? f.a : f.b, nodes, f.k, path);
+                _pushBuild(f, nodes[f.k].atom, &path, &f.s1, &f.n1);
+                return false;
+            }
+        if (f.nodes1.size() != f.nodes2.size())
         {
-            f.sphere_begin = f.sphere_end;
-            f.sphere_end = f.nodes1.size();
-            if (f.sphere_begin == f.sphere_end)
-                return _toTail(f);
+            result = 0;
+            return true;
         }
-        _pushSphereStep(f);
+        f.sphere_begin = f.sphere_end;
+        f.sphere_end = f.nodes1.size();
+        if (f.sphere_begin == f.sphere_end)
+            return _toTail(f);
+        _startSphere(f);
         return false;
     }
 
@@ -560,7 +672,7 @@ private:
         f.child.used1 = &f.child_used1;
         f.child.used2 = &f.child_used2;
         f.child.explore_deeper = false;
-        _pushCompare(f.nodes1[f.k].atom, f.nodes2[f.k].atom, &f.child, COMPARE_SPHERE_STEP);
+        _pushCompare(f.nodes1[f.k].atom, f.nodes2[f.k].atom, &f.child, COMPARE_SHALLOW);
     }
 
     // The root-level retries: masses, then like/unlike, then R before S,
@@ -706,8 +818,8 @@ private:
     // S of x: the atomic numbers of its neighbours off the path, of a
     // duplicate for each ring closure (a neighbour on the path other than
     // the parent, when x is in a ring), of one or two duplicates for each
-    // double or triple bond, and of the duplicate of an aromatic ring atom,
-    // highest first. Bonds of an aromatic ring system add no duplicates of
+    // double or triple bond, and of the duplicate of a mancude ring atom,
+    // highest first. Bonds of a mancude ring system add no duplicates of
     // their own; aromatic bonds outside one add none either. Nor do the
     // bonds of the root: a centre's ligands are its four single bonds, so
     // that S=O and P=O at a centre rank as their charge-separated spellings
