@@ -561,7 +561,7 @@ private:
 
     // Keeps the nodes when their element order is their full order: no
     // two of them tie by element (and mass, when masses count), except
-    // atoms with no other neighbour, which are alike behind them too.
+    // terminal hydrogens, which have nothing behind them.
     void _keepNodes(Frame& f, int side, const Array<int>& nodes)
     {
         BaseMolecule& mol = *f.ctx->molecule;
@@ -574,7 +574,8 @@ private:
                 continue;
             if (previous != -1 && mol.getAtomNumber(previous) == mol.getAtomNumber(atom) &&
                 (!compare_mass || massOf(mol, previous) == massOf(mol, atom)) &&
-                (mol.getVertex(previous).degree() > 1 || mol.getVertex(atom).degree() > 1))
+                (mol.getAtomNumber(atom) != 1 || mol.getVertex(previous).degree() > 1 ||
+                 mol.getVertex(atom).degree() > 1))
             {
                 f.kept_at[side].push(KeptNodes{-1, 0});
                 return;

@@ -1548,6 +1548,21 @@ TEST(MolfileSaverCipTest, NearerSphereDecidesFirst)
     }
 }
 
+// A comparison walks every simple path of the two branches; through two
+// alike fused ring systems their number grows exponentially. Such a tie is
+// given up after a bounded walk: two perhydro-icosacenyl branches.
+TEST(MolfileSaverCipTest, TiesThroughLargeRingSystemsEnd)
+{
+    Molecule mol;
+    smiles("F[C@H](C1CCC2CC3CC4CC5CC6CC7CC8CC9CC%10CC%11CC%12CC%13CC%14CC%15CC%16CC%17CC%18CC%19CC%20CCCCC%2"
+           "0CC%19CC%18CC%17CC%16CC%15CC%14CC%13CC%12CC%11CC%10CC9CC8CC7CC6CC5CC4CC3CC2C1)C1CCC2CC3CC4CC5CC6"
+           "CC7CC8CC9CC%10CC%11CC%12CC%13CC%14CC%15CC%16CC%17CC%18CC%19CC%20CCCCC%20CC%19CC%18CC%17CC%16CC%1"
+           "5CC%14CC%13CC%12CC%11CC%10CC9CC8CC7CC6CC5CC4CC3CC2C1",
+           mol);
+    save(mol, withCip);
+    EXPECT_EQ("", cipGroups(mol));
+}
+
 TEST(MolfileSaverCipTest, RingCentresThroughTheDigraph)
 {
     // 1,4-dimethylcyclohexane drawn with wedges: cis is (1s,4s), trans (1r,4r).
