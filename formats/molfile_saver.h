@@ -201,7 +201,8 @@ protected:
     void _writeCollections3000(Output& out, BaseMolecule& mol);
     void _writeSGroups3000(Output& out, BaseMolecule& mol);
     void _writeRGroup(Output& out, BaseMolecule& mol, int number);
-    void _writeTGroup(Output& out, BaseMolecule& mol, int index);
+    // One template record, numbered `number`, and its connection table.
+    void _writeTGroup(Output& out, BaseMolecule& mol, int index, int number);
     static void _writeMultiString(Output& out, const char* text, int length);
     static void _writeAtomLabel(Output& out, int element);
     void _writeGenericSGroup3000(SGroup& sgroup, int sequence, Output& out);

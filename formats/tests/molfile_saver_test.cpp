@@ -680,6 +680,53 @@ TEST(MolfileSaverTest, TemplateBlock)
     EXPECT_EQ(text, save(back, withMode(2)));
 }
 
+// A template made in memory has id 0, which the reader refuses ("can not
+// read template index"): ids that are not positive are written as the
+// smallest numbers no template keeps.
+TEST(MolfileSaverTest, TemplateIdsTheReaderRefusesAreRenumbered)
+{
+    struct Case
+    {
+        std::vector<int> ids;
+        std::vector<int> written;
+    };
+    const Case cases[] = {
+        {{0}, {1}},
+        {{0, 0}, {1, 2}},
+        {{3, 3}, {3, 3}},
+        {{-2, 1}, {2, 1}},
+        {{5, 0, 1}, {5, 2, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        std::string ids;
+        for (int id : c.ids)
+            ids += std::to_string(id) + " ";
+        SCOPED_TRACE(ids);
+        Molecule mol;
+        mol.addAtom(6);
+        for (size_t i = 0; i < c.ids.size(); i++)
+        {
+            TGroup& tgroup = mol.tgroups.getTGroup(mol.tgroups.addTGroup());
+            tgroup.template_id = c.ids[i];
+            tgroup.template_name.readString(("T" + std::to_string(i)).c_str(), true);
+            tgroup.fragment.reset(new Molecule());
+            carbonChain(tgroup.fragment->asMolecule(), 1, false);
+        }
+
+        std::string text = save(mol, withMode(2));
+        for (size_t i = 0; i < c.ids.size(); i++)
+            EXPECT_TRUE(hasLine(text, "M  V30 TEMPLATE " + std::to_string(c.written[i]) + " T" + std::to_string(i)))
+                << text;
+        Molecule back;
+        molfile(text, back);
+        ASSERT_EQ((int)c.ids.size(), back.tgroups.getTGroupCount());
+        int k = 0;
+        for (int i = back.tgroups.begin(); i != back.tgroups.end(); i = back.tgroups.next(i), k++)
+            EXPECT_EQ(c.written[k], back.tgroups.getTGroup(i).template_id);
+    }
+}
+
 // ---- S-groups ----
 
 TEST(MolfileSaverTest, SGroupRenumbering)
