@@ -1509,6 +1509,21 @@ struct SpellingCase
     const char* groups;
 };
 
+struct GroupsCase
+{
+    const char* smiles;
+    const char* groups;
+};
+
+// The CIP groups a save gives the structure.
+std::string cipGroupsOf(const char* text)
+{
+    Molecule mol;
+    smiles(text, mol);
+    save(mol, withCip);
+    return cipGroups(mol);
+}
+
 // Both spellings get the expected groups, and the file carries their texts.
 void checkSpellings(const SpellingCase& c)
 {
@@ -1571,12 +1586,7 @@ TEST(MolfileSaverCipTest, DoubleBondOfTheCentreAddsNoDuplicate)
 // real atom facing it never counted.
 TEST(MolfileSaverCipTest, NearerSphereDecidesFirst)
 {
-    struct Case
-    {
-        const char* smiles;
-        const char* groups;
-    };
-    const Case cases[] = {
+    const GroupsCase cases[] = {
         {"OC[C@@H]1OCO[C@@H]2COCO[C@@H]12", "(S)@2 (R)@6 (S)@11"},
         {"OC[C@H]1OCO[C@@H]2COCO[C@H]12", "(R)@2 (R)@6 (R)@11"},
         // The nitro ring outranks the other one three bonds from the
@@ -1585,13 +1595,10 @@ TEST(MolfileSaverCipTest, NearerSphereDecidesFirst)
         // A duplicate of a ring double bond carbon against a real carbon.
         {"O=C1[C@]2(Cl)C(Cl)=C(Cl)[C@]1(Cl)[C@@]1(Cl)C(Cl)=C(Cl)C(=O)[C@@]21Cl", "(S)@2 (S)@8 (S)@10 (R)@18"},
     };
-    for (const Case& c : cases)
+    for (const GroupsCase& c : cases)
     {
         SCOPED_TRACE(c.smiles);
-        Molecule mol;
-        smiles(c.smiles, mol);
-        save(mol, withCip);
-        EXPECT_EQ(c.groups, cipGroups(mol));
+        EXPECT_EQ(c.groups, cipGroupsOf(c.smiles));
     }
 }
 
@@ -1600,14 +1607,11 @@ TEST(MolfileSaverCipTest, NearerSphereDecidesFirst)
 // given up after a bounded walk: two perhydro-icosacenyl branches.
 TEST(MolfileSaverCipTest, TiesThroughLargeRingSystemsEnd)
 {
-    Molecule mol;
-    smiles("F[C@H](C1CCC2CC3CC4CC5CC6CC7CC8CC9CC%10CC%11CC%12CC%13CC%14CC%15CC%16CC%17CC%18CC%19CC%20CCCCC%2"
-           "0CC%19CC%18CC%17CC%16CC%15CC%14CC%13CC%12CC%11CC%10CC9CC8CC7CC6CC5CC4CC3CC2C1)C1CCC2CC3CC4CC5CC6"
-           "CC7CC8CC9CC%10CC%11CC%12CC%13CC%14CC%15CC%16CC%17CC%18CC%19CC%20CCCCC%20CC%19CC%18CC%17CC%16CC%1"
-           "5CC%14CC%13CC%12CC%11CC%10CC9CC8CC7CC6CC5CC4CC3CC2C1",
-           mol);
-    save(mol, withCip);
-    EXPECT_EQ("", cipGroups(mol));
+    EXPECT_EQ("", cipGroupsOf("F[C@H](C1CCC2CC3CC4CC5CC6CC7CC8CC9CC%10CC%11CC%12CC%13CC%14CC%15CC%16CC%17CC%18CC%19"
+                              "CC%20CCCCC%20CC%19CC%18CC%17CC%16CC%15CC%14CC%13CC%12CC%11CC%10CC9CC8CC7CC6CC5CC4"
+                              "CC3CC2C1)C1CCC2CC3CC4CC5CC6CC7CC8CC9CC%10CC%11CC%12CC%13CC%14CC%15CC%16CC%17CC%18"
+                              "CC%19CC%20CCCCC%20CC%19CC%18CC%17CC%16CC%15CC%14CC%13CC%12CC%11CC%10CC9CC8CC7CC6"
+                              "CC5CC4CC3CC2C1"));
 }
 
 TEST(MolfileSaverCipTest, RingCentresThroughTheDigraph)
@@ -1644,12 +1648,7 @@ TEST(MolfileSaverCipTest, RingCentresThroughTheDigraph)
 // from SMILES were left without their r and s.
 TEST(MolfileSaverCipTest, RingCentresFromSmilesGetTheirDescriptors)
 {
-    struct Case
-    {
-        const char* smiles;
-        const char* groups;
-    };
-    const Case cases[] = {
+    const GroupsCase cases[] = {
         {"C[C@H]1CC[C@@H](C)CC1", "(s)@1 (s)@4"},
         {"C[C@H]1CC[C@H](C)CC1", "(r)@1 (r)@4"},
         // myo-inositol: four chirality centres and two pseudo-asymmetric
@@ -1661,13 +1660,10 @@ TEST(MolfileSaverCipTest, RingCentresFromSmilesGetTheirDescriptors)
         // all-cis 1,3,5-trimethylcyclohexane: the three centres are alike.
         {"C[C@H]1C[C@H](C)C[C@H](C)C1", "(r)@1 (r)@3 (r)@6"},
     };
-    for (const Case& c : cases)
+    for (const GroupsCase& c : cases)
     {
         SCOPED_TRACE(c.smiles);
-        Molecule mol;
-        smiles(c.smiles, mol);
-        save(mol, withCip);
-        EXPECT_EQ(c.groups, cipGroups(mol));
+        EXPECT_EQ(c.groups, cipGroupsOf(c.smiles));
     }
 }
 
