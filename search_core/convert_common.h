@@ -134,7 +134,12 @@ public:
         POOLED_LOCAL(Structure, structure);
         load(self, data, length, structure);
         if (with_xyz != 0 && !Side::hasXyz(structure))
-            throw VorzoError(Side::no_xyz);
+        {
+            // The coordinates asked for do not fit the structure.
+            VorzoError error(Side::no_xyz);
+            markErrorKind(error, VORZO_ERROR_OPTION);
+            throw error;
+        }
 
         tarvic::ArrayOutput output(self.buffer);
         typename Side::ZSaver saver(output);
@@ -159,7 +164,7 @@ public:
 
         typename Side::FingerprintBuilder builder(structure, context.fp_parameters);
         builder.cancellation = tarvic::getCancellationHandler();
-        builder.parseFingerprintType(type, false);
+        withErrorKind(VORZO_ERROR_OPTION, [&] { builder.parseFingerprintType(type, false); });
         builder.process();
         int size = Side::fingerprintSize(context.fp_parameters);
         self.buffer.copy((const char*)builder.get(), size);

@@ -114,7 +114,7 @@ extern "C" const char* kolvoAAM(const char* data, int length, const char* mode)
             aam->getReaction().clear();
             BufferScanner scanner(length > 0 ? data : "", length > 0 ? length : 0);
             aam->loadReaction(scanner);
-            aam->parse(mode);
+            vorzo_core::withErrorKind(VORZO_ERROR_OPTION, [&] { aam->parse(mode); });
         }
         // The result's layout runs after the limit: an expired limit would
         // cancel it and lose the mapping found. Unlike the mapper's search
