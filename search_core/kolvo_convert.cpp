@@ -7,7 +7,6 @@
 #include "base/reusable_variables_pool.h"
 #include "io/output.h"
 #include "io/scanner.h"
-#include "layout/molfile_layout.h"
 #include "reaction/reaction.h"
 #include "reaction/reaction_cml_saver.h"
 #include "reaction/reaction_fingerprint.h"
@@ -80,8 +79,7 @@ extern "C" const char* kolvoRSMILES(const char* data, int length)
 
 extern "C" const char* kolvoRxnfile(const char* data, int length)
 {
-    // An rxnfile carries stereo only through the drawing.
-    return Steps::convertCall<RxnfileSaver>(data, length, [](Reaction& rxn) { MolfileLayout::drawStereo(rxn); });
+    return Steps::drawnFileCall<RxnfileSaver>(data, length);
 }
 
 extern "C" const char* kolvoRCML(const char* data, int length)
