@@ -1,5 +1,5 @@
 // MolfileSaver: the V3000 connection table (counts, atom and bond records,
-// the COLLECTION and SGROUP blocks), the R-group blocks and the template
+// the SGROUP and COLLECTION blocks), the R-group blocks and the template
 // block, written as "M  V30" records of at most 70 characters a line.
 #include <cmath>
 #include <cstring>
@@ -148,9 +148,11 @@ void MolfileSaver::_writeCtab(Output& out, BaseMolecule& mol, bool query)
         _writeBond3000(out, mol, query, i, record);
     out.printfCR("M  V30 END BOND");
 
+    // S-groups before collections: the order other readers require (the
+    // reader here takes either).
+    _writeSGroups3000(out, mol);
     if (mol.stereocenters.size() > 0 || mol.hasHighlighting())
         _writeCollections3000(out, mol);
-    _writeSGroups3000(out, mol);
     out.printfCR("M  V30 END CTAB");
 
     // Nested tables reuse the numbering arrays: the parent's are done with.

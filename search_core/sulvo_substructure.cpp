@@ -65,7 +65,12 @@ bool SulvoSubstructure::parse(const char* options)
 void SulvoSubstructure::_checkQueryCoordinates(QueryMolecule& query)
 {
     if (mode_3d != 0 && !query.has_xyz)
-        throw Error("cannot do 3D match without XYZ in the query");
+    {
+        // The 3D option does not fit a query drawn without coordinates.
+        Error error("cannot do 3D match without XYZ in the query");
+        markErrorKind(error, VORZO_ERROR_OPTION);
+        throw error;
+    }
 }
 
 void SulvoSubstructure::_clearRSiteCisTrans(QueryMolecule& query)

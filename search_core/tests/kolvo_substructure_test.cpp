@@ -213,6 +213,26 @@ TEST_F(KolvoSubstructureTest, HighlightedTargetIsLaidOutAndKeepsBondOrdersOnRequ
     EXPECT_EQ(6, aromatic);
 }
 
+// The highlighted target is drawn as the rxnfile conversion draws: the
+// trans double bond of the eight-membered ring stays trans.
+TEST_F(KolvoSubstructureTest, HighlightedTargetKeepsRingTransBond)
+{
+    KolvoSubstructure substructure(context());
+    substructure.loadQuery("C=C>>");
+    substructure.loadTarget("C1CCC/C=C/CC1>>C1CCCCCCC1");
+    ASSERT_TRUE(substructure.matchLoadedTarget());
+    Array<char> out;
+    substructure.getHighlightedTarget(out);
+    Reaction shown;
+    readRxnfile(out, shown);
+    Molecule& reactant = shown.getMolecule(shown.reactantBegin());
+    int trans = 0;
+    for (int e = reactant.edgeBegin(); e != reactant.edgeEnd(); e = reactant.edgeNext(e))
+        if (reactant.cis_trans.getParity(e) != 0 && reactant.cis_trans.isRingTransBond(e))
+            trans++;
+    EXPECT_EQ(1, trans);
+}
+
 TEST_F(KolvoSubstructureTest, TextTargetsAreCorrectedBeforeMatching)
 {
     KolvoSubstructure substructure(context());

@@ -230,6 +230,11 @@ TEST(SulvoMatch, StoredRecordsMatchAsTheirTexts)
         {"SUB", "c1ccccc1O", "TAU", "Oc1ccccc1.c1ccn2nccc2c1", 1},
         {"SUB", "c1ccccc1O", "TAU", "Oc1ccccc1.c1nc2ncccn2n1", 1},
         {"SUB", "c1ccccc1O", "TAU", "Oc1ccccc1.c1ncn2ccnc2n1", 1},
+        // Chains through rings with aromatic nitrogens, whose Kekule check
+        // reads a copy of the matched part of the target.
+        {"SUB", "NC=O", "TAU", "c1csc(CC(=O)Cc2nc(O)cc(C=O)n2)c1NNC=O", 1},
+        {"SUB", "CC(=O)C", "TAU", "O=C(NN=C1CCCCC1)c1cc(O)c2cc(SC3=NCCCC3)ccc2n1", 1},
+        {"SUB", "CC(=O)C", "TAU", "C[n+]1cccc2ccc(O)cc21", 1},
     };
     for (const auto& c : cases)
     {
