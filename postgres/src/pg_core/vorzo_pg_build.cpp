@@ -140,6 +140,7 @@ void VorzoPgBuild::_openUpdate()
         _index.readMetaInfo();
         VorzoPgConfig config;
         _index.readConfigParameters(config);
+        _index.checkRecordForm(config);
         made->engine.reset(engineOfType(_index.getIndexType(), config, _relName.ptr()));
         if (made->engine.get() == nullptr)
             throw Error("internal error: unknown index type %d", _index.getIndexType());
