@@ -90,7 +90,8 @@ struct CdxWriter
     }
 
     // One fragment with an object tag naming its record number; the
-    // coordinates are those the reader's factor turns back into the layout's.
+    // coordinates are those the reader's factor turns back into the layout's,
+    // y negated, since the page's y grows downwards.
     void fragment(Molecule& mol, int number)
     {
         const double scale = 1.0 / MoleculeCdxLoader::COORDINATE_FACTOR;
@@ -102,7 +103,7 @@ struct CdxWriter
             const Vec3f& xyz = mol.getAtomXyz(v);
             le(0x0200, 2);
             le(8, 2);
-            le((long long)(xyz.y * scale), 4);
+            le((long long)(-xyz.y * scale), 4);
             le((long long)(xyz.x * scale), 4);
             if (mol.getAtomNumber(v) != 6)
                 prop(0x0402, mol.getAtomNumber(v), 2);

@@ -1,23 +1,30 @@
-// Time of the CIP descriptors that the molfile writer adds (R, S, r, s, E,
-// Z), on stereoisomers of real structures.
+// The CIP descriptors that the molfile writer adds (R, S, r, s, E, Z), on
+// stereoisomers of real structures: whether they agree with RDKit's
+// rdCIPLabeler and between the aromatic and the Kekule spelling of each
+// isomer, and their time.
 //
-//   cip_bench [file.smi [isomers.smi [rounds]]]
-//   cip_bench --dump isomers.smi
+//   cip_bench [file.smi [isomers.tsv [rounds [structures]]]]
+//   cip_bench --dump isomers.tsv
 //
 // The isomers are enumerated by RDKit's EnumerateStereoisomers (up to 4 per
-// structure of file.smi, by bench/hot_path_reference.py) into isomers.smi
-// when that file does not exist yet; file.smi defaults to the NCI file of
-// Debian's rdkit-data. The isomers are read once, then each round labels all
-// of them, our round and a round of RDKit's rdCIPLabeler taking turns; the
-// ratio is RDKit's time over ours. --dump prints "line<TAB>labels" per
-// structure, each label as text@atoms, for comparing two builds.
+// structure of file.smi, by bench/hot_path_reference.py, with their Kekule
+// spellings and rdCIPLabeler's labels) into isomers.tsv when that file does
+// not exist yet; file.smi defaults to the NCI file of Debian's rdkit-data.
+// The labels of the isomers of the first `structures` structures (2,000
+// unless given) are compared, and every isomer whose labels differ is
+// printed. Then each round labels all isomers, our round and a round of
+// rdCIPLabeler taking turns; the ratio is RDKit's time over ours. --dump
+// prints "line<TAB>labels" per structure, each label as text@atoms, for
+// comparing two builds.
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/exception.h"
@@ -89,6 +96,123 @@ std::string labels(const Molecule& source)
     return text;
 }
 
+// Splits a line at its tabs.
+std::vector<std::string> tabFields(const std::string& line)
+{
+    std::vector<std::string> fields;
+    std::stringstream in(line);
+    for (std::string field; std::getline(in, field, '\t');)
+        fields.push_back(field);
+    return fields;
+}
+
+// The labels as the reference writes them: atoms renumbered through `atoms`
+// (when given), a bond's atoms in ascending order, sorted by atoms.
+std::string normalised(const std::string& text, const std::vector<int>* atoms)
+{
+    if (text.compare(0, 4, "ERR:") == 0)
+        return text;
+    std::vector<std::tuple<int, int, std::string>> items;
+    std::stringstream in(text);
+    for (std::string item; in >> item;)
+    {
+        size_t at = item.find('@');
+        std::string code = item.substr(0, at);
+        int a = -1, b = -1;
+        if (sscanf(item.c_str() + at + 1, "%d,%d", &a, &b) < 1)
+            return "ERR:label " + item;
+        if (atoms != nullptr)
+        {
+            a = (a >= 0 && a < (int)atoms->size()) ? (*atoms)[a] : -2;
+            b = (b >= 0 && b < (int)atoms->size()) ? (*atoms)[b] : b;
+        }
+        if (b >= 0 && b < a)
+            std::swap(a, b);
+        items.emplace_back(a, b, code);
+    }
+    std::sort(items.begin(), items.end());
+    std::string out;
+    for (const auto& item : items)
+    {
+        if (!out.empty())
+            out += " ";
+        out += std::get<2>(item) + "@" + std::to_string(std::get<0>(item));
+        if (std::get<1>(item) >= 0)
+            out += "," + std::to_string(std::get<1>(item));
+    }
+    return out;
+}
+
+// One isomer line: both spellings, the structure it comes from, the
+// reference labels and the Kekule atoms' numbers in the first spelling.
+struct Isomer
+{
+    std::string aromatic, kekule, reference;
+    int structure = 0;
+    std::vector<int> kekule_atoms;
+};
+
+bool parseIsomer(const std::string& line, Isomer& isomer)
+{
+    std::vector<std::string> fields = tabFields(line);
+    if (fields.size() < 5)
+        return false;
+    isomer.aromatic = fields[0];
+    isomer.kekule = fields[1];
+    isomer.structure = atoi(fields[2].c_str());
+    isomer.reference = fields[3];
+    std::stringstream in(fields[4]);
+    for (std::string atom; std::getline(in, atom, ',');)
+        isomer.kekule_atoms.push_back(atoi(atom.c_str()));
+    return true;
+}
+
+std::string labelsOf(const std::string& smiles, const std::vector<int>* atoms)
+{
+    Molecule mol;
+    if (!bench::loadSmiles(smiles, mol))
+        return "ERR:cannot read";
+    return normalised(labels(mol), atoms);
+}
+
+// The agreement of our labels with rdCIPLabeler's and of the two
+// spellings, over the isomers of the first `structures` structures; each
+// isomer that differs is printed.
+void compareLabels(const std::vector<std::string>& lines, int structures)
+{
+    int isomers = 0, same_spellings = 0, aromatic_equal = 0, kekule_equal = 0;
+    for (const std::string& line : lines)
+    {
+        Isomer isomer;
+        if (!parseIsomer(line, isomer) || isomer.structure > structures)
+            continue;
+        isomers++;
+        std::string aromatic = labelsOf(isomer.aromatic, nullptr);
+        std::string kekule = labelsOf(isomer.kekule, &isomer.kekule_atoms);
+        bool spellings = aromatic == kekule && aromatic.compare(0, 4, "ERR:") != 0;
+        same_spellings += spellings;
+        aromatic_equal += aromatic == isomer.reference;
+        kekule_equal += kekule == isomer.reference;
+        if (spellings && aromatic == isomer.reference)
+            continue;
+        printf("  differs: %s\n    ours %s", isomer.aromatic.c_str(), aromatic.c_str());
+        if (!spellings)
+            printf(", Kekule spelling %s (%s)", kekule.c_str(), isomer.kekule.c_str());
+        printf(", rdCIPLabeler %s\n", isomer.reference.c_str());
+    }
+    if (isomers == 0)
+    {
+        printf("no isomer lines with labels (enumerated by an older script? remove the file)\n");
+        return;
+    }
+    printf("CIP labels of %d isomers of the first %d structures: aromatic and Kekule spellings agree for %d "
+           "(%.2f%%); equal to rdCIPLabeler's for %d aromatic (%.2f%%), %d Kekule (%.2f%%); target 100%% and "
+           "at least 99.5%%\n",
+           isomers, structures, same_spellings, 100.0 * same_spellings / isomers, aromatic_equal,
+           100.0 * aromatic_equal / isomers, kekule_equal, 100.0 * kekule_equal / isomers);
+    fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -97,8 +221,9 @@ int main(int argc, char** argv)
         return bench::dumpLines(argv[2], [](Molecule& mol) { return labels(mol); });
 
     std::string source = argc > 1 ? argv[1] : "/usr/share/RDKit/Data/NCI/first_5K.smi";
-    std::string isomers = argc > 2 ? argv[2] : "/tmp/cip_bench_isomers.smi";
+    std::string isomers = argc > 2 ? argv[2] : "/tmp/cip_bench_isomers.tsv";
     int rounds = argc > 3 ? atoi(argv[3]) : 3;
+    int structures = argc > 4 ? atoi(argv[4]) : 2000;
 
     struct stat info;
     if (stat(isomers.c_str(), &info) != 0)
@@ -129,6 +254,9 @@ int main(int argc, char** argv)
     printf("%s: %zu lines, %zu molecules read\n", isomers.c_str(), lines.size(), mols.size());
     if (mols.empty())
         return 1;
+    compareLabels(lines, structures);
+    if (rounds < 1)
+        return 0;
 
     double ours = 0, theirs = 0, slowest = 0, their_slowest = 0;
     int slowest_line = -1, their_rounds = 0, failed = 0;

@@ -118,11 +118,15 @@ void benchReactions()
          [&](const std::string& s) { return kolvoCheckReaction(s.data(), len(s)) == nullptr; });
 }
 
-// The SMILES lines written to a temporary file, plain or gzip-compressed.
+// The SMILES lines written to a temporary file, plain or gzip-compressed:
+// repeated to some 50,000 lines, whether they are the built-in set or a
+// file's thousands.
 std::string writeFile(const std::vector<std::string>& lines, bool gzip)
 {
+    const size_t file_lines = 50000;
+    size_t repeat = lines.empty() ? 0 : (file_lines + lines.size() - 1) / lines.size();
     std::string text;
-    for (int r = 0; r < 5000; r++)
+    for (size_t r = 0; r < repeat; r++)
         for (const std::string& line : lines)
             text += line + "\n";
     tarvic::Array<char> bytes;

@@ -36,9 +36,9 @@
 
 #include "base/exception.h"
 #include "bench/sample_smiles.h"
+#include "bench/smiles_dump.h"
 #include "descriptors/molecule_gross_formula.h"
 #include "descriptors/molecule_mass.h"
-#include "formats/canonical_smiles_saver.h"
 #include "formats/cmf_loader.h"
 #include "formats/cmf_saver.h"
 #include "formats/molfile_loader.h"
@@ -122,25 +122,12 @@ void loadSmiles(const std::string& smiles, Molecule& mol)
     loader.loadMolecule(mol);
 }
 
-// Canonical SMILES as the search core writes it: the copy's written
-// aromatic bonds kekulized and aromatized by the model, then the canonical
-// writer.
-std::string canonical(Molecule& source)
-{
-    Molecule mol;
-    mol.clone(source, nullptr, nullptr, 0);
-    MoleculeAromatizer::aromatizeBondsFromKekule(mol, AromaticityOptions(AromaticityOptions::PLAIN));
-    Array<char> out;
-    ArrayOutput output(out);
-    CanonicalSmilesSaver(output).saveMolecule(mol);
-    return text(out);
-}
 
 std::string canonicalOfSmiles(const std::string& smiles)
 {
     Molecule mol;
     loadSmiles(smiles, mol);
-    return canonical(mol);
+    return bench::coreCanonical(mol);
 }
 
 std::string reversedCanonical(Molecule& mol)
@@ -151,7 +138,7 @@ std::string reversedCanonical(Molecule& mol)
             atoms.push(v);
     Molecule copy;
     copy.makeSubmolecule(mol, atoms, nullptr, 0);
-    return canonical(copy);
+    return bench::coreCanonical(copy);
 }
 
 
@@ -191,7 +178,7 @@ std::string molfileRoundTrip(Molecule& mol, int mode, const std::string& expecte
     BufferScanner scanner(written.c_str(), (int)written.size());
     MolfileLoader loader(scanner);
     loader.loadMolecule(back);
-    return verdict(expected, canonical(back));
+    return verdict(expected, bench::coreCanonical(back));
 }
 
 // The compact record as the index writes it: of the aromatized molecule.
@@ -210,7 +197,7 @@ std::string cmfRoundTrip(Molecule& source, const std::string& expected)
     BufferScanner scanner(out.ptr(), out.size());
     CmfLoader loader(scanner);
     loader.loadMolecule(back);
-    return verdict(expected, canonical(back));
+    return verdict(expected, bench::coreCanonical(back));
 }
 
 std::string zcmRoundTrip(Molecule& mol, const std::string& expected)
@@ -225,7 +212,7 @@ std::string zcmRoundTrip(Molecule& mol, const std::string& expected)
     BufferScanner scanner(out.ptr(), out.size());
     ZcmLoader loader(scanner);
     loader.loadMolecule(back);
-    return verdict(expected, canonical(back));
+    return verdict(expected, bench::coreCanonical(back));
 }
 
 int heavyAtoms(Molecule& mol)
@@ -359,7 +346,7 @@ void dumpOne(const Entry& entry, FILE* sdf, FILE* sdf3000)
     row.push_back(timed("weight", [&]() { return number(MoleculeMass().molecularWeight(mol)); }));
     row.push_back(timed("mono", [&]() { return number(MoleculeMass().monoisotopicMass(mol)); }));
 
-    std::string cansmiles = timed("cansmiles", [&]() { return canonical(mol); });
+    std::string cansmiles = timed("cansmiles", [&]() { return bench::coreCanonical(mol); });
     row.push_back(cansmiles);
     bool have_canonical = cansmiles.compare(0, 4, "ERR:") != 0;
     row.push_back(have_canonical ? timed("reread", [&]() { return verdict(cansmiles, canonicalOfSmiles(cansmiles)); })

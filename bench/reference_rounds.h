@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace bench
 {
@@ -37,28 +38,43 @@ inline std::string shellQuoted(const std::string& text)
     return quoted + "'";
 }
 
+// Runs the script by Debian's python3 with the arguments (each quoted) and
+// collects its output lines; false when it cannot be started or fails (as
+// it does when python3-rdkit is missing).
+inline bool runScript(const std::string& script, const std::vector<std::string>& args, std::vector<std::string>& lines)
+{
+    std::string command = "/usr/bin/python3 " + shellQuoted(script);
+    for (const std::string& arg : args)
+        command += " " + shellQuoted(arg);
+    command += " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return false;
+    char line[4096];
+    while (fgets(line, sizeof(line), pipe) != nullptr)
+        lines.push_back(line);
+    return pclose(pipe) == 0;
+}
+
 // Runs one round of the script; ok is false when the toolkit is missing or
 // the script failed.
 inline ReferenceRound runReference(const char* mode, const std::string& path, const std::string& extra = "")
 {
     ReferenceRound round;
-    std::string command = "/usr/bin/python3 " + shellQuoted(referenceScript()) + " " + mode + " " + shellQuoted(path);
+    std::vector<std::string> args = {mode, path};
     if (!extra.empty())
-        command += " " + shellQuoted(extra);
-    command += " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return round;
-    char line[512];
-    while (fgets(line, sizeof(line), pipe) != nullptr)
+        args.push_back(extra);
+    std::vector<std::string> lines;
+    bool ran = runScript(referenceScript(), args, lines);
+    for (const std::string& line : lines)
     {
-        if (sscanf(line, "seconds %lf molecules %d slowest %lf", &round.seconds, &round.molecules, &round.slowest) == 3)
+        if (sscanf(line.c_str(), "seconds %lf molecules %d slowest %lf", &round.seconds, &round.molecules,
+                   &round.slowest) == 3)
             round.ok = true;
-        else if (sscanf(line, "written %d", &round.molecules) == 1)
+        else if (sscanf(line.c_str(), "written %d", &round.molecules) == 1)
             round.ok = true;
     }
-    if (pclose(pipe) != 0)
-        round.ok = false;
+    round.ok = round.ok && ran;
     return round;
 }
 

@@ -17,12 +17,9 @@
 
 #include "base/exception.h"
 #include "base/obj_array.h"
-#include "formats/canonical_smiles_saver.h"
-#include "formats/smiles_loader.h"
-#include "io/output.h"
-#include "io/scanner.h"
 #include "molecule/molecule.h"
 #include "monomers/molecule_scsr.h"
+#include "monomers/tests/scsr_fixtures.h"
 
 using namespace tarvic;
 
@@ -36,13 +33,6 @@ double msSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-void loadSmiles(const std::string& text, Molecule& mol)
-{
-    BufferScanner scanner(text.c_str(), (int)text.size());
-    SmilesLoader loader(scanner);
-    loader.loadMolecule(mol);
-}
-
 const char* threeLetters(char letter)
 {
     static const char* const codes[] = {"Ala", "Cys", "Asp", "Glu", "Phe", "Gly", "His", "Ile", "Lys", "Leu",
@@ -52,121 +42,6 @@ const char* threeLetters(char letter)
         if (letters[i] == letter)
             return codes[i];
     return "Xaa";
-}
-
-void setText(Array<char>& a, const char* text)
-{
-    a.readString(text, true);
-}
-
-// The backbone of a free amino acid: the amine N, the alpha carbon, the
-// carboxyl carbon and its hydroxyl oxygen; false when there is none.
-bool findBackbone(Molecule& mol, int& n, int& c, int& oh)
-{
-    for (n = mol.vertexBegin(); n != mol.vertexEnd(); n = mol.vertexNext(n))
-    {
-        if (mol.getAtomNumber(n) != 7)
-            continue;
-        const Vertex& vn = mol.getVertex(n);
-        for (int i = vn.neiBegin(); i != vn.neiEnd(); i = vn.neiNext(i))
-        {
-            int ca = vn.neiVertex(i);
-            if (mol.getAtomNumber(ca) != 6)
-                continue;
-            const Vertex& va = mol.getVertex(ca);
-            for (int j = va.neiBegin(); j != va.neiEnd(); j = va.neiNext(j))
-            {
-                c = va.neiVertex(j);
-                if (mol.getAtomNumber(c) != 6)
-                    continue;
-                bool carbonyl = false;
-                oh = -1;
-                const Vertex& vc = mol.getVertex(c);
-                for (int k = vc.neiBegin(); k != vc.neiEnd(); k = vc.neiNext(k))
-                {
-                    int o = vc.neiVertex(k);
-                    if (mol.getAtomNumber(o) != 8 || mol.getVertex(o).degree() != 1)
-                        continue;
-                    if (mol.getBondOrder(vc.neiEdge(k)) == 2)
-                        carbonyl = true;
-                    else
-                        oh = o;
-                }
-                if (carbonyl && oh != -1)
-                    return true;
-            }
-        }
-    }
-    return false;
-}
-
-int addSuperatom(Molecule& mol, const std::vector<int>& atoms, const char* cls, const char* label)
-{
-    int idx = mol.sgroups.addSGroup("SUP");
-    Superatom& sa = static_cast<Superatom&>(mol.sgroups.getSGroup(idx));
-    for (int a : atoms)
-        sa.atoms.push(a);
-    setText(sa.class_name, cls);
-    setText(sa.label, label);
-    return idx;
-}
-
-// The template of one free amino acid.
-void makeTemplate(const std::string& smiles, char letter, TGroup& tgroup)
-{
-    AutoPtr<Molecule> fragment(new Molecule());
-    Molecule& mol = fragment.ref();
-    loadSmiles(smiles, mol);
-    int n, c, oh;
-    if (!findBackbone(mol, n, c, oh))
-        throw Exception("no backbone in %s", smiles.c_str());
-    int h = mol.addAtom(1);
-    mol.addBond(n, h, 1);
-
-    std::vector<int> body;
-    for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
-        if (v != h && v != oh)
-            body.push_back(v);
-    const char* name = threeLetters(letter);
-    Superatom& base = static_cast<Superatom&>(mol.sgroups.getSGroup(addSuperatom(mol, body, "AA", name)));
-    addSuperatom(mol, {h}, "LGRP", "H");
-    addSuperatom(mol, {oh}, "LGRP", "OH");
-    const int points[2][2] = {{n, h}, {c, oh}};
-    const char* ids[2] = {"Al", "Br"};
-    for (int k = 0; k < 2; k++)
-    {
-        Superatom::_AttachmentPoint& point = base.attachment_points.at(base.attachment_points.add());
-        point.atom = points[k][0];
-        point.leaving_atom = points[k][1];
-        setText(point.point_id, ids[k]);
-    }
-
-    setText(tgroup.template_class, "AA");
-    setText(tgroup.template_name, name);
-    char alias[2] = {letter, 0};
-    setText(tgroup.template_alias, alias);
-    tgroup.fragment.reset(fragment.release());
-}
-
-// Canonical SMILES of the aromatized structure without drawn hydrogens: the
-// expanded ends carry their leaving groups' H as an atom, the same
-// structure as an implicit one.
-std::string canonicalHeavy(Molecule& mol)
-{
-    Molecule copy;
-    copy.clone(mol, nullptr, nullptr, 0);
-    copy.sgroups.clear();
-    Array<int> hydrogens;
-    for (int v = copy.vertexBegin(); v != copy.vertexEnd(); v = copy.vertexNext(v))
-        if (copy.getAtomNumber(v) == 1 && copy.getAtomIsotope(v) == 0 && copy.getVertex(v).degree() <= 1)
-            hydrogens.push(v);
-    copy.removeAtoms(hydrogens);
-    copy.aromatize(AromaticityOptions(AromaticityOptions::PLAIN));
-    Array<char> text;
-    ArrayOutput out(text);
-    CanonicalSmilesSaver saver(out);
-    saver.saveMolecule(copy);
-    return std::string(text.ptr(), text.size());
 }
 
 struct Result
@@ -182,7 +57,7 @@ struct Result
 Result convert(const std::string& smiles, ObjArray<TGroup>& templates, const std::string* start)
 {
     Molecule mol;
-    loadSmiles(smiles, mol);
+    scsr_test::loadSmiles(smiles.c_str(), mol);
     Result r;
     Clock::time_point t0 = Clock::now();
     transformFullCTABtoSCSR(mol, templates);
@@ -193,7 +68,7 @@ Result convert(const std::string& smiles, ObjArray<TGroup>& templates, const std
     Clock::time_point t1 = Clock::now();
     transformSCSRtoFullCTAB(mol);
     r.back_ms = msSince(t1);
-    r.round_trip = start == nullptr || (!start->empty() && canonicalHeavy(mol) == *start);
+    r.round_trip = start == nullptr || (!start->empty() && scsr_test::canonicalHeavy(mol) == *start);
     return r;
 }
 
@@ -221,7 +96,7 @@ int main(int argc, char** argv)
             size_t tab = line.find('\t');
             std::string smiles = line.substr(0, tab), name = tab == std::string::npos ? "" : line.substr(tab + 1);
             if (name.rfind("residue ", 0) == 0)
-                makeTemplate(smiles, name[8], templates.push());
+                scsr_test::aminoAcidFromSmiles(smiles, threeLetters(name[8]), name[8], templates.push());
             else if (name.rfind("peptide ", 0) == 0)
             {
                 peptides.push_back(smiles);
@@ -249,8 +124,8 @@ int main(int argc, char** argv)
                 continue;
             // The first round checks the round trip.
             Molecule start_mol;
-            loadSmiles(peptides[i], start_mol);
-            std::string start = canonicalHeavy(start_mol);
+            scsr_test::loadSmiles(peptides[i].c_str(), start_mol);
+            std::string start = scsr_test::canonicalHeavy(start_mol);
             chosen.push_back(i);
             best.push_back(convert(peptides[i], templates, &start));
         }

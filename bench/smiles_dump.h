@@ -1,6 +1,7 @@
 // What the benchmarks that dump one result per structure share: reading a
-// SMILES text, and the dump of a file's structures line by line, for
-// comparing the results of two builds.
+// SMILES text, the canonical SMILES the search core writes, and the dump of
+// a file's structures line by line, for comparing the results of two
+// builds.
 #pragma once
 
 #include <cstdio>
@@ -9,9 +10,12 @@
 
 #include "base/exception.h"
 #include "bench/sample_smiles.h"
+#include "formats/canonical_smiles_saver.h"
 #include "formats/smiles_loader.h"
+#include "io/output.h"
 #include "io/scanner.h"
 #include "molecule/molecule.h"
+#include "molecule/molecule_arom.h"
 
 namespace bench
 {
@@ -30,6 +34,22 @@ inline bool loadSmiles(const std::string& smiles, tarvic::Molecule& mol)
     {
         return false;
     }
+}
+
+// Canonical SMILES as the search core writes it: the copy's written
+// aromatic bonds kekulized and aromatized by the model, then the canonical
+// writer.
+inline std::string coreCanonical(tarvic::Molecule& source)
+{
+    tarvic::Molecule mol;
+    mol.clone(source, nullptr, nullptr, 0);
+    tarvic::MoleculeAromatizer::aromatizeBondsFromKekule(mol,
+                                                         tarvic::AromaticityOptions(tarvic::AromaticityOptions::PLAIN));
+    tarvic::Array<char> out;
+    tarvic::ArrayOutput output(out);
+    tarvic::CanonicalSmilesSaver(output).saveMolecule(mol);
+    std::string text(out.ptr(), out.size());
+    return text.substr(0, text.find('\0'));
 }
 
 // Prints "line number, tab, text_of(molecule)" for each structure of the

@@ -73,6 +73,11 @@ SQL
   tf=$(seconds "CREATE TABLE r_fps AS SELECT id, rdkit.morganbv_fp(m) AS fp FROM r_mols; CREATE INDEX r_fps_idx ON r_fps USING gist (fp)")
   psql_at -c "VACUUM ANALYZE v_mols, r_mols, r_fps" >/dev/null
   echo "  build: vorzo index (nthreads 4) ${tv} s; RDKit mol column ${tr} s, its GiST ${tg} s, Morgan bit vectors with their GiST ${tf} s"
+  # The vorzo index with its shadow tables (their own indexes included).
+  psql_at -F ' ' -c "SELECT '  size MB: vorzo index', round(pg_relation_size('v_idx') / 1048576.0, 1),
+      'its shadow tables', round((SELECT sum(pg_total_relation_size(c.oid)) FROM pg_class c JOIN pg_namespace s ON s.oid = c.relnamespace
+                                  WHERE s.nspname = 'pg_vorzo' AND c.relname LIKE 'index_' || 'v_idx'::regclass::oid || '%' AND c.relkind = 'r') / 1048576.0, 1),
+      'RDKit GiST', round(pg_relation_size('r_idx') / 1048576.0, 1), 'Morgan GiST', round(pg_relation_size('r_fps_idx') / 1048576.0, 1)"
   # One untimed pass each, so that every round finds its pages cached.
   while IFS='|' read -r label cond rtab rcond; do
     psql_at -c "SET rdkit.tanimoto_threshold = 0.7" -c "SELECT * FROM timed(\$q\$$cond\$q\$, 'v_mols')" \

@@ -21,6 +21,7 @@ namespace tarvic
 {
 
 class BaseMolecule;
+class CipMancudeDuplicates;
 class DataSGroup;
 class Molecule;
 class Output;
@@ -78,7 +79,9 @@ public:
 
     // What the CIP priority comparator reads and writes: the molecule and
     // descriptor codes it ranks by, the two paths back to the common root
-    // (each ending at the parent of its atom) and the rules switched on.
+    // (each ending at the parent of its atom), the rules switched on and
+    // the duplicates of the molecule's aromatic ring atoms (none when null:
+    // aromatic bonds then add nothing).
     struct CIPContext
     {
         BaseMolecule* molecule;
@@ -92,6 +95,7 @@ public:
         int reference1;
         int reference2;
         bool r_before_s;
+        CipMancudeDuplicates* mancude_duplicates;
 
         // The pointers and references; the switches stay.
         void clear();
@@ -126,16 +130,18 @@ protected:
     void _updateCIPStereoDescriptors(BaseMolecule& mol);
     void _addCIPStereoDescriptors(BaseMolecule& mol);
     void _addCIPSgroups(BaseMolecule& mol, Array<int>& atom_cip_desc, Array<int>& bond_cip_desc);
-    static void _calcRSStereoDescriptor(BaseMolecule& mol, BaseMolecule& unfolded, int pos, Array<int>& atom_cip_desc,
+    static void _calcRSStereoDescriptor(BaseMolecule& mol, BaseMolecule& unfolded,
+                                        CipMancudeDuplicates& duplicates, int pos, Array<int>& atom_cip_desc,
                                         Array<int>& stereo_passed, bool use_stereo,
                                         Array<std::array<int, 2>>& equiv_ligands, bool& digraph_cip_used);
     // Records the comparison of ligands i < j in results[4 * i + j] when
     // results is given.
     static bool _checkLigandsEquivalence(Array<int>& ligands, Array<std::array<int, 2>>& equiv_ligands,
                                          CIPContext& context, int* results = nullptr);
-    static void _calcEZStereoDescriptor(BaseMolecule& mol, BaseMolecule& unfolded, int bond, Array<int>& bond_cip_desc);
-    static int _calcCIPDigraphDescriptor(BaseMolecule& unfolded, int atom, Array<int>& ligands,
-                                         Array<std::array<int, 2>>& equiv_ligands);
+    static void _calcEZStereoDescriptor(BaseMolecule& mol, BaseMolecule& unfolded,
+                                        CipMancudeDuplicates& duplicates, int bond, Array<int>& bond_cip_desc);
+    static int _calcCIPDigraphDescriptor(BaseMolecule& unfolded, CipMancudeDuplicates& duplicates, int atom,
+                                         Array<int>& ligands, Array<std::array<int, 2>>& equiv_ligands);
     static bool _addNextLevel(Molecule& source, Molecule& digraph, int source_atom, int digraph_atom, Array<int>& path,
                               Array<int>& mapping);
     static void _calcStereocenters(Molecule& source, Molecule& digraph, Array<int>& mapping);
@@ -195,7 +201,8 @@ protected:
     void _writeCollections3000(Output& out, BaseMolecule& mol);
     void _writeSGroups3000(Output& out, BaseMolecule& mol);
     void _writeRGroup(Output& out, BaseMolecule& mol, int number);
-    void _writeTGroup(Output& out, BaseMolecule& mol, int index);
+    // One template record, numbered `number`, and its connection table.
+    void _writeTGroup(Output& out, BaseMolecule& mol, int index, int number);
     static void _writeMultiString(Output& out, const char* text, int length);
     static void _writeAtomLabel(Output& out, int element);
     void _writeGenericSGroup3000(SGroup& sgroup, int sequence, Output& out);

@@ -6,15 +6,19 @@
 // data S-groups.
 //
 // The comparator is recursive by nature (each comparison sorts the
-// neighbours of both atoms with the comparator, and compares deeper spheres
-// with it); here it runs as a machine over an explicit stack of frames, and
-// the digraph grows over an explicit stack too, so no call depth follows the
-// molecule's size.
+// neighbours of both atoms with the comparator, and compares each sphere's
+// pairs of nodes with it); here it runs as a machine over an explicit stack
+// of frames, the spheres of a deep comparison are lists of nodes rather
+// than nested calls, and the digraph grows over an explicit stack too, so
+// no call depth follows the molecule's size. The atoms of aromatic and
+// other mancude rings carry the duplicates of CipMancudeDuplicates, so
+// that both spellings of a ring rank alike.
 #include <cstring>
 
 #include "base/cancellation_handler.h"
 #include "base/ptr_array.h"
 #include "base/reusable_variables_pool.h"
+#include "formats/cip_mancude_duplicates.h"
 #include "formats/molfile_saver.h"
 #include "molecule/element.h"
 #include "molecule/molecule.h"
@@ -75,23 +79,23 @@ bool contains(const Array<int>& list, int value)
     return false;
 }
 
-void insertAt(Array<int>& list, int pos, int value)
+// An atomic number in a substituent list: an atom's or a duplicate's own,
+// or, for the duplicate of a mancude ring atom, a mean over Kekule forms,
+// kept exact as a fraction.
+struct AtomicNumber
 {
-    list.push(value);
-    for (int k = list.size() - 1; k > pos; k--)
-        list[k] = list[k - 1];
-    list[pos] = value;
-}
+    long long numerator;
+    long long denominator;
+};
 
-// Inserts value before the first entry of lower element number, or at the
-// end.
-void insertByElement(BaseMolecule& mol, Array<int>& list, int value)
+// Below 0 when a is the higher number, above 0 when b is.
+int compareNumbers(const AtomicNumber& a, const AtomicNumber& b)
 {
-    int element = mol.getAtomNumber(value);
-    int pos = 0;
-    while (pos < list.size() && mol.getAtomNumber(list[pos]) >= element)
-        pos++;
-    insertAt(list, pos, value);
+    if (a.denominator == b.denominator)
+        return a.numerator > b.numerator ? -1 : (a.numerator < b.numerator ? 1 : 0);
+    long long left = a.numerator * b.denominator;
+    long long right = b.numerator * a.denominator;
+    return left > right ? -1 : (left < right ? 1 : 0);
 }
 
 bool anyIsotope(BaseMolecule& mol)
@@ -170,6 +174,38 @@ int rBeforeS(Context& ctx, int a, int b)
 
 // ---- the comparator machine ----
 
+// In a list of the nodes of a sphere: a duplicate atom, whose own
+// substituents are phantom atoms (atomic number 0).
+const int DUPLICATE_NODE = -2;
+
+// The extent of a comparison (a COMPARE frame's `limit`): the two atoms and
+// their substituent lists, or sphere after sphere until the branches end,
+// then the retries at the root.
+const int COMPARE_SHALLOW = 0;
+const int COMPARE_DEEP = 1;
+
+// The nodes a deep comparison may keep for each of its two branches; a
+// comparison that would need more (the paths through a large ring system
+// grow exponentially with their length) ends as a tie.
+const int MAX_SPHERE_NODES = 200000;
+
+// A node of a branch's hierarchical digraph: an atom (or a duplicate) and
+// the node it was reached from (-1: the branch's own atom).
+struct SphereNode
+{
+    int atom;
+    int parent;
+};
+
+// Where the nodes behind one node of a sphere are kept while the sphere is
+// compared: `size` entries from `begin`, or begin -1 when their order must
+// be found again.
+struct KeptNodes
+{
+    int begin;
+    int size;
+};
+
 struct Frame
 {
     enum Kind
@@ -184,8 +220,10 @@ struct Frame
         START,
         LIST_A,
         LIST_B,
-        SWEEP,
+        SPHERES,
+        EXPAND,
         TAIL,
+        DUPLICATE,
         DONE
     };
 
@@ -193,20 +231,34 @@ struct Frame
     int state;
     int child_result;
 
-    // COMPARE: a and b under *ctx.
+    // COMPARE: a and b under *ctx, as far as `limit` says (COMPARE_...).
     int a, b;
     Context* ctx;
-    Array<int> s1, n1, s2, n2;
+    int limit;
+    Array<AtomicNumber> s1, s2;
+    // N, the real neighbours, then the nodes of the next sphere: S's
+    // entries, each a real neighbour or a duplicate.
+    Array<int> n1, n2;
     Context child;
     Array<int> child_used1, child_used2;
-    int sweep, k, tail_step, tail_try;
+    int tail_step, tail_try;
+    // The nodes of both branches met so far, sphere after sphere; the
+    // sphere being compared or expanded is [sphere_begin, sphere_end), k
+    // its next pair, side the branch whose node k is being expanded.
+    Array<SphereNode> nodes1, nodes2;
+    int sphere_begin, sphere_end, k, side;
+    Array<int> kept[2];
+    Array<KeptNodes> kept_at[2];
+    Array<int> scratch;
 
-    // BUILD: the lists of x reached along *path, into *s and *n.
+    // BUILD: the lists of x reached along *path, into *s and *n; shallow
+    // when only the order of N by element and mass matters.
     int x;
     const Array<int>* path;
     Context* parent_ctx;
-    Array<int>* s;
+    Array<AtomicNumber>* s;
     Array<int>* n;
+    bool shallow;
     Context sort_ctx;
     Array<int> sort_path;
 
@@ -232,10 +284,7 @@ public:
     int compare(int a, int b, Context& ctx)
     {
         _depth = 0;
-        Frame& root = _push(Frame::COMPARE);
-        root.a = a;
-        root.b = b;
-        root.ctx = &ctx;
+        _pushCompare(a, b, &ctx, ctx.explore_deeper ? COMPARE_DEEP : COMPARE_SHALLOW);
         int result = 0;
         while (_depth > 0)
         {
@@ -286,14 +335,15 @@ private:
             throw MolfileSaver::Error("%s", handler->cancelledRequestMessage());
     }
 
-    // A child comparison of the frame's pair (or of other atoms) under the
-    // frame's child context.
-    void _pushCompare(Frame& parent, int a, int b)
+    void _pushCompare(int a, int b, Context* ctx, int limit)
     {
-        Frame& child = _push(Frame::COMPARE);
-        child.a = a;
-        child.b = b;
-        child.ctx = &parent.child;
+        Frame& frame = _push(Frame::COMPARE);
+        frame.a = a;
+        frame.b = b;
+        frame.ctx = ctx;
+        frame.limit = limit;
+        frame.n1.clear();
+        frame.n2.clear();
     }
 
     static void _copySwitches(Context& to, const Context& from)
@@ -307,9 +357,10 @@ private:
         to.reference1 = from.reference1;
         to.reference2 = from.reference2;
         to.r_before_s = from.r_before_s;
+        to.mancude_duplicates = from.mancude_duplicates;
     }
 
-    void _pushBuild(Frame& parent, int x, const Array<int>* path, Array<int>* s, Array<int>* n)
+    void _pushBuild(Frame& parent, int x, const Array<int>* path, Array<AtomicNumber>* s, Array<int>* n)
     {
         Frame& build = _push(Frame::BUILD);
         build.x = x;
@@ -317,6 +368,17 @@ private:
         build.parent_ctx = parent.ctx;
         build.s = s;
         build.n = n;
+        build.shallow = (parent.limit == COMPARE_SHALLOW);
+    }
+
+    // The frame's branches end without a difference: the retries, which
+    // act at the root only.
+    static bool _toTail(Frame& f)
+    {
+        f.state = Frame::TAIL;
+        f.tail_step = 0;
+        f.tail_try = 0;
+        return false;
     }
 
     // Returns true with the result when the comparison is decided.
@@ -326,6 +388,8 @@ private:
         switch (f.state)
         {
         case Frame::START: {
+            if (f.a == DUPLICATE_NODE || f.b == DUPLICATE_NODE)
+                return _startDuplicate(f, result);
             if (f.a == -1 || f.b == -1)
             {
                 result = (f.a == f.b) ? 0 : (f.a == -1 ? 1 : -1);
@@ -350,15 +414,13 @@ private:
             _pushBuild(f, f.b, ctx.used2, &f.s2, &f.n2);
             return false;
         case Frame::LIST_B: {
-            BaseMolecule& mol = *ctx.molecule;
             int shorter = f.s1.size() < f.s2.size() ? f.s1.size() : f.s2.size();
             for (int k = 0; k < shorter; k++)
             {
-                int e1 = mol.getAtomNumber(f.s1[k]);
-                int e2 = mol.getAtomNumber(f.s2[k]);
-                if (e1 != e2)
+                int r = compareNumbers(f.s1[k], f.s2[k]);
+                if (r != 0)
                 {
-                    result = e1 > e2 ? -1 : 1;
+                    result = r;
                     return true;
                 }
             }
@@ -368,19 +430,18 @@ private:
                 return true;
             }
             if (f.s1.size() == 0)
-            {
-                f.state = Frame::TAIL;
-                f.tail_step = 0;
-                f.tail_try = 0;
-                return false;
-            }
-            int m = f.n1.size() < f.n2.size() ? f.n1.size() : f.n2.size();
+                return _toTail(f);
+            _sphereNodes(*ctx.molecule, f.s1, f.n1, f.scratch);
+            _sphereNodes(*ctx.molecule, f.s2, f.n2, f.scratch);
+            int m = f.n1.size();
             for (int rule = 0; rule < 3; rule++)
             {
                 if ((rule == 0 && !ctx.compare_mass) || (rule == 1 && !ctx.like_rule) || (rule == 2 && !ctx.r_before_s))
                     continue;
                 for (int k = 0; k < m; k++)
                 {
+                    if (f.n1[k] == DUPLICATE_NODE || f.n2[k] == DUPLICATE_NODE)
+                        continue;
                     int r = rule == 0 ? compareAtomValues(ctx, f.n1[k], f.n2[k], false)
                                       : (rule == 1 ? likeRule(ctx, f.n1[k], f.n2[k]) : rBeforeS(ctx, f.n1[k], f.n2[k]));
                     if (r != 0)
@@ -390,72 +451,229 @@ private:
                     }
                 }
             }
-            if (!ctx.explore_deeper)
+            if (f.limit != COMPARE_DEEP)
             {
                 result = 0;
                 return true;
             }
-            if (m == 0)
+            f.nodes1.clear();
+            f.nodes2.clear();
+            for (int k = 0; k < m; k++)
             {
-                if (f.n2.size() > 0 || f.n1.size() > 0)
-                {
-                    result = f.n2.size() > 0 ? 1 : -1;
-                    return true;
-                }
-                f.state = Frame::TAIL;
-                f.tail_step = 0;
-                f.tail_try = 0;
-                return false;
+                f.nodes1.push(SphereNode{f.n1[k], -1});
+                f.nodes2.push(SphereNode{f.n2[k], -1});
             }
-            f.state = Frame::SWEEP;
-            f.sweep = 0;
-            f.k = 0;
-            _pushSweep(f);
+            f.sphere_begin = 0;
+            f.sphere_end = m;
+            _startSphere(f);
             return false;
         }
-        case Frame::SWEEP: {
-            if (f.child_result != 0)
-            {
-                result = f.child_result;
-                return true;
-            }
-            int m = f.n1.size() < f.n2.size() ? f.n1.size() : f.n2.size();
-            if (++f.k >= m)
-            {
-                f.k = 0;
-                if (++f.sweep == 2)
-                {
-                    f.state = Frame::TAIL;
-                    f.tail_step = 0;
-                    f.tail_try = 0;
-                    return false;
-                }
-            }
-            _pushSweep(f);
-            return false;
-        }
+        case Frame::SPHERES:
+            return _stepSpheres(f, result);
+        case Frame::EXPAND:
+            return _stepExpand(f, result);
         case Frame::TAIL:
             return _stepTail(f, result);
+        case Frame::DUPLICATE: {
+            bool real_first = f.a != DUPLICATE_NODE;
+            result = f.s1.size() == 0 ? 0 : (real_first ? -1 : 1);
+            return true;
+        }
         default:
             result = 0;
             return true;
         }
     }
 
-    // Compares N1[k] with N2[k] one sphere further out.
-    void _pushSweep(Frame& f)
+    // A pair with a duplicate: two duplicates tie, and so do the empty
+    // spheres behind them; a real atom ranks above a duplicate when it has
+    // substituents of its own (which outrank the duplicate's phantom atoms).
+    bool _startDuplicate(Frame& f, int& result)
+    {
+        result = 0;
+        if (f.a == f.b)
+            return true;
+        bool real_first = f.a != DUPLICATE_NODE;
+        f.state = Frame::DUPLICATE;
+        _pushBuild(f, real_first ? f.a : f.b, real_first ? f.ctx->used1 : f.ctx->used2, &f.s1, &f.n1);
+        return false;
+    }
+
+    // The nodes of the next sphere, in S's order: for each atomic number,
+    // the real neighbours with it in N's order, then its duplicates, which
+    // rank below them.
+    static void _sphereNodes(BaseMolecule& mol, const Array<AtomicNumber>& s, Array<int>& n, Array<int>& nodes)
+    {
+        nodes.clear();
+        int next = 0;
+        for (int k = 0; k < s.size(); k++)
+        {
+            if (next < n.size() && compareNumbers(AtomicNumber{mol.getAtomNumber(n[next]), 1}, s[k]) == 0)
+                nodes.push(n[next++]);
+            else
+                nodes.push(DUPLICATE_NODE);
+        }
+        n.copy(nodes);
+    }
+
+    // The walk over spheres: the pairs of nodes of one sphere are compared
+    // in their order, each by its substituent lists; when the whole sphere
+    // ties, the nodes found behind its pairs (in the same order) make the
+    // next one. A difference nearer the root thus decides before one
+    // further out, whichever pair it lies behind. Comparing a pair needs
+    // its lists in element order only; the full order of the nodes behind
+    // it is found, when its sphere tied, only where element order leaves
+    // two of them tied.
+    void _startSphere(Frame& f)
+    {
+        for (int side = 0; side < 2; side++)
+        {
+            f.kept[side].clear();
+            f.kept_at[side].clear();
+        }
+        f.k = f.sphere_begin;
+        f.state = Frame::SPHERES;
+        _pushSphereStep(f);
+    }
+
+    bool _stepSpheres(Frame& f, int& result)
+    {
+        if (f.child_result != 0)
+        {
+            result = f.child_result;
+            return true;
+        }
+        // The pair's comparison has just ended and its frame, one above
+        // this one, still holds the nodes behind the pair.
+        const Frame& step = *_frames[_depth];
+        _keepNodes(f, 0, step.n1);
+        _keepNodes(f, 1, step.n2);
+        if (++f.k < f.sphere_end)
+        {
+            _pushSphereStep(f);
+            return false;
+        }
+        f.state = Frame::EXPAND;
+        f.k = f.sphere_begin;
+        f.side = 0;
+        return _expandNext(f, result);
+    }
+
+    // Keeps the nodes when their element order is their full order: no
+    // two of them tie by element (and mass, when masses count), except
+    // terminal hydrogens, which have nothing behind them.
+    void _keepNodes(Frame& f, int side, const Array<int>& nodes)
+    {
+        BaseMolecule& mol = *f.ctx->molecule;
+        bool compare_mass = f.ctx->compare_mass;
+        int previous = -1;
+        for (int i = 0; i < nodes.size(); i++)
+        {
+            int atom = nodes[i];
+            if (atom == DUPLICATE_NODE)
+                continue;
+            if (previous != -1 && mol.getAtomNumber(previous) == mol.getAtomNumber(atom) &&
+                (!compare_mass || massOf(mol, previous) == massOf(mol, atom)) &&
+                (mol.getAtomNumber(atom) != 1 || mol.getVertex(previous).degree() > 1 ||
+                 mol.getVertex(atom).degree() > 1))
+            {
+                f.kept_at[side].push(KeptNodes{-1, 0});
+                return;
+            }
+            previous = atom;
+        }
+        f.kept_at[side].push(KeptNodes{f.kept[side].size(), nodes.size()});
+        for (int i = 0; i < nodes.size(); i++)
+            f.kept[side].push(nodes[i]);
+    }
+
+    // Node k's list has been built on one side: its nodes join the next
+    // sphere.
+    bool _stepExpand(Frame& f, int& result)
+    {
+        Array<SphereNode>& nodes = f.side == 0 ? f.nodes1 : f.nodes2;
+        _sphereNodes(*f.ctx->molecule, f.s1, f.n1, f.scratch);
+        if (nodes.size() + f.n1.size() > MAX_SPHERE_NODES)
+        {
+            result = 0;
+            return true;
+        }
+        for (int i = 0; i < f.n1.size(); i++)
+            nodes.push(SphereNode{f.n1[i], f.k});
+        if (++f.side == 2)
+        {
+            f.side = 0;
+            f.k++;
+        }
+        return _expandNext(f, result);
+    }
+
+    // Adds the kept nodes behind the sphere's nodes and builds the lists of
+    // those whose order must be found again (duplicates have nothing behind
+    // them), then starts comparing the next sphere.
+    bool _expandNext(Frame& f, int& result)
+    {
+        for (; f.k < f.sphere_end; f.k++, f.side = 0)
+            for (; f.side < 2; f.side++)
+            {
+                Array<SphereNode>& nodes = f.side == 0 ? f.nodes1 : f.nodes2;
+                if (nodes[f.k].atom == DUPLICATE_NODE)
+                    continue;
+                const KeptNodes& kept = f.kept_at[f.side][f.k - f.sphere_begin];
+                if (kept.begin != -1)
+                {
+                    if (nodes.size() + kept.size > MAX_SPHERE_NODES)
+                    {
+                        result = 0;
+                        return true;
+                    }
+                    for (int i = 0; i < kept.size; i++)
+                        nodes.push(SphereNode{f.kept[f.side][kept.begin + i], f.k});
+                    continue;
+                }
+                Array<int>& path = f.side == 0 ? f.child_used1 : f.child_used2;
+                _nodePath(f.side == 0 ? *f.ctx->used1 : *f.ctx->used2, f.side == 0 ? f.a : f.b, nodes, f.k, path);
+                _pushBuild(f, nodes[f.k].atom, &path, &f.s1, &f.n1);
+                return false;
+            }
+        if (f.nodes1.size() != f.nodes2.size())
+        {
+            result = 0;
+            return true;
+        }
+        f.sphere_begin = f.sphere_end;
+        f.sphere_end = f.nodes1.size();
+        if (f.sphere_begin == f.sphere_end)
+            return _toTail(f);
+        _startSphere(f);
+        return false;
+    }
+
+    // The path from the root to the parent of node k of a branch whose own
+    // atom is `atom`, reached along `path`.
+    static void _nodePath(const Array<int>& path, int atom, const Array<SphereNode>& nodes, int k, Array<int>& out)
+    {
+        out.clear();
+        for (int p = nodes[k].parent; p != -1; p = nodes[p].parent)
+            out.push(nodes[p].atom);
+        out.push(atom);
+        for (int i = path.size() - 1; i >= 0; i--)
+            out.push(path[i]);
+        for (int i = 0, j = out.size() - 1; i < j; i++, j--)
+            out.swap(i, j);
+    }
+
+    void _pushSphereStep(Frame& f)
     {
         Context& ctx = *f.ctx;
         f.child.clear();
         _copySwitches(f.child, ctx);
-        f.child_used1.copy(*ctx.used1);
-        f.child_used1.push(f.a);
-        f.child_used2.copy(*ctx.used2);
-        f.child_used2.push(f.b);
+        _nodePath(*ctx.used1, f.a, f.nodes1, f.k, f.child_used1);
+        _nodePath(*ctx.used2, f.b, f.nodes2, f.k, f.child_used2);
         f.child.used1 = &f.child_used1;
         f.child.used2 = &f.child_used2;
-        f.child.explore_deeper = (f.sweep == 1);
-        _pushCompare(f, f.n1[f.k], f.n2[f.k]);
+        f.child.explore_deeper = false;
+        _pushCompare(f.nodes1[f.k].atom, f.nodes2[f.k].atom, &f.child, COMPARE_SHALLOW);
     }
 
     // The root-level retries: masses, then like/unlike, then R before S,
@@ -522,7 +740,7 @@ private:
             }
             f.child.explore_deeper = (f.tail_try == 1);
             f.tail_try++;
-            _pushCompare(f, f.a, f.b);
+            _pushCompare(f.a, f.b, &f.child, f.child.explore_deeper ? COMPARE_DEEP : COMPARE_SHALLOW);
             return false;
         }
         result = 0;
@@ -532,21 +750,20 @@ private:
     // Whether the lists of an atom may be ordered by element (and mass when
     // masses count) alone, without comparing its neighbours further out.
     // A comparison that does not explore deeper and applies neither the
-    // like rule nor R before S reads only the element sequence of S and the
+    // like rule nor R before S reads only the atomic numbers of S and the
     // masses along N. The sort leaves N ordered by that key whatever its
     // deeper comparisons say: the insertion pass (ten items or fewer) moves
     // an item left only past items of lower key or of the same key, and the
     // quick pass that follows swaps an item only with one that ranks no
     // higher than the pivot while standing further left, which on a list
-    // already in key order means an item of the same key. S is N with ring
-    // closures and multiple-bond copies put beside atoms of their element,
-    // so its element sequence is fixed by N's too. The sort's own
-    // comparisons write only into the sort's context. Ordering by the key
-    // alone thus gives that comparison the same figures, without walking
-    // every path behind the neighbours.
+    // already in key order means an item of the same key. S does not
+    // depend on N's order at all. The sort's own comparisons write only
+    // into the sort's context. Ordering by the key alone thus gives that
+    // comparison the same figures, without walking every path behind the
+    // neighbours.
     static bool _orderByKeyAlone(const Context& ctx, int items)
     {
-        return !ctx.explore_deeper && !ctx.like_rule && !ctx.r_before_s && items <= 10;
+        return !ctx.like_rule && !ctx.r_before_s && items <= 10;
     }
 
     static void _sortByKey(const Context& ctx, Array<int>& items)
@@ -576,7 +793,7 @@ private:
                 if (!contains(*f.path, vertex.neiVertex(k)))
                     f.n->push(vertex.neiVertex(k));
             f.state = Frame::DONE;
-            if (f.n->size() > 1 && _orderByKeyAlone(*f.parent_ctx, f.n->size()))
+            if (f.n->size() > 1 && f.shallow && _orderByKeyAlone(*f.parent_ctx, f.n->size()))
                 _sortByKey(*f.parent_ctx, *f.n);
             else if (f.n->size() > 1)
             {
@@ -595,32 +812,54 @@ private:
             }
         }
 
-        Array<int>& s = *f.s;
-        s.copy(*f.n);
-        int parent = f.path->size() > 0 ? (*f.path)[f.path->size() - 1] : -1;
-        if (mol.vertexInRing(f.x))
-            for (int k = vertex.neiBegin(); k != vertex.neiEnd(); k = vertex.neiNext(k))
-            {
-                int y = vertex.neiVertex(k);
-                if (y != parent && contains(*f.path, y))
-                    insertByElement(mol, s, y);
-            }
+        _buildSubstituents(*f.parent_ctx, f.x, *f.path, *f.s);
+        return true;
+    }
+
+    // S of x: the atomic numbers of its neighbours off the path, of a
+    // duplicate for each ring closure (a neighbour on the path other than
+    // the parent, when x is in a ring), of one or two duplicates for each
+    // double or triple bond, and of the duplicate of a mancude ring atom,
+    // highest first. Bonds of a mancude ring system add no duplicates of
+    // their own; aromatic bonds outside one add none either. Nor do the
+    // bonds of the root: a centre's ligands are its four single bonds, so
+    // that S=O and P=O at a centre rank as their charge-separated spellings
+    // S+-O- and P+-O- do.
+    static void _buildSubstituents(const Context& ctx, int x, const Array<int>& path, Array<AtomicNumber>& s)
+    {
+        BaseMolecule& mol = *ctx.molecule;
+        CipMancudeDuplicates* mancude = ctx.mancude_duplicates;
+        const Vertex& vertex = mol.getVertex(x);
+        int parent = path.size() > 0 ? path[path.size() - 1] : -1;
+        int root = path.size() > 0 ? path[0] : -1;
+        bool in_ring = mol.vertexInRing(x);
+        s.clear();
         for (int k = vertex.neiBegin(); k != vertex.neiEnd(); k = vertex.neiNext(k))
         {
             int y = vertex.neiVertex(k);
-            int order = mol.getBondOrder(vertex.neiEdge(k));
-            if (order != 2 && order != 3)
-                continue;
-            int copies = order - 1;
-            int p = s.find(y);
-            if (p != -1)
-                for (int c = 0; c < copies; c++)
-                    insertAt(s, p + 1, y);
-            else if (y == parent)
-                for (int c = 0; c < copies; c++)
-                    insertByElement(mol, s, y);
+            int bond = vertex.neiEdge(k);
+            int order = mol.getBondOrder(bond);
+            int copies = (order == 2 || order == 3) ? order - 1 : 0;
+            if (copies > 0 && (y == root || (mancude != nullptr && mancude->isRingBond(bond))))
+                copies = 0;
+            if (y == parent)
+                ;
+            else if (!contains(path, y))
+                copies++;
+            else if (in_ring)
+                copies++;
+            else
+                copies = 0;
+            AtomicNumber number = {mol.getAtomNumber(y), 1};
+            for (int c = 0; c < copies; c++)
+                s.push(number);
         }
-        return true;
+        AtomicNumber duplicate;
+        if (mancude != nullptr && mancude->duplicate(x, duplicate.numerator, duplicate.denominator))
+            s.push(duplicate);
+        for (int i = 1; i < s.size(); i++)
+            for (int j = i; j > 0 && compareNumbers(s[j], s[j - 1]) < 0; j--)
+                s.swap(j - 1, j);
     }
 
     // The steps of Array::qsort over the items, one comparison at a time:
@@ -640,10 +879,7 @@ private:
 
     void _sortCompare(Frame& f, int x, int y)
     {
-        Frame& child = _push(Frame::COMPARE);
-        child.a = x;
-        child.b = y;
-        child.ctx = f.sort_context;
+        _pushCompare(x, y, f.sort_context, f.sort_context->explore_deeper ? COMPARE_DEEP : COMPARE_SHALLOW);
     }
 
     bool _stepSort(Frame& f)
@@ -804,6 +1040,7 @@ void MolfileSaver::CIPContext::clear()
     used2 = nullptr;
     reference1 = 0;
     reference2 = 0;
+    mancude_duplicates = nullptr;
 }
 
 int MolfileSaver::_cip_rules_cmp(int& a, int& b, void* context)
@@ -864,10 +1101,12 @@ int knownResult(int& a, int& b, void* context)
     return i < j ? known.results[4 * i + j] : -known.results[4 * j + i];
 }
 
-void initContext(Context& ctx, BaseMolecule& mol, Array<int>& descriptors, Array<int>& path, bool use_descriptors)
+void initContext(Context& ctx, BaseMolecule& mol, CipMancudeDuplicates& duplicates, Array<int>& descriptors,
+                 Array<int>& path, bool use_descriptors)
 {
     ctx.clear();
     ctx.molecule = &mol;
+    ctx.mancude_duplicates = &duplicates;
     ctx.descriptors = &descriptors;
     ctx.used1 = &path;
     ctx.used2 = &path;
@@ -909,7 +1148,8 @@ bool MolfileSaver::_checkLigandsEquivalence(Array<int>& ligands, Array<std::arra
     return ties > 0;
 }
 
-void MolfileSaver::_calcRSStereoDescriptor(BaseMolecule& mol, BaseMolecule& unfolded, int pos, Array<int>& atom_cip_desc,
+void MolfileSaver::_calcRSStereoDescriptor(BaseMolecule& mol, BaseMolecule& unfolded,
+                                           CipMancudeDuplicates& duplicates, int pos, Array<int>& atom_cip_desc,
                                            Array<int>& stereo_passed, bool use_stereo,
                                            Array<std::array<int, 2>>& equiv_ligands, bool& digraph_cip_used)
 {
@@ -927,7 +1167,7 @@ void MolfileSaver::_calcRSStereoDescriptor(BaseMolecule& mol, BaseMolecule& unfo
     POOLED_LOCAL(Array<int>, path);
     path.push(atom);
     CIPContext context;
-    initContext(context, unfolded, atom_cip_desc, path, use_stereo);
+    initContext(context, unfolded, duplicates, atom_cip_desc, path, use_stereo);
 
     bool in_ring = mol.vertexInRing(atom);
     // A centre outside every ring met after a digraph decision of this pass
@@ -944,7 +1184,7 @@ void MolfileSaver::_calcRSStereoDescriptor(BaseMolecule& mol, BaseMolecule& unfo
             }
             else if (in_ring)
             {
-                atom_cip_desc[atom] = _calcCIPDigraphDescriptor(unfolded, atom, ligands, equiv_ligands);
+                atom_cip_desc[atom] = _calcCIPDigraphDescriptor(unfolded, duplicates, atom, ligands, equiv_ligands);
                 digraph_cip_used = true;
             }
             return;
@@ -968,7 +1208,7 @@ void MolfileSaver::_calcRSStereoDescriptor(BaseMolecule& mol, BaseMolecule& unfo
     }
     else
     {
-        atom_cip_desc[atom] = _calcCIPDigraphDescriptor(unfolded, atom, ligands, equiv_ligands);
+        atom_cip_desc[atom] = _calcCIPDigraphDescriptor(unfolded, duplicates, atom, ligands, equiv_ligands);
         return;
     }
 
@@ -981,8 +1221,8 @@ void MolfileSaver::_calcRSStereoDescriptor(BaseMolecule& mol, BaseMolecule& unfo
         atom_cip_desc[atom] = pseudo ? CIP_s : CIP_S;
 }
 
-void MolfileSaver::_calcEZStereoDescriptor(BaseMolecule& mol, BaseMolecule& unfolded, int bond,
-                                           Array<int>& bond_cip_desc)
+void MolfileSaver::_calcEZStereoDescriptor(BaseMolecule& mol, BaseMolecule& unfolded,
+                                           CipMancudeDuplicates& duplicates, int bond, Array<int>& bond_cip_desc)
 {
     int parity = mol.cis_trans.getParity(bond);
     if (parity == 0)
@@ -998,7 +1238,7 @@ void MolfileSaver::_calcEZStereoDescriptor(BaseMolecule& mol, BaseMolecule& unfo
         POOLED_LOCAL(Array<int>, path);
         path.push(end == 0 ? edge.beg : edge.end);
         CIPContext context;
-        initContext(context, unfolded, bond_cip_desc, path, false);
+        initContext(context, unfolded, duplicates, bond_cip_desc, path, false);
         int first = substituents[2 * end];
         int second = substituents[2 * end + 1];
         results[end] = _cip_rules_cmp(first, second, &context);
@@ -1012,8 +1252,8 @@ void MolfileSaver::_calcEZStereoDescriptor(BaseMolecule& mol, BaseMolecule& unfo
 
 // ---- the digraph fallback ----
 
-int MolfileSaver::_calcCIPDigraphDescriptor(BaseMolecule& unfolded, int atom, Array<int>& ligands,
-                                            Array<std::array<int, 2>>& equiv_ligands)
+int MolfileSaver::_calcCIPDigraphDescriptor(BaseMolecule& unfolded, CipMancudeDuplicates& duplicates, int atom,
+                                            Array<int>& ligands, Array<std::array<int, 2>>& equiv_ligands)
 {
     bool tied = false;
     for (int i = 0; i < 3; i++)
@@ -1042,6 +1282,8 @@ int MolfileSaver::_calcCIPDigraphDescriptor(BaseMolecule& unfolded, int atom, Ar
     if (!_addNextLevel(source, digraph, atom, root, path, mapping))
         return 0;
     _calcStereocenters(source, digraph, mapping);
+    POOLED_LOCAL(CipMancudeDuplicates, digraph_duplicates);
+    digraph_duplicates.prepareMapped(duplicates, digraph, mapping);
 
     POOLED_LOCAL(Array<int>, digraph_desc);
     POOLED_LOCAL(Array<int>, digraph_passed);
@@ -1052,8 +1294,8 @@ int MolfileSaver::_calcCIPDigraphDescriptor(BaseMolecule& unfolded, int atom, Ar
     bool digraph_flag = false;
     MoleculeStereocenters& centres = digraph.stereocenters;
     for (int pos = centres.begin(); pos != centres.end(); pos = centres.next(pos))
-        _calcRSStereoDescriptor(digraph, digraph, pos, digraph_desc, digraph_passed, false, new_equiv_ligands,
-                                digraph_flag);
+        _calcRSStereoDescriptor(digraph, digraph, digraph_duplicates, pos, digraph_desc, digraph_passed, false,
+                                new_equiv_ligands, digraph_flag);
 
     int code = 0;
     for (int k = 0; k < digraph_passed.size(); k++)
@@ -1066,7 +1308,7 @@ int MolfileSaver::_calcCIPDigraphDescriptor(BaseMolecule& unfolded, int atom, Ar
         POOLED_LOCAL(Array<int>, root_path);
         root_path.push(v);
         CIPContext context;
-        initContext(context, digraph, digraph_desc, root_path, true);
+        initContext(context, digraph, digraph_duplicates, digraph_desc, root_path, true);
         context.compare_mass = true;
         sorted.qsort(_cip_rules_cmp, &context);
 
@@ -1177,25 +1419,19 @@ bool MolfileSaver::_addNextLevel(Molecule& source, Molecule& digraph, int source
     return true;
 }
 
+// Every copy of a stereocentre of the source that has all its neighbours in
+// the digraph (not a ring-closure leaf) becomes a centre of the digraph with
+// the source centre's configuration, however the source got it (drawn
+// wedges or a SMILES text).
 void MolfileSaver::_calcStereocenters(Molecule& source, Molecule& digraph, Array<int>& mapping)
 {
-    POOLED_LOCAL(Array<int>, chirality);
-    chirality.clear_resize(digraph.vertexEnd());
-    chirality.zerofill();
     for (int v = digraph.vertexBegin(); v != digraph.vertexEnd(); v = digraph.vertexNext(v))
     {
-        const Vertex& vertex = digraph.getVertex(v);
-        for (int k = vertex.neiBegin(); k != vertex.neiEnd(); k = vertex.neiNext(k))
-        {
-            int direction = digraph.getBondDirection2(v, vertex.neiVertex(k));
-            if (direction > 0)
-                chirality[v] = direction;
-        }
-    }
-
-    for (int v = digraph.vertexBegin(); v != digraph.vertexEnd(); v = digraph.vertexNext(v))
-    {
-        if (chirality[v] != BOND_UP && chirality[v] != BOND_DOWN)
+        int source_atom = mapping[v];
+        if (!source.stereocenters.exists(source_atom) ||
+            source.stereocenters.getType(source_atom) <= MoleculeStereocenters::STEREO_ANY)
+            continue;
+        if (digraph.getVertex(v).degree() != source.getVertex(source_atom).degree())
             continue;
         if (!digraph.stereocenters.isPossibleStereocenter(v))
             continue;
@@ -1215,9 +1451,6 @@ void MolfileSaver::_calcStereocenters(Molecule& source, Molecule& digraph, Array
         if (hydrogens > 1 || pyramid[0] == -1 || pyramid[1] == -1 || pyramid[2] == -1)
             continue;
 
-        int source_atom = mapping[v];
-        if (!source.stereocenters.exists(source_atom))
-            continue;
         int source_pyramid[4];
         memcpy(source_pyramid, source.stereocenters.getPyramid(source_atom), sizeof(source_pyramid));
         bool source_even = pyramidParity(source, source_pyramid) == 1;
@@ -1266,6 +1499,8 @@ void MolfileSaver::_addCIPStereoDescriptors(BaseMolecule& mol)
         if (same)
             unfolded_h_mol.validateEdgeTopologies();
     }
+    POOLED_LOCAL(CipMancudeDuplicates, duplicates);
+    duplicates.prepare(mol);
 
     POOLED_LOCAL(Array<int>, atom_cip_desc);
     POOLED_LOCAL(Array<int>, bond_cip_desc);
@@ -1281,8 +1516,8 @@ void MolfileSaver::_addCIPStereoDescriptors(BaseMolecule& mol)
     for (int pos = centres.begin(); pos != centres.end(); pos = centres.next(pos))
     {
         bool digraph_cip_used = false;
-        _calcRSStereoDescriptor(mol, unfolded_h_mol, pos, atom_cip_desc, stereo_passed, false, equiv_ligands,
-                                digraph_cip_used);
+        _calcRSStereoDescriptor(mol, unfolded_h_mol, duplicates, pos, atom_cip_desc, stereo_passed, false,
+                                equiv_ligands, digraph_cip_used);
     }
 
     if (stereo_passed.size() > 0)
@@ -1303,8 +1538,8 @@ void MolfileSaver::_addCIPStereoDescriptors(BaseMolecule& mol)
                         continue;
                     if (search != nullptr && search->invalidStereocenter(atom))
                         continue;
-                    _calcRSStereoDescriptor(mol, unfolded_h_mol, stereo_passed[k], atom_cip_desc, stereo_passed, true,
-                                            equiv_ligands, digraph_cip_used);
+                    _calcRSStereoDescriptor(mol, unfolded_h_mol, duplicates, stereo_passed[k], atom_cip_desc,
+                                            stereo_passed, true, equiv_ligands, digraph_cip_used);
                 }
             } while (count != _getNumberOfStereoDescritors(atom_cip_desc));
         };
@@ -1330,7 +1565,7 @@ void MolfileSaver::_addCIPStereoDescriptors(BaseMolecule& mol)
     }
 
     for (int b = mol.edgeBegin(); b != mol.edgeEnd(); b = mol.edgeNext(b))
-        _calcEZStereoDescriptor(mol, unfolded_h_mol, b, bond_cip_desc);
+        _calcEZStereoDescriptor(mol, unfolded_h_mol, duplicates, b, bond_cip_desc);
 
     _addCIPSgroups(mol, atom_cip_desc, bond_cip_desc);
 }

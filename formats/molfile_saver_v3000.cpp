@@ -1,8 +1,9 @@
 // MolfileSaver: the V3000 connection table (counts, atom and bond records,
-// the COLLECTION and SGROUP blocks), the R-group blocks and the template
+// the SGROUP and COLLECTION blocks), the R-group blocks and the template
 // block, written as "M  V30" records of at most 70 characters a line.
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 
 #include "base/locale_guard.h"
 #include "base/red_black_tree.h"
@@ -34,6 +35,36 @@ int valueAt(const Array<int>& values, int index)
 bool present(const Array<char>& text)
 {
     return text.size() > 0 && text[0] != 0;
+}
+
+// The number each template of the pool is written with: its own id when
+// positive, else the smallest positive number no template holds. The reader
+// refuses 0 (the id of a template made in memory), and template atoms name
+// their templates, not these numbers.
+void templateNumbers(MoleculeTGroups& tgroups, Array<int>& numbers)
+{
+    numbers.clear_resize(tgroups.end());
+    numbers.fffill();
+    std::unordered_set<int> taken;
+    for (int i = tgroups.begin(); i != tgroups.end(); i = tgroups.next(i))
+    {
+        int id = tgroups.getTGroup(i).template_id;
+        if (id > 0)
+        {
+            numbers[i] = id;
+            taken.insert(id);
+        }
+    }
+    int next = 1;
+    for (int i = tgroups.begin(); i != tgroups.end(); i = tgroups.next(i))
+    {
+        if (numbers[i] != -1)
+            continue;
+        while (taken.count(next) > 0)
+            next++;
+        numbers[i] = next;
+        taken.insert(next);
+    }
 }
 
 void writeText(Output& out, const Array<char>& text)
@@ -117,9 +148,11 @@ void MolfileSaver::_writeCtab(Output& out, BaseMolecule& mol, bool query)
         _writeBond3000(out, mol, query, i, record);
     out.printfCR("M  V30 END BOND");
 
+    // S-groups before collections: the order other readers require (the
+    // reader here takes either).
+    _writeSGroups3000(out, mol);
     if (mol.stereocenters.size() > 0 || mol.hasHighlighting())
         _writeCollections3000(out, mol);
-    _writeSGroups3000(out, mol);
     out.printfCR("M  V30 END CTAB");
 
     // Nested tables reuse the numbering arrays: the parent's are done with.
@@ -129,9 +162,11 @@ void MolfileSaver::_writeCtab(Output& out, BaseMolecule& mol, bool query)
 
     if (mol.tgroups.getTGroupCount() > 0)
     {
+        POOLED_LOCAL(Array<int>, numbers);
+        templateNumbers(mol.tgroups, numbers);
         out.printfCR("M  V30 BEGIN TEMPLATE");
         for (int i = mol.tgroups.begin(); i != mol.tgroups.end(); i = mol.tgroups.next(i))
-            _writeTGroup(out, mol, i);
+            _writeTGroup(out, mol, i, numbers[i]);
         out.printfCR("M  V30 END TEMPLATE");
     }
 }
@@ -481,12 +516,12 @@ void MolfileSaver::_writeRGroup(Output& out, BaseMolecule& mol, int number)
     out.printfCR("M  V30 END RGROUP");
 }
 
-void MolfileSaver::_writeTGroup(Output& out, BaseMolecule& mol, int index)
+void MolfileSaver::_writeTGroup(Output& out, BaseMolecule& mol, int index, int number)
 {
     TGroup& tgroup = mol.tgroups.getTGroup(index);
     POOLED_LOCAL(Array<char>, record);
     ArrayOutput text(record);
-    text.printf("TEMPLATE %d ", tgroup.template_id);
+    text.printf("TEMPLATE %d ", number);
     if (present(tgroup.template_class))
     {
         writeText(text, tgroup.template_class);

@@ -354,7 +354,9 @@ void MoleculeCdxLoader::_addAtoms()
         _mol->setAtomIsotope(atom, node.isotope);
         // -1 (no radical property) leaves the radical to be derived.
         _mol->setAtomRadical(atom, node.radical);
-        _mol->setAtomXyz(atom, node.x * COORDINATE_FACTOR, node.y * COORDINATE_FACTOR, node.z * COORDINATE_FACTOR);
+        // The page's y axis grows downwards, the molecule's upwards: taken as
+        // it stands, every wedged centre would read as its mirror image.
+        _mol->setAtomXyz(atom, node.x * COORDINATE_FACTOR, -(node.y * COORDINATE_FACTOR), node.z * COORDINATE_FACTOR);
         node.atom_index = atom;
     }
 }

@@ -30,7 +30,8 @@ public:
     // recursion each; a deeper document is refused.
     static constexpr int MAX_FRAGMENT_NESTING = 32;
     // CDX coordinates are in units of 1/1857710 of a drawing unit; the factor
-    // is the single-precision value of that fraction.
+    // is the single-precision value of that fraction. The page's y grows
+    // downwards, so y is read with its sign changed.
     static const float COORDINATE_FACTOR;
 
     // The scanner must outlive the loader.

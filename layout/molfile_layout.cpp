@@ -4,6 +4,8 @@
 #include "layout/molfile_layout.h"
 
 #include "base/array.h"
+#include "base/cancellation_handler.h"
+#include "base/exception.h"
 
 #include "layout/molecule_layout.h"
 #include "layout/reaction_layout.h"
@@ -104,6 +106,68 @@ bool needsDrawing(BaseMolecule& mol)
     return MolfileLayout::hasStereo(mol) && !BaseMolecule::hasCoord(mol);
 }
 
+// A molecule drawn alone keeps the layout's own iteration limit; one of a
+// reaction gets the reaction layout's.
+const int OWN_LIMIT = -1;
+
+void layOut(BaseMolecule& mol, bool smart, int max_iterations)
+{
+    MoleculeLayout layout(mol, smart);
+    if (max_iterations != OWN_LIMIT)
+        layout.max_iterations = max_iterations;
+    layout.make();
+}
+
+// markDrawing's count of the stereo elements the drawing misstates; a
+// drawing whose wedges cannot be placed at all counts as worse than any.
+const int UNMARKABLE = 1 << 30;
+
+int markedFaults(BaseMolecule& mol)
+{
+    try
+    {
+        return MolfileLayout::markDrawing(mol);
+    }
+    catch (MoleculeStereocenters::Error&)
+    {
+        return UNMARKABLE;
+    }
+}
+
+// The molecule, laid out by the standard layout already, marked. The
+// standard layout puts every ring on a regular polygon, which draws a trans
+// double bond of a ring of eight to thirty atoms cis, and it can lay two
+// bonds of a bridgehead in one line, where readers part on the wedge; the
+// smart layout draws rings with the configurations of their double bonds
+// and bridges apart. Where the standard drawing misstates some stereo
+// element the smart one is taken, unless it misstates as many or fails,
+// when the standard one is made again; a drawing that cannot be marked at
+// all raises the marking's error. True when the molecule was laid out
+// again.
+bool markOrRedraw(BaseMolecule& mol, int max_iterations)
+{
+    int standard = markedFaults(mol);
+    if (standard == 0)
+        return false;
+    try
+    {
+        layOut(mol, true, max_iterations);
+        if (markedFaults(mol) < standard)
+            return true;
+    }
+    catch (Exception&)
+    {
+        // The standard drawing stands where the smart layout fails, unless
+        // the call has been cancelled meanwhile.
+        CancellationHandler* handler = getCancellationHandler();
+        if (handler != nullptr && handler->isCancelled())
+            throw;
+    }
+    layOut(mol, false, max_iterations);
+    MolfileLayout::markDrawing(mol);
+    return true;
+}
+
 } // namespace
 
 bool MolfileLayout::hasStereo(BaseMolecule& mol)
@@ -132,23 +196,31 @@ bool MolfileLayout::drawStereo(BaseReaction& rxn)
 
 void MolfileLayout::draw(BaseMolecule& mol)
 {
-    MoleculeLayout layout(mol, false);
-    layout.make();
-    markDrawing(mol);
+    layOut(mol, false, OWN_LIMIT);
+    markOrRedraw(mol, OWN_LIMIT);
 }
 
 void MolfileLayout::draw(BaseReaction& rxn)
 {
     ReactionLayout layout(rxn, false);
     layout.make();
+    bool redrawn = false;
     for (int i = rxn.begin(); i != rxn.end(); i = rxn.next(i))
-        markDrawing(rxn.getBaseMolecule(i));
+        if (markOrRedraw(rxn.getBaseMolecule(i), layout.max_iterations))
+            redrawn = true;
+    if (!redrawn)
+        return;
+    // A molecule laid out again sits at the origin: the line is arranged
+    // again.
+    ReactionLayout arrangement(rxn, false);
+    arrangement.keep_molecule_layouts = true;
+    arrangement.make();
 }
 
-void MolfileLayout::markDrawing(BaseMolecule& mol)
+int MolfileLayout::markDrawing(BaseMolecule& mol)
 {
     mol.clearBondDirections();
-    mol.stereocenters.markBonds();
+    int faults = mol.stereocenters.markBondsReadably();
     mol.allene_stereo.markBonds();
 
     Array<int> depth; // per atom, for the ring walks; -1 when unseen
@@ -156,15 +228,20 @@ void MolfileLayout::markDrawing(BaseMolecule& mol)
     depth.fffill();
     for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
     {
-        if (mol.cis_trans.getParity(e) != 0 || mol.cis_trans.isIgnored(e))
+        if (mol.cis_trans.getParity(e) != 0)
+        {
+            if (!mol.cis_trans.isDrawingReadable(e))
+                faults++;
             continue;
-        if (!couldCarryConfiguration(mol, e))
+        }
+        if (mol.cis_trans.isIgnored(e) || !couldCarryConfiguration(mol, e))
             continue;
         int ring = mol.edgeSmallestRingSize(e);
         if (ring > 0 && ring < SMALLEST_RING_WITH_FREE_DOUBLE_BOND && inSmallRingOfNonMetals(mol, e, depth))
             continue;
         mol.cis_trans.ignore(e);
     }
+    return faults;
 }
 
 } // namespace tarvic

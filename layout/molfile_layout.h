@@ -23,15 +23,20 @@ public:
     static bool drawStereo(BaseReaction& rxn);
 
     // Lays the molecule or the reaction out whatever it has, then marks the
-    // drawing.
+    // drawing. A molecule whose drawing misstates some of its stereo (a
+    // trans double bond drawn cis in a large ring, a wedge readers part on)
+    // is drawn again by the smart layout.
     static void draw(BaseMolecule& mol);
     static void draw(BaseReaction& rxn);
 
-    // After a layout: wedges from the stereocentres and allenes, and the
-    // "either" mark on every double bond that could carry a configuration
-    // the molecule does not define, so that no reader takes one from where
-    // the layout happened to put the substituents.
-    static void markDrawing(BaseMolecule& mol);
+    // After a layout: wedges from the stereocentres and allenes, chosen so
+    // that every reader takes the centre's configuration from them where
+    // the drawing allows, and the "either" mark on every double bond that
+    // could carry a configuration the molecule does not define, so that no
+    // reader takes one from where the layout happened to put the
+    // substituents. The number of stereocentres and cis-trans bonds the
+    // drawing does not state.
+    static int markDrawing(BaseMolecule& mol);
 
     static bool hasStereo(BaseMolecule& mol);
 };

@@ -620,8 +620,17 @@ void Molecule::_mergeWithSubmolecule(BaseMolecule& mol, const Array<int>& vertic
         }
 
         // A cached value describes the atom's bonds; it is carried over only
-        // when the copy keeps all of them.
+        // when the copy keeps all of them. An atom that loses bonds in the
+        // copy also loses its given hydrogen count and valence, as after an
+        // edit of its bonds: its values are derived again, and a flag kept
+        // without its value would make them unreadable (an aromatic nitrogen
+        // cannot derive its count).
         bool same_degree = getVertex(t).degree() == source.getVertex(v).degree();
+        if (!same_degree)
+        {
+            _atoms[t].implicitHGiven = false;
+            _atoms[t].valenceGiven = false;
+        }
         Array<int>* caches[] = {&_connectivity, &_valence, &_implicitH, &_radicals};
         const Array<int>* source_caches[] = {&source._connectivity, &source._valence, &source._implicitH, &source._radicals};
         for (int k = 0; k < 4; k++)

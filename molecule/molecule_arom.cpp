@@ -4,9 +4,11 @@
 #include "molecule/molecule_arom.h"
 
 #include "base/auto_ptr.h"
+#include "base/cancellation_handler.h"
 #include "base/reusable_variables_pool.h"
 #include "graph/cycle_enumerator.h"
 #include "molecule/base_molecule.h"
+#include "molecule/dearomatizations_storage.h"
 #include "molecule/element.h"
 #include "molecule/molecule.h"
 #include "molecule/molecule_dearomatizer.h"
@@ -21,6 +23,8 @@ namespace
     const int BOND_TOPOLOGY_RING = 1;
     const int BOND_AROMATIC = 4;
     const int ATOM_AROMATIC = 1;
+    const int ELEM_H = 1;
+    const int CHARGE_UNKNOWN = -100;
 
     // Whether an aromatic atom of the molecule has no hydrogen count.
     bool lacksAromaticHydrogens(Molecule& molecule)
@@ -50,6 +54,16 @@ namespace
             found = true;
         }
         return true;
+    }
+
+    // Replaces the bond-order constraints of a query bond with one order,
+    // keeping its other constraints.
+    void setQueryBondOrder(QueryMolecule& query, int bond, int order)
+    {
+        AutoPtr<QueryMolecule::Bond> tree(query.releaseBond(bond));
+        tree->removeConstraints(QueryMolecule::BOND_ORDER);
+        AutoPtr<QueryMolecule::Bond> constraint(new QueryMolecule::Bond(QueryMolecule::BOND_ORDER, order));
+        query.resetBond(bond, QueryMolecule::Bond::und(tree.release(), constraint.release()));
     }
 }
 
@@ -541,6 +555,42 @@ bool MoleculeAromatizer::aromatizeBondsFromKekule(Molecule& molecule, const Arom
     return aromatizeBonds(molecule, options);
 }
 
+bool MoleculeAromatizer::kekulizeUnconfirmedBonds(Molecule& molecule, const AromaticityOptions& options)
+{
+    bool found = false;
+    if (!hasOnlyRingAromaticBonds(molecule, found) || !found || molecule.rgroups.getRGroupCount() > 0)
+        return false;
+    POOLED_LOCAL(Molecule, decided);
+    decided.clone_KeepIndices(molecule, 0);
+    try
+    {
+        aromatizeBondsFromKekule(decided, options);
+    }
+    catch (NonUniqueDearomatizationException&)
+    {
+        return false;
+    }
+
+    bool changed = false;
+    for (int e = molecule.edgeBegin(); e != molecule.edgeEnd() && !changed; e = molecule.edgeNext(e))
+        changed = molecule.getBondOrder(e) == BOND_AROMATIC && decided.getBondOrder(e) != BOND_AROMATIC;
+    if (!changed)
+        return false;
+    // The hydrogens the Kekule form was found with, so that the atoms keep
+    // them when their bonds change.
+    for (int v = molecule.vertexBegin(); v != molecule.vertexEnd(); v = molecule.vertexNext(v))
+    {
+        if (molecule.isRSite(v) || molecule.isPseudoAtom(v) || molecule.isTemplateAtom(v))
+            continue;
+        if (molecule.getImplicitH_NoThrow(v, -1) < 0 && decided.getImplicitH_NoThrow(v, -1) >= 0)
+            molecule.setImplicitH(v, decided.getImplicitH(v));
+    }
+    for (int e = molecule.edgeBegin(); e != molecule.edgeEnd(); e = molecule.edgeNext(e))
+        if (molecule.getBondOrder(e) == BOND_AROMATIC && decided.getBondOrder(e) != BOND_AROMATIC)
+            molecule.setBondOrder(e, decided.getBondOrder(e), true);
+    return true;
+}
+
 void MoleculeAromatizer::findAromaticAtoms(BaseMolecule& molecule, Array<int>* atoms, Array<int>* bonds, const AromaticityOptions& options)
 {
     if (atoms != nullptr)
@@ -778,6 +828,152 @@ bool QueryMoleculeAromatizer::aromatizeBonds(QueryMolecule& query, const Aromati
     return _aromatizeBonds(query, -1, options);
 }
 
+bool QueryMoleculeAromatizer::aromatizeBondsFromKekule(QueryMolecule& query, const AromaticityOptions& options)
+{
+    bool changed = kekulizeUnconfirmedBonds(query, options);
+    if (aromatizeBonds(query, options))
+        changed = true;
+    return changed;
+}
+
+// The query as a molecule, where the atoms of its written aromatic bonds are
+// as definite as a molecule's: each such atom has an element, a charge and
+// a radical (or no constraint on them) and bonds of definite orders, and is
+// no R-site, pseudo or template atom; every aromatic bond lies on a ring,
+// and the query has no R-groups. Hydrogen counts are those the query fixes.
+// Other atoms become pseudo atoms when their element is open, and bonds of
+// open order single bonds: neither reaches the written rings' electrons.
+// False, with the skeleton undefined, for any other query.
+bool QueryMoleculeAromatizer::_buildKekuleSkeleton(QueryMolecule& query, Molecule& skeleton, Array<int>& atom_of)
+{
+    if (query.rgroups.getRGroupCount() > 0)
+        return false;
+    POOLED_LOCAL(Array<char>, in_group);
+    in_group.clear_resize(query.vertexEnd());
+    in_group.zerofill();
+    bool found = false;
+    for (int e = query.edgeBegin(); e != query.edgeEnd(); e = query.edgeNext(e))
+    {
+        if (query.getBondOrder(e) != BOND_AROMATIC)
+            continue;
+        if (query.getBondTopology(e) != BOND_TOPOLOGY_RING)
+            return false;
+        const Edge& edge = query.getEdge(e);
+        in_group[edge.beg] = in_group[edge.end] = 1;
+        found = true;
+    }
+    if (!found)
+        return false;
+
+    skeleton.clear();
+    atom_of.clear_resize(query.vertexEnd());
+    atom_of.fffill();
+    for (int v = query.vertexBegin(); v != query.vertexEnd(); v = query.vertexNext(v))
+    {
+        QueryMolecule::Atom& atom = query.getAtom(v);
+        int number = query.getAtomNumber(v);
+        int charge = query.getAtomCharge(v);
+        int radical = query.getAtomRadical(v);
+        bool open = number == -1 || query.isRSite(v) || query.isPseudoAtom(v) || query.isTemplateAtom(v) ||
+                    (charge == CHARGE_UNKNOWN && atom.hasConstraint(QueryMolecule::ATOM_CHARGE)) ||
+                    (radical == -1 && atom.hasConstraint(QueryMolecule::ATOM_RADICAL));
+        if (open && in_group[v])
+            return false;
+        if (open)
+        {
+            atom_of[v] = skeleton.addAtom(Molecule::ELEM_PSEUDO);
+            skeleton.setPseudoAtom(atom_of[v], "*");
+            continue;
+        }
+        atom_of[v] = skeleton.addAtom(number);
+        if (charge != CHARGE_UNKNOWN && charge != 0)
+            skeleton.setAtomCharge(atom_of[v], charge);
+        if (radical > 0)
+            skeleton.setAtomRadical(atom_of[v], radical);
+    }
+
+    for (int e = query.edgeBegin(); e != query.edgeEnd(); e = query.edgeNext(e))
+    {
+        const Edge& edge = query.getEdge(e);
+        int order = query.getBondOrder(e);
+        if (order == -1 && (in_group[edge.beg] || in_group[edge.end]))
+            return false;
+        skeleton.addBond(atom_of[edge.beg], atom_of[edge.end], order == -1 ? 1 : order);
+    }
+
+    for (int v = query.vertexBegin(); v != query.vertexEnd(); v = query.vertexNext(v))
+    {
+        int total = 0;
+        if (skeleton.isPseudoAtom(atom_of[v]) || !query.getAtom(v).sureValue(QueryMolecule::ATOM_TOTAL_H, total))
+            continue;
+        const Vertex& vertex = query.getVertex(v);
+        for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
+            if (query.getAtomNumber(vertex.neiVertex(i)) == ELEM_H)
+                total--;
+        if (total >= 0)
+            skeleton.setImplicitH(atom_of[v], total);
+    }
+    return true;
+}
+
+// The skeleton is decided as a molecule is: where the model confirms every
+// written aromatic bond (the common case) the query stays as it is; so
+// does a query that is not molecule-like around its aromatic bonds, or one
+// whose skeleton the dearomatizer refuses (an ambiguous hydrogen, an
+// impossible valence).
+bool QueryMoleculeAromatizer::kekulizeUnconfirmedBonds(QueryMolecule& query, const AromaticityOptions& options)
+{
+    POOLED_LOCAL(Molecule, skeleton);
+    POOLED_LOCAL(Array<int>, atom_of);
+    // A query the skeleton cannot be built for (an order or a charge no
+    // molecule takes) stays as written, as one the dearomatizer refuses.
+    try
+    {
+        if (!_buildKekuleSkeleton(query, skeleton, atom_of))
+            return false;
+        MoleculeAromatizer::aromatizeBondsFromKekule(skeleton, options);
+    }
+    catch (CancellationError&)
+    {
+        throw;
+    }
+    catch (Exception&)
+    {
+        return false;
+    }
+
+    bool changed = false;
+    for (int e = query.edgeBegin(); e != query.edgeEnd(); e = query.edgeNext(e))
+    {
+        if (query.getBondOrder(e) != BOND_AROMATIC)
+            continue;
+        const Edge& edge = query.getEdge(e);
+        int order = skeleton.getBondOrder(skeleton.findEdgeIndex(atom_of[edge.beg], atom_of[edge.end]));
+        if (order == BOND_AROMATIC)
+            continue;
+        setQueryBondOrder(query, e, order);
+        changed = true;
+    }
+    if (!changed)
+        return false;
+
+    for (int v = query.vertexBegin(); v != query.vertexEnd(); v = query.vertexNext(v))
+    {
+        if (query.getAtomAromaticity(v) != ATOM_AROMATIC || skeleton.isPseudoAtom(atom_of[v]))
+            continue;
+        const Vertex& vertex = skeleton.getVertex(atom_of[v]);
+        bool aromatic = false;
+        for (int i = vertex.neiBegin(); i != vertex.neiEnd() && !aromatic; i = vertex.neiNext(i))
+            aromatic = skeleton.getBondOrder(vertex.neiEdge(i)) == BOND_AROMATIC;
+        if (aromatic)
+            continue;
+        AutoPtr<QueryMolecule::Atom> tree(query.releaseAtom(v));
+        tree->removeConstraints(QueryMolecule::ATOM_AROMATICITY);
+        query.resetAtom(v, tree.release());
+    }
+    return true;
+}
+
 bool QueryMoleculeAromatizer::_aromatizeBondsFuzzy(QueryMolecule& query, const AromaticityOptions& options)
 {
     QueryMoleculeAromatizer aromatizer(query, options);
@@ -810,10 +1006,7 @@ bool QueryMoleculeAromatizer::_aromatizeBondsExact(QueryMolecule& query, const A
     {
         if (!aromatizer.isBondAromatic(i))
             continue;
-        AutoPtr<QueryMolecule::Bond> bond(query.releaseBond(i));
-        bond->removeConstraints(QueryMolecule::BOND_ORDER);
-        AutoPtr<QueryMolecule::Bond> aromatic(new QueryMolecule::Bond(QueryMolecule::BOND_ORDER, 4));
-        query.resetBond(i, QueryMolecule::Bond::und(bond.release(), aromatic.release()));
+        setQueryBondOrder(query, i, BOND_AROMATIC);
         changed = true;
     }
     return changed;

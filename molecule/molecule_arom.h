@@ -158,6 +158,13 @@ public:
     // count stays unknown, and for an aromatic bond outside rings or a
     // molecule with R-groups.
     static bool aromatizeBondsFromKekule(Molecule& molecule, const AromaticityOptions& options);
+    // Only the written aromatic bonds that aromatizeBondsFromKekule would
+    // not leave aromatic get their Kekule orders (and their atoms the
+    // hydrogen counts found with them); the other bonds stay as written and
+    // nothing is aromatized. For a molecule that a matcher takes as written
+    // rather than aromatized. False when nothing changed, also where the
+    // hydrogens are ambiguous.
+    static bool kekulizeUnconfirmedBonds(Molecule& molecule, const AromaticityOptions& options);
 
     // Marks with 1 the atoms and bonds of molecule that an aromatized copy
     // of it has on aromatic bonds; the molecule itself is left unchanged.
@@ -220,6 +227,22 @@ public:
     void precalculatePiLabels();
 
     static bool aromatizeBonds(QueryMolecule& query, const AromaticityOptions& options);
+    // aromatizeBonds after the written aromatic bonds of a molecule-like
+    // query are kekulized, so that the model alone decides which of its
+    // rings are aromatic, as for a molecule (MoleculeAromatizer::
+    // aromatizeBondsFromKekule): a bond the model does not take as aromatic
+    // gets its Kekule order and an atom left without aromatic bonds loses
+    // its aromatic constraint. The query is left as written where the model
+    // confirms every written aromatic bond, and where the atoms of those
+    // bonds are not as definite as a molecule's or the query has R-groups.
+    // For queries read from structure texts; a SMARTS pattern says itself
+    // which bonds are aromatic.
+    static bool aromatizeBondsFromKekule(QueryMolecule& query, const AromaticityOptions& options);
+    // The first step of it alone: the written aromatic bonds the model does
+    // not take as aromatic get their Kekule orders, their atoms left without
+    // aromatic bonds lose the aromatic constraint (as though written Kekule),
+    // and nothing is aromatized. False when nothing changed.
+    static bool kekulizeUnconfirmedBonds(QueryMolecule& query, const AromaticityOptions& options);
 
     // Both passes and the R-group fragments; additional_atom is a fragment's
     // temporary R-site (-1 at the top level).
@@ -237,6 +260,8 @@ protected:
     bool _acceptOutgoingDoubleBond(int atom, int bond) override;
 
     PiValue _getPiLabel(int atom);
+
+    static bool _buildKekuleSkeleton(QueryMolecule& query, Molecule& skeleton, Array<int>& atom_of);
 
     QueryMolecule& _query;
     Array<PiValue>& _pi_ranges;

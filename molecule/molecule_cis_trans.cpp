@@ -760,4 +760,20 @@ bool MoleculeCisTrans::isRingTransBond(int bond_idx)
     throw Error("unexpected: have not found ring substutient");
 }
 
+bool MoleculeCisTrans::isDrawingReadable(int bond_idx)
+{
+    int parity = getParity(bond_idx);
+    if (parity == 0)
+        return true;
+    BaseMolecule& mol = _getMolecule();
+    int drawn[4];
+    if (!isGeomStereoBond(mol, bond_idx, drawn, true))
+        return false;
+    const int* subst = _bonds[bond_idx].substituents;
+    if (subst[0] == -1 || subst[2] == -1)
+        return false;
+    const Edge& edge = mol.getEdge(bond_idx);
+    return _sameside(mol, edge.beg, edge.end, subst[0], subst[2]) == (parity == CIS ? 1 : -1);
+}
+
 } // namespace tarvic

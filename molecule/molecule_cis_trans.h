@@ -93,6 +93,12 @@ public:
     bool sameside(int edge_idx, int v1, int v2) const;
     bool isRingTransBond(int bond_idx);
 
+    // Whether a reader of the drawing finds the bond's configuration: the
+    // drawing makes it a stereo bond (no substituent in line with it, the
+    // two of one end on opposite sides of it) and puts the substituents on
+    // the sides the parity gives. True for a bond without a parity.
+    bool isDrawingReadable(int bond_idx);
+
     BaseMolecule& _getMolecule() const
     {
         return *_molecule;

@@ -36,15 +36,26 @@ MoleculeDearomatizer::MoleculeDearomatizer(Molecule& molecule, DearomatizationsS
 void MoleculeDearomatizer::_dearomatizeOne(Molecule& molecule, const AromaticityOptions& options, bool& result)
 {
     DearomatizationsStorage storage;
+    DearomatizationsStorage unchecked;
     _enumerate(molecule, options, storage);
+    // Both enumerations run before any bond changes: the groups are the
+    // same in both only over the molecule as given.
+    _enumerateUncheckedIfNeeded(molecule, options, storage, unchecked);
 
     MoleculeDearomatizer writer(molecule, storage);
+    MoleculeDearomatizer fallback_writer(molecule, unchecked);
     for (int g = 0; g < storage.getGroupsCount(); g++)
     {
         int forms = storage.getGroupDearomatizationsCount(g);
         if (forms == 0)
         {
-            result = false;
+            // No form passed the re-aromatization check: one of the
+            // unchecked forms that adds no hydrogen is the molecule's own.
+            int form = fallback_writer._getUncheckedForm(g);
+            if (form < 0)
+                result = false;
+            else
+                fallback_writer.dearomatizeGroup(g, form);
             continue;
         }
         if (forms > 1 && options.require_unique)
@@ -79,6 +90,40 @@ void MoleculeDearomatizer::_enumerate(Molecule& molecule, const AromaticityOptio
     dearomatizer.enumerateDearomatizations(storage);
 }
 
+// A group whose every form fails the re-aromatization check is a ring
+// written aromatic that the model does not take as aromatic (an atom with an
+// exocyclic double bond, C=O, C=S, C=N or S=O, takes no ring double bond, so
+// the ring has too few electrons): its Kekule forms come from an
+// enumeration without the check. The groups are the same in both.
+void MoleculeDearomatizer::_enumerateUncheckedIfNeeded(Molecule& molecule, const AromaticityOptions& options,
+                                                       DearomatizationsStorage& checked,
+                                                       DearomatizationsStorage& unchecked)
+{
+    if (!options.rearomatize_check)
+        return;
+    bool needed = false;
+    for (int g = 0; g < checked.getGroupsCount() && !needed; g++)
+        needed = checked.getGroupDearomatizationsCount(g) == 0;
+    if (!needed)
+        return;
+    AromaticityOptions plain_options(options);
+    plain_options.rearomatize_check = false;
+    _enumerate(molecule, plain_options, unchecked);
+}
+
+// The unchecked form a group takes when no form passed the check: the
+// written bonds say it all only where a form adds no hydrogen to an atom
+// without a count (all such forms place the hydrogens alike); -1 when there
+// is none.
+int MoleculeDearomatizer::_getUncheckedForm(int group)
+{
+    if (group >= _storage.getGroupsCount() || _storage.getGroupDearomatizationsCount(group) == 0)
+        return -1;
+    int added = 0;
+    int form = _getFewestHydrogensForm(_storage, group, false, added);
+    return added > 0 ? -1 : form;
+}
+
 bool MoleculeDearomatizer::restoreHydrogens(Molecule& molecule, const AromaticityOptions& options)
 {
     bool found = false;
@@ -88,51 +133,33 @@ bool MoleculeDearomatizer::restoreHydrogens(Molecule& molecule, const Aromaticit
         return false;
 
     DearomatizationsStorage storage;
-    _enumerate(molecule, options, storage);
-
-    // A group whose every form fails the re-aromatization check (a ring
-    // written aromatic that the model does not take as aromatic, such as
-    // one with exocyclic double bonds) may still have a Kekule form that
-    // adds no hydrogen: the written bonds then say it all, and the counts
-    // come from that form. Groups are the same in both enumerations.
     DearomatizationsStorage unchecked;
-    bool unchecked_ready = false;
+    _enumerate(molecule, options, storage);
+    _enumerateUncheckedIfNeeded(molecule, options, storage, unchecked);
 
     MoleculeDearomatizer restorer(molecule, storage);
+    MoleculeDearomatizer fallback(molecule, unchecked);
     restorer._connectivity.clear_resize(molecule.vertexEnd());
     restorer._connectivity.zerofill();
 
     bool result = true;
     for (int g = 0; g < storage.getGroupsCount(); g++)
     {
-        DearomatizationsStorage* source = &storage;
-        bool fallback = storage.getGroupDearomatizationsCount(g) == 0 && options.rearomatize_check;
-        if (fallback)
+        int forms = storage.getGroupDearomatizationsCount(g);
+        if (forms == 0)
         {
-            if (!unchecked_ready)
-            {
-                AromaticityOptions plain_options(options);
-                plain_options.rearomatize_check = false;
-                _enumerate(molecule, plain_options, unchecked);
-                unchecked_ready = true;
-            }
-            source = &unchecked;
-        }
-        if (source->getGroupDearomatizationsCount(g) == 0)
-        {
-            result = false;
+            // The counts come from an unchecked form that adds no
+            // hydrogen, the one the molecule itself would be written with.
+            int form = fallback._getUncheckedForm(g);
+            if (form < 0)
+                result = false;
+            else
+                restorer._addFormConnectivity(unchecked, g, form, restorer._connectivity);
             continue;
         }
         int added = 0;
-        int form = 0;
-        if (fallback || source->getGroupDearomatizationsCount(g) > 1)
-            form = restorer._getFewestHydrogensForm(*source, g, options.require_unique && !fallback, added);
-        if (fallback && added > 0)
-        {
-            result = false;
-            continue;
-        }
-        restorer._addFormConnectivity(*source, g, form, restorer._connectivity);
+        int form = forms > 1 ? restorer._getFewestHydrogensForm(storage, g, options.require_unique, added) : 0;
+        restorer._addFormConnectivity(storage, g, form, restorer._connectivity);
     }
 
     for (int v = molecule.vertexBegin(); v != molecule.vertexEnd(); v = molecule.vertexNext(v))

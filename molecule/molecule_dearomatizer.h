@@ -15,7 +15,9 @@ struct AromaticityOptions;
 class MoleculeDearomatizer
 {
 public:
-    // True when every aromatic group got a form.
+    // True when every aromatic group got a form. A group none of whose
+    // forms passes the options' re-aromatization check takes a form that
+    // adds no hydrogen, found without the check.
     static bool dearomatizeMolecule(Molecule& molecule, const AromaticityOptions& options);
     // True when hydrogens were computed and every group had a form; false
     // when no aromatic atom lacked its count.
@@ -33,6 +35,9 @@ public:
 private:
     static void _dearomatizeOne(Molecule& molecule, const AromaticityOptions& options, bool& result);
     static void _enumerate(Molecule& molecule, const AromaticityOptions& options, DearomatizationsStorage& storage);
+    static void _enumerateUncheckedIfNeeded(Molecule& molecule, const AromaticityOptions& options,
+                                            DearomatizationsStorage& checked, DearomatizationsStorage& unchecked);
+    int _getUncheckedForm(int group);
     void _addFormConnectivity(DearomatizationsStorage& storage, int group, int form, Array<int>& connectivity);
     int _getFewestHydrogensForm(DearomatizationsStorage& storage, int group, bool require_unique, int& added);
     int _getBestDearomatization(int group);

@@ -3,6 +3,7 @@
 // the updates the molecule runs around its structural edits.
 #include "molecule/molecule_stereocenters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -853,6 +854,7 @@ namespace
 const int RANK_POSSIBLE_HYDROGEN = 10000;
 const int TOPOLOGY_RING = 1;
 const int TOPOLOGY_CHAIN = 2;
+const int MARK_PASSES = 5; // the bond preferences of markBond
 
 int otherWedge(int direction)
 {
@@ -977,6 +979,28 @@ void MoleculeStereocenters::buildFromBonds(const StereocentersOptions& options, 
 bool MoleculeStereocenters::_buildOneCenter(int atom_idx, int* sensible_bonds_out, bool bidirectional_mode,
                                             bool bidirectional_either_mode, const Array<bool>& bond_ignore)
 {
+    _Atom center;
+    if (!_perceiveOneCenter(atom_idx, bidirectional_mode, bidirectional_either_mode, bond_ignore, center))
+        return false;
+
+    // Written only now that every check of the atom has passed.
+    BaseMolecule& mol = _getMolecule();
+    const Vertex& vertex = mol.getVertex(atom_idx);
+    if (sensible_bonds_out != nullptr)
+        for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
+        {
+            int edge = vertex.neiEdge(i);
+            if (!bond_ignore[edge] && _getDirection(mol, atom_idx, vertex.neiVertex(i), bidirectional_mode) != 0)
+                sensible_bonds_out[edge] = 1;
+        }
+
+    _stereocenters.insert(atom_idx, center);
+    return true;
+}
+
+bool MoleculeStereocenters::_perceiveOneCenter(int atom_idx, bool bidirectional_mode, bool bidirectional_either_mode,
+                                               const Array<bool>& bond_ignore, _Atom& center)
+{
     BaseMolecule& mol = _getMolecule();
     const Vertex& vertex = mol.getVertex(atom_idx);
     int degree = vertex.degree();
@@ -1020,7 +1044,6 @@ bool MoleculeStereocenters::_buildOneCenter(int atom_idx, int* sensible_bonds_ou
         return _getDirection(mol, atom_idx, rec.neighbour, bidirectional_mode);
     };
 
-    _Atom center;
     center.group = 1;
     for (int i = 0; i < 4; i++)
         center.pyramid[i] = -1;
@@ -1183,13 +1206,6 @@ bool MoleculeStereocenters::_buildOneCenter(int atom_idx, int* sensible_bonds_ou
         }
     }
 
-    // Written only now that every check of the atom has passed.
-    if (sensible_bonds_out != nullptr)
-        for (int i = 0; i < count; i++)
-            if (direction_of(edge_ids[i]) != 0)
-                sensible_bonds_out[edge_ids[i].edge] = 1;
-
-    _stereocenters.insert(atom_idx, center);
     return true;
 }
 
@@ -1333,6 +1349,49 @@ void MoleculeStereocenters::_buildOneFrom3dCoordinates(int atom_idx)
 
 // ---- wedge marking ----
 
+// The substituents markBond works over: the pyramid, or for a centre of
+// type any its neighbours in adjacency order (at most four). Their count.
+int MoleculeStereocenters::_markList(int atom_idx, int subst[4]) const
+{
+    const _Atom& center = _stereocenters.at(atom_idx);
+    int n = 0;
+    for (int i = 0; i < 4; i++)
+        subst[i] = -1;
+    if (center.type == STEREO_ANY)
+    {
+        const Vertex& vertex = _getMolecule().getVertex(atom_idx);
+        for (int i = vertex.neiBegin(); i != vertex.neiEnd() && n < 4; i = vertex.neiNext(i))
+            subst[n++] = vertex.neiVertex(i);
+        return n;
+    }
+    for (int i = 0; i < 4; i++)
+        subst[i] = center.pyramid[i];
+    return subst[3] == -1 ? 3 : 4;
+}
+
+// Whether markBond's pass takes the bond to the substituent y: the passes
+// prefer a terminal neighbour, then chain bonds to atoms that are no
+// centres, so that a wedge reaches no other centre where it can help it.
+bool MoleculeStereocenters::_isMarkable(int pass, int edge, int y) const
+{
+    BaseMolecule& mol = _getMolecule();
+    if (mol.getBondDirection(edge) != 0)
+        return false;
+    switch (pass)
+    {
+    case 0:
+        return mol.getVertex(y).degree() == 1;
+    case 1:
+        return mol.getBondTopology(edge) == TOPOLOGY_CHAIN && !exists(y);
+    case 2:
+        return !exists(y);
+    case 3:
+        return mol.getBondTopology(edge) == TOPOLOGY_CHAIN;
+    default:
+        return true;
+    }
+}
+
 void MoleculeStereocenters::markBond(int atom_idx)
 {
     if (!exists(atom_idx))
@@ -1340,21 +1399,8 @@ void MoleculeStereocenters::markBond(int atom_idx)
 
     BaseMolecule& mol = _getMolecule();
     const Vertex& vertex = mol.getVertex(atom_idx);
-    const _Atom& center = _stereocenters.at(atom_idx);
-
-    int subst[4] = {-1, -1, -1, -1};
-    int n = 0;
-    if (center.type == STEREO_ANY)
-    {
-        for (int i = vertex.neiBegin(); i != vertex.neiEnd() && n < 4; i = vertex.neiNext(i))
-            subst[n++] = vertex.neiVertex(i);
-    }
-    else
-    {
-        for (int i = 0; i < 4; i++)
-            subst[i] = center.pyramid[i];
-        n = subst[3] == -1 ? 3 : 4;
-    }
+    int subst[4];
+    int n = _markList(atom_idx, subst);
     if (n == 0)
         throw Error("no bond can be marked");
 
@@ -1362,58 +1408,54 @@ void MoleculeStereocenters::markBond(int atom_idx)
         if (mol.getBondDirection2(atom_idx, vertex.neiVertex(i)) != 0)
             mol.setBondDirection(vertex.neiEdge(i), 0);
 
-    // Rotating a four-substituent list is an odd permutation: G keeps track.
+    // Each pass looks at the substituents from the last one of the list
+    // round; a full turn leaves the list as it was.
+    int edge = -1;
+    for (int pass = 0; pass < MARK_PASSES && edge == -1; pass++)
+        for (int k = n - 1; k < 2 * n - 1; k++)
+        {
+            int candidate = mol.findEdgeIndex(atom_idx, subst[k % n]);
+            if (_isMarkable(pass, candidate, subst[k % n]))
+            {
+                edge = candidate;
+                break;
+            }
+        }
+    if (edge == -1)
+        throw Error("no bond can be marked");
+    _markChosenBond(atom_idx, edge);
+}
+
+// Sets the direction of the bond from the centre to one of its
+// substituents so that the drawing expresses the configuration; the bond
+// is turned to begin at the centre.
+void MoleculeStereocenters::_markChosenBond(int atom_idx, int edge)
+{
+    BaseMolecule& mol = _getMolecule();
+    if (mol.getEdge(edge).beg != atom_idx)
+        mol.swapEdgeEnds(edge);
+
+    const _Atom& center = _stereocenters.at(atom_idx);
+    if (center.type == STEREO_ANY)
+    {
+        mol.setBondDirection(edge, BOND_EITHER);
+        return;
+    }
+
+    // The marked substituent goes last; rotating a four-substituent list is
+    // an odd permutation, which the parity keeps track of.
+    int subst[4];
+    int n = _markList(atom_idx, subst);
+    int marked = mol.getEdge(edge).end;
     int parity = 1;
-    auto rotate = [&]() {
+    for (int k = 0; k < n && subst[n - 1] != marked; k++)
+    {
         int first = subst[0];
         for (int i = 0; i + 1 < n; i++)
             subst[i] = subst[i + 1];
         subst[n - 1] = first;
         if (n == 4)
             parity = -parity;
-    };
-    auto accepted = [&](int pass, int edge, int y) {
-        if (mol.getBondDirection(edge) != 0)
-            return false;
-        switch (pass)
-        {
-        case 0:
-            return mol.getVertex(y).degree() == 1;
-        case 1:
-            return mol.getBondTopology(edge) == TOPOLOGY_CHAIN && !exists(y);
-        case 2:
-            return !exists(y);
-        case 3:
-            return mol.getBondTopology(edge) == TOPOLOGY_CHAIN;
-        default:
-            return true;
-        }
-    };
-
-    int edge = -1;
-    for (int pass = 0; pass < 5 && edge == -1; pass++)
-    {
-        for (int k = 0; k < n; k++)
-        {
-            int candidate = mol.findEdgeIndex(atom_idx, subst[n - 1]);
-            if (accepted(pass, candidate, subst[n - 1]))
-            {
-                edge = candidate;
-                break;
-            }
-            rotate();
-        }
-    }
-    if (edge == -1)
-        throw Error("no bond can be marked");
-
-    if (mol.getEdge(edge).beg != atom_idx)
-        mol.swapEdgeEnds(edge);
-
-    if (center.type == STEREO_ANY)
-    {
-        mol.setBondDirection(edge, BOND_EITHER);
-        return;
     }
 
     Vec3f u[4];
@@ -1452,6 +1494,225 @@ void MoleculeStereocenters::markBonds()
 {
     for (int pos = begin(); pos != end(); pos = next(pos))
         markBond(getAtomIndex(pos));
+}
+
+// ---- wedges that every reader takes alike ----
+
+namespace
+{
+
+// The lifted drawing states no orientation where the triple product of
+// unit bond vectors lifted by one unit is below MIN_TRIPLE (some 9 degrees
+// off a line) or the volume of the substituents' tetrahedron below
+// MIN_VOLUME (a drawing at right angles gives 1 and 2); a triple of four
+// substituents points the wrong way beyond MAX_CONTRADICTION (some 20
+// degrees, more than a pair of nearly opposite bonds can give).
+const float MIN_TRIPLE = 0.15f;
+const float MAX_CONTRADICTION = 0.35f;
+const float MIN_VOLUME = 0.3f;
+
+float det3(const Vec3f& a, const Vec3f& b, const Vec3f& c)
+{
+    return a.x * (b.y * c.z - b.z * c.y) - a.y * (b.x * c.z - b.z * c.x) + a.z * (b.x * c.y - b.y * c.x);
+}
+
+} // namespace
+
+bool MoleculeStereocenters::isDrawingReadable(int atom_idx)
+{
+    Array<bool> no_ignored;
+    no_ignored.clear_resize(_getMolecule().edgeEnd());
+    no_ignored.zerofill();
+    return _isDrawingReadable(atom_idx, no_ignored);
+}
+
+bool MoleculeStereocenters::_isDrawingReadable(int atom_idx, const Array<bool>& no_ignored)
+{
+    if (!exists(atom_idx))
+        return true;
+    const _Atom& center = _stereocenters.at(atom_idx);
+    if (center.type == STEREO_ANY)
+        return true;
+
+    // The perception of this toolkit's readers.
+    _Atom read;
+    try
+    {
+        if (!_perceiveOneCenter(atom_idx, false, false, no_ignored, read) || read.type == STEREO_ANY)
+            return false;
+    }
+    catch (Error&)
+    {
+        return false;
+    }
+    int mapping[4];
+    for (int i = 0; i < 4; i++)
+    {
+        mapping[i] = -1;
+        for (int j = 0; j < 4; j++)
+            if (read.pyramid[j] == center.pyramid[i])
+                mapping[i] = j;
+        if (mapping[i] == -1)
+            return false;
+    }
+    if (!isPyramidMappingRigid(mapping))
+        return false;
+
+    return _isLiftedDrawingReadable(atom_idx, center.pyramid);
+}
+
+namespace
+{
+
+// The readings of four lifted substituents in pyramid order: the
+// tetrahedron of their positions is clearly positive, and no triple of
+// bond vectors, of sign (-1)^m for the triple without slot m, points the
+// wrong way (a triple of bonds in the drawing's plane says nothing).
+bool readsAsPyramid(const Vec3f v[4])
+{
+    Vec3f e1, e2, e3;
+    e1.diff(v[1], v[0]);
+    e2.diff(v[2], v[0]);
+    e3.diff(v[3], v[0]);
+    if (det3(e1, e2, e3) < MIN_VOLUME)
+        return false;
+    for (int m = 0; m < 4; m++)
+    {
+        const Vec3f* triple[3];
+        int k = 0;
+        for (int i = 0; i < 4; i++)
+            if (i != m)
+                triple[k++] = &v[i];
+        if (det3(*triple[0], *triple[1], *triple[2]) * (m % 2 == 0 ? 1.f : -1.f) < -MAX_CONTRADICTION)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// The drawing lifted into space: each substituent at its unit bond vector,
+// raised by one unit when a wedge from the centre points to it and lowered
+// for a hash. The pyramid's orientation makes the tetrahedron of its four
+// positions positive. Readers place an implicit hydrogen or lone pair
+// differently: on the centre, where the one triple of the three bonds
+// must give the orientation, or, where the three bonds lie within a
+// half-plane, in the drawing's plane opposite them, where the readings of
+// four substituents must agree. Three bonds round the centre leave it no
+// room in the plane.
+bool MoleculeStereocenters::_isLiftedDrawingReadable(int atom_idx, const int pyramid[4])
+{
+    BaseMolecule& mol = _getMolecule();
+    const Vec3f& origin = mol.getAtomXyz(atom_idx);
+    Vec3f v[4];
+    int n = pyramid[3] == -1 ? 3 : 4;
+    for (int i = 0; i < n; i++)
+    {
+        const Vec3f& xyz = mol.getAtomXyz(pyramid[i]);
+        v[i].set(xyz.x - origin.x, xyz.y - origin.y, 0);
+        if (!v[i].normalize())
+            return false;
+        int direction = mol.getBondDirection2(atom_idx, pyramid[i]);
+        if (direction == BOND_EITHER)
+            return false;
+        v[i].z = direction == BOND_UP ? 1.f : direction == BOND_DOWN ? -1.f : 0.f;
+    }
+    if (n == 4)
+        return readsAsPyramid(v);
+
+    if (-det3(v[0], v[1], v[2]) < MIN_TRIPLE)
+        return false;
+    float turns[3] = {crossZ(v[0], v[1]), crossZ(v[1], v[2]), crossZ(v[2], v[0])};
+    bool around = (turns[0] > 0 && turns[1] > 0 && turns[2] > 0) || (turns[0] < 0 && turns[1] < 0 && turns[2] < 0);
+    if (around)
+        return true;
+    v[3].set(-(v[0].x + v[1].x + v[2].x), -(v[0].y + v[1].y + v[2].y), 0);
+    if (!v[3].normalize())
+        return false;
+    return readsAsPyramid(v);
+}
+
+bool MoleculeStereocenters::markBondReadably(int atom_idx)
+{
+    Array<bool> no_ignored;
+    no_ignored.clear_resize(_getMolecule().edgeEnd());
+    no_ignored.zerofill();
+    return _markBondReadably(atom_idx, no_ignored);
+}
+
+int MoleculeStereocenters::markBondsReadably()
+{
+    Array<bool> no_ignored;
+    no_ignored.clear_resize(_getMolecule().edgeEnd());
+    no_ignored.zerofill();
+    int unreadable = 0;
+    for (int pos = begin(); pos != end(); pos = next(pos))
+        if (!_markBondReadably(getAtomIndex(pos), no_ignored))
+            unreadable++;
+    return unreadable;
+}
+
+bool MoleculeStereocenters::_markBondReadably(int atom_idx, const Array<bool>& no_ignored)
+{
+    if (!exists(atom_idx))
+        return true;
+    BaseMolecule& mol = _getMolecule();
+    const Vertex& vertex = mol.getVertex(atom_idx);
+    // markBond's choice, or none when the drawing makes it fail (two bonds
+    // too close): another bond may still be marked.
+    int first = -1;
+    try
+    {
+        markBond(atom_idx);
+        if (_isDrawingReadable(atom_idx, no_ignored))
+            return true;
+        for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
+            if (mol.getBondDirection2(atom_idx, vertex.neiVertex(i)) != 0)
+                first = vertex.neiEdge(i);
+        if (first == -1)
+            return false;
+        mol.setBondDirection(first, 0);
+    }
+    catch (Error&)
+    {
+        for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
+            if (mol.getBondDirection2(atom_idx, vertex.neiVertex(i)) != 0)
+                mol.setBondDirection(vertex.neiEdge(i), 0);
+    }
+
+    // The other single bonds without a direction, in markBond's order of
+    // preference; a wedge on a double bond is not read alike.
+    int tried[4] = {first, -1, -1, -1};
+    int n_tried = first == -1 ? 0 : 1;
+    for (int pass = 0; pass < MARK_PASSES; pass++)
+        for (int i = vertex.neiBegin(); i != vertex.neiEnd() && n_tried < 4; i = vertex.neiNext(i))
+        {
+            int edge = vertex.neiEdge(i);
+            if (std::find(tried, tried + n_tried, edge) != tried + n_tried || mol.getBondOrder(edge) != 1 ||
+                !_isMarkable(pass, edge, vertex.neiVertex(i)))
+                continue;
+            tried[n_tried++] = edge;
+            bool swapped = mol.getEdge(edge).beg != atom_idx;
+            try
+            {
+                _markChosenBond(atom_idx, edge);
+                if (_isDrawingReadable(atom_idx, no_ignored))
+                    return true;
+            }
+            catch (Error&)
+            {
+                // A bond too close to another one marks nothing: try the next.
+            }
+            mol.setBondDirection(edge, 0);
+            if (swapped)
+                mol.swapEdgeEnds(edge);
+        }
+    // None reads alike: markBond's choice stays, or its error is raised.
+    if (first == -1)
+        markBond(atom_idx);
+    else
+        _markChosenBond(atom_idx, first);
+    return false;
 }
 
 } // namespace tarvic

@@ -107,6 +107,21 @@ public:
     // markBond for every centre in ascending atom index.
     void markBonds();
 
+    // Whether the drawing states the centre's configuration to any reader:
+    // this toolkit's perception reads it back, and lifting the drawing by
+    // its wedges gives it clearly, whichever bonds of the centre a reader
+    // takes the orientation from. Bonds of a centre drawn in one line, or a
+    // wedge among bonds that leave the centre outside them, are read
+    // differently by different programs. True for no centre or type any.
+    bool isDrawingReadable(int atom_idx);
+    // markBond, then, when the drawing is not readable, each other single
+    // bond of the centre without a direction in turn, in markBond's order of
+    // preference. False when none is readable; markBond's choice stays then.
+    bool markBondReadably(int atom_idx);
+    // markBondReadably for every centre in ascending atom index; the number
+    // of centres left unreadable.
+    int markBondsReadably();
+
     // Updates the molecule runs around its structural edits.
     void registerUnfoldedHydrogen(int atom_idx, int added_hydrogen);
     void flipBond(int atom_parent, int atom_from, int atom_to);
@@ -159,6 +174,15 @@ protected:
 
     bool _buildOneCenter(int atom_idx, int* sensible_bonds_out, bool bidirectional_mode, bool bidirectional_either_mode,
                          const Array<bool>& bond_ignore);
+    // The wedge perception of one atom into center, storing nothing.
+    bool _perceiveOneCenter(int atom_idx, bool bidirectional_mode, bool bidirectional_either_mode,
+                            const Array<bool>& bond_ignore, _Atom& center);
+    int _markList(int atom_idx, int subst[4]) const;
+    bool _isMarkable(int pass, int edge, int y) const;
+    void _markChosenBond(int atom_idx, int edge);
+    bool _isDrawingReadable(int atom_idx, const Array<bool>& no_ignored);
+    bool _isLiftedDrawingReadable(int atom_idx, const int pyramid[4]);
+    bool _markBondReadably(int atom_idx, const Array<bool>& no_ignored);
     bool _isInvertibleNitrogen(int atom_idx);
     void _buildOneFrom3dCoordinates(int atom_idx);
     int _getDirection(BaseMolecule& mol, int atom_from, int atom_to, bool bidirectional_mode);

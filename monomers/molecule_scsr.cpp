@@ -116,6 +116,37 @@ namespace
                 points[j].leaving_atom = o;
     }
 
+    // The shift that puts the template's own drawing of its monomer around
+    // the template atom: the centre of the monomer's atoms onto the atom's
+    // position. False when the fragment has no drawing (no coordinates, or
+    // every monomer atom on one point), which would only stack the atoms.
+    bool drawingShift(BaseMolecule& fragment, const Array<int>& base_atoms, const Vec3f& position, Vec3f& shift)
+    {
+        const float SAME_POINT = 1e-4f;
+        if (!fragment.has_xyz)
+            return false;
+        Vec3f centre(0, 0, 0), first(0, 0, 0);
+        int count = 0;
+        bool spread = false;
+        for (int i = 0; i < base_atoms.size(); i++)
+        {
+            if (!isAtomIndex(fragment, base_atoms[i]))
+                continue;
+            const Vec3f& p = fragment.getAtomXyz(base_atoms[i]);
+            if (count == 0)
+                first = p;
+            else if (Vec3f::dist(p, first) > SAME_POINT)
+                spread = true;
+            centre.add(p);
+            count++;
+        }
+        if (!spread)
+            return false;
+        centre.scale(1.0f / count);
+        shift.diff(position, centre);
+        return true;
+    }
+
     // Whether `atom` (of element `element`) lies in the first embedding of
     // the amino-acid backbone found among the superatom's atoms.
     bool isBackboneAtom(BaseMolecule& mol, Superatom& superatom, int atom, int element)
@@ -301,12 +332,25 @@ int _transformTGroupToSGroup(BaseMolecule& mol, int atom_idx, int tg_idx)
             throw BaseMolecule::Error(
                 "transformTGroupToSGroup(): wrong template structure found (attachment point without atom)");
 
-    // From here on the molecule changes.
+    // From here on the molecule changes. In a drawn molecule the monomer
+    // takes its template's drawing around the template atom: stacked on one
+    // point, a wedge in it would make the drawing unreadable, and without
+    // one its stereocentres would be lost once written. A molecule without
+    // coordinates keeps none.
+    bool drawn = mol.has_xyz;
     Vec3f position = mol.getAtomXyz(atom_idx);
+    Vec3f shift;
+    bool by_drawing = drawn && drawingShift(fragment, fragment.sgroups.getSGroup(base_idx).atoms, position, shift);
     POOLED_LOCAL(Array<int>, mapping);
     mol.mergeWithMolecule(fragment, &mapping, 0);
+    mol.has_xyz = drawn;
     for (int v = fragment.vertexBegin(); v != fragment.vertexEnd(); v = fragment.vertexNext(v))
-        mol.setAtomXyz(mapping[v], position);
+    {
+        Vec3f p = position;
+        if (by_drawing)
+            p.sum(fragment.getAtomXyz(v), shift);
+        mol.setAtomXyz(mapping[v], p);
+    }
 
     POOLED_LOCAL(Array<int>, added_atoms);
     const Array<int>& base_atoms = fragment.sgroups.getSGroup(base_idx).atoms;

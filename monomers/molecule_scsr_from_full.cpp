@@ -10,6 +10,7 @@
 #include "graph/filter.h"
 #include "graph/graph_decomposer.h"
 #include "interchange/inchi_wrapper.h"
+#include "layout/molfile_layout.h"
 #include "matching/molecule_exact_substructure_matcher.h"
 #include "molecule/molecule.h"
 #include "molecule/molecule_tgroups.h"
@@ -215,6 +216,16 @@ namespace
         new_template_occurs.push(ta);
         ignore_atoms.push(ta);
         return ta;
+    }
+
+    // The stored copy of a template whose monomer has stereo but no drawing
+    // gets one: a molfile states stereo only through wedges, so the template
+    // would be written without it and every monomer expanded from it read
+    // back without its configuration.
+    void storeTemplate(Molecule& mol, TGroup& tgroup)
+    {
+        int idx = addTemplate(mol, tgroup);
+        MolfileLayout::drawStereo(mol.tgroups.getTGroup(idx).fragment.ref());
     }
 
     struct Conversion
@@ -489,7 +500,7 @@ int transformFullCTABtoSCSR(BaseMolecule& base, ObjArray<TGroup>& templates)
     }
 
     for (int i = 0; i < added_templates.size(); i++)
-        addTemplate(mol, templates[added_templates[i]]);
+        storeTemplate(mol, templates[added_templates[i]]);
     if (mol.scsr_first_pass_only)
         return 0;
 

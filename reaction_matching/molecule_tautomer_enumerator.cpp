@@ -168,6 +168,12 @@ TautomerEnumerator::TautomerEnumerator(Molecule& molecule, TautomerMethod method
     : _layered(molecule), _by_inchi(method == INCHI), _rule_layer(0), _rule_index(0), _exhausted(false),
       _aromatized_count(0)
 {
+    // Layer 0 is the molecule's Kekule form: an aromatic bond left over has
+    // no order of its own in any layer, and a tautomer with such bonds would
+    // not be a structure.
+    for (int e = _layered.edgeBegin(); e != _layered.edgeEnd(); e = _layered.edgeNext(e))
+        if (_layered.getBondMask(e, BOND_AROMATIC).get(0))
+            throw Error("the structure's aromatic bonds cannot be kekulized");
     if (!_by_inchi)
         return;
     _markMobilePositions(molecule);

@@ -29,6 +29,9 @@ public:
     // Method INCHI moves the mobile hydrogens the molecule's InChI names
     // along alternating paths; any other method applies the rule table with
     // the reaction product enumerator, layer by layer and rule by rule.
+    // Aromatic bonds are kekulized first (a ring the model does not take as
+    // aromatic included); a molecule whose aromatic bonds have no Kekule
+    // form is refused with an error.
     TautomerEnumerator(Molecule& molecule, TautomerMethod method);
     ~TautomerEnumerator();
 

@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-14-dev
   rdkit-data   # benchmark input: the NCI structure set
   python3-rdkit   # yardstick of bench/substructure_reference.py and bench/layout_reference.py
+  postgresql-15-rdkit   # yardstick of the SQL benchmarks (bench/rdkit_cartridge.sh)
   python3
 )
 

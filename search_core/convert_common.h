@@ -1,7 +1,8 @@
 // Steps shared by the molecule and reaction conversion and check calls: the
 // context's time limit for one call, the reading of the caller's bytes, the
-// writing of a structure into the result buffer, the Zcm/Zcr and fingerprint
-// calls, and the handling of a check's problem text.
+// writing of a structure into the result buffer (drawn first for a molfile
+// or rxnfile), the Zcm/Zcr and fingerprint calls, and the handling of a
+// check's problem text.
 #pragma once
 
 #include "base/cancellation_handler.h"
@@ -9,6 +10,7 @@
 #include "base/reusable_variables_pool.h"
 #include "io/output.h"
 #include "io/scanner.h"
+#include "layout/molfile_layout.h"
 #include "search_core/vorzo_core.h"
 
 namespace vorzo_core
@@ -114,6 +116,15 @@ public:
         return zeroTerminated(self.buffer);
     }
 
+    // Writes a file that carries stereo only through its drawing (molfile,
+    // rxnfile): a structure with stereo but no coordinates is drawn first,
+    // by the drawing step every output that draws shares.
+    template <typename Saver> static const char* writeDrawn(VorzoCore& self, Structure& structure)
+    {
+        tarvic::MolfileLayout::drawStereo(structure);
+        return write<Saver>(self, structure);
+    }
+
     // Loads the structure after the settings check, prepares it and writes
     // it with the saver.
     template <typename Saver, typename Prepare>
@@ -134,7 +145,12 @@ public:
         POOLED_LOCAL(Structure, structure);
         load(self, data, length, structure);
         if (with_xyz != 0 && !Side::hasXyz(structure))
-            throw VorzoError(Side::no_xyz);
+        {
+            // The coordinates asked for do not fit the structure.
+            VorzoError error(Side::no_xyz);
+            markErrorKind(error, VORZO_ERROR_OPTION);
+            throw error;
+        }
 
         tarvic::ArrayOutput output(self.buffer);
         typename Side::ZSaver saver(output);
@@ -159,7 +175,7 @@ public:
 
         typename Side::FingerprintBuilder builder(structure, context.fp_parameters);
         builder.cancellation = tarvic::getCancellationHandler();
-        builder.parseFingerprintType(type, false);
+        withErrorKind(VORZO_ERROR_OPTION, [&] { builder.parseFingerprintType(type, false); });
         builder.process();
         int size = Side::fingerprintSize(context.fp_parameters);
         self.buffer.copy((const char*)builder.get(), size);
@@ -178,6 +194,11 @@ public:
     template <typename Saver> static const char* convertCall(const char* data, int length)
     {
         return convertCall<Saver>(data, length, [](Structure&) {});
+    }
+
+    template <typename Saver> static const char* drawnFileCall(const char* data, int length)
+    {
+        return convertCall<Saver>(data, length, [](Structure& structure) { tarvic::MolfileLayout::drawStereo(structure); });
     }
 
     static const char* compactCall(const char* data, int length, int with_xyz, int* result_length)

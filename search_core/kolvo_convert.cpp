@@ -7,7 +7,6 @@
 #include "base/reusable_variables_pool.h"
 #include "io/output.h"
 #include "io/scanner.h"
-#include "layout/molfile_layout.h"
 #include "reaction/reaction.h"
 #include "reaction/reaction_cml_saver.h"
 #include "reaction/reaction_fingerprint.h"
@@ -80,8 +79,7 @@ extern "C" const char* kolvoRSMILES(const char* data, int length)
 
 extern "C" const char* kolvoRxnfile(const char* data, int length)
 {
-    // An rxnfile carries stereo only through the drawing.
-    return Steps::convertCall<RxnfileSaver>(data, length, [](Reaction& rxn) { MolfileLayout::drawStereo(rxn); });
+    return Steps::drawnFileCall<RxnfileSaver>(data, length);
 }
 
 extern "C" const char* kolvoRCML(const char* data, int length)
@@ -114,7 +112,7 @@ extern "C" const char* kolvoAAM(const char* data, int length, const char* mode)
             aam->getReaction().clear();
             BufferScanner scanner(length > 0 ? data : "", length > 0 ? length : 0);
             aam->loadReaction(scanner);
-            aam->parse(mode);
+            vorzo_core::withErrorKind(VORZO_ERROR_OPTION, [&] { aam->parse(mode); });
         }
         // The result's layout runs after the limit: an expired limit would
         // cancel it and lose the mapping found. Unlike the mapper's search

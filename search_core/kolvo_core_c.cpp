@@ -57,7 +57,7 @@ int prepareReactionSearch(KolvoContext& context, const char* type, const char* q
     }
     if (sameWord(type, "REXACT"))
     {
-        context.exact.setParameters(options);
+        withErrorKind(VORZO_ERROR_OPTION, [&] { context.exact.setParameters(options); });
         context.exact.loadQuery(text);
         return KOLVO_SEARCH_EXACT;
     }
@@ -135,7 +135,7 @@ extern "C" int kolvoSetupMatch(const char* search_type, const char* query, const
             [&](Exception& e) {
                 // The query itself is bad: the caller reports it, so the
                 // handler is not called.
-                self.setError(e.message());
+                self.setError(e);
                 return -1;
             });
     });

@@ -5,12 +5,12 @@
 #include "base/array.h"
 #include "io/scanner.h"
 #include "molecule/base_molecule.h"
-#include "molecule/molecule_arom.h"
 #include "reaction/query_reaction.h"
 #include "reaction/reaction.h"
 #include "reaction/reaction_auto_loader.h"
 #include "reaction/rsmiles_loader.h"
 #include "reaction_matching/reaction_automapper.h"
+#include "search_core/match_aromatization.h"
 #include "search_core/vorzo_context.h"
 
 using namespace tarvic;
@@ -73,7 +73,7 @@ void automapReaction(BaseReaction& reaction, int mode)
 
 void aromatizeReaction(BaseReaction& reaction)
 {
-    reaction.aromatize(AromaticityOptions(AromaticityOptions::PLAIN));
+    aromatizeForMatching(reaction);
 }
 
 } // namespace vorzo_core

@@ -35,7 +35,8 @@ void correctReactingCenters(tarvic::BaseReaction& reaction);
 // atoms, 2 rewrites all starting from them.
 void automapReaction(tarvic::BaseReaction& reaction, int mode);
 
-// Aromatizes every molecule with the plain method and default options.
+// Aromatizes every molecule as the searches aromatize what they match:
+// written aromatic bonds kekulized, then the plain model (aromatizeForMatching).
 void aromatizeReaction(tarvic::BaseReaction& reaction);
 
 } // namespace vorzo_core

@@ -17,7 +17,6 @@
 #include "interchange/inchi_wrapper.h"
 #include "interchange/molecule_auto_loader.h"
 #include "io/output.h"
-#include "layout/molfile_layout.h"
 #include "io/scanner.h"
 #include "molecule/molecule.h"
 #include "molecule/molecule_arom.h"
@@ -91,8 +90,7 @@ extern "C" const char* sulvoSMILES(const char* data, int length, int canonical)
 
 extern "C" const char* sulvoMolfile(const char* data, int length)
 {
-    // A molfile carries stereo only through the drawing.
-    return Steps::convertCall<MolfileSaver>(data, length, [](Molecule& mol) { MolfileLayout::drawStereo(mol); });
+    return Steps::drawnFileCall<MolfileSaver>(data, length);
 }
 
 extern "C" const char* sulvoCML(const char* data, int length)
@@ -143,8 +141,7 @@ extern "C" const char* sulvoStandardize(const char* data, int length, const char
         StandardizeOptions standardize_options;
         standardize_options.parseFromString(options);
         MoleculeStandardizer::standardize(mol, standardize_options);
-        MolfileLayout::drawStereo(mol);
-        return Steps::write<MolfileSaver>(self, mol);
+        return Steps::writeDrawn<MolfileSaver>(self, mol);
     });
 }
 

@@ -96,14 +96,16 @@ namespace vorzo_core
 int prepareMoleculeSearch(VorzoContext& context, SulvoContext& sc, const char* type, const char* query,
                           const char* options)
 {
+    // What the option parsers raise is the option text's fault.
+    auto parsed = [](auto&& parse) { return withErrorKind(VORZO_ERROR_OPTION, parse); };
     if (sameWord(type, "SUB"))
     {
-        if (sc.substructure.parse(options))
+        if (parsed([&] { return sc.substructure.parse(options); }))
         {
             sc.substructure.loadQuery(query);
             return SULVO_SEARCH_SUBSTRUCTURE;
         }
-        if (sc.tautomer.parseSub(options))
+        if (parsed([&] { return sc.tautomer.parseSub(options); }))
         {
             if (!context.tautomer_rules_ready)
                 throw VorzoError("tautomer rules not set");
@@ -114,19 +116,19 @@ int prepareMoleculeSearch(VorzoContext& context, SulvoContext& sc, const char* t
     }
     if (sameWord(type, "SMARTS"))
     {
-        if (!sc.substructure.parse(options))
+        if (!parsed([&] { return sc.substructure.parse(options); }))
             return SULVO_SEARCH_NONE;
         sc.substructure.loadSMARTS(query);
         return SULVO_SEARCH_SUBSTRUCTURE;
     }
     if (sameWord(type, "EXACT"))
     {
-        if (sc.exact.parse(options))
+        if (parsed([&] { return sc.exact.parse(options); }))
         {
             sc.exact.loadQuery(query);
             return SULVO_SEARCH_EXACT;
         }
-        if (sc.tautomer.parseExact(options))
+        if (parsed([&] { return sc.tautomer.parseExact(options); }))
         {
             if (!context.tautomer_rules_ready)
                 throw VorzoError("tautomer rules not set");
@@ -138,12 +140,13 @@ int prepareMoleculeSearch(VorzoContext& context, SulvoContext& sc, const char* t
     if (sameWord(type, "SIM"))
     {
         sc.similarity.loadQuery(query);
-        sc.similarity.setMetrics(options);
+        parsed([&] { sc.similarity.setMetrics(options); });
         return SULVO_SEARCH_SIMILARITY;
     }
     if (sameWord(type, "GROSS"))
     {
-        sc.gross.parseQuery(query);
+        // The formula query is no structure: a reader's error of its own.
+        withErrorKind(VORZO_ERROR_INPUT, [&] { sc.gross.parseQuery(query); });
         return SULVO_SEARCH_GROSS;
     }
     return SULVO_SEARCH_NONE;
@@ -189,7 +192,11 @@ extern "C" int sulvoSetupMatch(const char* search_type, const char* query, const
                 {
                     self.sulvo_search_type = SULVO_SEARCH_NONE;
                     self.sulvo_setup.clear();
-                    throw VorzoError("Unknown search type '%s' or options string '%s'", type, textOrNull(options));
+                    VorzoError error("Unknown search type '%s' or options string '%s'", type, textOrNull(options));
+                    // These types refuse only options they cannot read.
+                    if (sameWord(type, "SUB") || sameWord(type, "SMARTS") || sameWord(type, "EXACT"))
+                        markErrorKind(error, VORZO_ERROR_OPTION);
+                    throw error;
                 }
                 self.sulvo_search_type = prepared;
                 self.sulvo_setup.set(type, query, options);
@@ -198,7 +205,7 @@ extern "C" int sulvoSetupMatch(const char* search_type, const char* query, const
             [&self](Exception& e) {
                 // The query cannot be read as a structure: reported in the
                 // error text, without the handler.
-                self.setError(e.message());
+                self.setError(e);
                 return -1;
             });
     });

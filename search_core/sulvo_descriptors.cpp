@@ -49,7 +49,9 @@ double massOf(VorzoCore& self, const char* data, int length, const char* type)
         return mass.mostAbundantMass(mol);
     if (sameWord(type, "MONOISOTOPIC-MASS"))
         return mass.monoisotopicMass(mol);
-    throw VorzoError("unknown mass specifier: %s", type);
+    VorzoError error("unknown mass specifier: %s", type);
+    markErrorKind(error, VORZO_ERROR_OPTION);
+    throw error;
 }
 
 } // namespace

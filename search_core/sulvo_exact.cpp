@@ -168,10 +168,7 @@ bool SulvoExact::matchBinary(Scanner& cmf, Scanner* xyz)
     loader.loadMolecule(_target);
     if (xyz != nullptr)
         loader.loadXyz(*xyz);
-    // A stored record keeps the aromatic bonds its text was written with,
-    // which substructure search relies on; identity is decided on the bonds
-    // the model gives, as for the query.
-    MoleculeAromatizer::aromatizeBondsFromKekule(_target, AromaticityOptions(AromaticityOptions::PLAIN));
+    // Stored records are aromatized from their Kekule form, as the query.
     return matchLoadedTarget();
 }
 

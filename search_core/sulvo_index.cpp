@@ -14,9 +14,9 @@
 #include "io/output.h"
 #include "io/scanner.h"
 #include "molecule/molecule.h"
-#include "molecule/molecule_arom.h"
 #include "molecule/dearomatizations_storage.h"
 #include "molecule/molecule_dearomatizer.h"
+#include "search_core/match_aromatization.h"
 #include "search_core/vorzo_context.h"
 #include "search_core/vorzo_core.h"
 
@@ -99,7 +99,9 @@ void SulvoIndex::prepare(Scanner& scanner, Output& output, OsLock* lock)
     mol.clearSGroups();
     _restoreHydrogens(mol);
     Molecule::checkForConsistency(mol);
-    MoleculeAromatizer::aromatizeBonds(mol, AromaticityOptions(AromaticityOptions::PLAIN));
+    // Written aromatic bonds are kekulized before the model aromatizes: an
+    // aromatic and a Kekule spelling of one structure give one record.
+    aromatizeForMatching(mol);
     SulvoExact::calculateHash(mol, _hash);
 
     if (!skip_calculate_fp)

@@ -12,7 +12,7 @@
 #include "interchange/molecule_auto_loader.h"
 #include "io/scanner.h"
 #include "molecule/molecule.h"
-#include "molecule/molecule_arom.h"
+#include "search_core/match_aromatization.h"
 #include "search_core/sulvo_words.h"
 #include "search_core/vorzo_context.h"
 #include "search_core/vorzo_core.h"
@@ -46,6 +46,7 @@ bool isWeight(float value)
 {
     return std::isfinite(value) && value >= 0 && value <= 1;
 }
+
 } // namespace
 
 SulvoSimilarity::SulvoSimilarity(VorzoContext& context)
@@ -113,7 +114,7 @@ void SulvoSimilarity::loadQuery(Scanner& scanner)
         _context->setLoaderSettings(loader);
         loader.loadMolecule(mol);
     }
-    MoleculeAromatizer::aromatizeBonds(mol, AromaticityOptions(AromaticityOptions::PLAIN));
+    aromatizeForMatching(mol);
     _query_bits = _simFingerprint(mol, _query_fp);
 }
 
@@ -248,7 +249,7 @@ float SulvoSimilarity::calc(Scanner& target)
         _context->setLoaderSettings(loader);
         loader.loadMolecule(mol);
     }
-    MoleculeAromatizer::aromatizeBonds(mol, AromaticityOptions(AromaticityOptions::PLAIN));
+    aromatizeForMatching(mol);
     int t = _simFingerprint(mol, fp);
     int c = _commonBits(fp);
     return _similarity(_query_bits, t, c, _metrics, _last_numerator, _last_denominator);

@@ -8,9 +8,9 @@
 #include "formats/smiles_loader.h"
 #include "interchange/molecule_auto_loader.h"
 #include "io/scanner.h"
-#include "molecule/molecule_arom.h"
 #include "search_core/sulvo_highlight.h"
 #include "search_core/sulvo_words.h"
+#include "search_core/match_aromatization.h"
 #include "search_core/vorzo_context.h"
 #include "search_core/vorzo_core.h"
 
@@ -65,7 +65,12 @@ bool SulvoSubstructure::parse(const char* options)
 void SulvoSubstructure::_checkQueryCoordinates(QueryMolecule& query)
 {
     if (mode_3d != 0 && !query.has_xyz)
-        throw Error("cannot do 3D match without XYZ in the query");
+    {
+        // The 3D option does not fit a query drawn without coordinates.
+        Error error("cannot do 3D match without XYZ in the query");
+        markErrorKind(error, VORZO_ERROR_OPTION);
+        throw error;
+    }
 }
 
 void SulvoSubstructure::_clearRSiteCisTrans(QueryMolecule& query)
@@ -114,7 +119,9 @@ void SulvoSubstructure::loadQuery(Scanner& scanner)
     }
     _checkQueryCoordinates(query);
     _clearRSiteCisTrans(query);
-    QueryMoleculeAromatizer::aromatizeBonds(query, AromaticityOptions(AromaticityOptions::PLAIN));
+    // As the targets: the model decides which written aromatic rings stay
+    // aromatic.
+    aromatizeForMatching(query);
 
     // Rare and well-connected atoms first: the embedding search meets the
     // atoms that fail most early.
@@ -197,7 +204,7 @@ void SulvoSubstructure::_prepareTarget(bool aromatize)
             _target_bond_orders[e] = _target.getBondOrder(e);
     }
     if (aromatize)
-        MoleculeAromatizer::aromatizeBonds(_target, AromaticityOptions(AromaticityOptions::PLAIN));
+        aromatizeForMatching(_target);
     _target_counters.calculate(_target);
 }
 
@@ -285,7 +292,7 @@ bool SulvoSubstructure::matchBinary(Scanner& cmf, Scanner* xyz)
             loader.loadXyz(*xyz);
     }
     {
-        // Stored records are aromatized.
+        // Stored records are aromatized, from their Kekule form.
         profilingTimerStart(init_timer, "match.init_target");
         _prepareTarget(false);
     }

@@ -38,7 +38,9 @@ public:
     // other word or a second 3D word. A null text keeps the defaults.
     bool parse(const char* options);
 
-    // A query in any notation the format detector reads.
+    // A query in any notation the format detector reads, aromatized as the
+    // targets are (aromatizeForMatching: written aromatic bonds the model
+    // does not confirm get their Kekule orders).
     void loadQuery(tarvic::Scanner& scanner);
     void loadQuery(const tarvic::Array<char>& buffer);
     void loadQuery(const char* text);
@@ -47,6 +49,7 @@ public:
     void loadSMARTS(const tarvic::Array<char>& buffer);
     void loadSMARTS(const char* text);
 
+    // A target text: aromatized as the index records are, then checked.
     void loadTarget(tarvic::Scanner& scanner);
     void loadTarget(const tarvic::Array<char>& buffer);
     void loadTarget(const char* text);

@@ -10,10 +10,10 @@
 #include "interchange/molecule_auto_loader.h"
 #include "io/scanner.h"
 #include "matching/molecule_tautomer_matcher.h"
-#include "molecule/molecule_arom.h"
 #include "molecule/query_molecule.h"
 #include "search_core/sulvo_highlight.h"
 #include "search_core/sulvo_words.h"
+#include "search_core/match_aromatization.h"
 #include "search_core/vorzo_context.h"
 #include "search_core/vorzo_core.h"
 
@@ -83,12 +83,14 @@ void SulvoTautomer::loadQuery(Scanner& scanner)
     {
         AutoPtr<QueryMolecule> query(new QueryMolecule());
         loader.loadQueryMolecule(*query.get());
+        kekulizeUnconfirmedBonds(*query.get());
         _query.reset(query.release());
     }
     else
     {
         AutoPtr<Molecule> query(new Molecule());
         loader.loadMolecule(*query.get());
+        kekulizeUnconfirmedBonds(*query.get());
         _query.reset(query.release());
     }
     _query_gross_ready = false;
@@ -132,7 +134,7 @@ const unsigned char* SulvoTautomer::getQueryFingerprint()
         checkFingerprintLayout(parameters);
         POOLED_LOCAL(QueryMolecule, copy);
         copy.clone(*_query.get(), nullptr, nullptr, 0);
-        QueryMoleculeAromatizer::aromatizeBonds(copy, AromaticityOptions(AromaticityOptions::PLAIN));
+        aromatizeForMatching(copy);
         MoleculeFingerprintBuilder builder(copy, parameters);
         builder.parseFingerprintType("sub-tau", true);
         builder.process();
@@ -152,7 +154,7 @@ void SulvoTautomer::_prepareTarget(bool aromatize)
             _target_bond_orders[e] = _target.getBondOrder(e);
     }
     if (aromatize)
-        MoleculeAromatizer::aromatizeBonds(_target, AromaticityOptions(AromaticityOptions::PLAIN));
+        aromatizeForMatching(_target);
 }
 
 void SulvoTautomer::loadTarget(Scanner& scanner)
@@ -203,7 +205,7 @@ bool SulvoTautomer::matchBinary(Scanner& cmf)
         CmfLoader loader(_context->cmf_dict, cmf);
         loader.loadMolecule(_target);
     }
-    // Stored records are aromatized.
+    // Stored records are aromatized, from their Kekule form.
     _prepareTarget(false);
 
     bool found;

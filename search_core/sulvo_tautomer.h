@@ -40,7 +40,9 @@ public:
     void setParams(int rules, bool force_hydrogens, bool ring_chain, bool substructure);
 
     // A query molecule for the substructure search, a molecule for the
-    // exact one; neither aromatized nor checked.
+    // exact one; neither aromatized nor checked, but written aromatic bonds
+    // the model does not take as aromatic get their Kekule orders, as in the
+    // targets.
     void loadQuery(tarvic::Scanner& scanner);
     void loadQuery(const tarvic::Array<char>& buffer);
     void loadQuery(const char* text);

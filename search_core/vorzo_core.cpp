@@ -2,6 +2,9 @@
 #include "search_core/vorzo_core.h"
 
 #include "base/tlscont.h"
+#include "search_core/core_cancellation.h"
+#include "search_core/kolvo_structure_errors.h"
+#include "search_core/sulvo_structure_errors.h"
 
 using namespace tarvic;
 
@@ -20,11 +23,28 @@ void copyText(Array<char>& target, const char* message)
 }
 } // namespace
 
+int errorKindOf(const Exception& e)
+{
+    if (isCancellation(e))
+        return VORZO_ERROR_OTHER;
+    if (e.code() == VORZO_ERROR_INPUT || e.code() == VORZO_ERROR_OPTION)
+        return e.code();
+    if (isMoleculeStructureError(e) || isReactionStructureError(e))
+        return VORZO_ERROR_INPUT;
+    return VORZO_ERROR_OTHER;
+}
+
+void markErrorKind(Exception& e, int kind)
+{
+    if (!isCancellation(e))
+        e.setCode(kind);
+}
+
 VorzoCore::VorzoCore()
-    : error_handler(nullptr), error_handler_context(nullptr), vorzo_context(nullptr), sulvo_context(nullptr),
-      kolvo_context(nullptr), smiles_scanner(nullptr), prepared_sulvo_index(nullptr), prepared_kolvo_index(nullptr),
-      index_record_data_id(-1), skip_calculate_fp(false), defer_coding(false), deferred_record(nullptr),
-      sulvo_search_type(0), kolvo_search_type(0),
+    : error_kind(VORZO_ERROR_OTHER), error_handler(nullptr), error_handler_context(nullptr), vorzo_context(nullptr),
+      sulvo_context(nullptr), kolvo_context(nullptr), smiles_scanner(nullptr), prepared_sulvo_index(nullptr),
+      prepared_kolvo_index(nullptr), index_record_data_id(-1), skip_calculate_fp(false), defer_coding(false),
+      deferred_record(nullptr), sulvo_search_type(0), kolvo_search_type(0),
       sub_screening_max_bits(0), sim_screening_pass_mark(0), test_ptr(nullptr)
 {
     reset();
@@ -64,6 +84,7 @@ void VorzoCore::reset()
     smiles_scanner = nullptr;
     copyText(warning, "");
     copyText(error, "");
+    error_kind = VORZO_ERROR_OTHER;
 }
 
 int VorzoCore::getTimeout() const
@@ -83,6 +104,13 @@ VorzoContext& VorzoCore::context() const
 void VorzoCore::setError(const char* message)
 {
     copyText(error, message);
+    error_kind = VORZO_ERROR_OTHER;
+}
+
+void VorzoCore::setError(const Exception& e)
+{
+    copyText(error, e.message());
+    error_kind = errorKindOf(e);
 }
 
 void VorzoCore::setWarning(const char* message)

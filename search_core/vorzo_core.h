@@ -26,6 +26,32 @@ namespace vorzo_core
 
 TARVIC_DECLARE_ERROR(VorzoError, tarvic::Exception, "core");
 
+// What an error of a call came from (VORZO_ERROR_INPUT, VORZO_ERROR_OPTION
+// or VORZO_ERROR_OTHER): the kind its raiser marked it with, else the input
+// for a structure error, else other; a stop of the session is always
+// other. The mark is kept in the error's code, which copies carry.
+int errorKindOf(const tarvic::Exception& e);
+
+// Marks e as an error of the kind unless the session was stopped.
+void markErrorKind(tarvic::Exception& e, int kind);
+
+// Runs body and returns its result; an error it raises, unless the session
+// was stopped, is marked as one of the kind and passes on with its own type.
+// For the steps that read a caller's option text (VORZO_ERROR_OPTION) or a
+// query that is no structure, such as a gross formula (VORZO_ERROR_INPUT).
+template <typename Body> auto withErrorKind(int kind, Body&& body) -> decltype(body())
+{
+    try
+    {
+        return body();
+    }
+    catch (tarvic::Exception& e)
+    {
+        markErrorKind(e, kind);
+        throw;
+    }
+}
+
 class VorzoCore
 {
 public:
@@ -50,8 +76,10 @@ public:
     // The selected settings context, or "core: context not set".
     VorzoContext& context() const;
 
-    // Copies a message into error or warning, zero-terminated.
+    // Copies a message into error or warning, zero-terminated; an error
+    // given as a message is of kind other, an exception gives its kind.
     void setError(const char* message);
+    void setError(const tarvic::Exception& e);
     void setWarning(const char* message);
 
     // Ends the index session: drops the record buffer and forgets its id,
@@ -60,6 +88,8 @@ public:
     void endIndexSession();
 
     tarvic::Array<char> error;
+    // The kind of the failure whose message error holds (vorzoGetErrorKind).
+    int error_kind;
     tarvic::Array<char> warning;
     VORZO_ERROR_HANDLER error_handler;
     void* error_handler_context;
@@ -153,7 +183,7 @@ Result vorzoFrame(Result failure, Body&& body)
     {
         if (self == nullptr)
             return failure;
-        self->setError(e.message());
+        self->setError(e);
         if (self->error_handler != nullptr)
             self->error_handler(e.message(), self->error_handler_context);
         return failure;

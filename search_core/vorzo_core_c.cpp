@@ -60,6 +60,18 @@ extern "C" const char* vorzoGetError(void)
     return vorzoFrame<const char*>("", [](VorzoCore& self) { return (const char*)self.error.ptr(); });
 }
 
+extern "C" int vorzoGetErrorKind(void)
+{
+    try
+    {
+        return VorzoCore::getInstance().error_kind;
+    }
+    catch (...)
+    {
+        return VORZO_ERROR_OTHER;
+    }
+}
+
 extern "C" const char* vorzoGetWarning(void)
 {
     return vorzoFrame<const char*>("", [](VorzoCore& self) { return (const char*)self.warning.ptr(); });

@@ -3,8 +3,9 @@
  * leaves these functions.
  *
  * Framed functions empty the session's error text on entry and, when they
- * fail, keep the message for vorzoGetError, call the error handler if one is
- * set and return their failure value. Texts and bytes handed out by pointer
+ * fail, keep the message for vorzoGetError and what it came from for
+ * vorzoGetErrorKind, call the error handler if one is set and return their
+ * failure value. Texts and bytes handed out by pointer
  * belong to the session and stay valid until the next call that writes the
  * same buffer. */
 #ifndef VORZO_CORE_C_H
@@ -41,6 +42,18 @@ void vorzoSetErrorHandler(VORZO_ERROR_HANDLER handler, void* context);
  * session), and the message of the last rejected structure. */
 const char* vorzoGetError(void);
 const char* vorzoGetWarning(void);
+
+/* What the last failed framed call of the session failed on (not framed;
+ * like vorzoGetError it tells of the last failure, and a call that
+ * succeeds leaves it): a structure, query or value of the caller that
+ * cannot be read (VORZO_ERROR_INPUT), an option text of the caller that
+ * cannot be parsed or does not fit the structure (VORZO_ERROR_OPTION), or
+ * anything else, the core's own failures, time limits and cancels among
+ * them (VORZO_ERROR_OTHER, also in a new session). */
+#define VORZO_ERROR_OTHER 0
+#define VORZO_ERROR_INPUT 1
+#define VORZO_ERROR_OPTION 2
+int vorzoGetErrorKind(void);
 
 /* Selects the session's settings context of that id, making it on first
  * use. 1, or 0 on failure. */

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "formats/cip_mancude_duplicates.h"
 #include "formats/molfile_loader.h"
 #include "formats/smiles_loader.h"
 #include "io/output.h"
@@ -504,6 +505,22 @@ TEST(MolfileSaverTest, StereoGroups)
         mol.stereocenters.setType(i, MoleculeStereocenters::STEREO_ANY, 0);
     EXPECT_EQ((std::vector<std::string>{"M  V30 BEGIN COLLECTION", "M  V30 END COLLECTION"}),
               block(save(mol, withMode(2)), "M  V30 BEGIN COLLECTION", "M  V30 END COLLECTION"));
+
+    // The S-group block comes before the collection block, the order other
+    // readers require, and the file reads back with both.
+    DataSGroup& data = static_cast<DataSGroup&>(mol.sgroups.getSGroup(mol.sgroups.addSGroup(SGroup::SG_TYPE_DAT)));
+    data.data_name.readString("note", true);
+    data.data.readString("value", true);
+    text = save(mol, withMode(2));
+    std::vector<std::string> all = lines(text);
+    auto at = [&](const std::string& line) { return std::find(all.begin(), all.end(), line) - all.begin(); };
+    EXPECT_LT(at("M  V30 END BOND"), at("M  V30 BEGIN SGROUP"));
+    EXPECT_LT(at("M  V30 END SGROUP"), at("M  V30 BEGIN COLLECTION"));
+    EXPECT_LT(at("M  V30 END COLLECTION"), at("M  V30 END CTAB"));
+    Molecule back;
+    molfile(text, back);
+    EXPECT_EQ(1, back.sgroups.getSGroupCount());
+    EXPECT_EQ(3, back.stereocenters.size()); // the three wedged centres
 }
 
 // ---- R-groups, templates and attachment points ----
@@ -677,6 +694,53 @@ TEST(MolfileSaverTest, TemplateBlock)
     EXPECT_STREQ("A", read.template_alias.ptr());
     EXPECT_EQ(2, read.fragment->vertexCount());
     EXPECT_EQ(text, save(back, withMode(2)));
+}
+
+// A template made in memory has id 0, which the reader refuses ("can not
+// read template index"): ids that are not positive are written as the
+// smallest numbers no template keeps.
+TEST(MolfileSaverTest, TemplateIdsTheReaderRefusesAreRenumbered)
+{
+    struct Case
+    {
+        std::vector<int> ids;
+        std::vector<int> written;
+    };
+    const Case cases[] = {
+        {{0}, {1}},
+        {{0, 0}, {1, 2}},
+        {{3, 3}, {3, 3}},
+        {{-2, 1}, {2, 1}},
+        {{5, 0, 1}, {5, 2, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        std::string ids;
+        for (int id : c.ids)
+            ids += std::to_string(id) + " ";
+        SCOPED_TRACE(ids);
+        Molecule mol;
+        mol.addAtom(6);
+        for (size_t i = 0; i < c.ids.size(); i++)
+        {
+            TGroup& tgroup = mol.tgroups.getTGroup(mol.tgroups.addTGroup());
+            tgroup.template_id = c.ids[i];
+            tgroup.template_name.readString(("T" + std::to_string(i)).c_str(), true);
+            tgroup.fragment.reset(new Molecule());
+            carbonChain(tgroup.fragment->asMolecule(), 1, false);
+        }
+
+        std::string text = save(mol, withMode(2));
+        for (size_t i = 0; i < c.ids.size(); i++)
+            EXPECT_TRUE(hasLine(text, "M  V30 TEMPLATE " + std::to_string(c.written[i]) + " T" + std::to_string(i)))
+                << text;
+        Molecule back;
+        molfile(text, back);
+        ASSERT_EQ((int)c.ids.size(), back.tgroups.getTGroupCount());
+        int k = 0;
+        for (int i = back.tgroups.begin(); i != back.tgroups.end(); i = back.tgroups.next(i), k++)
+            EXPECT_EQ(c.written[k], back.tgroups.getTGroup(i).template_id);
+    }
 }
 
 // ---- S-groups ----
@@ -1316,7 +1380,14 @@ TEST(MolfileSaverCipTest, LigandRanking)
         {"C(C=O)C(O)C", 1, 3, -1},            // (O, O, H) against (O, C, H)
         {"C(C=C)C(C)C", 1, 3, -1},            // vinyl against isopropyl, one sphere out
         {"C(C#C)C(C)(C)C", 1, 3, -1},         // ethynyl against tert-butyl
-        {"C(c1ccccc1)C(C)(C)C", 1, 7, 1},     // aromatic bonds add no duplicates
+        // An aromatic ring atom carries the duplicate of its Kekule forms:
+        // phenyl ties tert-butyl at (C, C, C), then its ring carbons beat
+        // the methyls.
+        {"C(c1ccccc1)C(C)(C)C", 1, 7, -1},
+        {"C(C1=CC=CC=C1)C(C)(C)C", 1, 7, -1},
+        // The root's own double bond adds no duplicate of the root: =O has
+        // nothing behind it, the methoxy oxygen a carbon.
+        {"S(=O)(OC)C", 1, 2, 1},
         {"C([2H])[H]", 1, 2, -1},             // deuterium by the mass retry at the root
         {"C([H])[H]", 1, 2, 0},               // two plain hydrogens tie
         {"C(CC)CC", 1, 3, 0},                 // two ethyls tie
@@ -1332,9 +1403,12 @@ TEST(MolfileSaverCipTest, LigandRanking)
         descriptors.zerofill();
         Array<int> path;
         path.push(0);
+        CipMancudeDuplicates duplicates;
+        duplicates.prepare(mol);
         MolfileSaver::CIPContext context;
         context.clear();
         context.molecule = &mol;
+        context.mancude_duplicates = &duplicates;
         context.descriptors = &descriptors;
         context.used1 = &path;
         context.used2 = &path;
@@ -1420,6 +1494,142 @@ TEST(MolfileSaverCipTest, Descriptors)
     }
 }
 
+namespace
+{
+
+// The descriptor texts of the file's "M  SED" lines (those in parentheses;
+// hydrogen-count groups have others), in file order, separated by spaces.
+std::string sedTexts(const std::string& text)
+{
+    std::string out;
+    for (const std::string& line : lines(text))
+        if (line.compare(0, 6, "M  SED") == 0 && line.size() > 11 && line[11] == '(')
+            out += (out.empty() ? "" : " ") + line.substr(11);
+    return out;
+}
+
+// The descriptor texts of "(R)@1 (E)@2,3", in order.
+std::string labelTexts(const std::string& groups)
+{
+    std::stringstream in(groups);
+    std::string out;
+    for (std::string item; in >> item;)
+        out += (out.empty() ? "" : " ") + item.substr(0, item.find('@'));
+    return out;
+}
+
+struct SpellingCase
+{
+    const char* aromatic;
+    const char* kekule;
+    const char* groups;
+};
+
+struct GroupsCase
+{
+    const char* smiles;
+    const char* groups;
+};
+
+// The CIP groups a save gives the structure.
+std::string cipGroupsOf(const char* text)
+{
+    Molecule mol;
+    smiles(text, mol);
+    save(mol, withCip);
+    return cipGroups(mol);
+}
+
+// Both spellings get the expected groups, and the file carries their texts.
+void checkSpellings(const SpellingCase& c)
+{
+    for (const char* text : {c.aromatic, c.kekule})
+    {
+        SCOPED_TRACE(text);
+        Molecule mol;
+        smiles(text, mol);
+        std::string file = save(mol, withCip);
+        EXPECT_EQ(c.groups, cipGroups(mol));
+        EXPECT_EQ(labelTexts(c.groups), sedTexts(file));
+    }
+}
+
+} // namespace
+
+// Aromatic bonds added no duplicates, so an aromatic ring atom ranked as if
+// it had single bonds only: phenyl below vinyl, ethynyl and tert-butyl, and
+// the label depended on how the ring was written.
+TEST(MolfileSaverCipTest, AromaticRingsRankByTheirKekuleForms)
+{
+    const SpellingCase cases[] = {
+        {"C=C[C@H](O)c1ccccc1", "C=C[C@H](O)C1=CC=CC=C1", "(S)@2"},       // phenyl above vinyl
+        {"C#C[C@H](O)c1ccccc1", "C#C[C@H](O)C1=CC=CC=C1", "(S)@2"},       // and above ethynyl
+        {"C[C@H](c1ccccc1)C(C)(C)C", "C[C@H](C1=CC=CC=C1)C(C)(C)C", "(S)@1"}, // and tert-butyl
+        {"C/C=C(/C=C)c1ccccc1", "C/C=C(/C=C)C1=CC=CC=C1", "(Z)@1,2"},     // on a double bond
+        {"O[C@H](c1cccnc1)C(C)=C", "O[C@H](C1=CC=CN=C1)C(C)=C", "(S)@1"},  // 3-pyridyl above isopropenyl
+        // 2-pyridyl: its ring carbon's duplicate is N in one Kekule form and
+        // C in the other, 6.5 on average: above a carbon with (N, C, C),
+        // below an imine carbon with (N, N, C).
+        {"O[C@@H](c1ccccn1)C(C)(C)N", "O[C@@H](C1=CC=CC=N1)C(C)(C)N", "(R)@1"},
+        {"O[C@@H](c1ccccn1)C(C)=NC", "O[C@@H](C1=CC=CC=N1)C(C)=NC", "(S)@1"},
+        {"O[C@H](c1cccc[nH+]1)C(C)=N", "O[C@H](C1=CC=CC=[NH+]1)C(C)=N", "(R)@1"}, // pyridinium
+        {"O[C@H](c1ccco1)C(C)(C)O", "O[C@H](C1=CC=CO1)C(C)(C)O", "(S)@1"},        // 2-furyl
+        {"O[C@H](c1ccc[nH]1)C(=C)N", "O[C@H](C1=CC=CN1)C(=C)N", "(S)@1"},         // 2-pyrrolyl
+        // 2-naphthyl (three Kekule forms) against a cyclohexadienyl.
+        {"C[C@@H](c1ccc2ccccc2c1)C1=CC=CCC1", "C[C@@H](C1=CC=C2C=CC=CC2=C1)C1=CC=CCC1", "(R)@1"},
+    };
+    for (const SpellingCase& c : cases)
+        checkSpellings(c);
+}
+
+// A stereocentre's own double bond gave the ligand a duplicate of the
+// centre, so S=O outranked a methoxy oxygen, against the charge-separated
+// spelling S+-O- of the same centre.
+TEST(MolfileSaverCipTest, DoubleBondOfTheCentreAddsNoDuplicate)
+{
+    const SpellingCase cases[] = {
+        {"C[S@](=O)OC", "C[S@+]([O-])OC", "(R)@1"},
+        {"O=[S@@](O)CO", "[O-][S@@+](O)CO", "(S)@1"},
+        {"CCO[P@](N)(=O)c1ccccc1", "CCO[P@+](N)([O-])C1=CC=CC=C1", "(R)@3"},
+    };
+    for (const SpellingCase& c : cases)
+        checkSpellings(c);
+}
+
+// Spheres were compared pair by pair to the end of each branch, so a
+// difference far out behind the first pair decided before a nearer one
+// behind the second; and a duplicate atom was left out of the pairs, so a
+// real atom facing it never counted.
+TEST(MolfileSaverCipTest, NearerSphereDecidesFirst)
+{
+    const GroupsCase cases[] = {
+        {"OC[C@@H]1OCO[C@@H]2COCO[C@@H]12", "(S)@2 (R)@6 (S)@11"},
+        {"OC[C@H]1OCO[C@@H]2COCO[C@H]12", "(R)@2 (R)@6 (R)@11"},
+        // The nitro ring outranks the other one three bonds from the
+        // sulfur, not seven through the ring nitrogen.
+        {"CCN1c2ccccc2[S@](=O)c2cc([N+](=O)[O-])ccc21", "(S)@9"},
+        // A duplicate of a ring double bond carbon against a real carbon.
+        {"O=C1[C@]2(Cl)C(Cl)=C(Cl)[C@]1(Cl)[C@@]1(Cl)C(Cl)=C(Cl)C(=O)[C@@]21Cl", "(S)@2 (S)@8 (S)@10 (R)@18"},
+    };
+    for (const GroupsCase& c : cases)
+    {
+        SCOPED_TRACE(c.smiles);
+        EXPECT_EQ(c.groups, cipGroupsOf(c.smiles));
+    }
+}
+
+// A comparison walks every simple path of the two branches; through two
+// alike fused ring systems their number grows exponentially. Such a tie is
+// given up after a bounded walk: two perhydro-icosacenyl branches.
+TEST(MolfileSaverCipTest, TiesThroughLargeRingSystemsEnd)
+{
+    EXPECT_EQ("", cipGroupsOf("F[C@H](C1CCC2CC3CC4CC5CC6CC7CC8CC9CC%10CC%11CC%12CC%13CC%14CC%15CC%16CC%17CC%18CC%19"
+                              "CC%20CCCCC%20CC%19CC%18CC%17CC%16CC%15CC%14CC%13CC%12CC%11CC%10CC9CC8CC7CC6CC5CC4"
+                              "CC3CC2C1)C1CCC2CC3CC4CC5CC6CC7CC8CC9CC%10CC%11CC%12CC%13CC%14CC%15CC%16CC%17CC%18"
+                              "CC%19CC%20CCCCC%20CC%19CC%18CC%17CC%16CC%15CC%14CC%13CC%12CC%11CC%10CC9CC8CC7CC6"
+                              "CC5CC4CC3CC2C1"));
+}
+
 TEST(MolfileSaverCipTest, RingCentresThroughTheDigraph)
 {
     // 1,4-dimethylcyclohexane drawn with wedges: cis is (1s,4s), trans (1r,4r).
@@ -1447,12 +1657,30 @@ TEST(MolfileSaverCipTest, RingCentresThroughTheDigraph)
     };
     EXPECT_EQ("(s)@0 (s)@3", drawn(false));
     EXPECT_EQ("(r)@0 (r)@3", drawn(true));
+}
 
-    // Without wedges the digraph has no centre to decide.
-    Molecule plain;
-    smiles("C[C@H]1CC[C@@H](C)CC1", plain);
-    save(plain, withCip);
-    EXPECT_EQ("", cipGroups(plain));
+// The copies of a ring's centres in the digraph take the configurations of
+// the centres however they were given, not only from wedges: centres read
+// from SMILES were left without their r and s.
+TEST(MolfileSaverCipTest, RingCentresFromSmilesGetTheirDescriptors)
+{
+    const GroupsCase cases[] = {
+        {"C[C@H]1CC[C@@H](C)CC1", "(s)@1 (s)@4"},
+        {"C[C@H]1CC[C@H](C)CC1", "(r)@1 (r)@4"},
+        // myo-inositol: four chirality centres and two pseudo-asymmetric
+        // ones, in two numberings.
+        {"O[C@H]1[C@H](O)[C@@H](O)[C@H](O)[C@@H](O)[C@H]1O", "(S)@1 (R)@2 (r)@4 (S)@6 (R)@8 (s)@10"},
+        {"O[C@@H]1[C@H](O)[C@H](O)[C@@H](O)[C@H](O)[C@@H]1O", "(s)@1 (R)@2 (R)@4 (r)@6 (S)@8 (S)@10"},
+        // scyllo-inositol: every centre pseudo-asymmetric.
+        {"O[C@H]1[C@H](O)[C@@H](O)[C@H](O)[C@@H](O)[C@@H]1O", "(r)@1 (r)@2 (r)@4 (r)@6 (r)@8 (r)@10"},
+        // all-cis 1,3,5-trimethylcyclohexane: the three centres are alike.
+        {"C[C@H]1C[C@H](C)C[C@H](C)C1", "(r)@1 (r)@3 (r)@6"},
+    };
+    for (const GroupsCase& c : cases)
+    {
+        SCOPED_TRACE(c.smiles);
+        EXPECT_EQ(c.groups, cipGroupsOf(c.smiles));
+    }
 }
 
 TEST(MolfileSaverCipTest, GroupsAndOptions)

@@ -5,13 +5,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "formats/canonical_smiles_saver.h"
+#include "formats/molfile_saver.h"
+#include "formats/smiles_loader.h"
+#include "interchange/inchi_wrapper.h"
 #include "interchange/tests/cdx_stream.h"
+#include "interchange/tests/rdkit_smiles.h"
+#include "io/output.h"
 #include "io/scanner.h"
+#include "layout/molecule_layout.h"
 #include "molecule/molecule.h"
 
 using namespace tarvic;
@@ -99,7 +109,8 @@ TEST(MoleculeCdxLoaderTest, MinimalFragmentWithAndWithoutHeader)
         EXPECT_EQ(2, mol.getBondOrder(0));
         EXPECT_EQ(0, mol.getEdge(0).beg);
         EXPECT_FLOAT_EQ(1000 * F, mol.getAtomXyz(0).x);
-        EXPECT_FLOAT_EQ(2000 * F, mol.getAtomXyz(0).y);
+        // The page's y grows downwards, the molecule's upwards.
+        EXPECT_FLOAT_EQ(-2000 * F, mol.getAtomXyz(0).y);
         EXPECT_FLOAT_EQ(-3000 * F, mol.getAtomXyz(1).x);
         EXPECT_EQ(0.0f, mol.getAtomXyz(1).z);
         EXPECT_TRUE(mol.has_xyz);
@@ -149,7 +160,7 @@ TEST(MoleculeCdxLoaderTest, NodeProperties)
          CdxStream().prop(0x0201, CdxStream::le(30, 4) + CdxStream::le(20, 4) + CdxStream::le(10, 4)),
          [](Molecule& m) {
              EXPECT_FLOAT_EQ(10 * F, m.getAtomXyz(0).x);
-             EXPECT_FLOAT_EQ(20 * F, m.getAtomXyz(0).y);
+             EXPECT_FLOAT_EQ(-20 * F, m.getAtomXyz(0).y);
              EXPECT_FLOAT_EQ(30 * F, m.getAtomXyz(0).z);
          }},
         // Fixed-width values take their width whatever the length word says.
@@ -465,6 +476,215 @@ TEST(MoleculeCdxLoaderTest, LargeFragment)
     ASSERT_EQ(n - 1, mol.edgeCount());
     EXPECT_EQ(8, mol.getAtomNumber(n - 1));
     EXPECT_FLOAT_EQ(1000 * (n - 1) * F, mol.getAtomXyz(n - 1).x);
-    EXPECT_FLOAT_EQ(-7 * (n - 1) * F, mol.getAtomXyz(n - 1).y);
+    EXPECT_FLOAT_EQ(7 * (n - 1) * F, mol.getAtomXyz(n - 1).y);
     EXPECT_EQ(2, mol.getBondOrder(2));
+}
+
+// ---- stereo of drawings: the page's y grows downwards ----
+
+namespace
+{
+
+std::string canonicalSmiles(Molecule& mol)
+{
+    Molecule copy;
+    copy.clone(mol, nullptr, nullptr, 0);
+    Array<char> out;
+    ArrayOutput output(out);
+    CanonicalSmilesSaver saver(output);
+    saver.saveMolecule(copy);
+    return std::string(out.ptr(), out.size());
+}
+
+std::string canonicalOfSmiles(const char* smiles)
+{
+    Molecule mol;
+    BufferScanner scanner(smiles);
+    SmilesLoader(scanner).loadMolecule(mol);
+    return canonicalSmiles(mol);
+}
+
+std::string inchiKeyOf(Molecule& mol)
+{
+    InchiWrapper inchi;
+    Array<char> text, key;
+    inchi.saveMoleculeIntoInchi(mol, text);
+    InchiWrapper::InChIKey(text.ptr(), key);
+    return key.ptr();
+}
+
+std::string molfileOf(Molecule& mol)
+{
+    Array<char> out;
+    ArrayOutput output(out);
+    MolfileSaver saver(output);
+    saver.saveMolecule(mol);
+    return std::string(out.ptr(), out.size());
+}
+
+// One fragment of a drawing: atoms at page positions in drawing units (y
+// downwards, as on the page), bonds with their CDX display codes (6 a wedge,
+// 3 a hashed wedge, both with the narrow end at the begin node).
+struct DrawnAtom
+{
+    int element;
+    float x, y;
+};
+struct DrawnBond
+{
+    int begin, end, order, display;
+};
+
+std::string drawingDocument(const std::vector<DrawnAtom>& atoms, const std::vector<DrawnBond>& bonds)
+{
+    const double scale = 1.0 / MoleculeCdxLoader::COORDINATE_FACTOR;
+    CdxStream stream;
+    stream.header().object(0x8000, 1).object(0x8001, 2).object(FRAGMENT, 3);
+    for (size_t i = 0; i < atoms.size(); i++)
+        stream.atom(100 + (int)i, atoms[i].element, (int)std::lround(atoms[i].x * scale),
+                    (int)std::lround(atoms[i].y * scale));
+    for (size_t i = 0; i < bonds.size(); i++)
+    {
+        const DrawnBond& b = bonds[i];
+        stream.object(BOND, 200 + (int)i).prop32(0x0604, 100 + b.begin).prop32(0x0605, 100 + b.end);
+        if (b.order != 1)
+            stream.prop16(0x0600, b.order == 2 ? 2 : 4);
+        if (b.display != 0)
+            stream.prop16(0x0601, b.display);
+        stream.end();
+    }
+    return stream.end().end().end().bytes;
+}
+
+// The toolkit's own drawing of a structure, written as the CDXML writer
+// places it on the page (y negated), with its wedges.
+std::string toolkitDrawing(const char* smiles)
+{
+    Molecule mol;
+    BufferScanner scanner(smiles);
+    SmilesLoader(scanner).loadMolecule(mol);
+    MoleculeLayout layout(mol, false);
+    layout.make();
+    mol.clearBondDirections();
+    mol.stereocenters.markBonds();
+    std::vector<DrawnAtom> atoms;
+    std::vector<DrawnBond> bonds;
+    for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
+        atoms.push_back({mol.getAtomNumber(v), mol.getAtomXyz(v).x, -mol.getAtomXyz(v).y});
+    for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+    {
+        int direction = mol.getBondDirection(e);
+        bonds.push_back({mol.getEdge(e).beg, mol.getEdge(e).end, mol.getBondOrder(e),
+                         direction == 1 ? 6 : direction == 2 ? 3 : 0});
+    }
+    return drawingDocument(atoms, bonds);
+}
+
+struct StereoFile
+{
+    std::string file;
+    std::string smiles;
+    std::string inchikey;
+};
+
+std::vector<StereoFile> stereoManifest()
+{
+    std::vector<StereoFile> files;
+    std::ifstream in(std::string(INTERCHANGE_TEST_DATA) + "/cdx_stereo/manifest.tsv");
+    std::string line;
+    std::getline(in, line); // the header
+    while (std::getline(in, line))
+    {
+        size_t a = line.find('\t'), b = line.find('\t', a + 1);
+        if (a == std::string::npos || b == std::string::npos)
+            continue;
+        files.push_back({line.substr(0, a), line.substr(a + 1, b - a - 1), line.substr(b + 1)});
+    }
+    return files;
+}
+
+std::string readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+} // namespace
+
+// Read as it stood, y turned every wedged centre into its mirror image:
+// L-alanine drawn with a hashed wedge read as D-alanine.
+TEST(MoleculeCdxLoaderTest, WedgedCentresKeepTheirConfiguration)
+{
+    struct Case
+    {
+        const char* name;
+        const char* smiles;
+        std::vector<DrawnAtom> atoms;
+        std::vector<DrawnBond> bonds;
+    };
+    const Case cases[] = {
+        {"L-alanine, hashed wedge to the methyl",
+         "N[C@@H](C)C(=O)O",
+         {{7, 1.5f, 1.299f}, {6, 0.75f, 0}, {6, 1.5f, -1.299f}, {6, -0.75f, 0}, {8, -1.5f, -1.299f}, {8, -1.5f, 1.299f}},
+         {{0, 1, 1, 0}, {1, 2, 1, 3}, {1, 3, 1, 0}, {3, 4, 2, 0}, {3, 5, 1, 0}}},
+        {"butan-2-ol, wedge to the methyl",
+         "C[C@@H](O)CC",
+         {{6, -1.819f, 0.75f}, {6, -0.52f, 0}, {8, -0.52f, -1.5f}, {6, 0.779f, 0.75f}, {6, 2.079f, 0}},
+         {{1, 0, 1, 6}, {1, 2, 1, 0}, {1, 3, 1, 0}, {3, 4, 1, 0}}},
+    };
+    std::vector<std::string> smiles, molfiles;
+    for (const Case& c : cases)
+    {
+        std::string expected = canonicalOfSmiles(c.smiles);
+        const std::pair<const char*, std::string> drawings[] = {{"drawn by hand", drawingDocument(c.atoms, c.bonds)},
+                                                                {"drawn by the toolkit", toolkitDrawing(c.smiles)}};
+        for (const auto& drawing : drawings)
+        {
+            SCOPED_TRACE(std::string(c.name) + ", " + drawing.first);
+            Molecule mol;
+            load(drawing.second, mol);
+            EXPECT_EQ(1, mol.stereocenters.size());
+            EXPECT_EQ(expected, canonicalSmiles(mol));
+            smiles.push_back(c.smiles);
+            molfiles.push_back(molfileOf(mol));
+        }
+    }
+
+    if (!rdkit_test::available())
+        GTEST_SKIP() << "python3-rdkit is not installed: the drawings were not read by RDKit";
+    // RDKit reads the toolkit's molfile of what was read as the input's isomer.
+    EXPECT_EQ("", rdkit_test::disagreements(smiles, molfiles));
+}
+
+// Stereoisomers of structures of Debian's NCI sample, each drawn with wedges
+// by an independent CDX writer (data/cdx_stereo, whose manifest gives each
+// file's intended structure and its standard InChIKey).
+TEST(MoleculeCdxLoaderTest, DrawnStereoisomersReadWithTheirInchiKeys)
+{
+    std::vector<StereoFile> files = stereoManifest();
+    ASSERT_EQ(298u, files.size());
+    std::vector<std::string> differing, molfiles, smiles;
+    for (const StereoFile& f : files)
+    {
+        SCOPED_TRACE(f.file + " " + f.smiles);
+        Molecule mol;
+        load(readBytes(std::string(INTERCHANGE_TEST_DATA) + "/cdx_stereo/" + f.file), mol);
+        std::string key = inchiKeyOf(mol);
+        if (key != f.inchikey)
+            differing.push_back(f.file + " " + f.smiles + " read as " + key);
+        molfiles.push_back(molfileOf(mol));
+        smiles.push_back(f.smiles);
+    }
+    std::string list;
+    for (const std::string& d : differing)
+        list += d + "\n";
+    EXPECT_TRUE(differing.empty()) << differing.size() << " of " << files.size() << " differ:\n" << list;
+
+    if (!rdkit_test::available())
+        GTEST_SKIP() << "python3-rdkit is not installed: the structures read were not checked by RDKit";
+    // RDKit reads the toolkit's molfile of what was read as the file's isomer
+    // (the record number counts the manifest's entries).
+    EXPECT_EQ("", rdkit_test::disagreements(smiles, molfiles));
 }

@@ -348,6 +348,53 @@ TEST(MoleculeTautomerMatcherTest, SubstructureModeExplainsDifferingBondsByChains
     }
 }
 
+// The final re-match checks Kekule orders on a copy of the matched part of
+// the superstructure; an aromatic nitrogen there lacks the bond added to it
+// (or a bond outside the match) and has no count of its own, which the copy
+// must not claim to hold. Each target is read both ways the search core
+// reads one: aromatized then hydrogens restored (a text target), and
+// hydrogens restored before aromatization (as stored records keep them).
+TEST(MoleculeTautomerMatcherTest, AromaticNitrogensInTheMatchedPartDoNotRefuseTheTarget)
+{
+    struct Case
+    {
+        const char* query;
+        const char* target;
+    };
+    const Case cases[] = {
+        {"NC=O", "c1csc(CC(=O)Cc2nc(O)cc(C=O)n2)c1NNC=O"},
+        {"CC(=O)C", "O=C(NN=C1CCCCC1)c1cc(O)c2cc(SC3=NCCCC3)ccc2n1"},
+        {"NC=O", "CC(=O)CCc1cc(C)nc(O)n1"},
+        {"NC=O", "CC(=O)CCc1nnc(O)nc1O"},
+        {"NC=O", "Cc1cccc(O)[n+]1C"},
+        {"CC(=O)C", "C[n+]1cccc2ccc(O)cc21"},
+    };
+    for (const Case& c : cases)
+        for (bool text_target : {true, false})
+        {
+            SCOPED_TRACE(std::string(c.query) + " in " + c.target + (text_target ? " (text)" : " (record)"));
+            Molecule target;
+            if (text_target)
+            {
+                BufferScanner scanner(c.target);
+                SmilesLoader loader(scanner);
+                loader.loadMolecule(target);
+                target.aromatize(AromaticityOptions(AromaticityOptions::PLAIN));
+                Molecule::checkForConsistency(target);
+            }
+            else
+                loadTarget(c.target, target);
+            QueryMolecule query;
+            loadQuery(c.query, query);
+            MoleculeTautomerMatcher matcher(target, true);
+            matcher.setRules(0, false, false, BASIC);
+            matcher.setQuery(query);
+            bool found = false;
+            EXPECT_EQ("", errorOf([&] { found = matcher.find(); }));
+            EXPECT_TRUE(found);
+        }
+}
+
 TEST(MoleculeTautomerMatcherTest, HighlightingOnlyAfterAMatch)
 {
     for (bool sub : {true, false})

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "base/bit_array.h"
+#include "formats/canonical_smiles_saver.h"
 #include "formats/smiles_loader.h"
+#include "io/output.h"
 #include "io/scanner.h"
 #include "molecule/dearomatization_matcher.h"
 #include "molecule/molecule.h"
@@ -302,6 +304,68 @@ TEST(MoleculeDearomatizerTest, GroupWithoutFormStaysAromatic)
     addRing(mol, {"C", "C", "C", "C", "C", "C"});
     EXPECT_FALSE(MoleculeDearomatizer::dearomatizeMolecule(mol, noCheck()));
     EXPECT_EQ(bondOrders(mol), (std::vector<int>{4, 4, 4, 4, 4, 2, 1, 2, 1, 2, 1}));
+}
+
+std::string canonicalSmiles(Molecule& mol)
+{
+    Array<char> text;
+    ArrayOutput output(text);
+    CanonicalSmilesSaver saver(output);
+    saver.saveMolecule(mol);
+    return std::string(text.ptr(), text.size());
+}
+
+int countAromaticBonds(Molecule& mol)
+{
+    int count = 0;
+    for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+        count += mol.getBondOrder(e) == 4 ? 1 : 0;
+    return count;
+}
+
+// Rings written aromatic whose atoms carry an exocyclic double bond, which
+// the plain model does not take as aromatic, so that every Kekule form
+// fails the re-aromatization check: such an atom takes no ring double bond,
+// and the molecule's entry point still gives the one Kekule form (the
+// structure its Kekule spelling writes).
+TEST(MoleculeDearomatizerTest, RingsWithExocyclicDoubleBondsKekulize)
+{
+    struct Case
+    {
+        const char* aromatic;
+        const char* kekule;
+    };
+    const Case cases[] = {
+        {"O=c1cc[nH]cc1", "O=C1C=CNC=C1"},             // 4-pyridone
+        {"O=c1cccc[nH]1", "O=C1C=CC=CN1"},             // 2-pyridone
+        {"O=c1ccc2ccccc2o1", "O=C1C=CC2=CC=CC=C2O1"},  // coumarin
+        {"S=c1[nH]c2ccccc2s1", "S=C1NC2=CC=CC=C2S1"},  // 2(3H)-benzothiazolethione
+        {"O=c1cccccc1O", "O=C1C=CC=CC=C1O"},           // tropolone
+        {"N=c1[nH]ccs1", "N=C1NC=CS1"},                // C=N
+        {"O=s1cccc1", "O=S1C=CC=C1"},                  // S=O
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.aromatic);
+        Molecule mol;
+        BufferScanner scanner(c.aromatic);
+        SmilesLoader(scanner).loadMolecule(mol);
+        EXPECT_TRUE(mol.dearomatize(AromaticityOptions(AromaticityOptions::PLAIN)));
+        EXPECT_EQ(0, countAromaticBonds(mol));
+
+        Molecule kekule;
+        BufferScanner kekule_scanner(c.kekule);
+        SmilesLoader(kekule_scanner).loadMolecule(kekule);
+        EXPECT_EQ(canonicalSmiles(kekule), canonicalSmiles(mol));
+    }
+
+    // Without a form that adds no hydrogen (an azepine whose nitrogen has
+    // no count) the group stays aromatic, as before.
+    Molecule azepine;
+    BufferScanner scanner("c1ccccnc1");
+    SmilesLoader(scanner).loadMolecule(azepine);
+    EXPECT_FALSE(azepine.dearomatize(AromaticityOptions(AromaticityOptions::PLAIN)));
+    EXPECT_EQ(7, countAromaticBonds(azepine));
 }
 
 TEST(MoleculeDearomatizerTest, RestoresHydrogens)

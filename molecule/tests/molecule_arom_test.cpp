@@ -8,6 +8,7 @@
 #include "io/scanner.h"
 #include "molecule/molecule.h"
 #include "molecule/molecule_arom.h"
+#include "molecule/query_molecule.h"
 #include "molecule/tests/molecule_builder.h"
 
 namespace tarvic
@@ -472,6 +473,118 @@ namespace
         EXPECT_EQ("aromatic 7 double 0", bondsFromKekule("c1ccccnc1"));
         EXPECT_EQ("non-unique dearomatization: Dearomatization is not unique. Cannot restore hydrogens.",
                   bondsFromKekule("c1ncnc1"));
+    }
+
+    // "aromatic A double D atoms R" of a query text after the query
+    // aromatizer's Kekule-first step (A bonds of definite aromatic order, D
+    // double bonds, R atoms constrained aromatic); with aromatize, after the
+    // two aromatization passes as well.
+    std::string queryBondsFromKekule(const char* text, bool aromatize)
+    {
+        QueryMolecule query;
+        BufferScanner scanner(text);
+        SmilesLoader(scanner).loadQueryMolecule(query);
+        AromaticityOptions options(AromaticityOptions::PLAIN);
+        std::string error = test::errorOf([&] {
+            if (aromatize)
+                QueryMoleculeAromatizer::aromatizeBondsFromKekule(query, options);
+            else
+                QueryMoleculeAromatizer::kekulizeUnconfirmedBonds(query, options);
+        });
+        if (error != "no error")
+            return error;
+        int aromatic = 0, doubles = 0, atoms = 0;
+        for (int e = query.edgeBegin(); e != query.edgeEnd(); e = query.edgeNext(e))
+        {
+            aromatic += query.getBondOrder(e) == 4 ? 1 : 0;
+            doubles += query.getBondOrder(e) == 2 ? 1 : 0;
+        }
+        for (int v = query.vertexBegin(); v != query.vertexEnd(); v = query.vertexNext(v))
+            atoms += query.getAtomAromaticity(v) == 1 ? 1 : 0;
+        return "aromatic " + std::to_string(aromatic) + " double " + std::to_string(doubles) + " atoms " +
+               std::to_string(atoms);
+    }
+
+    TEST(QueryMoleculeAromatizer, TheModelAloneDecidesWrittenAromaticRings)
+    {
+        struct Case
+        {
+            const char* aromatic;
+            const char* kekule;
+            const char* kekulized; // the aromatic spelling after the first step
+            const char* aromatized; // either spelling after both passes
+        };
+        const Case cases[] = {
+            // The lactone ring of coumarin is not aromatic under the model:
+            // its bonds and its four own atoms are as the Kekule spelling
+            // writes them; the benzene ring stays as written.
+            {"O=c1ccc2ccccc2o1", "O=C1C=CC2=CC=CC=C2O1", "aromatic 6 double 2 atoms 6", "aromatic 6 double 2"},
+            {"O=c1cccc[nH]1", "O=C1C=CC=CN1", "aromatic 0 double 3 atoms 0", "aromatic 0 double 3"},
+            {"S=c1[nH]c2ccccc2s1", "S=C1NC2=CC=CC=C2S1", "aromatic 6 double 1 atoms 6", "aromatic 6 double 1"},
+            // A substituent the query leaves open does not reach the ring.
+            {"*c1ccc(=O)[nH]c1", "*C1=CNC(=O)C=C1", "aromatic 0 double 3 atoms 0", "aromatic 0 double 3"},
+            // Aromatic rings stay as written.
+            {"c1ccc2[nH]ccc2c1", "C1=CC=C2NC=CC2=C1", "aromatic 10 double 0 atoms 9", "aromatic 10 double 0"},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.aromatic);
+            EXPECT_EQ(c.kekulized, queryBondsFromKekule(c.aromatic, false));
+            std::string aromatized = queryBondsFromKekule(c.aromatic, true);
+            EXPECT_EQ(c.aromatized, aromatized.substr(0, aromatized.find(" atoms")));
+            aromatized = queryBondsFromKekule(c.kekule, true);
+            EXPECT_EQ(c.aromatized, aromatized.substr(0, aromatized.find(" atoms")));
+        }
+
+        // Queries kept as written: no Kekule form (a five-ring of carbons),
+        // ambiguous hydrogens (imidazole), an aromatic chain bond, an atom
+        // of open element on the written ring, and a SMARTS-like open bond
+        // at a ring atom.
+        for (const char* kept : {"c1cccc1", "c1ncnc1", "c:c", "O=c1cc[nH]*c1", "O=c1ccc(~C)c[nH]1"})
+        {
+            SCOPED_TRACE(kept);
+            QueryMolecule query;
+            BufferScanner scanner(kept);
+            SmilesLoader(scanner).loadQueryMolecule(query);
+            EXPECT_FALSE(QueryMoleculeAromatizer::kekulizeUnconfirmedBonds(query, AromaticityOptions(AromaticityOptions::PLAIN)));
+        }
+    }
+
+    // A molecule the tautomer matcher takes as written: only the written
+    // aromatic bonds the model does not confirm change, and nothing is
+    // aromatized.
+    TEST(MoleculeAromatizer, KekulizesOnlyUnconfirmedBonds)
+    {
+        struct Case
+        {
+            const char* smiles;
+            bool changed;
+            const char* bonds;
+        };
+        const Case cases[] = {
+            {"O=c1ccc2ccccc2o1", true, "aromatic 6 double 2"},
+            {"O=c1cccc[nH]1", true, "aromatic 0 double 3"},
+            {"O=C1C=CC2=CC=CC=C2O1", false, "aromatic 0 double 5"},
+            {"c1ccccc1", false, "aromatic 6 double 0"},
+            {"c1ncnc1", false, "aromatic 5 double 0"},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.smiles);
+            Molecule mol;
+            BufferScanner scanner(c.smiles);
+            SmilesLoader(scanner).loadMolecule(mol);
+            EXPECT_EQ(c.changed, MoleculeAromatizer::kekulizeUnconfirmedBonds(mol, AromaticityOptions(AromaticityOptions::PLAIN)));
+            int doubles = 0;
+            for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+                doubles += mol.getBondOrder(e) == 2 ? 1 : 0;
+            EXPECT_EQ(c.bonds, "aromatic " + std::to_string(countAromaticBonds(mol)) + " double " + std::to_string(doubles));
+            // The hydrogens found with the Kekule form stay.
+            if (c.changed)
+            {
+                EXPECT_EQ("no error", test::errorOf([&] { Molecule::checkForConsistency(mol); }));
+            }
+        }
     }
 
 } // namespace

@@ -168,6 +168,37 @@ TEST(MoleculeCisTransTest, ParityFromCoordinates)
     EXPECT_FALSE(mol.cis_trans.isIgnored(17));
 }
 
+// A parity against the drawing made for it: the sides of the substituents
+// must give it, and a substituent in line with the bond gives none.
+TEST(MoleculeCisTransTest, DrawingReadableOnlyWhereItGivesTheParity)
+{
+    struct Case
+    {
+        const char* name;
+        float y;    // of the second fluorine
+        int parity; // stored for substituents 0 and 3
+        bool readable;
+    };
+    const Case cases[] = {
+        {"cis drawn cis", 0.9f, MoleculeCisTrans::CIS, true},
+        {"trans drawn trans", -0.9f, MoleculeCisTrans::TRANS, true},
+        {"trans drawn cis", 0.9f, MoleculeCisTrans::TRANS, false},
+        {"cis drawn trans", -0.9f, MoleculeCisTrans::CIS, false},
+        {"fluorine on the axis", 0.0f, MoleculeCisTrans::TRANS, false},
+        {"no parity", 0.9f, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StereoTestMolecule mol;
+        buildDifluoroethene(mol, c.y);
+        const int substituents[4] = {0, -1, 3, -1};
+        if (c.parity != 0)
+            mol.cis_trans.add(1, substituents, c.parity);
+        EXPECT_EQ(c.readable, mol.cis_trans.isDrawingReadable(1));
+    }
+}
+
 TEST(MoleculeCisTransTest, SubstituentsOfOneEndOnOneSideAreNoStereoBond)
 {
     StereoTestMolecule mol;

@@ -764,6 +764,112 @@ TEST(MoleculeStereocentersPerceptionTest, MarkedWedgesReadBackToTheSameCentre)
     }
 }
 
+// A centre of stored configuration drawn with its neighbours 1, 2, ... at
+// the angles and wedged from the centre to the one named: whether every
+// reading of the drawing gives the configuration, the mark set as markBond
+// sets it for that bond.
+TEST(MoleculeStereocentersPerceptionTest, DrawingReadableWhereEveryReadingAgrees)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<float> angles;
+        int wedged; // the neighbour
+        bool readable;
+    };
+    const Case cases[] = {
+        {"three spread", {90, 210, 330}, 1, true},
+        {"three in a half-plane, wedge outside", {0, 60, 150}, 1, true},
+        {"three in a half-plane, wedge in the middle", {0, 60, 150}, 2, true},
+        // A bridgehead the standard layout draws with two ring bonds in
+        // one line: wedged on the third bond, readers part.
+        {"two in one line, wedge on the third", {150, 210, 330}, 2, false},
+        {"two in one line, wedge on one of them", {150, 210, 330}, 1, true},
+        {"four in a cross", {0, 90, 180, 270}, 4, true},
+        // The three others leave the centre outside them.
+        {"four, three others in a narrow fan", {0, 30, 60, 200}, 4, false},
+        {"four spread", {10, 100, 200, 290}, 2, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        for (bool inverse : {false, true})
+        {
+            StereoTestMolecule mol;
+            buildDrawnCentre(mol, "C", {});
+            const char* symbols[] = {"C", "O", "N", "S"};
+            for (size_t i = 0; i < c.angles.size(); i++)
+            {
+                int idx = mol.addAtom(Element::fromString(symbols[i]));
+                float rad = c.angles[i] * 3.14159265f / 180.0f;
+                mol.setAtomXyz(idx, cosf(rad), sinf(rad), 0);
+                mol.addBond(0, idx, 1);
+            }
+            mol.stereocenters.add(0, MoleculeStereocenters::STEREO_ABS, 1, inverse);
+            // Every other bond taken, so that markBond has the one left.
+            for (int edge = 0; edge < mol.edgeEnd(); edge++)
+                if (mol.getEdge(edge).end != c.wedged)
+                {
+                    mol.swapEdgeEnds(edge);
+                    mol.setBondDirection(edge, BOND_EITHER);
+                }
+            mol.stereocenters.markBond(0);
+            for (int edge = 0; edge < mol.edgeEnd(); edge++)
+                if (mol.getEdge(edge).end != c.wedged)
+                {
+                    mol.setBondDirection(edge, 0);
+                    mol.swapEdgeEnds(edge);
+                }
+            EXPECT_EQ(c.readable, mol.stereocenters.isDrawingReadable(0));
+        }
+    }
+}
+
+TEST(MoleculeStereocentersPerceptionTest, ReadableMarkingTakesAnotherBond)
+{
+    // The bridgehead of two bonds in one line: markBond takes the terminal
+    // bond, which readers part on; one of the two in line is read alike.
+    StereoTestMolecule mol;
+    buildMolecule(mol,
+                  {atom("C").at(0, 0), atom("C").at(-0.87f, 0.5f), atom("O").at(-0.87f, -0.5f),
+                   atom("C").at(0.87f, -0.5f), atom("C").at(-1.7f, 1), atom("C").at(1.7f, -1)},
+                  {{0, 1, 1}, {0, 2, 1}, {0, 3, 1}, {1, 4, 1}, {3, 5, 1}});
+    mol.stereocenters.add(0, MoleculeStereocenters::STEREO_ABS, 1, false);
+    std::vector<int> stored = pyramidOf(mol.stereocenters, 0);
+    mol.stereocenters.markBond(0);
+    EXPECT_NE(0, mol.getBondDirection(1));
+    EXPECT_FALSE(mol.stereocenters.isDrawingReadable(0));
+
+    EXPECT_TRUE(mol.stereocenters.markBondReadably(0));
+    EXPECT_EQ(0, mol.getBondDirection(1));
+    EXPECT_TRUE(mol.stereocenters.isDrawingReadable(0));
+    EXPECT_EQ(0, mol.stereocenters.markBondsReadably());
+    mol.stereocenters.clear();
+    perceive(mol, StereocentersOptions());
+    std::vector<int> read = pyramidOf(mol.stereocenters, 0);
+    bool same = false;
+    for (int r = 0; r < 3; r++)
+        same = same || (read[0] == stored[r] && read[1] == stored[(r + 1) % 3] && read[2] == stored[(r + 2) % 3]);
+    EXPECT_TRUE(same);
+
+    // All three bonds nearly in one line: no bond reads alike, and
+    // markBond's choice stays; closer still, its error is raised.
+    buildDrawnCentre(mol, "C", {{"C", 0, 0}, {"O", 178, 0}, {"N", 182, 0}});
+    mol.stereocenters.add(0, MoleculeStereocenters::STEREO_ABS, 1, false);
+    EXPECT_EQ("stereocenters: angle between bonds is too small",
+              errorOf([&] { mol.stereocenters.markBondReadably(0); }));
+    buildDrawnCentre(mol, "C", {{"C", 0, 0}, {"O", 176, 0}, {"N", 184, 0}});
+    mol.stereocenters.add(0, MoleculeStereocenters::STEREO_ABS, 1, false);
+    mol.stereocenters.markBond(0);
+    std::vector<int> first;
+    for (int edge = 0; edge < mol.edgeEnd(); edge++)
+        first.push_back(mol.getBondDirection(edge));
+    EXPECT_FALSE(mol.stereocenters.markBondReadably(0));
+    for (int edge = 0; edge < mol.edgeEnd(); edge++)
+        EXPECT_EQ(first[edge], mol.getBondDirection(edge));
+    EXPECT_EQ(1, mol.stereocenters.markBondsReadably());
+}
+
 TEST(MoleculeStereocentersPerceptionTest, MarkingPrefersTerminalBondAndFailsWhenAllAreTaken)
 {
     // Centre 0 with neighbours 1 (chain towards 4), 2 (terminal), 3 (chain

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "molecule/dearomatizations_storage.h"
+#include "molecule/dearomatizer.h"
 #include "molecule/element.h"
 #include "molecule/tests/molecule_builder.h"
 
@@ -348,6 +350,61 @@ TEST(MoleculeEdits, MergeCarriesCachesOnlyForAtomsThatKeepTheirBonds)
     EXPECT_STREQ("Ala", copy.getTemplateAtom(0));
     EXPECT_EQ(5, copy.getTemplateAtomSeqid(0));
     EXPECT_EQ(-1, copy.getTemplateAtomDisplayOption(0));
+}
+
+// A copy that leaves out bonds of an atom derives the atom's values again,
+// so it claims no given ones: an aromatic nitrogen claiming a count it
+// does not hold failed the Kekule forms of the copy, and a claimed explicit
+// valence read as -1.
+TEST(MoleculeEdits, MergeClaimsNoGivenValuesItDropped)
+{
+    Molecule ring;
+    buildAromaticRing(ring, "N");
+    ring.setImplicitH(0, 0);
+    struct Case
+    {
+        std::vector<int> atoms;
+        bool keeps_count;
+    };
+    const Case cases[] = {{{0, 1, 2, 3, 4, 5}, true}, {{0, 1, 2}, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.atoms.size());
+        Array<int> vertices;
+        for (int v : c.atoms)
+            vertices.push(v);
+        MergingMolecule copy;
+        copy.mergeThroughHook(ring, vertices);
+        EXPECT_EQ(c.keeps_count, copy.isImplicitHSet(0));
+        if (c.keeps_count)
+        {
+            EXPECT_EQ(0, copy.getImplicitH(0));
+        }
+
+        // The part's Kekule forms with the bonds it left out counted outside.
+        Array<int> external;
+        external.clear_resize(copy.vertexEnd());
+        external.zerofill();
+        if (!c.keeps_count)
+            external[0] = external[2] = 1;
+        DearomatizationsStorage forms;
+        AromaticityOptions options(AromaticityOptions::PLAIN);
+        EXPECT_EQ("no error", errorOf([&] {
+            Dearomatizer dearomatizer(copy, external.ptr(), options);
+            dearomatizer.enumerateDearomatizations(forms);
+        }));
+    }
+
+    Molecule centre;
+    buildCentre(centre, "C", 0, {1, 1, 1});
+    centre.setExplicitValence(0, 4);
+    Array<int> vertices;
+    vertices.push(0);
+    vertices.push(1);
+    MergingMolecule copy;
+    copy.mergeThroughHook(centre, vertices);
+    EXPECT_FALSE(copy.isExplicitValenceSet(0));
+    EXPECT_EQ(3, copy.getImplicitH(0));
 }
 
 TEST(MoleculeEdits, UnfoldHydrogens)

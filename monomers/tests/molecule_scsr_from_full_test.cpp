@@ -1,12 +1,15 @@
 // Full structures to template form: replacements, modified monomers, the
-// refused template lists, the sequence numbering and the matched-fragment
-// superatom.
+// refused template lists, the sequence numbering, the matched-fragment
+// superatom, and the template form written as V3000 and read back.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 
+#include "formats/molfile_saver.h"
 #include "interchange/inchi_wrapper.h"
+#include "interchange/tests/rdkit_smiles.h"
+#include "layout/molfile_layout.h"
 #include "monomers/molecule_scsr.h"
 #include "monomers/tests/scsr_fixtures.h"
 
@@ -546,4 +549,75 @@ TEST(CreateSGroupFromFragment, MalformedTemplatesAreRefused)
         EXPECT_EQ(0, mol.sgroups.getSGroupCount());
         EXPECT_FALSE(isAtomBelongsSGroup(mol, 0));
     }
+}
+
+// Written as V3000 and read back, the template form lost stereo three ways:
+// templates made in memory were numbered 0, which the reader refuses; a
+// modified residue came back with every atom on one point, so a wedge drawn
+// before made the file unreadable ("bonds overlap"); and a template without
+// a drawing was written without its configuration. Through the path a user
+// takes: the conversion, the drawing the molfile conversion makes before it
+// writes a structure without coordinates, the writer, the reader and the
+// expansion.
+TEST(TransformFullCTABtoSCSR, TemplateFormReadsBackFromV3000WithItsStereo)
+{
+    struct Case
+    {
+        const char* name;
+        const char* smiles;
+    };
+    const Case cases[] = {
+        {"G-(D-Ala)-G", "NCC(=O)N[C@H](C)C(=O)NCC(=O)O"},
+        {"G-(Lys+)-G", "NCC(=O)N[C@@H](CCCC[NH3+])C(=O)NCC(=O)O"},
+        {"G-Ala-G", "NCC(=O)N[C@@H](C)C(=O)NCC(=O)O"},
+    };
+    std::vector<std::string> inputs, molfiles;
+    for (const Case& c : cases)
+        for (bool drawn_before : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (drawn_before ? ", drawn before" : ", drawn after"));
+            Molecule mol;
+            loadSmiles(c.smiles, mol);
+            std::string start = canonicalHeavy(mol);
+            if (drawn_before)
+                MolfileLayout::draw(mol);
+            ObjArray<TGroup> templates;
+            aminoAcidFromSmiles("NCC(=O)O", "Gly", 'G', templates.push());
+            aminoAcidFromSmiles("C[C@H](N)C(=O)O", "Ala", 'A', templates.push());
+            aminoAcidFromSmiles("NCCCC[C@H](N)C(=O)O", "Lys", 'K', templates.push());
+
+            transformFullCTABtoSCSR(mol, templates);
+            MolfileLayout::drawStereo(mol);
+            // A modified residue is a superatom whose atoms keep apart.
+            int stacked = 0;
+            for (int i = mol.sgroups.begin(); i != mol.sgroups.end(); i = mol.sgroups.next(i))
+            {
+                const Array<int>& atoms = mol.sgroups.getSGroup(i).atoms;
+                for (int a = 0; a < atoms.size(); a++)
+                    for (int b = a + 1; b < atoms.size(); b++)
+                        stacked += Vec3f::dist(mol.getAtomXyz(atoms[a]), mol.getAtomXyz(atoms[b])) < 0.1f;
+            }
+            EXPECT_EQ(0, stacked);
+            std::string written = molfileText(mol, MolfileSaver::MODE_3000);
+
+            Molecule back;
+            std::string error = errorOf([&] { loadMolfile(written, back); });
+            EXPECT_EQ("", error) << written;
+            if (!error.empty())
+                continue;
+            transformSCSRtoFullCTAB(back);
+            EXPECT_EQ(start, canonicalHeavy(back)) << written;
+
+            // The full structure without its monomer groups, whose drawn
+            // hydrogen another reader would keep.
+            Molecule plain;
+            plain.clone(back, nullptr, nullptr, 0);
+            plain.sgroups.clear();
+            inputs.push_back(c.smiles);
+            molfiles.push_back(molfileText(plain, MolfileSaver::MODE_AUTO));
+        }
+
+    if (!rdkit_test::available())
+        GTEST_SKIP() << "python3-rdkit is not installed: the structures read back were not read by RDKit";
+    EXPECT_EQ("", rdkit_test::disagreements(inputs, molfiles));
 }

@@ -128,13 +128,28 @@ TEST(TransformSCSRtoFullCTAB, ExpandsMonomersJoinedThroughTheirNamedPoints)
     }
     EXPECT_EQ(std::set<std::string>({"H", "OH"}), labels);
 
-    // Every atom sits where its template atom was.
-    for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
+    // Each monomer takes its template's drawing, its centre where its
+    // template atom was (Gly's base atoms have their centre at (0.3, 0.3) of
+    // the template's drawing, Ala's at (0.24, 0)).
+    struct Placement
     {
-        bool of_gly = gly.atoms.find(v) != -1 || mol.getAtomNumber(v) == 1;
-        Vec3f expected = of_gly ? Vec3f(1.5f, 2.5f, 0) : Vec3f(4, 2.5f, 0);
-        EXPECT_FLOAT_EQ(expected.x, mol.getAtomXyz(v).x) << v;
-        EXPECT_FLOAT_EQ(expected.y, mol.getAtomXyz(v).y) << v;
+        Superatom& monomer;
+        Vec2f centre, al, br;
+    };
+    for (const Placement& p : {Placement{gly, Vec2f(1.5f, 2.5f), Vec2f(0, 2.2f), Vec2f(2.4f, 2.2f)},
+                               Placement{ala, Vec2f(4, 2.5f), Vec2f(2.56f, 2.5f), Vec2f(4.96f, 2.5f)}})
+    {
+        SCOPED_TRACE(text(p.monomer.label));
+        Vec2f centre;
+        mol.getAtomsCenterPoint(p.monomer.atoms, centre);
+        EXPECT_NEAR(p.centre.x, centre.x, 1e-5);
+        EXPECT_NEAR(p.centre.y, centre.y, 1e-5);
+        const Vec3f& al = mol.getAtomXyz(pointAtom(p.monomer, "Al"));
+        const Vec3f& br = mol.getAtomXyz(pointAtom(p.monomer, "Br"));
+        EXPECT_NEAR(p.al.x, al.x, 1e-5);
+        EXPECT_NEAR(p.al.y, al.y, 1e-5);
+        EXPECT_NEAR(p.br.x, br.x, 1e-5);
+        EXPECT_NEAR(p.br.y, br.y, 1e-5);
     }
 
     // The repeating unit around Ala covers its monomer now.
@@ -156,15 +171,8 @@ TEST(TransformSCSRtoFullCTAB, ExpandedMoleculeReadsBackFromItsMolfile)
     loadMolfile(molfile(glyAla(), {glycine(), alanine()}), mol);
     transformSCSRtoFullCTAB(mol);
 
-    Array<char> written;
-    ArrayOutput output(written);
-    MolfileSaver saver(output);
-    saver.mode = MolfileSaver::MODE_3000;
-    saver.saveMolecule(mol);
-    written.push(0);
-
     Molecule again;
-    loadMolfile(written.ptr(), again);
+    loadMolfile(molfileText(mol, MolfileSaver::MODE_3000), again);
     EXPECT_EQ(canonicalSmiles(mol), canonicalSmiles(again));
     EXPECT_EQ(mol.sgroups.getSGroupCount(), again.sgroups.getSGroupCount());
     Superatom& gly = superatomLabelled(again, "G");

@@ -1,16 +1,19 @@
-// Fixtures of the monomer tests: V3000 texts built from atom, bond and
-// S-group lines, amino-acid templates (glycine, alanine, serine of class
-// "AA", "Al" at the amine with an H leaving group, "Br" at the carboxyl
-// carbon with an OH leaving group), and readers and writers.
+// Fixtures of the monomer tests (and of the monomer benchmark): V3000 texts
+// built from atom, bond and S-group lines, amino-acid templates (glycine,
+// alanine, serine of class "AA", "Al" at the amine with an H leaving group,
+// "Br" at the carboxyl carbon with an OH leaving group; or any amino acid
+// from its SMILES), and readers and writers.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "base/auto_ptr.h"
 #include "base/exception.h"
 #include "base/obj_array.h"
 #include "formats/canonical_smiles_saver.h"
 #include "formats/molfile_loader.h"
+#include "formats/molfile_saver.h"
 #include "formats/smiles_loader.h"
 #include "io/output.h"
 #include "io/scanner.h"
@@ -122,11 +125,112 @@ inline void loadMolfile(const std::string& text, Molecule& mol)
     loader.loadMolecule(mol);
 }
 
+inline std::string molfileText(Molecule& mol, int mode)
+{
+    Array<char> out;
+    ArrayOutput output(out);
+    MolfileSaver saver(output);
+    saver.mode = mode;
+    saver.saveMolecule(mol);
+    return std::string(out.ptr(), out.size());
+}
+
 inline void loadSmiles(const char* text, Molecule& mol)
 {
     BufferScanner scanner(text);
     SmilesLoader loader(scanner);
     loader.loadMolecule(mol);
+}
+
+// The backbone of a free amino acid: the amine N, the alpha carbon, the
+// carboxyl carbon and its hydroxyl oxygen; false when there is none.
+inline bool findBackbone(Molecule& mol, int& n, int& c, int& oh)
+{
+    for (n = mol.vertexBegin(); n != mol.vertexEnd(); n = mol.vertexNext(n))
+    {
+        if (mol.getAtomNumber(n) != 7)
+            continue;
+        const Vertex& vn = mol.getVertex(n);
+        for (int i = vn.neiBegin(); i != vn.neiEnd(); i = vn.neiNext(i))
+        {
+            int ca = vn.neiVertex(i);
+            if (mol.getAtomNumber(ca) != 6)
+                continue;
+            const Vertex& va = mol.getVertex(ca);
+            for (int j = va.neiBegin(); j != va.neiEnd(); j = va.neiNext(j))
+            {
+                c = va.neiVertex(j);
+                if (mol.getAtomNumber(c) != 6)
+                    continue;
+                bool carbonyl = false;
+                oh = -1;
+                const Vertex& vc = mol.getVertex(c);
+                for (int k = vc.neiBegin(); k != vc.neiEnd(); k = vc.neiNext(k))
+                {
+                    int o = vc.neiVertex(k);
+                    if (mol.getAtomNumber(o) != 8 || mol.getVertex(o).degree() != 1)
+                        continue;
+                    if (mol.getBondOrder(vc.neiEdge(k)) == 2)
+                        carbonyl = true;
+                    else
+                        oh = o;
+                }
+                if (carbonyl && oh != -1)
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+inline int addTemplateSuperatom(Molecule& mol, const std::vector<int>& atoms, const char* cls, const char* label)
+{
+    int idx = mol.sgroups.addSGroup("SUP");
+    Superatom& sa = static_cast<Superatom&>(mol.sgroups.getSGroup(idx));
+    for (int a : atoms)
+        sa.atoms.push(a);
+    sa.class_name.readString(cls, true);
+    sa.label.readString(label, true);
+    return idx;
+}
+
+// The template of a free amino acid given as SMILES, as a caller without
+// drawings makes it: class "AA", "Al" at the amine with an added H leaving
+// group, "Br" at the carboxyl carbon with its OH; the fragment keeps the
+// SMILES's stereo and has no coordinates.
+inline void aminoAcidFromSmiles(const std::string& smiles, const char* name, char letter, TGroup& tgroup)
+{
+    AutoPtr<Molecule> fragment(new Molecule());
+    Molecule& mol = fragment.ref();
+    loadSmiles(smiles.c_str(), mol);
+    int n, c, oh;
+    if (!findBackbone(mol, n, c, oh))
+        throw Exception("no backbone in %s", smiles.c_str());
+    int h = mol.addAtom(1);
+    mol.addBond(n, h, 1);
+
+    std::vector<int> body;
+    for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
+        if (v != h && v != oh)
+            body.push_back(v);
+    Superatom& base = static_cast<Superatom&>(mol.sgroups.getSGroup(addTemplateSuperatom(mol, body, "AA", name)));
+    addTemplateSuperatom(mol, {h}, "LGRP", "H");
+    addTemplateSuperatom(mol, {oh}, "LGRP", "OH");
+    const int points[2][2] = {{n, h}, {c, oh}};
+    const char* ids[2] = {"Al", "Br"};
+    for (int k = 0; k < 2; k++)
+    {
+        Superatom::_AttachmentPoint& point = base.attachment_points.at(base.attachment_points.add());
+        point.atom = points[k][0];
+        point.leaving_atom = points[k][1];
+        point.point_id.readString(ids[k], true);
+    }
+
+    tgroup.template_class.readString("AA", true);
+    tgroup.template_name.readString(name, true);
+    char alias[2] = {letter, 0};
+    tgroup.template_alias.readString(alias, true);
+    tgroup.fragment.reset(fragment.release());
 }
 
 inline std::string canonicalSmiles(Molecule& mol)

@@ -168,5 +168,47 @@ SELECT index_dictionary('d_first_idx') AS dictionary \gset
 INSERT INTO d_first SELECT * FROM d WHERE id > 10000;
 SELECT index_dictionary('d_first_idx') = :'dictionary' AS dictionary_unchanged;
 
+-- Block 1 keeps the form of the records the build prepared. An index built
+-- by an earlier version, whose block 1 has no form, is refused by index
+-- searches and inserts (in a new session, as after an upgrade) with a
+-- message to rebuild it, while sequential scans still answer; REINDEX
+-- makes it usable again, with records of the current form.
+CREATE FUNCTION forget_record_form(regclass) RETURNS bool
+  AS 'vorzo_test', 'vorzo_test_forget_record_form' LANGUAGE C STRICT;
+CREATE TABLE f (id int, m text);
+INSERT INTO f VALUES (1, 'O=c1cccc[nH]1'), (2, 'c1ccccc1');
+CREATE INDEX f_idx ON f USING vorzo (m);
+CREATE TABLE fr (id int, r text);
+INSERT INTO fr VALUES (1, 'O=c1cccc[nH]1>>C');
+CREATE INDEX fr_idx ON fr USING vorzo (r reaction_ops);
+SELECT index_setting('f_idx', 'record_form') AS molecules, index_setting('fr_idx', 'record_form') AS reactions;
+SELECT forget_record_form('f_idx') AS f_idx, forget_record_form('fr_idx') AS fr_idx;
+\c
+SET search_path = build_engine, vorzo;
+SET enable_seqscan = off;
+SELECT id FROM f WHERE m @ ('c1ccccc1', '')::sub;
+\set VERBOSITY sqlstate
+SELECT id FROM f WHERE m @ ('c1ccccc1', '')::sub;
+\set VERBOSITY terse
+INSERT INTO f VALUES (3, 'O=C1C=CC=CN1');
+SELECT id FROM fr WHERE r @ ('O=C1C=CC=CN1>>', '')::rsub;
+INSERT INTO fr VALUES (2, 'O=C1C=CC=CN1>>C');
+SET enable_seqscan = on;
+SET enable_indexscan = off;
+SET enable_bitmapscan = off;
+SELECT id FROM f WHERE m @ ('c1ccccc1', '')::sub ORDER BY id;
+RESET enable_seqscan;
+RESET enable_indexscan;
+RESET enable_bitmapscan;
+REINDEX INDEX f_idx;
+REINDEX INDEX fr_idx;
+SELECT index_setting('f_idx', 'record_form') AS molecules, index_setting('fr_idx', 'record_form') AS reactions;
+SET enable_seqscan = off;
+INSERT INTO f VALUES (3, 'O=C1C=CC=CN1');
+INSERT INTO fr VALUES (2, 'O=C1C=CC=CN1>>C');
+SELECT id FROM f WHERE m @ ('O=c1cccc[nH]1', '')::sub ORDER BY id;
+SELECT id FROM fr WHERE r @ ('O=c1cccc[nH]1>>', '')::rsub ORDER BY id;
+RESET enable_seqscan;
+
 DROP SCHEMA build_engine CASCADE;
 DROP EXTENSION vorzo;

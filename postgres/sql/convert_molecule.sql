@@ -40,6 +40,19 @@ SELECT s, split_part(molfile(s), E'\n', 4) LIKE '%V3000' AS v3000, cansmiles(mol
   FROM (VALUES ('C[C@@H](O)CC'), ('C/C=C/C'), ('C[C@@H](O)C=NO'), ('CC=NO'),
                ('C[C@@H](O)[C@@H](C)N |&1:1,o2:3|'), ('C[C@@H](O)[C@@H](C)c1cc[nH]c1 |&1:1,o2:3|'),
                ('F[P](F)(F)(F)(F)F'), ('F[Si](F)(F)(F)(F)F'), ('c1cc[nH]c1')) AS t(s);
+-- A trans double bond in a ring of 8 to 30 atoms, two in one 30-ring, a
+-- polyene macrolide (natamycin) and a bridgehead the standard layout draws
+-- with two ring bonds in one line: the molfile and the standardizer's
+-- molfile read back as the structure.
+SELECT ring, cansmiles(molfile(s)) = cansmiles(s) AS molfile_same,
+       cansmiles(standardize(s, '')) = cansmiles(s) AS standardized_same
+  FROM (SELECT n, 'C1' || repeat('C', n - 4) || '/C=C/C1' FROM generate_series(8, 30) AS n) AS t(ring, s);
+SELECT s, cansmiles(molfile(s)) = cansmiles(s) AS molfile_same,
+       cansmiles(standardize(s, '')) = cansmiles(s) AS standardized_same
+  FROM (VALUES ('C1CCCCCC/C=C/CCCCCCCCCCCCC/C=C/CCCCCC1'),
+               ('C[C@@H]1C/C=C/C=C/C=C/C=C/[C@@H](C[C@H]2[C@@H]([C@H](C[C@](O2)(C[C@H]3[C@H](O3)/C=C/C(=O)O1)O)O)'
+                'C(=O)O)O[C@H]4[C@H]([C@H]([C@@H]([C@H](O4)C)O)N)O'),
+               ('S1(=O)(=O)[C@H]2[C@H](O)CC[C@@H]1C=CC2')) AS t(s);
 WITH t(m) AS (VALUES (replace('|  program||  0  0  0  0  0  0  0  0  0  0999 V3000|M  V30 BEGIN CTAB|'
                               'M  V30 COUNTS 2 1 0 0 0|M  V30 BEGIN ATOM|M  V30 1 Fe 0 0 0 0|M  V30 2 C 1.5 0 0 0|'
                               'M  V30 END ATOM|M  V30 BEGIN BOND|M  V30 1 9 1 2|M  V30 END BOND|M  V30 END CTAB|'

@@ -36,6 +36,10 @@ SELECT rcml('CCO>>CC=O') LIKE '%<reaction%' AS is_cml, rsmiles(rcml('CCO>>CC=O')
 -- that it comes back.
 SELECT r, rsmiles(rxnfile(r)) AS back
   FROM (VALUES ('C[C@@H](O)CC>>CC(=O)CC'), ('C/C=C/C>>CC(Br)C(Br)C'), ('CC=NO.C[C@@H](N)O>>CC=O')) AS t(r);
+-- A bridgehead's wedges come back from the rxnfile and the mapped rxnfile
+-- alike.
+SELECT r, rsmiles(rxnfile(r)) AS back, rsmiles(aam(r, 'clear')) AS mapped_back
+  FROM (VALUES ('S1(=O)(=O)[C@H]2[C@H](O)CC[C@@H]1C=CC2>>O')) AS t(r);
 
 -- The fingerprint: reactant and product halves of the molecule parts.
 SELECT t AS type, octet_length(rfingerprint('CCO>>CC=O', t)) AS bytes

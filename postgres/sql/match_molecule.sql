@@ -92,8 +92,9 @@ SELECT _sub_internal('C1' || repeat('C', 23) || 'C1',
 UPDATE vorzo_config SET cvalue = '60000' WHERE cname = 'timeout';
 SELECT _sub_internal('C1CCC1', 'C1CC2CC1C2', '') AS after_time_limit;
 
--- A query that cannot be prepared is an ERROR with SQLSTATE XX000 and the
--- query shown.
+-- A query that cannot be prepared is an ERROR with the query shown:
+-- SQLSTATE 22P02 for a query that cannot be read, 22023 for options that
+-- cannot be parsed.
 SELECT failure($$SELECT _sub_internal('C1CC', 'CCO', '')$$);
 SELECT failure($$SELECT _sub_internal('c1ccccc1', 'CCO', 'FOO')$$);
 SELECT failure($$SELECT _sub_internal('c1ccccc1', 'CCO', 'TAU R33')$$);

@@ -199,14 +199,15 @@ SELECT id FROM b WHERE m @ ('c1ccccc1', '')::sub ORDER BY id;
 RESET enable_seqscan;
 SELECT count(*) AS rows FROM b;
 
--- A long scan ends at statement_timeout with the server's cancel.
+-- A long scan ends at statement_timeout with the server's cancel (the
+-- scan takes over 100 ms even on an idle machine with all its threads).
 CREATE TABLE many (id int, m text);
 INSERT INTO many SELECT g, repeat('C', 1 + g % 40) || 'O' FROM generate_series(1, 40000) g;
 SET client_min_messages = warning;
 CREATE INDEX many_idx ON many USING vorzo (m);
 RESET client_min_messages;
 SET enable_seqscan = off;
-SET statement_timeout = '100ms';
+SET statement_timeout = '20ms';
 SELECT count(*) FROM many WHERE m @ ('CO', '')::sub;
 RESET statement_timeout;
 SELECT 1 AS still_up;

@@ -2,7 +2,9 @@
 -- whose unwritten hydrogens have more than one Kekule placement, ring
 -- sulfones written aromatic, one canonical text and one exact-search answer
 -- per structure whatever its spelling, tautomer targets read as the plain
--- match reads them, and canonical texts that read back to themselves.
+-- match reads them, canonical texts that read back to themselves, and
+-- substructure, similarity and tautomer searches in which an aromatic and a
+-- Kekule spelling find each other.
 \set VERBOSITY terse
 CREATE EXTENSION vorzo;
 CREATE SCHEMA structure_identity;
@@ -82,6 +84,47 @@ CREATE INDEX t_idx ON t USING vorzo (m);
 SELECT cond, b.* FROM unnest(ARRAY[
   $$m @ ('c1ccccc1O', 'TAU')::sub$$,
   $$m @ ('c1ccccc1O', '')::sub$$]) AS cond, LATERAL both_ways(cond) b;
+DROP TABLE t;
+
+-- Rings written aromatic that the model does not take as aromatic (an atom
+-- with an exocyclic double bond): each spelling finds the other row by row,
+-- in both directions.
+SELECT q, s, _sub_internal(q, s, '') AS sub, _sub_internal(q, s, 'TAU') AS tau
+  FROM (VALUES ('O=c1ccc2ccccc2o1', 'O=C1C=CC2=CC=CC=C2O1'), ('O=C1C=CC2=CC=CC=C2O1', 'O=c1ccc2ccccc2o1'),
+               ('O=c1cc[nH]cc1', 'O=C1C=CNC=C1'), ('O=C1C=CNC=C1', 'O=c1cc[nH]cc1')) AS c(q, s);
+
+-- Both spellings of coumarin (1, 2), 2-pyridone (3, 4), 4-pyridone (5, 6),
+-- 2(3H)-benzothiazolethione (7, 8) and tropolone (9, 10) stored: each
+-- spelling finds both rows of its structure by substructure, similarity at
+-- 0.9 and tautomer substructure search, by both plans.
+CREATE TABLE t (id int, m text);
+INSERT INTO t VALUES (1, 'O=c1ccc2ccccc2o1'), (2, 'O=C1C=CC2=CC=CC=C2O1'),
+  (3, 'O=c1cccc[nH]1'), (4, 'O=C1C=CC=CN1'), (5, 'O=c1cc[nH]cc1'), (6, 'O=C1C=CNC=C1'),
+  (7, 'S=c1[nH]c2ccccc2s1'), (8, 'S=C1NC2=CC=CC=C2S1'), (9, 'O=c1cccccc1O'), (10, 'O=C1C=CC=CC=C1O');
+CREATE INDEX t_idx ON t USING vorzo (m);
+SELECT q.id, k.search, w.* FROM t q,
+  LATERAL unnest(ARRAY['sub', 'sim 0.9', 'sub TAU'],
+                 ARRAY[format('m @ (%L, %L)::sub', q.m, ''), format('m @ (0.9, 1, %L, %L)::sim', q.m, ''),
+                       format('m @ (%L, %L)::sub', q.m, 'TAU')]) WITH ORDINALITY AS k(search, cond, n),
+  LATERAL both_ways(k.cond) w
+  ORDER BY q.id, k.n;
+-- A SMARTS pattern keeps its meaning: an aromatic atom or bond in it is
+-- aromatic under the model, so coumarin written aromatic as SMARTS finds
+-- no coumarin; written Kekule it finds both rows.
+SELECT cond, b.* FROM unnest(ARRAY[
+  $$m @ ('c1ccc2c(c1)ccc(=O)o2', '')::smarts$$,
+  $$m @ ('O=C1C=Cc2ccccc2O1', '')::smarts$$]) AS cond, LATERAL both_ways(cond) b;
+DROP TABLE t;
+
+-- Reactions: the spellings of 2-pyridone find each other through the index.
+CREATE TABLE t (id int, m text);
+INSERT INTO t VALUES (1, 'O=c1cccc[nH]1>>Oc1ccccn1'), (2, 'O=C1C=CC=CN1>>OC1=NC=CC=C1'), (3, 'CCO>>CC=O');
+CREATE INDEX t_idx ON t USING vorzo (m reaction_ops);
+SELECT cond, b.* FROM unnest(ARRAY[
+  $$m @ ('O=c1cccc[nH]1>>', '')::rsub$$,
+  $$m @ ('O=C1C=CC=CN1>>', '')::rsub$$,
+  $$m @ ('O=c1cccc[nH]1>>Oc1ccccn1', '')::rexact$$,
+  $$m @ ('O=C1C=CC=CN1>>OC1=NC=CC=C1', '')::rexact$$]) AS cond, LATERAL both_ways(cond) b;
 DROP TABLE t;
 DROP SCHEMA structure_identity CASCADE;
 DROP EXTENSION vorzo;

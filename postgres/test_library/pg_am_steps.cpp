@@ -1,6 +1,7 @@
 // Test functions over indexes of the vorzo access method: what the pages
 // hold (meta record, records, bit counts, coordinates pointers, block 1
-// settings, the dictionary) and a record made unreadable on purpose.
+// settings, the dictionary), a record made unreadable on purpose and block 1
+// made to read as an earlier version's build.
 #include <cstring>
 #include <string>
 
@@ -145,6 +146,27 @@ Datum damageStep(FunctionCallInfo fcinfo)
     page.changeAccess(0);
     PG_RETURN_BOOL(true);
 }
+// Makes block 1 read as the block of an index built before its record form
+// was kept: the name of the record form key is overwritten in place, so that
+// the key is missing and the page keeps its layout.
+Datum forgetRecordFormStep(FunctionCallInfo fcinfo)
+{
+    OpenedIndex index(PG_GETARG_OID(0));
+    VorzoPgBuffer page(index.rel, 1, 2, VorzoPgBuffer::MAIN_FORK);
+    int length = 0;
+    char* data = page.getIndexData(length);
+    const std::string key(VorzoPgConfig::RECORD_FORM);
+    bool found = false;
+    for (int i = 0; i + (int)key.size() < length && !found; i++)
+        if (memcmp(data + i, key.c_str(), key.size() + 1) == 0)
+        {
+            // Same length, and a name no setting has.
+            memcpy(data + i, "no_such_key", key.size());
+            found = true;
+        }
+    page.changeAccess(0);
+    PG_RETURN_BOOL(found);
+}
 } // namespace
 
 extern "C" {
@@ -152,6 +174,8 @@ PG_FUNCTION_INFO_V1(vorzo_test_index_summary);
 PG_FUNCTION_INFO_V1(vorzo_test_index_setting);
 PG_FUNCTION_INFO_V1(vorzo_test_index_dictionary);
 PG_FUNCTION_INFO_V1(vorzo_test_damage_record);
+PG_FUNCTION_INFO_V1(vorzo_test_forget_record_form);
+PGDLLEXPORT Datum vorzo_test_forget_record_form(PG_FUNCTION_ARGS);
 PGDLLEXPORT Datum vorzo_test_index_summary(PG_FUNCTION_ARGS);
 PGDLLEXPORT Datum vorzo_test_index_setting(PG_FUNCTION_ARGS);
 PGDLLEXPORT Datum vorzo_test_index_dictionary(PG_FUNCTION_ARGS);
@@ -176,6 +200,11 @@ Datum vorzo_test_index_dictionary(PG_FUNCTION_ARGS)
 Datum vorzo_test_damage_record(PG_FUNCTION_ARGS)
 {
     return pgTestStep(damageStep, fcinfo);
+}
+
+Datum vorzo_test_forget_record_form(PG_FUNCTION_ARGS)
+{
+    return pgTestStep(forgetRecordFormStep, fcinfo);
 }
 
 namespace

@@ -155,7 +155,9 @@ void pgIndexLayout()
     PG_CHECK_EQ(164 + 3736, reader.getSectionInfo(0).pages);
     VorzoPgConfig config;
     reader.readConfigParameters(config);
-    PG_CHECK(config.settings.size() == 1);
+    // The setting given, and the record form every layout stores.
+    PG_CHECK(config.settings.size() == 2);
+    PG_CHECK_EQ(VorzoPgConfig::CURRENT_RECORD_FORM, config.getRecordForm());
     PG_CHECK_ERROR(reader.getSectionStructuresNumber(1), "vorzo index: could not get the buffer: section 1 is out of bounds 1");
     VorzoPgFpData data;
     PG_CHECK_ERROR(reader.insertStructure(data), "vorzo index: can not insert a structure while reading");

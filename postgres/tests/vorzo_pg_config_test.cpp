@@ -117,6 +117,26 @@ TEST(PgConfigStoredForm, RoundTripKeepsSettingsAndRulesInOrder)
     EXPECT_STREQ("1C", back.tautomer_rules.value(back.tautomer_rules.next(back.tautomer_rules.begin())).beg.ptr());
 }
 
+// A build stores the record form it writes; an index stored without the
+// key was built before the forms were numbered.
+TEST(PgConfigStoredForm, RecordForm)
+{
+    VorzoPgConfig earlier;
+    earlier.setParameter("nthreads", "1", 1);
+    EXPECT_EQ(1, earlier.getRecordForm());
+
+    VorzoPgConfig config;
+    config.setParameter("nthreads", "1", 1);
+    config.setCurrentRecordForm();
+    Array<char> stored;
+    config.serialize(stored);
+    VorzoPgConfig back;
+    back.deserialize(stored.ptr(), stored.size());
+    EXPECT_EQ(VorzoPgConfig::CURRENT_RECORD_FORM, back.getRecordForm());
+    EXPECT_EQ(2, back.getRecordForm());
+    EXPECT_TRUE(VorzoPgConfig::isIndexKey(VorzoPgConfig::RECORD_FORM));
+}
+
 TEST(PgConfigStoredForm, DuplicateNameIsRefused)
 {
     std::string setting = int32(9) + std::string("nthreads\0", 9) + int32(1) + "1";

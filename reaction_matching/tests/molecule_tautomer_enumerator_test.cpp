@@ -228,6 +228,75 @@ namespace
 {
 
 // Canonical SMILES of every layer as built, in layer order.
+// The tautomers the positions hand out, both as built and aromatized, by
+// canonical SMILES; "order 0" is added when a form has a bond without order.
+std::set<std::string> handedOut(const char* smiles, TautomerMethod method)
+{
+    Molecule mol;
+    load(smiles, mol);
+    TautomerEnumerator tautomers(mol, method);
+    std::set<std::string> result;
+    for (int start : {tautomers.beginNotAromatized(), tautomers.beginAromatized()})
+        for (int n = start; tautomers.isValid(n); n = tautomers.next(n))
+        {
+            Molecule form;
+            tautomers.constructMolecule(form, n);
+            for (int e = form.edgeBegin(); e != form.edgeEnd(); e = form.edgeNext(e))
+                if (form.getBondOrder(e) == 0)
+                    result.insert("order 0");
+            result.insert(canonical(form));
+        }
+    return result;
+}
+
+// An aromatic-written ring the model does not take as aromatic starts from
+// its Kekule form: the same tautomers as the Kekule spelling, by both
+// methods, and none with a bond of order 0.
+TEST(TautomerEnumeratorTest, AromaticSpellingGivesTheKekuleForms)
+{
+    struct Case
+    {
+        const char* aromatic;
+        const char* kekule;
+    };
+    const Case cases[] = {
+        {"O=c1cc[nH]cc1", "O=C1C=CNC=C1"},
+        {"O=c1cccc[nH]1", "O=C1C=CC=CN1"},
+    };
+    for (TautomerMethod method : {INCHI, RSMARTS})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.aromatic) + (method == INCHI ? " by InChI" : " by rules"));
+            std::set<std::string> forms = handedOut(c.aromatic, method);
+            EXPECT_EQ(handedOut(c.kekule, method), forms);
+            EXPECT_GE(forms.size(), 2u);
+            EXPECT_EQ(0u, forms.count("order 0"));
+        }
+}
+
+TEST(TautomerEnumeratorTest, AromaticBondsWithoutKekuleFormAreRefused)
+{
+    // An azepine whose nitrogen has no hydrogen count and a five-ring of
+    // carbons: no Kekule form without added hydrogens.
+    for (const char* smiles : {"c1ccccnc1", "c1cccc1"})
+        for (TautomerMethod method : {INCHI, RSMARTS})
+        {
+            SCOPED_TRACE(smiles);
+            Molecule mol;
+            load(smiles, mol);
+            std::string error = "no error";
+            try
+            {
+                TautomerEnumerator tautomers(mol, method);
+            }
+            catch (Exception& e)
+            {
+                error = e.message();
+            }
+            EXPECT_EQ("tautomer enumerator: the structure's aromatic bonds cannot be kekulized", error);
+        }
+}
+
 std::vector<std::string> layerList(TautomerEnumerator& tautomers)
 {
     std::vector<std::string> out;

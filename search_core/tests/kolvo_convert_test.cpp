@@ -3,10 +3,14 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "formats/canonical_smiles_saver.h"
+#include "io/output.h"
 #include "io/scanner.h"
 #include "molecule/molecule.h"
 #include "reaction/reaction.h"
+#include "reaction/rsmiles_loader.h"
 #include "reaction/rxnfile_loader.h"
 #include "reaction/zcr_loader.h"
 #include "search_core/kolvo_convert_c.h"
@@ -26,6 +30,36 @@ void loadRxnfile(const std::string& rxnfile, Reaction& rxn)
 {
     BufferScanner scanner(rxnfile.c_str());
     RxnfileLoader(scanner).loadReaction(rxn);
+}
+
+// The canonical SMILES of the reaction's molecules in order, stereo and
+// all (reaction SMILES leave a ring's cis-trans bonds out).
+std::vector<std::string> molecules(Reaction& rxn)
+{
+    std::vector<std::string> texts;
+    for (int i = rxn.begin(); i != rxn.end(); i = rxn.next(i))
+    {
+        Array<char> out;
+        ArrayOutput output(out);
+        CanonicalSmilesSaver(output).saveMolecule(rxn.getMolecule(i));
+        texts.push_back(std::string(out.ptr(), out.size()));
+    }
+    return texts;
+}
+
+std::vector<std::string> moleculesOfSmiles(const std::string& smiles)
+{
+    Reaction rxn;
+    BufferScanner scanner(smiles.c_str());
+    RSmilesLoader(scanner).loadReaction(rxn);
+    return molecules(rxn);
+}
+
+std::vector<std::string> moleculesOfRxnfile(const std::string& rxnfile)
+{
+    Reaction rxn;
+    loadRxnfile(rxnfile, rxn);
+    return molecules(rxn);
 }
 
 } // namespace
@@ -65,12 +99,15 @@ TEST(KolvoConvert, RxnfileWithoutLayout)
 TEST(KolvoConvert, RxnfileKeepsStereo)
 {
     ConfiguredSession session;
-    for (const std::string input : {"C[C@@H](O)CC>>CC(=O)CC", "C/C=C/C>>CC(Br)C(Br)C", "CC=NO.C[C@@H](N)O>>CC=O"})
+    for (const std::string input : {"C[C@@H](O)CC>>CC(=O)CC", "C/C=C/C>>CC(Br)C(Br)C", "CC=NO.C[C@@H](N)O>>CC=O",
+                                    // Drawn again by the smart layout.
+                                    "CO.C1CCC/C=C/CC1>>C1CCCCCCC1", "S1(=O)(=O)[C@H]2[C@H](O)CC[C@@H]1C=CC2>>O"})
     {
         SCOPED_TRACE(input);
         std::string rxnfile = text(kolvoRxnfile(input.data(), (int)input.size()));
         ASSERT_EQ(0u, rxnfile.find("$RXN")) << rxnfile << coreError();
         EXPECT_EQ(rsmiles(input), rsmiles(rxnfile)) << rxnfile;
+        EXPECT_EQ(moleculesOfSmiles(input), moleculesOfRxnfile(rxnfile)) << rxnfile;
     }
 }
 
@@ -259,6 +296,20 @@ TEST(KolvoAAM, ClearGivesALaidOutRxnfileWithoutNumbers)
             }
         }
         EXPECT_TRUE(laid_out);
+    }
+}
+
+// The mapped rxnfile of a reaction without coordinates is drawn as the
+// rxnfile conversion draws it.
+TEST(KolvoAAM, LaidOutResultKeepsTheStereo)
+{
+    ConfiguredSession session;
+    for (const std::string input : {"C1CCC/C=C/CC1>>C1CCCCCCC1", "S1(=O)(=O)[C@H]2[C@H](O)CC[C@@H]1C=CC2>>O"})
+    {
+        SCOPED_TRACE(input);
+        std::string rxnfile = text(kolvoAAM(input.data(), (int)input.size(), "CLEAR"));
+        ASSERT_EQ(0u, rxnfile.find("$RXN")) << rxnfile << coreError();
+        EXPECT_EQ(moleculesOfSmiles(input), moleculesOfRxnfile(rxnfile)) << rxnfile;
     }
 }
 

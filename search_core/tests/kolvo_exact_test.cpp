@@ -134,8 +134,11 @@ TEST_F(KolvoExactTest, MatchUnderFlags)
         // Isotopes count under MAS only.
         {"[13CH3]CO>>CC=O", "ALL -MAS", "CCO>>CC=O", true},
         {"[13CH3]CO>>CC=O", "", "CCO>>CC=O", false},
-        // Kekule and aromatic forms are one reaction.
+        // Kekule and aromatic forms are one reaction, also where the model
+        // does not take the ring written aromatic as aromatic.
         {"C1=CC=CC=C1>>C1CCCCC1", "", "c1ccccc1>>C1CCCCC1", true},
+        {"O=c1cccc[nH]1>>Oc1ccccn1", "", "O=C1C=CC=CN1>>OC1=NC=CC=C1", true},
+        {"O=C1C=CC2=CC=CC=C2O1>>C", "", "O=c1ccc2ccccc2o1>>C", true},
         // Stereo under STE.
         {"C/C=C/C>>CCCC", "", "C/C=C\\C>>CCCC", false},
         {"C/C=C/C>>CCCC", "ALL -STE", "C/C=C\\C>>CCCC", true},

@@ -13,6 +13,7 @@
 #include "reaction/rsmiles_loader.h"
 #include "reaction/rxnfile_loader.h"
 #include "search_core/kolvo_substructure.h"
+#include "search_core/match_aromatization.h"
 #include "search_core/tests/core_session.h"
 #include "search_core/tests/kolvo_fixture.h"
 #include "search_core/vorzo_context.h"
@@ -36,14 +37,14 @@ protected:
         return *VorzoContext::get(0);
     }
 
-    // The reaction coded as the index stores it: aromatized, on the
-    // context's dictionary.
+    // The reaction coded as the index stores it: aromatized from its Kekule
+    // form, on the context's dictionary.
     std::string recordOf(const char* rsmiles)
     {
         Reaction reaction;
         BufferScanner scanner(rsmiles);
         RSmilesLoader(scanner).loadReaction(reaction);
-        reaction.aromatize(AromaticityOptions(AromaticityOptions::PLAIN));
+        vorzo_core::aromatizeForMatching(reaction);
         Array<char> record;
         ArrayOutput output(record);
         CrfSaver(context().cmf_dict, output).saveReaction(reaction);
@@ -100,6 +101,11 @@ TEST_F(KolvoSubstructureTest, TextTargets)
         {"[CH3:1][OH:2]>>[CH2:1]=[O:2]", false, "[CH3:7][OH:8]>>[CH2:7]=[O:8]", true},
         {"[CH3:1][OH:2]>>[CH2:1]=[O:2]", false, "[CH3:7][OH:8]>>[CH2:8]=[O:7]", false},
         {"CO>>C=O", false, "[CH3:7][OH:8]>>[CH2:8]=[O:7]", true},
+        // Aromatic and Kekule spellings find each other, also where the
+        // model does not take the ring written aromatic as aromatic.
+        {"O=c1cccc[nH]1>>", false, "O=C1C=CC=CN1>>OC1=NC=CC=C1", true},
+        {"O=C1C=CC=CN1>>", false, "O=c1cccc[nH]1>>Oc1ccccn1", true},
+        {">>O=c1ccc2ccccc2o1", false, "C>>O=C1C=CC2=CC=CC=C2O1", true},
         // SMARTS is not aromatized: explicit double bonds never meet an
         // aromatic target bond.
         {"[#6]1=[#6]-[#6]=[#6]-[#6]=[#6]-1>>", true, "Cc1ccccc1>>Cc1ccccc1", false},
@@ -138,6 +144,11 @@ TEST_F(KolvoSubstructureTest, StoredRecordsMatchAsTheirTexts)
     substructure.loadQuery("c1ccccc1O>>");
     EXPECT_TRUE(matchRecord(substructure, recordOf("Oc1ccccc1C>>O=C1CC=CC=C1")));
     EXPECT_FALSE(matchRecord(substructure, recordOf("OC1CCCCC1>>O=C1CCCCC1")));
+    // Either spelling of a pyridone finds the record of the other.
+    substructure.loadQuery("O=c1cccc[nH]1>>");
+    EXPECT_TRUE(matchRecord(substructure, recordOf("O=C1C=CC=CN1>>C")));
+    substructure.loadQuery("O=C1C=CC=CN1>>");
+    EXPECT_TRUE(matchRecord(substructure, recordOf("O=c1cccc[nH]1>>C")));
 }
 
 TEST_F(KolvoSubstructureTest, QueryFingerprintHasScreeningPartsOnly)
@@ -200,6 +211,26 @@ TEST_F(KolvoSubstructureTest, HighlightedTargetIsLaidOutAndKeepsBondOrdersOnRequ
     for (int e = stored.edgeBegin(); e != stored.edgeEnd(); e = stored.edgeNext(e))
         aromatic += stored.getBondOrder(e) == aromatic_order;
     EXPECT_EQ(6, aromatic);
+}
+
+// The highlighted target is drawn as the rxnfile conversion draws: the
+// trans double bond of the eight-membered ring stays trans.
+TEST_F(KolvoSubstructureTest, HighlightedTargetKeepsRingTransBond)
+{
+    KolvoSubstructure substructure(context());
+    substructure.loadQuery("C=C>>");
+    substructure.loadTarget("C1CCC/C=C/CC1>>C1CCCCCCC1");
+    ASSERT_TRUE(substructure.matchLoadedTarget());
+    Array<char> out;
+    substructure.getHighlightedTarget(out);
+    Reaction shown;
+    readRxnfile(out, shown);
+    Molecule& reactant = shown.getMolecule(shown.reactantBegin());
+    int trans = 0;
+    for (int e = reactant.edgeBegin(); e != reactant.edgeEnd(); e = reactant.edgeNext(e))
+        if (reactant.cis_trans.getParity(e) != 0 && reactant.cis_trans.isRingTransBond(e))
+            trans++;
+    EXPECT_EQ(1, trans);
 }
 
 TEST_F(KolvoSubstructureTest, TextTargetsAreCorrectedBeforeMatching)

@@ -1,13 +1,18 @@
 // Molecule conversion and check calls of the core.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 #include "formats/molfile_loader.h"
 #include "formats/zcm_loader.h"
 #include "io/output.h"
 #include "io/scanner.h"
+#include "layout/tests/stereo_drawing_cases.h"
 #include "molecule/molecule.h"
 #include "search_core/sulvo_convert_c.h"
 #include "search_core/tests/convert_fixture.h"
@@ -49,6 +54,50 @@ std::string countsLine(const std::string& molfile)
     for (int i = 0; i < 3 && start != std::string::npos; i++)
         start = molfile.find('\n', start) + 1;
     return molfile.substr(start, molfile.find('\n', start) - start);
+}
+
+std::string inchiKey(const std::string& input)
+{
+    int length = 0;
+    std::string inchi = text(sulvoInChI(input.data(), (int)input.size(), "", &length));
+    return text(sulvoInChIKey(inchi.c_str()));
+}
+
+// RDKit's reading of each molfile as isomeric SMILES (empty for one it
+// refuses), by tests/rdkit_reading.py. False when Debian's python3 or
+// python3-rdkit is missing; a failure of the script fails the test.
+bool readByRdkit(const std::vector<std::string>& molfiles, std::vector<std::string>& smiles)
+{
+    char path[] = "/tmp/sulvo_convert_test_XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0)
+    {
+        ADD_FAILURE() << "cannot create " << path;
+        return false;
+    }
+    std::string sdf;
+    for (const std::string& molfile : molfiles)
+        sdf += molfile + "$$$$\n";
+    bool written = write(fd, sdf.data(), sdf.size()) == (ssize_t)sdf.size();
+    close(fd);
+    std::string command = std::string("/usr/bin/python3 ") + RDKIT_READING + " " + path + " 2>/dev/null";
+    FILE* pipe = written ? popen(command.c_str(), "r") : nullptr;
+    smiles.clear();
+    int status = -1;
+    if (pipe != nullptr)
+    {
+        char line[65536];
+        while (fgets(line, sizeof(line), pipe) != nullptr)
+            smiles.push_back(std::string(line, strcspn(line, "\n")));
+        status = pclose(pipe);
+    }
+    unlink(path);
+    int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (code == 3 || code == 127)
+        return false;
+    EXPECT_EQ(0, code) << command;
+    EXPECT_EQ(molfiles.size(), smiles.size());
+    return code == 0;
 }
 
 } // namespace
@@ -155,6 +204,45 @@ TEST(SulvoConvert, MolfilesReadBackAsTheStructureWritten)
         ASSERT_FALSE(molfile.empty()) << coreError();
         EXPECT_NE(std::string::npos, countsLine(molfile).find(c.dialect)) << molfile;
         EXPECT_EQ(smiles(c.input, 1), smiles(molfile, 1)) << molfile;
+    }
+}
+
+// Trans double bonds of rings of 8 to 30 atoms, a polyene macrolide and a
+// bridgehead with two ring bonds in one line: the molfile and the
+// standardizer's molfile read back as the structure.
+TEST(SulvoConvert, MolfilesKeepRingTransBondsAndBridgeheads)
+{
+    ConfiguredSession session;
+    for (const std::string& input : layout_test::stereoDrawingCases())
+    {
+        SCOPED_TRACE(input);
+        std::string expected = smiles(input, 1);
+        std::string molfile = text(sulvoMolfile(input.data(), (int)input.size()));
+        ASSERT_NE("<null>", molfile) << coreError();
+        EXPECT_EQ(expected, smiles(molfile, 1));
+        std::string standardized = text(sulvoStandardize(input.data(), (int)input.size(), ""));
+        ASSERT_NE("<null>", standardized) << coreError();
+        EXPECT_EQ(expected, smiles(standardized, 1));
+    }
+}
+
+// Another toolkit reads the same molfiles as the same stereoisomers: the
+// InChIKey of RDKit's reading is the input's.
+TEST(SulvoConvert, RdkitReadsTheMolfilesAsTheSameIsomers)
+{
+    ConfiguredSession session;
+    std::vector<std::string> inputs = layout_test::stereoDrawingCases();
+    std::vector<std::string> molfiles;
+    for (const std::string& input : inputs)
+        molfiles.push_back(text(sulvoMolfile(input.data(), (int)input.size())));
+    std::vector<std::string> read;
+    if (!readByRdkit(molfiles, read))
+        GTEST_SKIP() << "python3-rdkit is not installed";
+    for (size_t i = 0; i < inputs.size() && i < read.size(); i++)
+    {
+        SCOPED_TRACE(inputs[i]);
+        ASSERT_NE("", read[i]) << molfiles[i];
+        EXPECT_EQ(inchiKey(inputs[i]), inchiKey(read[i])) << read[i] << "\n" << molfiles[i];
     }
 }
 

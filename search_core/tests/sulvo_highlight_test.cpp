@@ -128,11 +128,14 @@ TEST(SulvoHighlight, DrawnTargetKeepsItsCoordinates)
     EXPECT_TRUE(read.isAtomHighlighted(2));
 }
 
-TEST(SulvoHighlight, LaidOutTargetKeepsItsStereocentre)
+TEST(SulvoHighlight, LaidOutTargetKeepsItsStereo)
 {
-    // Read from SMILES, the centre has no wedge until the layout's
-    // coordinates exist and the centre marks its bonds again.
-    for (const char* smiles : {"C[C@H](N)C(=O)O", "C[C@@H](N)C(=O)O"})
+    // Read from SMILES, a centre has no wedge until the layout's
+    // coordinates exist and the centre marks its bonds again; a trans
+    // double bond of a large ring and a bridgehead's wedge need the drawing
+    // checked.
+    for (const char* smiles : {"C[C@H](N)C(=O)O", "C[C@@H](N)C(=O)O", "C1CCC/C=C/CC1",
+                               "S1(=O)(=O)[C@H]2[C@H](O)CC[C@@H]1C=CC2"})
     {
         SCOPED_TRACE(smiles);
         Molecule target;
@@ -143,7 +146,6 @@ TEST(SulvoHighlight, LaidOutTargetKeepsItsStereocentre)
         writeHighlightedMolfile(target, nullptr, out);
         Molecule read;
         loadMolfile(out, read);
-        ASSERT_EQ(1, read.stereocenters.size());
         EXPECT_EQ(before, canonical(read));
     }
 }

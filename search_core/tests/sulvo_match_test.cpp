@@ -223,13 +223,18 @@ TEST(SulvoMatch, StoredRecordsMatchAsTheirTexts)
         {"EXACT", "N=c1[nH]ccs1", "", "N=C1NC=CS1", 1},
         {"EXACT", "O=S1(=O)C=CC2=CC=CC=C21", "", "O=s1(=O)ccc2ccccc21", 1},
         {"EXACT", "C1=NN=CC2=NC=CN=C12", "", "c1nncc2nccnc12", 1},
-        // A stored record keeps the bonds substructure search has always
-        // seen.
+        // Nor does substructure search.
         {"SUB", "O=c1cccc[nH]1", "", "O=c1cccc[nH]1", 1},
+        {"SUB", "O=c1cccc[nH]1", "", "O=C1C=CC=CN1", 1},
         // Tautomer targets with fused rings around a bridgehead nitrogen.
         {"SUB", "c1ccccc1O", "TAU", "Oc1ccccc1.c1ccn2nccc2c1", 1},
         {"SUB", "c1ccccc1O", "TAU", "Oc1ccccc1.c1nc2ncccn2n1", 1},
         {"SUB", "c1ccccc1O", "TAU", "Oc1ccccc1.c1ncn2ccnc2n1", 1},
+        // Chains through rings with aromatic nitrogens, whose Kekule check
+        // reads a copy of the matched part of the target.
+        {"SUB", "NC=O", "TAU", "c1csc(CC(=O)Cc2nc(O)cc(C=O)n2)c1NNC=O", 1},
+        {"SUB", "CC(=O)C", "TAU", "O=C(NN=C1CCCCC1)c1cc(O)c2cc(SC3=NCCCC3)ccc2n1", 1},
+        {"SUB", "CC(=O)C", "TAU", "C[n+]1cccc2ccc(O)cc21", 1},
     };
     for (const auto& c : cases)
     {
@@ -245,6 +250,97 @@ TEST(SulvoMatch, StoredRecordsMatchAsTheirTexts)
     std::string junk = "\x01\x02";
     EXPECT_EQ(-1, sulvoMatchTargetBinary(junk.data(), (int)junk.size(), nullptr, 0));
     EXPECT_NE(std::string(""), vorzoGetWarning());
+}
+
+// Every bit of the query's screening fingerprint is set in the record's.
+bool passesScreening(const std::string& record_fp)
+{
+    const char* query = nullptr;
+    int length = 0;
+    EXPECT_EQ(1, sulvoGetQueryFingerprint(&query, &length)) << vorzoGetError();
+    if (length != (int)record_fp.size())
+        return false;
+    for (int i = 0; i < length; i++)
+        if ((query[i] & ~record_fp[i]) != 0)
+            return false;
+    return true;
+}
+
+// One structure, one answer whatever its spelling: rings written aromatic
+// that the model does not take as aromatic (an atom with an exocyclic double
+// bond) give the record of their Kekule spelling, and each spelling finds
+// the other, as text and as stored record after the index's screening, by
+// every search that reads a structure.
+TEST(SulvoMatch, AromaticAndKekuleSpellingsFindEachOther)
+{
+    MatchSession s;
+    markRulesReady();
+    const struct
+    {
+        const char* aromatic;
+        const char* kekule;
+    } structures[] = {
+        {"O=c1ccc2ccccc2o1", "O=C1C=CC2=CC=CC=C2O1"}, // coumarin
+        {"O=c1cccc[nH]1", "O=C1C=CC=CN1"},           // 2-pyridone
+        {"O=c1cc[nH]cc1", "O=C1C=CNC=C1"},           // 4-pyridone
+        {"S=c1[nH]c2ccccc2s1", "S=C1NC2=CC=CC=C2S1"}, // 2(3H)-benzothiazolethione
+        {"O=c1cccccc1O", "O=C1C=CC=CC=C1O"},         // tropolone
+    };
+    const struct
+    {
+        const char* type;
+        const char* options;
+    } searches[] = {{"SUB", ""}, {"SUB", "TAU"}, {"EXACT", ""}, {"EXACT", "TAU"}};
+    for (const auto& structure : structures)
+    {
+        PreparedMolecule records[2];
+        const std::string texts[2] = {structure.aromatic, structure.kekule};
+        for (int i = 0; i < 2; i++)
+        {
+            ASSERT_EQ(1, vorzoIndexBegin()) << vorzoGetError();
+            vorzoSetIndexRecordData(1, texts[i].data(), (int)texts[i].size());
+            ASSERT_EQ(1, sulvoIndexProcessSingleRecord()) << vorzoGetWarning() << vorzoGetError();
+            records[i] = readPrepared();
+            vorzoIndexEnd();
+        }
+        EXPECT_TRUE(records[0] == records[1]) << structure.aromatic;
+
+        for (int q = 0; q < 2; q++)
+        {
+            const std::string& query = texts[q];
+            const std::string& target = texts[1 - q];
+            const PreparedMolecule& record = records[1 - q];
+            for (const auto& search : searches)
+            {
+                SCOPED_TRACE(std::string(search.type) + " [" + search.options + "] " + query + " in " + target);
+                ASSERT_EQ(1, sulvoSetupMatch(search.type, query.c_str(), search.options)) << vorzoGetError();
+                EXPECT_EQ(1, matchText(target)) << vorzoGetWarning() << vorzoGetError();
+                if (std::string(search.type) == "SUB")
+                {
+                    EXPECT_TRUE(passesScreening(record.fp));
+                }
+                EXPECT_EQ(1, matchRecord(StoredRecord{record.cmf, record.xyz})) << vorzoGetWarning();
+            }
+            SCOPED_TRACE("SIM " + query + " to " + target);
+            ASSERT_EQ(1, sulvoSetupMatch("SIM", query.c_str(), "")) << vorzoGetError();
+            EXPECT_EQ(1, matchText(target));
+            float score = 0;
+            EXPECT_EQ(1, sulvoSimilarityGetScore(&score));
+            EXPECT_FLOAT_EQ(1.0f, score);
+        }
+    }
+
+    // A SMARTS pattern keeps its meaning: an aromatic atom or bond in it is
+    // aromatic under the model, so coumarin's lactone ring written aromatic
+    // finds no coumarin, whatever its spelling; written Kekule it finds both.
+    for (const char* target : {"O=c1ccc2ccccc2o1", "O=C1C=CC2=CC=CC=C2O1"})
+    {
+        SCOPED_TRACE(target);
+        ASSERT_EQ(1, sulvoSetupMatch("SMARTS", "c1ccc2c(c1)ccc(=O)o2", "")) << vorzoGetError();
+        EXPECT_EQ(0, matchText(target));
+        ASSERT_EQ(1, sulvoSetupMatch("SMARTS", "O=C1C=Cc2ccccc2O1", "")) << vorzoGetError();
+        EXPECT_EQ(1, matchText(target));
+    }
 }
 
 TEST(SulvoMatch, ThreeDimensionalMatch)

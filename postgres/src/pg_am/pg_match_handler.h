@@ -14,6 +14,7 @@
 #include "pg_common/vorzo_pg_error.h"
 #include "pg_common/vorzo_pg_text.h"
 #include "pg_core/vorzo_pg_call_site.h"
+#include "pg_core/vorzo_pg_core_failure.h"
 #include "search_core/vorzo_core_c.h"
 
 namespace vorzo_pg
@@ -40,8 +41,9 @@ public:
     // Prepares the query and matches the target (text or bytea): 1 match,
     // 0 none, negative when the target could not be matched (a WARNING has
     // been reported). A query that cannot be prepared throws VorzoPgError,
-    // with the query as the detail of the call's ERROR. options may be the
-    // null datum (the gross formula search reads none).
+    // with the query as the detail of the call's ERROR and the SQLSTATE of
+    // what the core failed on. options may be the null datum (the gross
+    // formula search reads none).
     int matchInternal(Datum query_datum, Datum target_datum, Datum options_datum, EntryReport& report,
                       bool target_binary)
     {
@@ -55,7 +57,7 @@ public:
             int query_length = 0;
             const char* query_bytes = query.getText(query_length);
             setErrorDetail(report, "query: ", query_bytes, query_length, false);
-            throw VorzoPgError("Error while vorzo%s loading %s: %s", type, Side::NOUN, vorzoGetError());
+            throw coreFailure(VorzoPgError("Error while vorzo%s loading %s: %s", type, Side::NOUN, vorzoGetError()));
         }
 
         int length = 0;
@@ -73,7 +75,7 @@ public:
         if (result < -1)
         {
             setErrorDetail(report, "target: ", bytes, length, target_binary);
-            throw VorzoPgError("Error while vorzo%s matching %s: %s", type, Side::NOUN, vorzoGetError());
+            throw coreFailure(VorzoPgError("Error while vorzo%s matching %s: %s", type, Side::NOUN, vorzoGetError()));
         }
         if (result < 0)
         {

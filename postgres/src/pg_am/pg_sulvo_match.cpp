@@ -177,7 +177,7 @@ Datum massMatch(FunctionCallInfo fcinfo, EntryReport& report, bool less)
         // alike, with the scanner's rules and messages.
         VorzoPgTextReader reader(bound_text, (int)strlen(bound_text));
         setErrorDetail(report, "mass: ", bound_text, (int)strlen(bound_text), false);
-        bound = reader.readFloat();
+        bound = withSqlState(ERRCODE_INVALID_TEXT_REPRESENTATION, [&] { return reader.readFloat(); });
         report.detail[0] = 0;
     }
 
@@ -197,7 +197,7 @@ Datum massMatch(FunctionCallInfo fcinfo, EntryReport& report, bool less)
     if (result < 0)
     {
         setErrorDetail(report, "target: ", bytes, length, argumentIsBytea(fcinfo, 0));
-        throw VorzoPgError("%s: %s", "mass matcher: error while calculating mass", vorzoGetError());
+        throw coreFailure(VorzoPgError("%s: %s", "mass matcher: error while calculating mass", vorzoGetError()));
     }
     return BoolGetDatum(less ? mass < bound : mass > bound);
 }

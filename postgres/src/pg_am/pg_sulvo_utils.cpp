@@ -9,6 +9,7 @@
 #include "pg_am/pg_vorzo_server.h"
 #include "pg_common/vorzo_pg_data_processing.h"
 #include "pg_common/vorzo_pg_error.h"
+#include "pg_core/vorzo_pg_core_failure.h"
 #include "search_core/sulvo_convert_c.h"
 #include "search_core/vorzo_core_c.h"
 
@@ -66,7 +67,7 @@ Datum ConversionCall::checkResult(const char* problem)
     if (error != nullptr && error[0] != 0)
     {
         setErrorDetail(_report, "structure: ", _bytes, _length, argumentIsBytea(_fcinfo, 0));
-        throw VorzoPgError("%s: %s", _name, error);
+        throw coreFailure(VorzoPgError("%s: %s", _name, error));
     }
     _fcinfo->isnull = true;
     return (Datum)0;
@@ -74,8 +75,9 @@ Datum ConversionCall::checkResult(const char* problem)
 
 Datum ConversionCall::failed()
 {
-    // The setting is read before the error text is taken: a failed read
-    // (the setting never pushed) leaves 0 and its own text as the error.
+    // The setting is read before the error text and its kind are taken: a
+    // failed read (the setting never pushed) leaves 0 and its own text as
+    // the error.
     int reject = 0;
     vorzoGetConfigInt("reject_invalid_structures", &reject);
     Array<char> message;
@@ -84,7 +86,7 @@ Datum ConversionCall::failed()
     if (reject > 0)
     {
         setErrorDetail(_report, "structure: ", _bytes, _length, binary);
-        throw VorzoPgError("%s", message.ptr());
+        throw coreFailure(VorzoPgError("%s", message.ptr()));
     }
     char detail[DETAIL_SIZE];
     describeInput(detail, sizeof(detail), "structure: ", _bytes, _length, binary);

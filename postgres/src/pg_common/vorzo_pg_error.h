@@ -30,6 +30,24 @@ inline int serverErrorCode(const tarvic::Exception& e)
     return e.code() > 0 ? e.code() : 0;
 }
 
+// Runs body and returns its result; a toolkit error it raises that carries
+// no server SQLSTATE passes on carrying code, the SQLSTATE that the entry
+// point then reports. For the layer's own readers of a caller's query and
+// option texts.
+template <typename Body> auto withSqlState(int code, Body&& body) -> decltype(body())
+{
+    try
+    {
+        return body();
+    }
+    catch (tarvic::Exception& e)
+    {
+        if (serverErrorCode(e) == 0)
+            e.setCode(code);
+        throw;
+    }
+}
+
 // Reports a server WARNING formatted from format with one text argument;
 // for destructors and other places from which nothing may escape, so any
 // failure of the report itself is swallowed. A pending cancel is left for

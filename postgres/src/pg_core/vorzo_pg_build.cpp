@@ -12,7 +12,6 @@
 #include "pg_core/vorzo_pg_config.h"
 #include "pg_core/vorzo_pg_kolvo_build_engine.h"
 #include "pg_core/vorzo_pg_progress.h"
-#include "pg_core/vorzo_pg_shadow.h"
 #include "pg_core/vorzo_pg_sulvo_build_engine.h"
 
 extern "C" {
@@ -141,22 +140,17 @@ void VorzoPgBuild::_openUpdate()
         _index.readMetaInfo();
         VorzoPgConfig config;
         _index.readConfigParameters(config);
+        _index.checkRecordForm(config);
         made->engine.reset(engineOfType(_index.getIndexType(), config, _relName.ptr()));
         if (made->engine.get() == nullptr)
             throw Error("internal error: unknown index type %d", _index.getIndexType());
         made->engine->setRelation(_indexRelation);
         made->engine->setDeferCoding(true);
-        // A build that may be swapped in for another index tied the shadow
-        // tables to the indexed table; once the index is valid they hang on
-        // it (the index turning valid invalidates the entry, so this runs
-        // again then).
-        const char* keys[] = {VorzoPgConfig::SHADOW_TABLE_OID, VorzoPgConfig::SHADOW_HASH_TABLE_OID};
-        for (const char* key : keys)
-            if (config.settings.find(key))
-            {
-                Array<char>& text = config.settings.at(key);
-                VorzoPgShadow::tieToIndex(_indexRelation, VorzoPgShadow::parseOid(text.ptr(), text.size()));
-            }
+        // An insert never moves the ties of the shadow tables: the sessions
+        // inserting beside REINDEX CONCURRENTLY would update the same
+        // catalog rows as each other and as the rebuild, which moves them
+        // itself when it drops the old index (VACUUM does it after a
+        // rebuild that stopped before that).
         _entry = static_cast<InsertEntry*>(_cached.keep(made.release()));
     }
     _entry->engine->setRelation(_indexRelation);

@@ -180,7 +180,22 @@ void VorzoPgConfig::setUpVorzoConfiguration()
 
 bool VorzoPgConfig::isIndexKey(const char* name)
 {
-    return strcmp(name, SHADOW_TABLE_OID) == 0 || strcmp(name, SHADOW_HASH_TABLE_OID) == 0;
+    return strcmp(name, SHADOW_TABLE_OID) == 0 || strcmp(name, SHADOW_HASH_TABLE_OID) == 0 ||
+           strcmp(name, RECORD_FORM) == 0;
+}
+
+void VorzoPgConfig::setCurrentRecordForm()
+{
+    Array<char> text;
+    _toString(CURRENT_RECORD_FORM, text);
+    setParameter(RECORD_FORM, text.ptr(), text.size());
+}
+
+int VorzoPgConfig::getRecordForm()
+{
+    if (!settings.find(RECORD_FORM))
+        return 1;
+    return _getNumericValue(settings.findOrInsert(RECORD_FORM));
 }
 
 void VorzoPgConfig::setParameter(const char* name, const char* value, int length)

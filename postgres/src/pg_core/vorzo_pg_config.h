@@ -77,10 +77,24 @@ public:
     void setUpVorzoConfiguration();
 
     // Keys that an index keeps beside the core settings: the oids of its
-    // shadow tables.
+    // shadow tables and the form of its records.
     static constexpr const char* SHADOW_TABLE_OID = "shadow_table_oid";
     static constexpr const char* SHADOW_HASH_TABLE_OID = "shadow_hash_table_oid";
+    static constexpr const char* RECORD_FORM = "record_form";
     static bool isIndexKey(const char* name);
+
+    // The form of the prepared records (fingerprints, compact records,
+    // shadow rows) that this version writes and reads; it grows whenever
+    // the preparation of a structure changes what is stored, so that an
+    // index built by an earlier version is never searched or extended with
+    // records of two forms. Form 2: written aromatic bonds are kekulized
+    // before the model aromatizes.
+    static constexpr int CURRENT_RECORD_FORM = 2;
+    // Stores the current form (every build does).
+    void setCurrentRecordForm();
+    // The stored form; 1 for a configuration without the key (indexes
+    // built before the forms were numbered).
+    int getRecordForm();
 
     void replaceInsertParameter(Datum name, Datum value);
     void _replaceInsertTauParameter(Datum number, Datum begin, Datum end);

@@ -173,6 +173,7 @@ void VorzoPgIndex::writeBegin(VorzoPgBuildEngine& engine, VorzoPgConfig& config)
     VorzoPgBuffer::setUnloggedBuild(_index);
     _built = true;
     _writing = true;
+    config.setCurrentRecordForm();
     Array<char> stored;
     config.serialize(stored);
     _layout(engine.getFpSize(), engine.getType(), stored);
@@ -384,6 +385,18 @@ void VorzoPgIndex::readConfigParameters(VorzoPgConfig& config)
     int length = 0;
     const char* data = page.getIndexData(length);
     config.deserialize(data, length);
+}
+
+void VorzoPgIndex::checkRecordForm(VorzoPgConfig& config)
+{
+    int form = config.getRecordForm();
+    if (form == VorzoPgConfig::CURRENT_RECORD_FORM)
+        return;
+    Error error("index \"%s\" was built by an earlier version of vorzo (record form %d, this version reads form %d): "
+                "rebuild it with REINDEX",
+                RelationGetRelationName((Relation)_index), form, VorzoPgConfig::CURRENT_RECORD_FORM);
+    error.setCode(ERRCODE_OBJECT_NOT_IN_PREREQUISITE_STATE);
+    throw error;
 }
 
 VorzoPgBuffer& VorzoPgIndex::_offsetPage(int page)

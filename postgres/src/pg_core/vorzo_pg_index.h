@@ -69,6 +69,11 @@ public:
     void readMetaInfo();
     void writeMetaInfo();
     void readConfigParameters(VorzoPgConfig& config);
+    // Refuses, before any record is read or written, an index whose stored
+    // record form (config, as read from block 1) is not the one this
+    // version prepares: its records were prepared differently and the
+    // index must be rebuilt.
+    void checkRecordForm(VorzoPgConfig& config);
     void writeDictionary(VorzoPgBuildEngine& engine);
     void readDictionary(tarvic::Array<char>& out);
 

@@ -93,7 +93,8 @@ void KolvoPgSearchEngine::_prepareExactSearch(void* scan)
     // The whole option text is the core's: exact searches take no block
     // parameters.
     if (kolvoSetupMatch(type.ptr(), query.ptr(), options.ptr()) < 1)
-        throw VorzoPgError("%s: %s", "reaction search engine: can not set rexact search context", vorzoGetError());
+        throw vorzo_pg::coreFailure(
+            VorzoPgError("%s: %s", "reaction search engine: can not set rexact search context", vorzoGetError()));
     VorzoPgBoundStatement statement;
     _prepareExactStatement(statement);
     _openCursor(statement);

@@ -44,6 +44,7 @@ void VorzoPgSearch::_initScanSearch()
 
     VorzoPgConfig config;
     _bufferIndex.readConfigParameters(config);
+    _bufferIndex.checkRecordForm(config);
     // The threads a scan matches with follow the index's current option
     // (ALTER INDEX ... SET (nthreads = n)), else what the build stored.
     const VorzoPgIndexOptions* options = (const VorzoPgIndexOptions*)index->rd_options;

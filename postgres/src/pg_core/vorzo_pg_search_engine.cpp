@@ -155,7 +155,11 @@ void VorzoPgSearchEngine::setItemPointer(void* result)
 
 void VorzoPgSearchEngine::_getBlockParameters(Array<char>& options)
 {
-    vorzo_pg::parseBlockParameters(options, _bufferIndex->getSectionNumber(), _blockBegin, _blockEnd);
+    // Parameters that cannot be read or do not fit the index are the
+    // option text's fault.
+    vorzo_pg::withSqlState(ERRCODE_INVALID_PARAMETER_VALUE, [&] {
+        vorzo_pg::parseBlockParameters(options, _bufferIndex->getSectionNumber(), _blockBegin, _blockEnd);
+    });
 }
 
 bool VorzoPgSearchEngine::_fetchForNext()

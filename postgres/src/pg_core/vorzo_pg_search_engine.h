@@ -19,6 +19,7 @@
 #include "pg_common/vorzo_pg_error.h"
 #include "pg_common/vorzo_pg_external_bitset.h"
 #include "pg_common/vorzo_pg_fp_data.h"
+#include "pg_core/vorzo_pg_core_failure.h"
 #include "pg_core/vorzo_pg_match_pipeline.h"
 #include "search_core/vorzo_core_c.h"
 
@@ -164,7 +165,7 @@ protected:
         }
         _getBlockParameters(options);
         if (search.setupMatch(type.ptr(), query.ptr(), options.ptr()) < 1)
-            throw VorzoPgError("%s: %s", search.setupError, vorzoGetError());
+            throw vorzo_pg::coreFailure(VorzoPgError("%s: %s", search.setupError, vorzoGetError()));
         _setQueryFingerprint(search.fingerprintError, search.getQueryFingerprint);
         return true;
     }

@@ -279,6 +279,27 @@ void dropOrphans(Oid heap, Oid schema)
     }
 }
 
+// Whether the table is one of the index's own, named after it in the shadow
+// schema, that REINDEX CONCURRENTLY has tied to the index it swapped in for
+// this one on the same table. The old index still takes inserts until it is
+// marked dead, and they go to these tables until it is dropped with them.
+bool tiedToReplacement(Oid table, Oid index, Oid heap)
+{
+    bool found = false;
+    guarded<VorzoPgError>(
+        [&] {
+            Oid schema = get_namespace_oid(VorzoPgShadow::SCHEMA, true);
+            char* name = get_rel_name(table);
+            if (!OidIsValid(schema) || name == NULL || get_rel_namespace(table) != schema || indexOfName(name) != index)
+                return;
+            Oid target = tiedToPlain(table);
+            found = OidIsValid(target) && target != index && get_rel_relkind(target) == RELKIND_INDEX &&
+                    IndexGetRelation(target, true) == heap;
+        },
+        "internal error: can not read the ties of a shadow table: %s");
+    return found;
+}
+
 // The schema of the shadow tables, made by the first build that needs it.
 // It belongs to no extension: an upgrade of the cluster would make a member
 // schema again under its name, which the server refuses for a name with the
@@ -396,7 +417,10 @@ void qualifiedName(unsigned int table, void* indexRelation, Array<char>& out)
 {
     Relation index = (Relation)indexRelation;
     const char* index_name = RelationGetRelationName(index);
-    bool ours = table != 0 && (tiedTo(table, RelationGetRelid(index)) || tiedTo(table, index->rd_index->indrelid));
+    Oid index_oid = RelationGetRelid(index);
+    Oid heap = index->rd_index->indrelid;
+    bool ours = table != 0 &&
+                (tiedTo(table, index_oid) || tiedTo(table, heap) || tiedToReplacement(table, index_oid, heap));
     if (!ours || !nameOf(table, out))
         throw VorzoPgError("internal error: the shadow table %u of index \"%s\" does not exist", table,
                            index_name != nullptr ? index_name : "");

@@ -56,8 +56,10 @@ void tieToIndex(void* indexRelation, unsigned int table);
 
 // The table's schema and name as quoted identifiers joined by a dot; fails
 // when the table is gone or not tied to the index (nor, as a concurrent
-// build of an earlier release left it, to the index's table): the
-// statements on it run with the rights of the tables' owner.
+// build of an earlier release left it, to the index's table, nor, as the
+// swap of REINDEX CONCURRENTLY leaves the index's own tables until the old
+// index is dropped, to the index that replaced it): the statements on it
+// run with the rights of the tables' owner.
 void qualifiedName(unsigned int table, void* indexRelation, tarvic::Array<char>& out);
 
 // The quoted identifier "index_<oid><suffix>": the name of an index on a

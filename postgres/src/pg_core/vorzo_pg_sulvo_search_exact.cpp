@@ -69,7 +69,8 @@ void SulvoPgSearchEngine::_prepareExactSearch(void* scan)
         return;
     }
     if (sulvoSetupMatch(search_type.ptr(), query.ptr(), options.ptr()) < 1)
-        throw VorzoPgError("%s: %s", "molecule search engine: can not set exact search context", vorzoGetError());
+        throw vorzo_pg::coreFailure(
+            VorzoPgError("%s: %s", "molecule search engine: can not set exact search context", vorzoGetError()));
 
     VorzoPgBoundStatement statement;
     if (containsIgnoreCase(options.ptr(), "TAU"))
@@ -128,7 +129,8 @@ void SulvoPgSearchEngine::_prepareGrossSearch(void* scan)
     }
     formatText(gross_query, "%s %s", sign.ptr(), formula.ptr());
     if (sulvoSetupMatch(search_type.ptr(), gross_query.ptr(), nullptr) < 1)
-        throw VorzoPgError("%s: %s", "molecule search engine: can not set gross search context", vorzoGetError());
+        throw vorzo_pg::coreFailure(
+            VorzoPgError("%s: %s", "molecule search engine: can not set gross search context", vorzoGetError()));
     const char* conditions = sulvoGrossGetConditions();
     if (conditions == nullptr)
         throw VorzoPgError("%s: %s", "molecule search engine: can not get gross conditions", vorzoGetError());
@@ -151,7 +153,7 @@ void SulvoPgSearchEngine::_prepareMassSearch(void* scan)
             throw Error("unsupported search mass and other types");
         const char* text = (const char*)_keyArgument(scan, i);
         VorzoPgTextReader reader(text, (int)strlen(text));
-        float value = reader.readFloat();
+        float value = vorzo_pg::withSqlState(ERRCODE_INVALID_TEXT_REPRESENTATION, [&] { return reader.readFloat(); });
         if (strategy == 5)
         {
             max_bound = value;

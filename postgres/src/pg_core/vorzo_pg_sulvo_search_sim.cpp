@@ -7,6 +7,7 @@
 
 #include "base/profiling.h"
 #include "base/reusable_variables_pool.h"
+#include "pg_am/pg_vorzo_server.h"
 #include "pg_common/vorzo_pg_common.h"
 #include "pg_common/vorzo_pg_error.h"
 #include "pg_core/vorzo_pg_core_calls.h"
@@ -35,10 +36,15 @@ void SulvoPgSearchEngine::_prepareSimSearch(void* scan)
     }
     _getBlockParameters(options);
     if (sulvoSetupMatch(search_type.ptr(), query.ptr(), options.ptr()) < 1)
-        throw VorzoPgError("%s: %s", "molecule search engine: can not set sim search context", vorzoGetError());
+        throw vorzo_pg::coreFailure(
+            VorzoPgError("%s: %s", "molecule search engine: can not set sim search context", vorzoGetError()));
     // A NaN compares false both ways: it is refused like a crossed range.
     if (!(min_bound <= max_bound))
-        throw Error("min bound %f can not be greater then max bound %f", min_bound, max_bound);
+    {
+        Error error("min bound %f can not be greater then max bound %f", min_bound, max_bound);
+        error.setCode(ERRCODE_INVALID_PARAMETER_VALUE);
+        throw error;
+    }
     _simMin = min_bound;
     _simMax = max_bound;
     if (sulvoSimilaritySetMinMaxBounds(min_bound, max_bound) < 1)

@@ -1,0 +1,239 @@
+// Whether one structure finds itself whatever its spelling: each line of
+// the input holds an id, the structure written with aromatic bonds and the
+// same structure written Kekule (bench/spelling_pairs.py writes such a file
+// with RDKit). For every pair the search core is asked, both ways round:
+//   sub text     substructure, query and target as texts (row by row);
+//   sub record   substructure against the stored record the index keeps,
+//                after the index's fingerprint screening;
+//   exact        exact search, text and stored record;
+//   tau          substructure with tautomers ("TAU"), text target;
+//   exact tau    exact search with tautomers, text target;
+//   sim          similarity score of the two spellings (1 expected).
+// Prints each check's share of pairs found and then every remaining case
+// (check, direction, id, the query and the target).
+//
+//   spelling_check PAIRS_TSV [cases shown per check, default 20]
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "search_core/sulvo_core_c.h"
+#include "search_core/tests/default_settings.h"
+#include "search_core/vorzo_core_c.h"
+
+namespace
+{
+
+struct Pair
+{
+    std::string id;
+    std::string aromatic;
+    std::string kekule;
+};
+
+struct Record
+{
+    bool ok = false;
+    std::string cmf;
+    std::string xyz;
+    std::string fp;
+};
+
+struct Case
+{
+    std::string id;
+    std::string query;
+    std::string target;
+    std::string note;
+};
+
+struct Check
+{
+    explicit Check(const char* name_) : name(name_)
+    {
+    }
+
+    const char* name;
+    long asked = 0;
+    long found = 0;
+    std::vector<Case> missed;
+
+    void count(bool hit, const Pair& pair, bool from_aromatic, const char* note = "")
+    {
+        asked++;
+        if (hit)
+        {
+            found++;
+            return;
+        }
+        const std::string& query = from_aromatic ? pair.aromatic : pair.kekule;
+        const std::string& target = from_aromatic ? pair.kekule : pair.aromatic;
+        missed.push_back(Case{pair.id, query, target, note});
+    }
+};
+
+std::vector<Pair> readPairs(const char* path)
+{
+    std::vector<Pair> pairs;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line))
+    {
+        std::istringstream fields(line);
+        Pair pair;
+        if (std::getline(fields, pair.id, '\t') && std::getline(fields, pair.aromatic, '\t') &&
+            std::getline(fields, pair.kekule, '\t'))
+            pairs.push_back(pair);
+    }
+    return pairs;
+}
+
+Record prepareRecord(const std::string& text)
+{
+    Record record;
+    vorzoSetIndexRecordData(0, text.data(), (int)text.size());
+    if (sulvoIndexProcessSingleRecord() != 1)
+        return record;
+    const char *cmf, *xyz, *gross, *counted, *fp, *fp_sim;
+    int id, cmf_length, xyz_length, fp_length, sim_bits;
+    float mass;
+    if (sulvoIndexReadPreparedMolecule(&id, &cmf, &cmf_length, &xyz, &xyz_length, &gross, &counted, &fp, &fp_length,
+                                       &fp_sim, &mass, &sim_bits) != 1)
+        return record;
+    record.ok = true;
+    record.cmf.assign(cmf, cmf_length);
+    record.xyz.assign(xyz, xyz_length);
+    record.fp.assign(fp, fp_length);
+    return record;
+}
+
+// Every bit the query's screening fingerprint sets is set in the record's.
+bool passesScreening(const Record& record)
+{
+    const char* query = nullptr;
+    int length = 0;
+    if (sulvoGetQueryFingerprint(&query, &length) != 1 || length != (int)record.fp.size())
+        return false;
+    for (int i = 0; i < length; i++)
+        if ((query[i] & ~record.fp[i]) != 0)
+            return false;
+    return true;
+}
+
+const char* textMatch(const char* type, const std::string& query, const char* options, const std::string& target,
+                      bool& hit)
+{
+    hit = false;
+    if (sulvoSetupMatch(type, query.c_str(), options) != 1)
+        return "query refused";
+    int result = sulvoMatchTarget(target.data(), (int)target.size());
+    hit = result == 1;
+    return result < 0 ? "target refused" : "";
+}
+
+const char* recordMatch(const char* type, const std::string& query, const Record& record, bool& hit)
+{
+    hit = false;
+    if (!record.ok)
+        return "record refused";
+    if (sulvoSetupMatch(type, query.c_str(), "") != 1)
+        return "query refused";
+    if (std::string(type) != "EXACT" && !passesScreening(record))
+        return "screened out";
+    int result = sulvoMatchTargetBinary(record.cmf.data(), (int)record.cmf.size(), record.xyz.data(),
+                                        (int)record.xyz.size());
+    hit = result == 1;
+    return result < 0 ? "record not read" : "";
+}
+
+void report(const Check& check)
+{
+    double share = check.asked > 0 ? 100.0 * check.found / check.asked : 0;
+    printf("%-12s %6ld of %6ld  %7.3f%%  missed %zu\n", check.name, check.found, check.asked, share,
+           check.missed.size());
+}
+
+void listCases(const Check& check, size_t shown)
+{
+    for (size_t i = 0; i < check.missed.size() && i < shown; i++)
+    {
+        const Case& c = check.missed[i];
+        printf("  %s  id %s  query %s  target %s%s%s\n", check.name, c.id.c_str(), c.query.c_str(), c.target.c_str(),
+               c.note[0] != 0 ? "  " : "", c.note.c_str());
+    }
+    if (check.missed.size() > shown)
+        printf("  %s  ... %zu more\n", check.name, check.missed.size() - shown);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+    {
+        fprintf(stderr, "usage: %s PAIRS_TSV [cases shown per check]\n", argv[0]);
+        return 2;
+    }
+    size_t shown = argc > 2 ? (size_t)atoi(argv[2]) : 20;
+    std::vector<Pair> pairs = readPairs(argv[1]);
+    if (pairs.empty())
+    {
+        fprintf(stderr, "no pairs in %s\n", argv[1]);
+        return 1;
+    }
+
+    vorzo_session_id session = vorzoAllocateSessionID();
+    vorzoSetSessionID(session);
+    vorzoSetContext(0);
+    setDatabaseDefaults();
+    // The rules a new database's table holds.
+    vorzoAddTautomerRule(1, "N,O,P,S,As,Se,Sb,Te", "N,O,P,S,As,Se,Sb,Te");
+    vorzoAddTautomerRule(2, "0C", "N,O,P,S");
+    vorzoAddTautomerRule(3, "1C", "N,O");
+    vorzoTautomerRulesReady(0, nullptr, nullptr);
+
+    Check sub_text{"sub text"}, sub_record{"sub record"}, exact_text{"exact text"}, exact_record{"exact record"},
+        tau{"tau"}, exact_tau{"exact tau"}, sim{"sim"};
+    vorzoIndexBegin();
+    for (const Pair& pair : pairs)
+    {
+        Record records[2] = {prepareRecord(pair.kekule), prepareRecord(pair.aromatic)};
+        for (int from_aromatic = 1; from_aromatic >= 0; from_aromatic--)
+        {
+            const std::string& query = from_aromatic ? pair.aromatic : pair.kekule;
+            const std::string& target = from_aromatic ? pair.kekule : pair.aromatic;
+            const Record& record = records[from_aromatic ? 0 : 1];
+            bool hit;
+            const char* note = textMatch("SUB", query, "", target, hit);
+            sub_text.count(hit, pair, from_aromatic, note);
+            note = recordMatch("SUB", query, record, hit);
+            sub_record.count(hit, pair, from_aromatic, note);
+            note = textMatch("EXACT", query, "", target, hit);
+            exact_text.count(hit, pair, from_aromatic, note);
+            note = recordMatch("EXACT", query, record, hit);
+            exact_record.count(hit, pair, from_aromatic, note);
+            note = textMatch("SUB", query, "TAU", target, hit);
+            tau.count(hit, pair, from_aromatic, note);
+            note = textMatch("EXACT", query, "TAU", target, hit);
+            exact_tau.count(hit, pair, from_aromatic, note);
+            note = textMatch("SIM", query, "tanimoto", target, hit);
+            float score = 0;
+            if (hit)
+                sulvoSimilarityGetScore(&score);
+            sim.count(hit && score > 0.9999f, pair, from_aromatic, note[0] != 0 ? note : "score below 1");
+        }
+    }
+    vorzoIndexEnd();
+
+    const Check* checks[] = {&sub_text, &sub_record, &exact_text, &exact_record, &tau, &exact_tau, &sim};
+    printf("%zu pairs, each asked both ways round\n", pairs.size());
+    for (const Check* check : checks)
+        report(*check);
+    for (const Check* check : checks)
+        listCases(*check, shown);
+    vorzoReleaseSessionID(session);
+    return 0;
+}

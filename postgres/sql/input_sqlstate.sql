@@ -1,0 +1,133 @@
+-- The SQLSTATE of bad input: a structure, query or value that cannot be
+-- read is 22P02 (invalid_text_representation), an option text that cannot
+-- be parsed or does not fit the structure 22023 (invalid_parameter_value),
+-- for every search kind row by row and through the index, and for every
+-- conversion that raises an error; a failure of the library's own (a time
+-- limit among them) stays XX000. The messages are those of the paths.
+CREATE EXTENSION vorzo;
+CREATE SCHEMA input_sqlstate;
+SET search_path = input_sqlstate, vorzo;
+\set SHOW_CONTEXT never
+
+CREATE TABLE mols (id int, m text);
+INSERT INTO mols VALUES (1, 'CCO'), (2, 'c1ccccc1O'), (3, 'CC(=O)O');
+CREATE INDEX mols_idx ON mols USING vorzo (m);
+CREATE TABLE rxns (id int, x text);
+INSERT INTO rxns VALUES (1, 'CCO>>CC=O'), (2, 'C=C>>CC');
+CREATE INDEX rxns_idx ON rxns USING vorzo (x reaction_ops);
+
+-- SQLSTATE and message of the error a statement raises, run by a
+-- sequential scan (row by row) or through the index.
+CREATE FUNCTION failure(statement text, indexed bool DEFAULT false) RETURNS text LANGUAGE plpgsql AS $$
+DECLARE
+  state text;
+  message text;
+BEGIN
+  PERFORM set_config('enable_seqscan', (NOT indexed)::text, true);
+  PERFORM set_config('enable_indexscan', indexed::text, true);
+  PERFORM set_config('enable_bitmapscan', 'off', true);
+  EXECUTE statement;
+  RETURN 'no error';
+EXCEPTION WHEN OTHERS THEN
+  GET STACKED DIAGNOSTICS state = RETURNED_SQLSTATE, message = MESSAGE_TEXT;
+  RETURN state || ' [' || message || ']';
+END $$;
+
+-- Searches, each by both plans.
+CREATE TABLE searches (n int, tbl text, cond text);
+INSERT INTO searches VALUES
+  (1, 'mols', $$m @ ('C1CC', '')::sub$$),
+  (2, 'mols', $$m @ ('c1ccccc1', 'FOO')::sub$$),
+  (3, 'mols', $$m @ ('c1ccccc1', 'AFF')::sub$$),
+  (4, 'mols', $$m @ ('c1ccccc1', 'AFF 0.5')::sub$$),
+  (5, 'mols', $$m @ ('C1CC', 'TAU')::sub$$),
+  (6, 'mols', $$m @ ('c1ccccc1O', 'TAU R33')::sub$$),
+  (7, 'mols', $$m @ ('[OX2', '')::smarts$$),
+  (8, 'mols', $$m @ ('[OH]', 'TAU')::smarts$$),
+  (9, 'mols', $$m @ ('C1CC', '')::exact$$),
+  (10, 'mols', $$m @ ('CCO', 'BAD')::exact$$),
+  (11, 'mols', $$m @ ('C1CC', 'TAU')::exact$$),
+  (12, 'mols', $$m @ ('>', 'C6')::gross$$),
+  (13, 'mols', $$m @ ('>=', 'C6Q')::gross$$),
+  (14, 'mols', $$m @ (0, 1, 'C1CC', '')::sim$$),
+  (15, 'mols', $$m @ (0, 1, 'CCO', 'foo')::sim$$),
+  (16, 'mols', $$m @ (0, 1, 'CCO', 'tversky 2 2')::sim$$),
+  (17, 'mols', $$m @ (0.6, 0.4, 'CCO', '')::sim$$),
+  (18, 'mols', $$m @< 'abc'::mass$$),
+  (19, 'mols', $$m @> ''::mass$$),
+  (20, 'mols', $$m @ ('c1ccccc1', 'B_ID 0;')::sub$$),
+  (21, 'mols', $$m @ ('c1ccccc1', 'B_ID x;')::sub$$),
+  (22, 'rxns', $$x @ ('C1CC>>C', '')::rsub$$),
+  (23, 'rxns', $$x @ ('[C>>', '')::rsmarts$$),
+  (24, 'rxns', $$x @ ('C1CC>>C', '')::rexact$$),
+  (25, 'rxns', $$x @ ('CCO>>CC=O', 'ALL NONE')::rexact$$),
+  (26, 'rxns', $$x @ ('CCO>>CC=O', 'FOO')::rexact$$);
+SELECT n, cond, p.plan, failure(format('SELECT count(*) FROM %I WHERE %s', tbl, cond), p.indexed)
+  FROM searches, (VALUES ('rows', false), ('index', true)) AS p(plan, indexed)
+ ORDER BY n, p.indexed;
+
+-- The row-by-row functions behind the operators.
+SELECT f, failure(f) FROM unnest(ARRAY[
+  $$SELECT _sub_internal('C1CC', 'CCO', '')$$,
+  $$SELECT _sub_internal('CCO', 'CCO', 'FOO')$$,
+  $$SELECT _smarts_internal('[OX2', 'CCO', '')$$,
+  $$SELECT _exact_internal('CCO', 'CCO', 'TAU R33')$$,
+  $$SELECT getsimilarity('CCO', 'C1CC', '')$$,
+  $$SELECT getsimilarity('CCO', 'CCO', 'foo')$$,
+  $$SELECT _sim_internal(0, 1, 'CCO', 'CCO', 'foo')$$,
+  $$SELECT _gross_internal('~', 'C6', 'CCO')$$,
+  $$SELECT _match_mass_less('CCO', 'abc')$$,
+  $$SELECT _rsub_internal('C1CC>>C', 'CCO>>CC=O', '')$$,
+  $$SELECT _rexact_internal('CCO>>CC=O', 'CCO>>CC=O', 'ALL NONE')$$]) AS f;
+
+-- A match that runs past the time limit says nothing about the input.
+UPDATE vorzo_config SET cvalue = '50' WHERE cname = 'timeout';
+SELECT failure($$SELECT _sub_internal('C1' || repeat('C', 23) || 'C1',
+  'C1C2C3C4C5C6C7C8C9CC%10C9%11C89C78C67C56C45C34C23C1C1C32C43C54C65C76C87C98C%119C%10C%10C9%11C89C78C67C56C45C34C23C1C1C32C43C54C65C76C87C98C%119C%10C%10C9%11C89C78C67C56C45C34C23C1C1C32C43C54C65C76C87C98C%119C%10C%10C9%11C89C78C67C56C45C34C23C1C1C32C43C54C65C76C87C98C%119C%10CC9C8C7C6C5C4C3C2C1', '')$$);
+UPDATE vorzo_config SET cvalue = '60000' WHERE cname = 'timeout';
+
+-- Conversions raise an error with reject_invalid_structures 1 (else a
+-- WARNING and NULL).
+UPDATE vorzo_config SET cvalue = '1' WHERE cname = 'reject_invalid_structures';
+SELECT f, failure(f) FROM unnest(ARRAY[
+  $$SELECT smiles('C1CC')$$,
+  $$SELECT smiles(decode('00ff13e7c2ab0a0d7f80', 'hex'))$$,
+  $$SELECT cansmiles('C1CC')$$,
+  $$SELECT molfile('C1CC')$$,
+  $$SELECT cml('C1CC')$$,
+  $$SELECT gross('C1CC')$$,
+  $$SELECT getweight('C1CC', '')$$,
+  $$SELECT getweight('CCO', 'average')$$,
+  $$SELECT getmass('C1CC')$$,
+  $$SELECT fingerprint('C1CC', 'sim')$$,
+  $$SELECT fingerprint('CCO', 'foo')$$,
+  $$SELECT compactmolecule('C1CC', false)$$,
+  $$SELECT compactmolecule('CCO', true)$$,
+  $$SELECT inchi('C1CC', '')$$,
+  $$SELECT inchikey('garbage')$$,
+  $$SELECT standardize('C1CC', '')$$,
+  $$SELECT rsmiles('C1CC>>C')$$,
+  $$SELECT rxnfile('C1CC>>C')$$,
+  $$SELECT rcml('C1CC>>C')$$,
+  $$SELECT rfingerprint('C1CC>>C', 'sub')$$,
+  $$SELECT rfingerprint('CCO>>CC=O', 'foo')$$,
+  $$SELECT compactreaction('C1CC>>C', false)$$,
+  $$SELECT compactreaction('CCO>>CC=O', true)$$,
+  $$SELECT aam('C1CC>>C', 'discard')$$,
+  $$SELECT aam('CCO>>CC=O', 'foo')$$]) AS f;
+
+-- A conversion that runs past the time limit stays XX000.
+UPDATE vorzo_config SET cvalue = '50' WHERE cname = 'timeout';
+SELECT failure($$SELECT cansmiles(s)
+FROM (WITH RECURSIVE t(level, s) AS (
+        SELECT 0, 'C'::text
+        UNION ALL
+        SELECT level + 1, 'C(' || s || ')(' || s || ')' || s FROM t WHERE level < 6)
+      SELECT s FROM t WHERE level = 6) AS tree$$);
+UPDATE vorzo_config SET cvalue = '60000' WHERE cname = 'timeout';
+UPDATE vorzo_config SET cvalue = '0' WHERE cname = 'reject_invalid_structures';
+
+SELECT 1 AS still_running;
+
+DROP SCHEMA input_sqlstate CASCADE;
+DROP EXTENSION vorzo;

@@ -1,0 +1,23 @@
+// The SQLSTATEs of the kinds of core failures.
+#include "pg_core/vorzo_pg_core_failure.h"
+
+#include "pg_am/pg_vorzo_server.h"
+#include "search_core/vorzo_core_c.h"
+
+namespace vorzo_pg
+{
+
+int coreFailureCode()
+{
+    switch (vorzoGetErrorKind())
+    {
+    case VORZO_ERROR_INPUT:
+        return ERRCODE_INVALID_TEXT_REPRESENTATION;
+    case VORZO_ERROR_OPTION:
+        return ERRCODE_INVALID_PARAMETER_VALUE;
+    default:
+        return 0;
+    }
+}
+
+} // namespace vorzo_pg

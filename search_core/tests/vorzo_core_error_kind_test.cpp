@@ -1,0 +1,118 @@
+// What a failed call failed on (vorzoGetErrorKind): the caller's structure
+// or query, its option text, or anything else, for the search set-ups and
+// the conversions; the failure values of the calls stay as they were.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "search_core/kolvo_convert_c.h"
+#include "search_core/kolvo_core_c.h"
+#include "search_core/sulvo_convert_c.h"
+#include "search_core/sulvo_core_c.h"
+#include "search_core/tests/convert_fixture.h"
+#include "search_core/vorzo_core_c.h"
+
+namespace
+{
+// A failed call: its result as an int (0 for a null pointer).
+struct Case
+{
+    const char* call;
+    std::function<int()> run;
+    int result;
+    int kind;
+};
+
+int pointerResult(const char* result)
+{
+    return result == nullptr ? 0 : 1;
+}
+
+// Carbon trees with three branches at every atom, levels deep: their
+// canonical numbering is slow enough to meet a short time limit.
+std::string symmetricTree(int levels)
+{
+    std::string s = "C";
+    for (int level = 0; level < levels; level++)
+        s = "C(" + s + ")(" + s + ")" + s;
+    return s;
+}
+} // namespace
+
+TEST(VorzoErrorKind, SearchSetupsAndConversions)
+{
+    ConfiguredSession session;
+    int size = 0;
+    double mass = 0;
+    const Case cases[] = {
+        // Queries that cannot be read.
+        {"sub C1CC", [] { return sulvoSetupMatch("SUB", "C1CC", ""); }, -1, VORZO_ERROR_INPUT},
+        {"smarts [OX2", [] { return sulvoSetupMatch("SMARTS", "[OX2", ""); }, -1, VORZO_ERROR_INPUT},
+        {"sim C1CC", [] { return sulvoSetupMatch("SIM", "C1CC", ""); }, -1, VORZO_ERROR_INPUT},
+        // A gross formula query is no structure: the errors of its reader
+        // are the query's too, whatever their failure value.
+        {"gross > C6", [] { return sulvoSetupMatch("GROSS", "> C6", nullptr); }, -2, VORZO_ERROR_INPUT},
+        {"gross >= C6Q", [] { return sulvoSetupMatch("GROSS", ">= C6Q", nullptr); }, -1, VORZO_ERROR_INPUT},
+        {"rsub C1CC>>C", [] { return kolvoSetupMatch("RSUB", "C1CC>>C", ""); }, -1, VORZO_ERROR_INPUT},
+        // Option texts; a number missing after AFF is the scanner's error,
+        // still reported as a query that cannot be read.
+        {"sub FOO", [] { return sulvoSetupMatch("SUB", "c1ccccc1", "FOO"); }, -2, VORZO_ERROR_OPTION},
+        {"sub AFF", [] { return sulvoSetupMatch("SUB", "c1ccccc1", "AFF"); }, -1, VORZO_ERROR_OPTION},
+        {"sub AFF 0.5 without coordinates", [] { return sulvoSetupMatch("SUB", "c1ccccc1", "AFF 0.5"); }, -2,
+         VORZO_ERROR_OPTION},
+        {"sub TAU R33", [] { return sulvoSetupMatch("SUB", "CCO", "TAU R33"); }, -2, VORZO_ERROR_OPTION},
+        {"smarts TAU", [] { return sulvoSetupMatch("SMARTS", "[OH]", "TAU"); }, -2, VORZO_ERROR_OPTION},
+        {"exact BAD", [] { return sulvoSetupMatch("EXACT", "CCO", "BAD"); }, -2, VORZO_ERROR_OPTION},
+        {"sim foo", [] { return sulvoSetupMatch("SIM", "CCO", "foo"); }, -2, VORZO_ERROR_OPTION},
+        {"rexact ALL NONE", [] { return kolvoSetupMatch("REXACT", "CCO>>CC=O", "ALL NONE"); }, -2,
+         VORZO_ERROR_OPTION},
+        // The caller's own faults and the core's state.
+        {"unknown type", [] { return sulvoSetupMatch("SUBSTRUCTURE", "c1ccccc1", ""); }, -2, VORZO_ERROR_OTHER},
+        {"tautomer rules not set", [] { return sulvoSetupMatch("SUB", "CCO", "TAU"); }, -2, VORZO_ERROR_OTHER},
+        // Conversions.
+        {"smiles C1CC", [] { return pointerResult(sulvoSMILES("C1CC", 4, 0)); }, 0, VORZO_ERROR_INPUT},
+        {"inchikey garbage", [] { return pointerResult(sulvoInChIKey("garbage")); }, 0, VORZO_ERROR_INPUT},
+        {"rsmiles C1CC>>C", [] { return pointerResult(kolvoRSMILES("C1CC>>C", 7)); }, 0, VORZO_ERROR_INPUT},
+        {"fingerprint foo", [&size] { return pointerResult(sulvoFingerprint("CCO", 3, "foo", &size)); }, 0,
+         VORZO_ERROR_OPTION},
+        {"mass average", [&mass] { return sulvoMassD("CCO", 3, "average", &mass); }, -1, VORZO_ERROR_OPTION},
+        {"zcm with coordinates", [&size] { return pointerResult(sulvoZCM("CCO", 3, 1, &size)); }, 0,
+         VORZO_ERROR_OPTION},
+        {"aam foo", [] { return pointerResult(kolvoAAM("CCO>>CC=O", 9, "foo")); }, 0, VORZO_ERROR_OPTION},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        EXPECT_EQ(c.result, c.run()) << coreError();
+        // Reading the message leaves the kind.
+        EXPECT_NE(std::string(""), coreError());
+        EXPECT_EQ(c.kind, vorzoGetErrorKind());
+    }
+}
+
+TEST(VorzoErrorKind, KeptUntilTheNextFailureAndResetWithTheSession)
+{
+    {
+        ConfiguredSession session;
+        EXPECT_EQ(VORZO_ERROR_OTHER, vorzoGetErrorKind());
+        ASSERT_EQ(-1, sulvoSetupMatch("SUB", "C1CC", ""));
+        ASSERT_EQ(1, sulvoSetupMatch("SUB", "CCO", "")) << coreError();
+        EXPECT_EQ(VORZO_ERROR_INPUT, vorzoGetErrorKind());
+        ASSERT_EQ(0, vorzoSetConfigInt("no-such-setting", 1));
+        EXPECT_EQ(VORZO_ERROR_OTHER, vorzoGetErrorKind());
+        ASSERT_EQ(-2, sulvoSetupMatch("SUB", "CCO", "FOO"));
+    }
+    ConfiguredSession fresh;
+    EXPECT_EQ(VORZO_ERROR_OTHER, vorzoGetErrorKind());
+}
+
+TEST(VorzoErrorKind, TimeLimitIsNoFaultOfTheInput)
+{
+    ConfiguredSession session;
+    ASSERT_EQ(1, vorzoSetConfigInt("timeout", 1));
+    std::string tree = symmetricTree(6);
+    EXPECT_EQ(nullptr, sulvoSMILES(tree.data(), (int)tree.size(), 1));
+    EXPECT_NE(std::string::npos, coreError().find("The operation timed out")) << coreError();
+    EXPECT_EQ(VORZO_ERROR_OTHER, vorzoGetErrorKind());
+}
