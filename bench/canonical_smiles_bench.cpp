@@ -233,7 +233,25 @@ bool buildShape(const std::string& name, Molecule& mol)
     return true;
 }
 
-// --run NAME: builds the shape, writes it once, prints "atoms cpu wall bytes".
+// The process's peak resident memory in KB (VmHWM), 0 when unknown. A
+// child's own figure: the fork that starts it would count the parent's
+// pages as well.
+long peakKilobytes()
+{
+    FILE* file = fopen("/proc/self/status", "r");
+    if (file == nullptr)
+        return 0;
+    char line[256];
+    long kb = 0;
+    while (fgets(line, sizeof(line), file) != nullptr)
+        if (sscanf(line, "VmHWM: %ld", &kb) == 1)
+            break;
+    fclose(file);
+    return kb;
+}
+
+// --run NAME: builds the shape, writes it once, prints "atoms cpu wall bytes
+// peak_kb".
 int runShape(const std::string& name)
 {
     Molecule mol;
@@ -247,7 +265,7 @@ int runShape(const std::string& name)
     if (text.compare(0, 4, "ERR:") == 0)
         printf("failed %s\n", text.c_str() + 4);
     else
-        printf("%d %.6f %.6f %zu\n", mol.vertexCount(), cpu, wall, text.size());
+        printf("%d %.6f %.6f %zu %ld\n", mol.vertexCount(), cpu, wall, text.size(), peakKilobytes());
     return 0;
 }
 
@@ -388,8 +406,13 @@ ShapeFigures timeShape(const std::string& program, const std::string& name, cons
         return figures;
     }
     size_t bytes = 0;
-    if (sscanf(run.output.c_str(), "%d %lf %lf %zu", &figures.atoms, &figures.cpu, &figures.wall, &bytes) == 4)
+    long peak_kb = 0;
+    int read = sscanf(run.output.c_str(), "%d %lf %lf %zu %ld", &figures.atoms, &figures.cpu, &figures.wall, &bytes, &peak_kb);
+    if (read >= 4)
         figures.ok = true;
+    // An older build prints no peak of its own.
+    if (read == 5 && peak_kb > 0)
+        figures.peak_kb = peak_kb;
     else
         figures.failure = run.output.empty() ? "no result" : run.output.substr(0, run.output.find('\n'));
     return figures;
