@@ -705,6 +705,29 @@ TEST(AutomorphismSearchTest, WalkDeeperThanTheOldLevelMarker)
     }
 }
 
+// The target cell lists of the path are bounded: 5,000 vertices without
+// edges in rank mode (where nothing settles them) put a list of all the
+// remaining ones on every level of the first path, and the search stops
+// with an error before they hold more than the bound.
+TEST(AutomorphismSearchTest, TargetListsAreBounded)
+{
+    Graph graph;
+    for (int i = 0; i < 5000; i++)
+        graph.addVertex();
+    AutomorphismSearch search;
+    std::string error = "no error";
+    try
+    {
+        search.process(graph);
+    }
+    catch (Exception& e)
+    {
+        error = e.message();
+    }
+    EXPECT_EQ("automorphism search: the structure is too symmetric: its search would keep more than 9668608 cell entries",
+              error);
+}
+
 // Orbits of the rank-keeping automorphisms by trying every permutation of
 // the searched vertices: per searched vertex the smallest of its images.
 std::vector<int> bruteForceOrbits(Numbering& numbering, const std::vector<int>& searched)
