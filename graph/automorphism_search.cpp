@@ -1,10 +1,14 @@
 // Automorphism search: preparation of the internal graph, the command loop
-// over the search tree, leaf handling with pruning, and the refinement of
-// ordered partitions. The walk order, the pruning and the refinement decide
-// the canonical labelling, so each step keeps its exact order.
+// over the search tree, leaves and the automorphisms they give, pruning,
+// and the results. The refinement of the ordered partitions is in
+// automorphism_search_refine.cpp, the mapping of the first path's nodes
+// onto the current one in automorphism_search_mapping.cpp. The walk order,
+// the pruning and the refinement decide the canonical labelling, so each
+// step keeps its exact order.
 #include "graph/automorphism_search.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -25,10 +29,18 @@ AutomorphismSearch::AutomorphismSearch()
       LOCAL_POOL_BIND(_best_leaf), LOCAL_POOL_BIND(_orbits), LOCAL_POOL_BIND(_on_path), LOCAL_POOL_BIND(_cell_ranges),
       LOCAL_POOL_BIND(_edge_rank_counts), LOCAL_POOL_BIND(_edge_sources), LOCAL_POOL_BIND(_splitter_links),
       LOCAL_POOL_BIND(_touched), LOCAL_POOL_BIND(_rank_heads), LOCAL_POOL_BIND(_rank_next), LOCAL_POOL_BIND(_rank_values),
-      LOCAL_POOL_BIND(_open_cells), LOCAL_POOL_BIND(_cell_start), LOCAL_POOL_BIND(_cell_end), LOCAL_POOL_BIND(_rotation_stamp),
-      LOCAL_POOL_BIND(_touched_cells), LOCAL_POOL_BIND(_touched_mark), LOCAL_POOL_BIND(_linked_positions), _poll_countdown(_POLL_PERIOD), _n(0),
-      _source_graph(nullptr), _first_branch_level(0), _best_level(0), _best_branch_level(0), _branch_vertex(-1),
-      _prune_pending(false), _orbit_count(0), _rotation_clock(0), _split_first_end(0)
+      LOCAL_POOL_BIND(_cell_start), LOCAL_POOL_BIND(_cell_end), LOCAL_POOL_BIND(_rotation_stamp),
+      LOCAL_POOL_BIND(_touched_cells), LOCAL_POOL_BIND(_touched_mark), LOCAL_POOL_BIND(_linked_positions),
+      LOCAL_POOL_BIND(_level_log), LOCAL_POOL_BIND(_active_list), LOCAL_POOL_BIND(_cell_value), LOCAL_POOL_BIND(_cell_winner),
+      LOCAL_POOL_BIND(_moved), LOCAL_POOL_BIND(_moved_vertices), LOCAL_POOL_BIND(_mapping), LOCAL_POOL_BIND(_mark),
+      LOCAL_POOL_BIND(_first_levels), LOCAL_POOL_BIND(_first_level_start), LOCAL_POOL_BIND(_first_level_positions),
+      LOCAL_POOL_BIND(_first_cell_of), LOCAL_POOL_BIND(_cell_of), LOCAL_POOL_BIND(_image), LOCAL_POOL_BIND(_preimage),
+      LOCAL_POOL_BIND(_region_mark), LOCAL_POOL_BIND(_region), LOCAL_POOL_BIND(_region_cells), LOCAL_POOL_BIND(_queue),
+      LOCAL_POOL_BIND(_list_entries),
+      _poll_countdown(_POLL_PERIOD), _n(0), _source_graph(nullptr), _first_branch_level(0), _best_level(0),
+      _best_branch_level(0), _branch_vertex(-1), _prune_pending(false), _orbit_count(0), _rotation_clock(0),
+      _settling(false), _settled_turns(0), _leaf_cells(0), _split_first_end(0), _tournament_size(1), _mark_stamp(0),
+      _region_stamp(0), _moved_known(false)
 {
     find_canonical = true;
     degree_first = true;
@@ -194,8 +206,20 @@ void AutomorphismSearch::process(Graph& graph)
     _prepareGraph(graph);
 
     _active.clear_resize(_n);
+    _active.zerofill();
     _active_words.assign((_n + 63) / 64, 0);
+    _active_summary.assign((_active_words.size() + 63) / 64 + 1, 0);
+    _active_list.clear();
     _perm.clear_resize(_n);
+    for (int i = 0; i < _n; i++)
+        _perm[i] = i;
+    _moved.clear();
+    _moved_vertices.clear();
+    _moved_known = false;
+    _mapping.clear_resize(graph.vertexEnd());
+    _mapping.fffill();
+    for (int i = 0; i < _n; i++)
+        _mapping[_vertices[i]] = _vertices[i];
     _work.clear_resize(_n);
     _first_leaf.clear_resize(_n);
     _best_leaf.clear_resize(_n);
@@ -206,18 +230,23 @@ void AutomorphismSearch::process(Graph& graph)
     _splitter_links.zerofill();
     _rank_heads.clear_resize(_n);
     _rank_heads.fffill();
-    _cell_start.clear_resize(_n);
-    _cell_end.clear_resize(_n);
-    _rotation_stamp.clear_resize(_n);
     _touched_mark.clear_resize(_n);
     _touched_mark.zerofill();
+    // The marks and the mapping's scratch are sized when first needed.
+    _mark.clear();
+    _mark_stamp = INT_MAX;
+    _region_mark.clear();
+    _region_stamp = INT_MAX;
     _touched_cells.clear();
     _touched.clear();
     _rank_next.clear();
     _rank_values.clear();
+    _level_log.clear();
+    _list_entries.clear();
     _fix_sets.clear();
     _rep_sets.clear();
     _commands.clear();
+    _rotation_clock = 0;
 
     if (_n == 0)
         return;
@@ -236,6 +265,9 @@ void AutomorphismSearch::process(Graph& graph)
             cells++;
     }
 
+    _findSettledCells();
+    _initCells();
+
     _clearActive();
     for (int i = 0; i < _n; i++)
         if (i == 0 || _levels[i - 1] == 0)
@@ -247,6 +279,75 @@ void AutomorphismSearch::process(Graph& graph)
     _pushCall(1, cells, _REFINE_ROOT);
 
     _runCommands();
+
+    _joinSettledOrbits();
+    if (_orbit_count < _n)
+        _flattenOrbits();
+}
+
+// In compare mode the cells are of one degree, and a cell of vertices
+// without searched neighbours (one-atom components, say) is never split:
+// nothing links to it. The walk would take such cells first, as the target
+// cell rule prefers vertices of degree 0, and go down one level per vertex
+// of them, each a refinement that splits nothing and only turns every other
+// cell by one place, before it reaches the rest of the graph; their leaves
+// all list the rest alike, and its exploration below them repeats for every
+// order of theirs, found equal only at the leaves: time cubic in their
+// number. They are settled here instead: never a target cell, left in their
+// initial order (ascending internal number, the order in which the walk
+// would have taken them), and a node is a leaf once the other cells are
+// single vertices. The root then turns the other cells by as many places as
+// that descent would have, so that the rest of the walk is the same, and
+// each settled cell ends as one orbit, as its exchanges would have made it.
+void AutomorphismSearch::_findSettledCells()
+{
+    _settled_turns = 0;
+    _settling = cb_vertex_cmp != nullptr;
+    if (_settling)
+    {
+        for (int c1 = 0; c1 < _n;)
+        {
+            int c2 = _cellEnd(c1, 0);
+            if (_isSettled(c1))
+                _settled_turns += c2 - c1;
+            c1 = c2 + 1;
+        }
+    }
+    _settling = _settled_turns > 0;
+    _leaf_cells = _n - _settled_turns;
+}
+
+// Whether the cell starting at `start` is settled (see _findSettledCells).
+bool AutomorphismSearch::_isSettled(int start) const
+{
+    return _settling && _graph.getVertex(_order[start]).degree() == 0;
+}
+
+// The turns the root's other cells would have taken from the descent
+// through the settled cells: one per refinement, each splitting nothing.
+// They are owed to the cells, which take them when next looked at.
+void AutomorphismSearch::_turnForSettledCells()
+{
+    for (int c1 = 0; c1 < _n; c1 = _cell_end[c1] + 1)
+        if (_cell_value[c1] != 0)
+            _rotation_stamp[c1] -= _settled_turns;
+}
+
+void AutomorphismSearch::_joinSettledOrbits()
+{
+    if (_settled_turns == 0)
+        return;
+    for (int c1 = 0; c1 < _n;)
+    {
+        int c2 = _cellEnd(c1, 0);
+        if (c2 > c1 && _isSettled(c1))
+        {
+            for (int p = c1 + 1; p <= c2; p++)
+                _orbits[_order[p]] = _order[c1];
+            _orbit_count -= c2 - c1;
+        }
+        c1 = c2 + 1;
+    }
 }
 
 // The tree walk. `ret` carries what a finished node returns to its parent,
@@ -317,7 +418,7 @@ int AutomorphismSearch::_nextChild(const _Call& call, int ret)
 
     // Below a first-path node only one vertex per orbit is tried.
     if (first_path)
-        while (k < list.size() && _orbits[list[k]] != list[k])
+        while (k < list.size() && _orbitOf(list[k]) != list[k])
             k++;
 
     if (k == list.size())
@@ -371,23 +472,52 @@ int AutomorphismSearch::_firstNode(int level, int cells)
 {
     _refine(level, cells);
     _target_cells.resize(level + 1);
+    if (level == 1 && _settled_turns > 0)
+        _turnForSettledCells();
 
-    if (cells == _n)
+    if (cells == _leaf_cells)
     {
         _first_branch_level = level;
-        _first_leaf.copy(_order);
-        // Without find_canonical this is no canonical labelling, but the
-        // result getters still read a defined one.
-        _best_leaf.copy(_order);
+        _recordFirstLeaf();
         if (find_canonical)
             _best_branch_level = _best_level = level;
         return level - 1;
     }
 
     Array<int>& list = _target_cells[level];
-    int start = _targetcell(list);
+    int start = _targetcell(level, list);
     _setChildrenCall(level, cells, start, list[0], _FIRST_NODE_CHILDREN);
     return -1;
+}
+
+// The first leaf, and the levels at which its cells were made, grouped by
+// level for _sameSplitsAsFirstPath. Without find_canonical this is no
+// canonical labelling, but the result getters still read a defined one.
+void AutomorphismSearch::_recordFirstLeaf()
+{
+    _first_leaf.copy(_order);
+    _best_leaf.copy(_order);
+    _first_levels.copy(_levels);
+
+    int top = 0;
+    for (int p = 0; p < _n; p++)
+        if (_levels[p] != _NO_CELL_END)
+            top = std::max(top, _levels[p]);
+    _first_level_start.clear_resize(top + 2);
+    _first_level_start.zerofill();
+    for (int p = 0; p < _n; p++)
+        if (_levels[p] != _NO_CELL_END)
+            _first_level_start[_levels[p] + 1]++;
+    for (int l = 0; l <= top; l++)
+        _first_level_start[l + 1] += _first_level_start[l];
+    _first_level_positions.clear_resize(_n);
+    _work.clear_resize(top + 1);
+    for (int l = 0; l <= top; l++)
+        _work[l] = _first_level_start[l];
+    for (int p = 0; p < _n; p++)
+        if (_levels[p] != _NO_CELL_END)
+            _first_level_positions[_work[_levels[p]]++] = p;
+    _work.clear_resize(_n);
 }
 
 int AutomorphismSearch::_otherNode(int level, int cells)
@@ -398,9 +528,11 @@ int AutomorphismSearch::_otherNode(int level, int cells)
     int r = _processNode(level, cells);
     if (r < level)
         return r;
+    if (_mapsFirstPath(level))
+        return _first_branch_level;
 
     Array<int>& list = _target_cells[level];
-    int start = _targetcell(list);
+    int start = _targetcell(level, list);
     if (_prune_pending)
     {
         _prune_pending = false;
@@ -415,18 +547,17 @@ int AutomorphismSearch::_otherNode(int level, int cells)
 // best one; the returned level is where the walk resumes.
 int AutomorphismSearch::_processNode(int level, int cells)
 {
-    if (cells != _n)
+    if (cells != _leaf_cells)
         return level;
 
-    for (int i = 0; i < _n; i++)
-        _perm[_first_leaf[i]] = _order[i];
-    if (_isAutomorphism(_perm))
+    _takeLeafMapping(_first_leaf);
+    if (_isAutomorphism())
     {
-        _storeAutomorphism(_perm);
-        _joinOrbits(_perm);
-        _handleAutomorphism(_perm);
+        _acceptAutomorphism();
+        _clearCandidate();
         return _first_branch_level;
     }
+    _clearCandidate();
 
     if (!find_canonical)
         return level - 1;
@@ -442,20 +573,45 @@ int AutomorphismSearch::_processNode(int level, int cells)
         return level - 1;
 
     // Equal to the best leaf: the two labellings differ by an automorphism.
-    for (int i = 0; i < _n; i++)
-        _perm[_best_leaf[i]] = _order[i];
-    _storeAutomorphism(_perm);
+    _takeLeafMapping(_best_leaf);
+    _storeAutomorphism();
     int orbit_count = _orbit_count;
-    _joinOrbits(_perm);
+    _joinOrbits();
     if (_orbit_count != orbit_count)
     {
-        _handleAutomorphism(_perm);
-        if (_orbits[_branch_vertex] < _branch_vertex)
+        _handleAutomorphism();
+        if (_orbitOf(_branch_vertex) < _branch_vertex)
+        {
+            _clearCandidate();
             return _first_branch_level;
+        }
     }
+    _clearCandidate();
     if (_best_branch_level != _first_branch_level)
         _prune_pending = true;
     return _best_branch_level;
+}
+
+// The candidate that maps the given leaf onto the current one, position by
+// position.
+void AutomorphismSearch::_takeLeafMapping(const Array<int>& from)
+{
+    for (int i = 0; i < _n; i++)
+    {
+        int v = from[i];
+        if (v != _order[i])
+        {
+            _perm[v] = _order[i];
+            _moved.push(v);
+        }
+    }
+}
+
+void AutomorphismSearch::_clearCandidate()
+{
+    for (int i = 0; i < _moved.size(); i++)
+        _perm[_moved[i]] = _moved[i];
+    _moved.clear();
 }
 
 int AutomorphismSearch::_compareCanon()
@@ -476,120 +632,159 @@ int AutomorphismSearch::_compareCanon()
     return cb_compare_mapped(*_source_graph, current, best, callback_context);
 }
 
-// The caller's view of an internal permutation: per vertex slot of the
-// source graph, the image's index, -1 outside the search.
-void AutomorphismSearch::_buildMapping(const Array<int>& perm, Array<int>& mapping) const
+// The candidate in the caller's terms, for a callback (on), or taken back.
+void AutomorphismSearch::_handOver(bool on)
 {
-    mapping.clear_resize(_source_graph->vertexEnd());
-    mapping.fffill();
-    for (int i = 0; i < _n; i++)
-        mapping[_vertices[i]] = _vertices[perm[i]];
+    _moved_vertices.clear();
+    for (int i = 0; i < _moved.size(); i++)
+    {
+        int v = _moved[i];
+        _mapping[_vertices[v]] = on ? _vertices[_perm[v]] : _vertices[v];
+        if (on)
+            _moved_vertices.push(_vertices[v]);
+    }
+    _moved_known = on;
 }
 
-bool AutomorphismSearch::_isAutomorphism(const Array<int>& perm)
+// Only the edges at moved vertices can go astray; the others map onto
+// themselves.
+bool AutomorphismSearch::_isAutomorphism()
 {
-    for (int e = _graph.edgeBegin(); e != _graph.edgeEnd(); e = _graph.edgeNext(e))
+    for (int i = 0; i < _moved.size(); i++)
     {
-        const Edge& edge = _graph.getEdge(e);
-        if (!_graph.haveEdge(perm[edge.beg], perm[edge.end]))
-            return false;
+        int v = _moved[i];
+        const Vertex& vertex = _graph.getVertex(v);
+        for (int k = vertex.neiBegin(); k != vertex.neiEnd(); k = vertex.neiNext(k))
+            if (!_graph.haveEdge(_perm[v], _perm[vertex.neiVertex(k)]))
+                return false;
     }
 
     if (cb_check_automorphism == nullptr)
         return true;
 
-    POOLED_LOCAL(Array<int>, mapping);
-    _buildMapping(perm, mapping);
-    return cb_check_automorphism(*_source_graph, mapping, callback_context);
+    _handOver(true);
+    bool result = cb_check_automorphism(*_source_graph, _mapping, callback_context);
+    _handOver(false);
+    return result;
 }
 
-void AutomorphismSearch::_handleAutomorphism(const Array<int>& perm)
+void AutomorphismSearch::_handleAutomorphism()
 {
     if (cb_automorphism == nullptr)
         return;
 
-    POOLED_LOCAL(Array<int>, mapping);
-    _buildMapping(perm, mapping);
-    cb_automorphism(mapping.ptr(), automorphism_context);
+    _handOver(true);
+    cb_automorphism(_mapping.ptr(), automorphism_context);
+    _handOver(false);
+}
+
+// An automorphism that maps the first leaf (or the first path's node) onto
+// the current one: stored, joined into the orbits and reported.
+void AutomorphismSearch::_acceptAutomorphism()
+{
+    _storeAutomorphism();
+    _joinOrbits();
+    _handleAutomorphism();
 }
 
 // The first limit - 1 automorphisms stay for good; the last slot holds the
-// newest one. A limit below 1 keeps that single slot.
-void AutomorphismSearch::_storeAutomorphism(const Array<int>& perm)
+// newest one. A limit below 1 keeps that single slot. Each keeps the
+// vertices it moves (its fixed points are the others) and those of them
+// that are not the smallest of their cycle (the others represent their
+// cycles, as the fixed points do).
+void AutomorphismSearch::_storeAutomorphism()
 {
     if (_fix_sets.size() > 0 && _fix_sets.size() >= automorphism_store_limit)
     {
         _fix_sets.pop();
         _rep_sets.pop();
     }
-    Array<int>& fix = _fix_sets.push();
-    Array<int>& rep = _rep_sets.push();
-    _buildFixMcr(perm, fix, rep);
-}
+    Array<int>& moved = _fix_sets.push();
+    Array<int>& non_reps = _rep_sets.push();
+    moved.copy(_moved);
+    non_reps.clear();
 
-void AutomorphismSearch::_buildFixMcr(const Array<int>& perm, Array<int>& fix, Array<int>& rep)
-{
-    fix.clear_resize(_n);
-    fix.zerofill();
-    rep.clear_resize(_n);
-    rep.zerofill();
-    _work.zerofill();
-
-    for (int i = 0; i < _n; i++)
+    int stamp = _nextMark();
+    for (int i = 0; i < _moved.size(); i++)
     {
-        if (perm[i] == i)
+        int v = _moved[i];
+        if (_mark[v] == stamp)
+            continue;
+        int smallest = v;
+        for (int j = _perm[v]; j != v; j = _perm[j])
+            smallest = std::min(smallest, j);
+        int j = v;
+        do
         {
-            fix[i] = 1;
-            rep[i] = 1;
-        }
-        else if (_work[i] == 0)
-        {
-            int j = i;
-            do
-            {
-                _work[j] = 1;
-                j = perm[j];
-            } while (j != i);
-            rep[i] = 1;
-        }
+            _mark[j] = stamp;
+            if (j != smallest)
+                non_reps.push(j);
+            j = _perm[j];
+        } while (j != v);
     }
 }
 
-void AutomorphismSearch::_joinOrbits(const Array<int>& perm)
+// Joins each moved vertex's orbit with its image's, the larger root under
+// the smaller.
+void AutomorphismSearch::_joinOrbits()
 {
-    for (int i = 0; i < _n; i++)
+    for (int i = 0; i < _moved.size(); i++)
     {
-        int a = i;
-        while (_orbits[a] != a)
-            a = _orbits[a];
-        int b = perm[i];
-        while (_orbits[b] != b)
-            b = _orbits[b];
+        int a = _orbitOf(_moved[i]);
+        int b = _orbitOf(_perm[_moved[i]]);
+        if (a == b)
+            continue;
         if (a < b)
             _orbits[b] = a;
-        else if (b < a)
+        else
             _orbits[a] = b;
-    }
-
-    // A non-root always points to a smaller vertex, so one ascending pass
-    // points every vertex at its root.
-    _orbit_count = 0;
-    for (int i = 0; i < _n; i++)
-    {
-        _orbits[i] = _orbits[_orbits[i]];
-        if (_orbits[i] == i)
-            _orbit_count++;
+        _orbit_count--;
     }
 }
 
-int AutomorphismSearch::_shortPrune(Array<int>& list, const Array<int>& rep, int k)
+// The smallest vertex of v's orbit, halving the paths on the way.
+int AutomorphismSearch::_orbitOf(int v)
 {
+    while (_orbits[v] != v)
+    {
+        _orbits[v] = _orbits[_orbits[v]];
+        v = _orbits[v];
+    }
+    return v;
+}
+
+// Every vertex points straight at the smallest vertex of its orbit, as the
+// result getters read it.
+void AutomorphismSearch::_flattenOrbits()
+{
+    for (int v = 0; v < _n; v++)
+        _orbits[v] = _orbitOf(v);
+}
+
+// A fresh stamp for _mark, which is sized and cleared at the first one of a
+// search and whenever the stamps run out.
+int AutomorphismSearch::_nextMark()
+{
+    if (_mark_stamp == INT_MAX)
+    {
+        _mark.clear_resize(_n);
+        _mark.zerofill();
+        _mark_stamp = 0;
+    }
+    return ++_mark_stamp;
+}
+
+int AutomorphismSearch::_shortPrune(Array<int>& list, const Array<int>& non_reps, int k)
+{
+    int stamp = _nextMark();
+    for (int i = 0; i < non_reps.size(); i++)
+        _mark[non_reps[i]] = stamp;
+
     int kept = 0;
     int removed_up_to_k = 0;
-
     for (int i = 0; i < list.size(); i++)
     {
-        if (rep[list[i]] != 0)
+        if (_mark[list[i]] != stamp)
             list[kept++] = list[i];
         else if (i <= k)
             removed_up_to_k++;
@@ -602,11 +797,11 @@ int AutomorphismSearch::_longPrune(Array<int>& list, const Array<int>& on_path, 
 {
     for (int a = 0; a < _fix_sets.size(); a++)
     {
-        const Array<int>& fix = _fix_sets[a];
+        const Array<int>& moved = _fix_sets[a];
         bool fixes_path = true;
-        for (int v = 0; v < _n; v++)
+        for (int i = 0; i < moved.size(); i++)
         {
-            if (on_path[v] != 0 && fix[v] == 0)
+            if (on_path[moved[i]] != 0)
             {
                 fixes_path = false;
                 break;
@@ -622,10 +817,16 @@ int AutomorphismSearch::_longPrune(Array<int>& list, const Array<int>& on_path, 
 // steps left in it.
 void AutomorphismSearch::_recover(int level)
 {
-    int* levels = _levels.ptr();
-    for (int i = 0; i < _n; i++)
-        if (levels[i] > level)
-            levels[i] = _NO_CELL_END;
+    POOLED_LOCAL(Array<int>, removed_ends);
+    removed_ends.clear();
+    while (_level_log.size() > 0 && _levels[_level_log.top()] > level)
+    {
+        int p = _level_log.pop();
+        _levels[p] = _NO_CELL_END;
+        removed_ends.push(p);
+    }
+    if (removed_ends.size() > 0)
+        _mergeCells(removed_ends, level);
 
     if (find_canonical)
     {
@@ -636,538 +837,67 @@ void AutomorphismSearch::_recover(int level)
     }
 }
 
+// Joins the cells whose ends _recover took back: each restored cell keeps
+// its pieces in order, each brought up to date with its turns first.
+void AutomorphismSearch::_mergeCells(Array<int>& removed_ends, int level)
+{
+    std::sort(removed_ends.ptr(), removed_ends.ptr() + removed_ends.size());
+    int covered = -1;
+    for (int i = 0; i < removed_ends.size(); i++)
+    {
+        int p = removed_ends[i];
+        if (p <= covered)
+            continue;
+        // The piece ending at p starts the restored cell: a piece before it
+        // would have ended at a smaller removed position.
+        int start = _cell_start[_order[p]];
+        int piece = start;
+        int end;
+        while (true)
+        {
+            int piece_end = _cell_end[piece];
+            _bringUpToDate(piece);
+            if (piece != start)
+                _setCellValue(piece, 0);
+            if (_levels[piece_end] <= level)
+            {
+                end = piece_end;
+                break;
+            }
+            piece = piece_end + 1;
+        }
+        for (int q = start; q <= end; q++)
+            _cell_start[_order[q]] = start;
+        _rotation_stamp[start] = _rotation_clock;
+        _setCellEnd(start, end);
+        covered = end;
+    }
+}
+
+// Makes v a cell of its own at the start of the cell at `start`.
 void AutomorphismSearch::_breakout(int level, int start, int v)
 {
     _clearActive();
     _setActive(start, 1);
 
+    int end = _cell_end[start];
+    _bringUpToDate(start);
     int pos = start;
     while (_order[pos] != v)
         pos++;
     for (int i = pos; i > start; i--)
         _order[i] = _order[i - 1];
     _order[start] = v;
-    _levels[start] = level;
-}
+    _setLevel(start, level);
 
-// The last position of the cell of the given level that starts at `start`.
-int AutomorphismSearch::_cellEnd(int start, int level) const
-{
-    // The last position always ends a cell, so the scan stays in the array.
-    const int* levels = _levels.ptr();
-    int end = start;
-    while (levels[end] > level)
-        end++;
-    return end;
-}
-
-int AutomorphismSearch::_targetcell(Array<int>& list)
-{
-    int best_start = -1;
-    int best_end = -1;
-
-    // Called right after _refine, whose list of non-singleton cells still
-    // holds.
-    for (int k = 0; k < _open_cells.size(); k++)
+    _cell_start[v] = start;
+    _setCellEnd(start, start);
+    if (end > start)
     {
-        int start = _open_cells[k].start;
-        int end = _open_cells[k].end;
-        if (best_start == -1)
-        {
-            best_start = start;
-            best_end = end;
-        }
-        else if (_degrees[_vertices[_order[best_start]]] != 0 &&
-                 (_degrees[_vertices[_order[start]]] == 0 || end - start > best_end - best_start))
-        {
-            best_start = start;
-            best_end = end;
-        }
-    }
-
-    if (best_start == -1)
-        throw Error("(intenal error) target cell cannot be found");
-
-    list.clear();
-    int smallest = 0;
-    for (int p = best_start; p <= best_end; p++)
-    {
-        if (_order[p] < _order[best_start + smallest])
-            smallest = p - best_start;
-        list.push(_order[p]);
-    }
-    if (smallest != 0)
-        list.swap(0, smallest);
-    return best_start;
-}
-
-void AutomorphismSearch::_refine(int level, int& cells)
-{
-    _rotation_clock = 0;
-    for (int c1 = 0; c1 < _n;)
-    {
-        int c2 = _cellEnd(c1, level);
-        _cell_end[c1] = c2;
-        _rotation_stamp[c1] = 0;
-        for (int p = c1; p <= c2; p++)
-            _cell_start[_order[p]] = c1;
-        c1 = c2 + 1;
-    }
-
-    if (sorting_refinement)
-        _refineBySortingNeighbourhood(level, cells);
-    else
-        _refineOriginal(level, cells);
-
-    // The cells the last splitters left alone catch up with them, and the
-    // list of non-singleton cells is taken for _targetcell.
-    _open_cells.clear();
-    for (int c1 = 0; c1 < _n;)
-    {
-        int c2 = _cell_end[c1];
-        if (c2 > c1)
-        {
-            _catchUp(c1, c2, _rotation_clock - _rotation_stamp[c1]);
-            _CellRange& range = _open_cells.push();
-            range.start = c1;
-            range.end = c2;
-        }
-        c1 = c2 + 1;
-    }
-}
-
-// Splitters are taken at the hint when it is active, else cyclically after
-// the last one; each splits by adjacency, then once per edge rank below the
-// largest one counted.
-void AutomorphismSearch::_refineOriginal(int level, int& cells)
-{
-    int hint = 0;
-    int s = -1;
-
-    while (cells < _n)
-    {
-        _tick();
-        if (_active[hint] != 0)
-            s = hint;
-        else
-        {
-            s = _nextActive(s);
-            if (s == -1)
-                break;
-        }
-
-        _setActive(s, 0);
-        // An active position starts a cell, whose end is kept.
-        int e = _cell_start[_order[s]] == s ? _cell_end[s] : _cellEnd(s, level);
-
-        _edge_rank_counts.clear();
-        _refineByCell(s, e, level, cells, hint, -1);
-        for (int r = 0; r < _edge_rank_counts.size() - 1; r++)
-            if (_edge_rank_counts[r] != 0)
-                _refineByCell(s, e, level, cells, hint, r);
-    }
-}
-
-// The first active position after s, cyclically, s itself last; -1 when
-// none is active.
-int AutomorphismSearch::_nextActive(int s) const
-{
-    int start = (s + 1) % _n;
-    int found = _firstActiveIn(start, _n);
-    return found != -1 ? found : _firstActiveIn(0, start);
-}
-
-// The first active position in from..to-1, -1 when none is, read from the
-// flags' words.
-int AutomorphismSearch::_firstActiveIn(int from, int to) const
-{
-    if (from >= to)
-        return -1;
-    const uint64_t* words = _active_words.data();
-    int w = from / 64;
-    uint64_t bits = words[w] & (~uint64_t(0) << (from % 64));
-    int last = (to - 1) / 64;
-    while (true)
-    {
-        if (bits != 0)
-        {
-            int p = w * 64 + __builtin_ctzll(bits);
-            return p < to ? p : -1;
-        }
-        if (++w > last)
-            return -1;
-        bits = words[w];
-    }
-}
-
-void AutomorphismSearch::_setActive(int p, int on)
-{
-    _active[p] = on;
-    uint64_t bit = uint64_t(1) << (p % 64);
-    if (on != 0)
-        _active_words[p / 64] |= bit;
-    else
-        _active_words[p / 64] &= ~bit;
-}
-
-void AutomorphismSearch::_clearActive()
-{
-    _active.zerofill();
-    std::fill(_active_words.begin(), _active_words.end(), 0);
-}
-
-void AutomorphismSearch::_refineBySortingNeighbourhood(int level, int& cells)
-{
-    int hint = 0;
-
-    while (true)
-    {
-        _cell_ranges.clear();
-        for (int i = 0; i < _n; i++)
-        {
-            if (_active[i] == 0)
-                continue;
-            _CellRange& range = _cell_ranges.push();
-            range.start = i;
-            range.end = _cellEnd(i, level);
-            _setActive(i, 0);
-        }
-        if (_cell_ranges.size() == 0)
-            return;
-
-        for (int i = 0; i < _cell_ranges.size(); i++)
-        {
-            _tick();
-            _refineByCell(_cell_ranges[i].start, _cell_ranges[i].end, level, cells, hint, -1);
-            if (cells == _n)
-                return;
-        }
-    }
-}
-
-// Splits every non-singleton cell of the level by its links to the splitter
-// at positions s1..s2.
-//
-// A cell without links to the splitter is left as it is by a splitter of
-// several vertices, and turned one place to the left (its first vertex moved
-// to its end) by a single splitter vertex. So only the cells holding a
-// linked vertex are split here, in ascending order as the hint and the
-// activity flags want it; the others owe the turns of the single splitter
-// passes since their stamp and take them when a splitter reaches them or
-// when the refinement ends.
-void AutomorphismSearch::_refineByCell(int s1, int s2, int level, int& cells, int& hint, int rank)
-{
-    // The splitter keeps its set of vertices while the cells split (its own
-    // cell included), so its links are counted once beforehand.
-    _countSplitterLinks(s1, s2, rank);
-
-    bool single = s1 == s2;
-    if (single)
-        _rotation_clock++;
-
-    _touched_cells.clear();
-    for (int i = 0; i < _touched.size(); i++)
-    {
-        int c1 = _cell_start[_touched[i]];
-        if (_cell_end[c1] > c1 && _touched_mark[c1] == 0)
-        {
-            _touched_mark[c1] = 1;
-            _touched_cells.push(c1);
-        }
-    }
-    std::sort(_touched_cells.ptr(), _touched_cells.ptr() + _touched_cells.size());
-
-    for (int k = 0; k < _touched_cells.size(); k++)
-    {
-        int c1 = _touched_cells[k];
-        int c2 = _cell_end[c1];
-        _touched_mark[c1] = 0;
-        // This pass's own turn is the split itself.
-        _catchUp(c1, c2, _rotation_clock - (single ? 1 : 0) - _rotation_stamp[c1]);
-        int cells_before = cells;
-        if (single)
-            _splitBySingleton(c1, c2, level, cells, hint, rank);
-        else
-            _splitByCell(c1, c2, level, cells, hint, rank);
-        if (cells != cells_before)
-            _noteFragments(c1, c2, _split_first_end, level);
-        else
-            _rotation_stamp[c1] = _rotation_clock;
-    }
-
-    _clearSplitterLinks();
-}
-
-// Gives the cell at start..end the turns of `passes` single splitter passes
-// that left it alone.
-void AutomorphismSearch::_catchUp(int start, int end, int passes)
-{
-    int size = end - start + 1;
-    int shift = passes % size;
-    _rotation_stamp[start] = _rotation_clock;
-    if (shift != 0)
-        std::rotate(_order.ptr() + start, _order.ptr() + start + shift, _order.ptr() + end + 1);
-}
-
-// Records the cells a split of c1..c2 left: their ends, their vertices'
-// cell starts, and their stamps.
-void AutomorphismSearch::_noteFragments(int c1, int c2, int first_end, int level)
-{
-    // The first cell keeps the start, so its vertices keep theirs.
-    _cell_end[c1] = first_end;
-    _rotation_stamp[c1] = _rotation_clock;
-    for (int f1 = first_end + 1; f1 <= c2;)
-    {
-        int f2 = _cellEnd(f1, level);
-        _cell_end[f1] = f2;
-        _rotation_stamp[f1] = _rotation_clock;
-        for (int p = f1; p <= f2; p++)
-            _cell_start[_order[p]] = f1;
-        f1 = f2 + 1;
-    }
-}
-
-// Per vertex: the number of its edges to the splitter at positions s1..s2,
-// only edges of the given rank when ranks are given and rank is not -1. With
-// rank -1 the ranks of those edges are kept per vertex for _countEdgeRanks.
-void AutomorphismSearch::_countSplitterLinks(int s1, int s2, int rank)
-{
-    for (int q = s1; q <= s2; q++)
-    {
-        const Vertex& vertex = _graph.getVertex(_order[q]);
-        for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
-        {
-            int x = vertex.neiVertex(i);
-            if (cb_edge_rank != nullptr)
-            {
-                int r = cb_edge_rank(*_source_graph, _edge_sources[vertex.neiEdge(i)], callback_context);
-                if (rank == -1)
-                {
-                    _rank_next.push(_rank_heads[x]);
-                    _rank_values.push(r);
-                    _rank_heads[x] = _rank_values.size() - 1;
-                }
-                else if (r != rank)
-                    continue;
-            }
-            if (_splitter_links[x] == 0)
-                _touched.push(x);
-            _splitter_links[x]++;
-        }
-    }
-}
-
-void AutomorphismSearch::_clearSplitterLinks()
-{
-    for (int i = 0; i < _touched.size(); i++)
-    {
-        _splitter_links[_touched[i]] = 0;
-        _rank_heads[_touched[i]] = -1;
-    }
-    _touched.clear();
-    _rank_next.clear();
-    _rank_values.clear();
-}
-
-// Adds the ranks of v's edges to the splitter to _edge_rank_counts: called
-// once for every vertex of a cell that is being split, as the splits look at
-// each of them once.
-void AutomorphismSearch::_countEdgeRanks(int v)
-{
-    for (int i = _rank_heads[v]; i != -1; i = _rank_next[i])
-    {
-        int r = _rank_values[i];
-        while (_edge_rank_counts.size() <= r)
-            _edge_rank_counts.push(0);
-        // A negative rank fails here, in the array's index check.
-        _edge_rank_counts[r]++;
-    }
-}
-
-// The neighbours of the splitter vertex move to the front of the cell, the
-// others to the back.
-void AutomorphismSearch::_splitBySingleton(int c1, int c2, int level, int& cells, int& hint, int rank)
-{
-    int* order = _order.ptr();
-    const int* links = _splitter_links.ptr();
-    const int* rank_heads = _rank_heads.ptr();
-    int i = c1;
-    int j = c2;
-
-    // c1..c2 is a cell, so every index below stays in the arrays.
-    while (i <= j)
-    {
-        int v = order[i];
-        if (rank == -1 && rank_heads[v] != -1)
-            _countEdgeRanks(v);
-        if (links[v] != 0)
-            i++;
-        else
-        {
-            order[i] = order[j];
-            order[j] = v;
-            j--;
-        }
-    }
-
-    if (j < c1 || i > c2)
-        return;
-
-    _split_first_end = j;
-    _levels[j] = level;
-    cells++;
-
-    if (_active[c1] == 0 && (j - c1 < c2 - i || sorting_refinement))
-    {
-        _setActive(c1, 1);
-        if (j == c1)
-            hint = c1;
-    }
-    else
-    {
-        _setActive(i, 1);
-        if (i == c2)
-            hint = i;
-    }
-}
-
-// Fragments by the number of splitter neighbours, ascending (descending with
-// reverse_splits); the vertices keep their order within a fragment.
-void AutomorphismSearch::_splitByCell(int c1, int c2, int level, int& cells, int& hint, int rank)
-{
-    _split_counts.clear();
-    int m = -1;
-    int* order = _order.ptr();
-    const int* links = _splitter_links.ptr();
-
-    // The linked vertices of the cell, in order. Where some are unlinked
-    // (ascending splits only), the unlinked ones keep their order in the
-    // first fragment, closed up towards the front in blocks, and only the
-    // linked ones are sorted by count: the cost follows the linked ones.
-    _linked_positions.clear();
-    for (int p = c1; p <= c2; p++)
-        if (links[order[p]] != 0)
-            _linked_positions.push(p);
-    int linked = _linked_positions.size();
-    if (linked == 0)
-        return;
-    bool some_unlinked = !reverse_splits && linked < c2 - c1 + 1;
-
-    if (some_unlinked)
-    {
-        _split_counts.push(c2 - c1 + 1 - linked);
-        m = 0;
-        for (int t = 0; t < linked; t++)
-        {
-            int v = order[_linked_positions[t]];
-            if (rank == -1 && _rank_heads[v] != -1)
-                _countEdgeRanks(v);
-            int k = links[v];
-            while (_split_counts.size() <= k)
-                _split_counts.push(0);
-            _split_counts[k]++;
-        }
-    }
-    else
-    {
-        for (int p = c1; p <= c2; p++)
-        {
-            if (rank == -1 && _rank_heads[order[p]] != -1)
-                _countEdgeRanks(order[p]);
-            int k = links[order[p]];
-            while (_split_counts.size() <= k)
-                _split_counts.push(0);
-            _split_counts[k]++;
-            _vertex_counts[p] = k;
-            if (m == -1 || k < m)
-                m = k;
-        }
-
-        if (_split_counts[m] == c2 - c1 + 1)
-        {
-            _split_first_end = c2;
-            return;
-        }
-    }
-
-    if (reverse_splits)
-    {
-        int size = _split_counts.size();
-        for (int p = c1; p <= c2; p++)
-            _vertex_counts[p] = size - 1 - _vertex_counts[p];
-        for (int a = 0, b = size - 1; a < b; a++, b--)
-            _split_counts.swap(a, b);
-        _split_counts.resize(size - m);
-        m = 0;
-    }
-
-    int f = c1;
-    int last_start = c1;
-    int largest_start = c1;
-    int largest_size = 0;
-    _split_first_end = -1;
-
-    for (int k = m; k < _split_counts.size(); k++)
-    {
-        int c = _split_counts[k];
-        if (c == 0)
-            continue;
-        _split_counts[k] = f;
-        last_start = f;
-        if (_split_first_end == -1)
-            _split_first_end = f + c - 1;
-        if (c > largest_size)
-        {
-            largest_size = c;
-            largest_start = f;
-        }
-        if (f != c1)
-        {
-            _setActive(f, 1);
-            cells++;
-            if (c == 1)
-                hint = f;
-        }
-        if (f + c <= c2)
-            _levels[f + c - 1] = level;
-        f += c;
-    }
-
-    if (some_unlinked)
-    {
-        // The linked vertices are set aside, the unlinked stretches between
-        // them close up towards the front, and the linked ones take their
-        // fragments' places in order.
-        _work.resize(_n);
-        int* aside = _work.ptr();
-        for (int t = 0; t < linked; t++)
-            aside[t] = order[_linked_positions[t]];
-        int to = _linked_positions[0];
-        for (int t = 0; t < linked; t++)
-        {
-            int from = _linked_positions[t] + 1;
-            int until = t + 1 < linked ? _linked_positions[t + 1] : c2 + 1;
-            if (until > from)
-            {
-                std::memmove(order + to, order + from, sizeof(int) * (until - from));
-                to += until - from;
-            }
-        }
-        for (int t = 0; t < linked; t++)
-            order[_split_counts[links[aside[t]]]++] = aside[t];
-    }
-    else
-    {
-        for (int p = c1; p <= c2; p++)
-            _work[_split_counts[_vertex_counts[p]]++] = _order[p];
-        for (int p = c1; p <= c2; p++)
-            _order[p] = _work[p];
-    }
-
-    if (_active[c1] == 0)
-    {
-        _setActive(c1, 1);
-        _setActive(sorting_refinement ? last_start : largest_start, 0);
+        for (int p = start + 1; p <= end; p++)
+            _cell_start[_order[p]] = start + 1;
+        _rotation_stamp[start + 1] = _rotation_clock;
+        _setCellEnd(start + 1, end);
     }
 }
 

@@ -94,7 +94,8 @@ protected:
 
     enum
     {
-        _NO_CELL_END = 32767
+        // Above every level: the walk goes as deep as there are vertices.
+        _NO_CELL_END = 0x7FFFFFFF
     };
 
     enum
@@ -124,21 +125,27 @@ protected:
     Array<int>& _degrees;
     // Per tree level: the target cell's vertices in trial order.
     ReusableObjArray<Array<int>>& _target_cells;
-    // Per stored automorphism: 0/1 per internal vertex, fixed by it.
+    // Per stored automorphism: the internal vertices it moves.
     ReusableObjArray<Array<int>>& _fix_sets;
-    // Per stored automorphism: 0/1 per internal vertex, smallest of its cycle.
+    // Per stored automorphism: the vertices it moves that are not the
+    // smallest of their cycle (the others represent their cycles).
     ReusableObjArray<Array<int>>& _rep_sets;
     // Per position: the cell starting there still splits others.
     Array<int>& _active;
-    // The same flags, 64 positions a word, for finding the next one.
+    // The same flags, 64 positions a word, and a flag per word that is not
+    // zero, for finding the next one.
     std::vector<uint64_t> _active_words;
+    std::vector<uint64_t> _active_summary;
+    // The candidate automorphism, internal vertex to internal vertex: the
+    // identity but on the vertices listed in _moved.
     Array<int>& _perm;
     Array<int>& _work;
     Array<int>& _split_counts;
     Array<int>& _vertex_counts;
     Array<int>& _first_leaf;
     Array<int>& _best_leaf;
-    // Per internal vertex: the smallest internal vertex of its orbit.
+    // Per internal vertex: a vertex of its orbit nearer the orbit's smallest
+    // vertex, which points to itself (a union-find forest, see _orbitOf).
     Array<int>& _orbits;
     Array<int>& _on_path;
     Array<_CellRange>& _cell_ranges;
@@ -154,20 +161,62 @@ protected:
     Array<int>& _rank_heads;
     Array<int>& _rank_next;
     Array<int>& _rank_values;
-    // The non-singleton cells of the partition being refined, ascending.
-    Array<_CellRange>& _open_cells;
-    // During a refinement: per internal vertex the start of its cell, per
-    // cell start the cell's end, and per cell start the splitter passes it
-    // has been brought up to (see _refineByCell).
+    // The current partition's cells, kept from node to node: per internal
+    // vertex the start of its cell, per cell start the cell's end and the
+    // value of _rotation_clock when the cell's order was last brought up to
+    // date (see _catchUp).
     Array<int>& _cell_start;
     Array<int>& _cell_end;
-    Array<int>& _rotation_stamp;
+    Array<long long>& _rotation_stamp;
     // The starts of the cells touched by the current splitter, and a mark
     // per position for those listed.
     Array<int>& _touched_cells;
     Array<int>& _touched_mark;
     // Scratch of _splitByCell: the positions of the cell's linked vertices.
     Array<int>& _linked_positions;
+    // The positions whose _levels entry a node has set, in the order set:
+    // _recover takes back those of the deeper levels.
+    Array<int>& _level_log;
+    // The positions set active since the flags were last cleared.
+    Array<int>& _active_list;
+    // A tournament over the positions for the target cell: _cell_value at a
+    // cell start that may be a target (its size in compare mode, 1 in rank
+    // mode; 0 elsewhere), and per node of the tree the winning position,
+    // the largest value first, then the smallest position (-1: none).
+    Array<int>& _cell_value;
+    Array<int>& _cell_winner;
+    // The vertices the candidate automorphism moves: internal, and the
+    // caller's, for the callbacks of a derived search (see _movedVertices).
+    Array<int>& _moved;
+    Array<int>& _moved_vertices;
+    // The candidate's mapping as the callbacks take it: per vertex slot of
+    // the caller's graph, -1 outside the search, the identity elsewhere but
+    // while a candidate is handed over.
+    Array<int>& _mapping;
+    // Scratch marks per internal vertex, set to _mark_stamp for "marked".
+    Array<int>& _mark;
+    // The first leaf's levels: the level at which each position became the
+    // end of a cell on the first path, and those positions grouped by level
+    // (the ones of level l are _first_level_positions[_first_level_start[l]
+    // up to _first_level_start[l + 1]]).
+    Array<int>& _first_levels;
+    Array<int>& _first_level_start;
+    Array<int>& _first_level_positions;
+    // Scratch of _mapsFirstPath: per internal vertex of the cells compared,
+    // its cell on the first path and on the current one, its image and
+    // preimage, valid where _region_mark holds the attempt's stamp; the
+    // vertices compared, the cells compared, and a queue of mapped vertices.
+    Array<int>& _first_cell_of;
+    Array<int>& _cell_of;
+    Array<int>& _image;
+    Array<int>& _preimage;
+    Array<int>& _region_mark;
+    Array<int>& _region;
+    Array<_CellRange>& _region_cells;
+    Array<int>& _queue;
+    // Per level of the current path: the target cell entries of the levels
+    // above it (see _targetcell).
+    Array<long long>& _list_entries;
 
     // Called at every node of the search tree; a derived search that can be
     // cancelled raises here to stop. Does nothing by default.
@@ -189,6 +238,24 @@ protected:
         _POLL_PERIOD = 64
     };
 
+    // The target cell lists of the current path hold at most this many
+    // entries and so many more per searched vertex: 32 MB and 1 KB per
+    // vertex.
+    enum
+    {
+        _LIST_ENTRIES_BASE = 8 << 20,
+        _LIST_ENTRIES_PER_VERTEX = 256
+    };
+
+    // During cb_check_automorphism and cb_automorphism: the caller's
+    // vertices that the mapping handed over moves (all others map to
+    // themselves or lie outside the search); null at other times. A derived
+    // search's own callbacks may look only at what touches them.
+    const Array<int>* _movedVertices() const
+    {
+        return _moved_known ? &_moved_vertices : nullptr;
+    }
+
     int _poll_countdown;
     int _n;
     Graph* _source_graph;
@@ -198,12 +265,29 @@ protected:
     int _branch_vertex;
     bool _prune_pending;
     int _orbit_count;
-    // The singleton splitter passes of the current refinement.
-    int _rotation_clock;
+    // The singleton splitter passes since the search began: each turns every
+    // cell it does not split by one place (see _refineByCell).
+    long long _rotation_clock;
+    // The settled cells (see _findSettledCells): whether there are any, the
+    // levels the walk would have spent on them, and the cell count of a
+    // leaf (n less those levels).
+    bool _settling;
+    int _settled_turns;
+    int _leaf_cells;
     // Set by a split: the end of the first cell it leaves.
     int _split_first_end;
+    // Leaves of the tournament in _cell_winner (a power of two).
+    int _tournament_size;
+    int _mark_stamp;
+    int _region_stamp;
+    bool _moved_known;
 
     void _prepareGraph(Graph& graph);
+    void _initCells();
+    void _findSettledCells();
+    bool _isSettled(int start) const;
+    void _turnForSettledCells();
+    void _joinSettledOrbits();
     bool _searched(int vertex) const;
     void _runCommands();
     int _nextChild(const _Call& call, int ret);
@@ -212,19 +296,35 @@ protected:
     int _firstNode(int level, int cells);
     int _otherNode(int level, int cells);
     int _processNode(int level, int cells);
+    void _recordFirstLeaf();
+    void _takeLeafMapping(const Array<int>& from);
+    void _clearCandidate();
+    bool _mapsFirstPath(int level);
+    bool _sameSplitsAsFirstPath(int level);
+    void _collectRegion();
+    bool _matchRemaining();
+    void _propagateImages(int head);
+    bool _inRegion(int v) const;
     int _compareCanon();
-    bool _isAutomorphism(const Array<int>& perm);
-    void _handleAutomorphism(const Array<int>& perm);
-    void _buildMapping(const Array<int>& perm, Array<int>& mapping) const;
-    void _storeAutomorphism(const Array<int>& perm);
-    void _buildFixMcr(const Array<int>& perm, Array<int>& fix, Array<int>& rep);
-    void _joinOrbits(const Array<int>& perm);
-    int _shortPrune(Array<int>& list, const Array<int>& rep, int k);
+    bool _isAutomorphism();
+    void _handleAutomorphism();
+    void _acceptAutomorphism();
+    void _handOver(bool on);
+    void _storeAutomorphism();
+    void _joinOrbits();
+    int _orbitOf(int v);
+    void _flattenOrbits();
+    int _nextMark();
+    int _shortPrune(Array<int>& list, const Array<int>& non_reps, int k);
     int _longPrune(Array<int>& list, const Array<int>& on_path, int k);
     void _recover(int level);
+    void _mergeCells(Array<int>& removed_ends, int level);
     void _breakout(int level, int start, int v);
-    int _targetcell(Array<int>& list);
+    int _targetcell(int level, Array<int>& list);
     int _cellEnd(int start, int level) const;
+    void _setLevel(int p, int level);
+    void _setCellEnd(int start, int end);
+    void _setCellValue(int p, int value);
     int _nextActive(int s) const;
     int _firstActiveIn(int from, int to) const;
     void _setActive(int p, int on);
@@ -235,7 +335,8 @@ protected:
     void _refineByCell(int s1, int s2, int level, int& cells, int& hint, int rank);
     void _splitBySingleton(int c1, int c2, int level, int& cells, int& hint, int rank);
     void _splitByCell(int c1, int c2, int level, int& cells, int& hint, int rank);
-    void _catchUp(int start, int end, int passes);
+    void _catchUp(int start, int end, long long passes);
+    void _bringUpToDate(int start);
     void _noteFragments(int c1, int c2, int first_end, int level);
     void _countSplitterLinks(int s1, int s2, int rank);
     void _clearSplitterLinks();

@@ -82,7 +82,7 @@ MoleculeAutomorphismSearch::MoleculeAutomorphismSearch()
       _centre_pair_parity(_local_pool.getVacant<Array<int>>()), _neighbour_counts(_local_pool.getVacant<Array<int>>()),
       _component_of(_local_pool.getVacant<Array<int>>()), _centre_state(_local_pool.getVacant<Array<int>>()),
       _bond_state(_local_pool.getVacant<Array<int>>()), _cage_of(_local_pool.getVacant<Array<int>>()), _probe_centre(-1), _probe_bond(-1), _probe_centre_inverted(false),
-      _probe_bond_inverted(false), _probe_atom(-1), _cancellation(nullptr), _molecule(nullptr)
+      _probe_bond_inverted(false), _probe_atom(-1), _cancellation(nullptr), _identity_accepted(true), _any_cis_trans(false), _molecule(nullptr)
 {
     cb_vertex_cmp = _vertex_cmp;
     cb_edge_rank = _edge_rank;
@@ -107,6 +107,8 @@ MoleculeAutomorphismSearch::~MoleculeAutomorphismSearch()
 void MoleculeAutomorphismSearch::process(Molecule& mol)
 {
     _molecule = &mol;
+    // Hidden copies (see _hideRepeatedCopies) widen the mask for the call.
+    IgnoreMaskRestorer mask_restorer(ignore_mask);
     _initialize(mol);
 
     if (find_invalid_stereocenters || find_invalid_cis_trans)
@@ -133,6 +135,8 @@ void MoleculeAutomorphismSearch::process(Molecule& mol)
     {
         profilingTimerStart(final_timer, "mol_auto.final_search");
         _runSearch(mol);
+        profilingTimerStop(final_timer);
+        _spreadStereoToCopies(mol);
     }
 }
 
@@ -166,8 +170,23 @@ bool MoleculeAutomorphismSearch::_hasStereo(Molecule& mol)
     return false;
 }
 
+// One base search. The identity on the searched atoms is checked first: an
+// item whose atoms no automorphism moves is mapped as under it (see
+// _checkMovedAtoms). It keeps every bond order, so only stereo can fail it.
 void MoleculeAutomorphismSearch::_runSearch(Molecule& mol)
 {
+    _any_cis_trans = mol.cis_trans.count() > 0;
+    _identity_accepted = true;
+    if (_any_cis_trans || mol.stereocenters.size() > 0)
+    {
+        POOLED_LOCAL(Array<int>, identity);
+        identity.clear_resize(mol.vertexEnd());
+        identity.fffill();
+        for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
+            if (_searched(v))
+                identity[v] = v;
+        _identity_accepted = _checkWholeMapping(mol, identity);
+    }
     AutomorphismSearch::process(mol);
 }
 
@@ -177,6 +196,9 @@ void MoleculeAutomorphismSearch::_initialize(Molecule& mol)
 {
     _probe_atom = -1;
     _calculateHydrogensAndDegree(mol);
+    _copy_groups.clear();
+    if (canonical_final_search)
+        _hideRepeatedCopies(mol);
     _first_orbits.clear_resize(mol.vertexEnd());
     _first_orbits.fffill();
     _getFirstApproximation(mol);
@@ -412,32 +434,80 @@ bool MoleculeAutomorphismSearch::_check_automorphism(Graph& graph, const Array<i
 
     self._throwIfCancelled();
 
-    for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
-    {
-        const Edge& edge = mol.getEdge(e);
-        int beg = mapping[edge.beg];
-        int end = mapping[edge.end];
-        if (beg < 0 || end < 0)
-            continue;
-        int image = mol.findEdgeIndex(beg, end);
-        if (image < 0)
-            throw Error("internal error: this should be checked in AutomorphismSearch");
-        if (mol.getBondOrder(e) != mol.getBondOrder(image))
-            return false;
-    }
+    const Array<int>* moved = self._movedVertices();
+    if (moved == nullptr)
+        return self._checkWholeMapping(mol, mapping);
+    return self._identity_accepted && self._checkMovedAtoms(mol, mapping, *moved);
+}
 
+// Every bond, cis/trans bond and stereocentre under the mapping.
+bool MoleculeAutomorphismSearch::_checkWholeMapping(Molecule& mol, const Array<int>& mapping) const
+{
     for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
-    {
-        if (mol.cis_trans.getParity(e) == 0 || self._getStereo(self._bond_state[e]) != 1)
-            continue;
-        const Edge& edge = mol.getEdge(e);
-        if (mapping[edge.beg] < 0 || mapping[edge.end] < 0)
-            continue;
-        if (!self._isCisTransBondMappedRigid(mol, e, mapping.ptr()))
+        if (!_keepsBondOrder(mol, e, mapping))
             return false;
-    }
+    for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+        if (!_keepsCisTrans(mol, e, mapping))
+            return false;
+    return _checkStereocentersAutomorphism(mol, mapping);
+}
 
-    return self._checkStereocentersAutomorphism(mol, mapping);
+// The check of a mapping that moves only the given atoms: an item none of
+// whose atoms moves is mapped as under the identity, which
+// _identity_accepted has answered for the search. Bonds at the moved atoms,
+// cis/trans bonds at them or at their neighbours (their substituents are
+// the neighbours of their ends), and the stereocentres when one of them or
+// a neighbour is a centre.
+bool MoleculeAutomorphismSearch::_checkMovedAtoms(Molecule& mol, const Array<int>& mapping, const Array<int>& moved) const
+{
+    MoleculeStereocenters& centres = mol.stereocenters;
+    bool centre_touched = false;
+    for (int i = 0; i < moved.size(); i++)
+    {
+        int v = moved[i];
+        if (centres.size() > 0 && centres.exists(v))
+            centre_touched = true;
+        const Vertex& vertex = mol.getVertex(v);
+        for (int k = vertex.neiBegin(); k != vertex.neiEnd(); k = vertex.neiNext(k))
+        {
+            int e = vertex.neiEdge(k);
+            if (!_keepsBondOrder(mol, e, mapping) || !_keepsCisTrans(mol, e, mapping))
+                return false;
+            int x = vertex.neiVertex(k);
+            if (centres.size() > 0 && centres.exists(x))
+                centre_touched = true;
+            if (!_any_cis_trans)
+                continue;
+            const Vertex& neighbour = mol.getVertex(x);
+            for (int j = neighbour.neiBegin(); j != neighbour.neiEnd(); j = neighbour.neiNext(j))
+                if (!_keepsCisTrans(mol, neighbour.neiEdge(j), mapping))
+                    return false;
+        }
+    }
+    return !centre_touched || _checkStereocentersAutomorphism(mol, mapping);
+}
+
+bool MoleculeAutomorphismSearch::_keepsBondOrder(Molecule& mol, int e, const Array<int>& mapping) const
+{
+    const Edge& edge = mol.getEdge(e);
+    int beg = mapping[edge.beg];
+    int end = mapping[edge.end];
+    if (beg < 0 || end < 0)
+        return true;
+    int image = mol.findEdgeIndex(beg, end);
+    if (image < 0)
+        throw Error("internal error: this should be checked in AutomorphismSearch");
+    return mol.getBondOrder(e) == mol.getBondOrder(image);
+}
+
+bool MoleculeAutomorphismSearch::_keepsCisTrans(Molecule& mol, int e, const Array<int>& mapping) const
+{
+    if (mol.cis_trans.getParity(e) == 0 || _getStereo(_bond_state[e]) != 1)
+        return true;
+    const Edge& edge = mol.getEdge(e);
+    if (mapping[edge.beg] < 0 || mapping[edge.end] < 0)
+        return true;
+    return _isCisTransBondMappedRigid(mol, e, mapping.ptr());
 }
 
 bool MoleculeAutomorphismSearch::_checkStereocentersAutomorphism(Molecule& mol, const Array<int>& mapping) const
@@ -932,37 +1002,124 @@ void MoleculeAutomorphismSearch::_findCages(Molecule& mol)
         }
 }
 
+void MoleculeAutomorphismSearch::ComponentChains::reset(int count)
+{
+    first.clear_resize(count);
+    first.fffill();
+    last.clear_resize(count);
+    last.fffill();
+    next.clear();
+    values.clear();
+}
+
+void MoleculeAutomorphismSearch::ComponentChains::append(int component, int value)
+{
+    int k = values.size();
+    values.push(value);
+    next.push(-1);
+    if (last[component] == -1)
+        first[component] = k;
+    else
+        next[last[component]] = k;
+    last[component] = k;
+}
+
+void MoleculeAutomorphismSearch::ComponentItems::collect(Molecule& mol, const GraphDecomposer& decomposer, int count)
+{
+    atoms.reset(count);
+    centres.reset(count);
+    bonds.reset(count);
+    for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
+        atoms.append(decomposer.getComponent(v), v);
+    MoleculeStereocenters& stereocenters = mol.stereocenters;
+    for (int i = stereocenters.begin(); i != stereocenters.end(); i = stereocenters.next(i))
+        centres.append(decomposer.getComponent(stereocenters.getAtomIndex(i)), i);
+    for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+        if (mol.cis_trans.getParity(e) != 0)
+            bonds.append(decomposer.getComponent(mol.getEdge(e).beg), e);
+}
+
 void MoleculeAutomorphismSearch::_findInvalidStereoByProbes(Molecule& mol)
 {
     _markValidOrInvalidStereo(true, _first_orbits, nullptr);
     _markValidOrInvalidStereo(false, _first_orbits, nullptr);
+    // The orbits settle most molecules' stereo: then no pass would find an
+    // item to probe.
+    if (!_anyUndetermined(mol))
+        return;
     _findCages(mol);
 
     GraphDecomposer decomposer(mol);
     int count = decomposer.decompose();
+
+    // Per component, in the orders the passes take them: its atoms, its
+    // stereocentres (iteration positions) and its bonds with a parity. Only
+    // a component that holds an undetermined item is probed: the passes of
+    // the others would find nothing to probe.
+    ComponentItems items;
+    items.collect(mol, decomposer, count);
 
     IgnoreMaskRestorer restorer(ignore_mask);
     const int* callers_mask = ignore_mask;
 
     POOLED_LOCAL(Array<int>, component_mask);
     component_mask.clear_resize(mol.vertexEnd());
+    component_mask.fill(1);
     ignore_mask = component_mask.ptr();
 
     for (int c = 0; c < count; c++)
     {
-        component_mask.fill(1);
-        for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
+        if (!_hasUndeterminedItem(mol, items, c, callers_mask))
+            continue;
+        for (int k = items.atoms.first[c]; k != -1; k = items.atoms.next[k])
         {
-            if (decomposer.getComponent(v) != c)
-                continue;
+            int v = items.atoms.values[k];
             component_mask[v] = callers_mask != nullptr ? callers_mask[v] : 0;
         }
-        while (_findInvalidStereo(mol))
+        while (_findInvalidStereo(mol, items, c))
             ;
+        for (int k = items.atoms.first[c]; k != -1; k = items.atoms.next[k])
+            component_mask[items.atoms.values[k]] = 1;
     }
 }
 
-bool MoleculeAutomorphismSearch::_findInvalidStereo(Molecule& mol)
+bool MoleculeAutomorphismSearch::_anyUndetermined(Molecule& mol) const
+{
+    MoleculeStereocenters& centres = mol.stereocenters;
+    for (int i = centres.begin(); i != centres.end(); i = centres.next(i))
+        if (_centre_state[centres.getAtomIndex(i)] == UNDETERMINED)
+            return true;
+    for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+        if (_bond_state[e] == UNDETERMINED)
+            return true;
+    return false;
+}
+
+// Whether the component has a stereocentre or a bond with a parity that the
+// probe passes would take: undetermined, and searched under the caller's
+// ignore mask.
+bool MoleculeAutomorphismSearch::_hasUndeterminedItem(Molecule& mol, const ComponentItems& items, int c,
+                                                       const int* callers_mask) const
+{
+    MoleculeStereocenters& centres = mol.stereocenters;
+    auto searched = [callers_mask](int v) { return callers_mask == nullptr || callers_mask[v] == 0; };
+    for (int k = items.centres.first[c]; k != -1; k = items.centres.next[k])
+    {
+        int atom = centres.getAtomIndex(items.centres.values[k]);
+        if (searched(atom) && _centre_state[atom] == UNDETERMINED)
+            return true;
+    }
+    for (int k = items.bonds.first[c]; k != -1; k = items.bonds.next[k])
+    {
+        int e = items.bonds.values[k];
+        const Edge& edge = mol.getEdge(e);
+        if (_bond_state[e] == UNDETERMINED && searched(edge.beg) && searched(edge.end))
+            return true;
+    }
+    return false;
+}
+
+bool MoleculeAutomorphismSearch::_findInvalidStereo(Molecule& mol, const ComponentItems& items, int c)
 {
     MoleculeStereocenters& centres = mol.stereocenters;
     bool changed = false;
@@ -974,8 +1131,9 @@ bool MoleculeAutomorphismSearch::_findInvalidStereo(Molecule& mol)
     POOLED_LOCAL(Array<int>, mates);
     POOLED_LOCAL(Array<int>, cage_mates);
 
-    for (int i = centres.begin(); i != centres.end(); i = centres.next(i))
+    for (int k = items.centres.first[c]; k != -1; k = items.centres.next[k])
     {
+        int i = items.centres.values[k];
         int atom = centres.getAtomIndex(i);
         if (!_searched(atom) || _centre_state[atom] != UNDETERMINED)
             continue;
@@ -1033,19 +1191,25 @@ bool MoleculeAutomorphismSearch::_findInvalidStereo(Molecule& mol)
     _probe_centre = -1;
     _probe_atom = -1;
 
-    if (_findInvalidStereoCisTrans(mol))
+    POOLED_LOCAL(Array<int>, bonds);
+    bonds.clear();
+    for (int k = items.bonds.first[c]; k != -1; k = items.bonds.next[k])
+        bonds.push(items.bonds.values[k]);
+    if (_findInvalidStereoCisTrans(mol, bonds))
         changed = true;
     return changed;
 }
 
-bool MoleculeAutomorphismSearch::_findInvalidStereoCisTrans(Molecule& mol)
+// The cis/trans probe pass over the given bonds, in their order.
+bool MoleculeAutomorphismSearch::_findInvalidStereoCisTrans(Molecule& mol, const Array<int>& bonds)
 {
     bool changed = false;
     _undecided_reads_as = 1;
 
     POOLED_LOCAL(Array<int>, invalid);
-    for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+    for (int k = 0; k < bonds.size(); k++)
     {
+        int e = bonds[k];
         if (_bond_state[e] != UNDETERMINED || mol.cis_trans.getParity(e) == 0)
             continue;
         const Edge& edge = mol.getEdge(e);
@@ -1145,7 +1309,11 @@ void MoleculeAutomorphismSearch::_findAllPossibleCisTransOneStep(Molecule& mol)
         i++;
     }
 
-    _findInvalidStereoCisTrans(mol);
+    POOLED_LOCAL(Array<int>, bonds);
+    bonds.clear();
+    for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+        bonds.push(e);
+    _findInvalidStereoCisTrans(mol, bonds);
 
     i = 0;
     while (i < list.size())

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "base/cancellation_handler.h"
+#include "base/hash_mix.h"
 #include "base/reusable_variables_pool.h"
 #include "formats/canonical_smiles_saver.h"
 #include "io/output.h"
@@ -272,14 +273,6 @@ void ReactionEnumeratorState::DeferredProducts::resolveLike(Molecule& product,
 
 unsigned long long ReactionEnumeratorState::DeferredProducts::graphKey(Molecule& product)
 {
-    auto mix = [](unsigned long long x) {
-        x ^= x >> 33;
-        x *= 0xff51afd7ed558ccdULL;
-        x ^= x >> 33;
-        x *= 0xc4ceb9fe1a85ec53ULL;
-        x ^= x >> 33;
-        return x;
-    };
     POOLED_LOCAL(Array<unsigned long long>, value);
     POOLED_LOCAL(Array<unsigned long long>, next);
     value.clear_resize(product.vertexEnd());
@@ -299,7 +292,7 @@ unsigned long long ReactionEnumeratorState::DeferredProducts::graphKey(Molecule&
         for (int j = vertex.neiBegin(); j != vertex.neiEnd(); j = vertex.neiNext(j))
             if (product.getAtomNumber(vertex.neiVertex(j)) != ELEM_H)
                 degree++;
-        value[v] = mix(((unsigned long long)product.getAtomNumber(v) << 32) ^
+        value[v] = mixHash64(((unsigned long long)product.getAtomNumber(v) << 32) ^
                        ((unsigned long long)(product.getAtomCharge(v) + 1000) << 8) ^ (unsigned long long)degree);
     }
     for (int round = 0; round < 3; round++)
@@ -314,9 +307,9 @@ unsigned long long ReactionEnumeratorState::DeferredProducts::graphKey(Molecule&
             {
                 int n = vertex.neiVertex(j);
                 if (product.getAtomNumber(n) != ELEM_H)
-                    sum += mix(value[n] + (unsigned long long)product.getBondOrder(vertex.neiEdge(j)));
+                    sum += mixHash64(value[n] + (unsigned long long)product.getBondOrder(vertex.neiEdge(j)));
             }
-            next[v] = mix(value[v] * 31 + sum);
+            next[v] = mixHash64(value[v] * 31 + sum);
         }
         for (int v = product.vertexBegin(); v != product.vertexEnd(); v = product.vertexNext(v))
             value[v] = next[v];
@@ -324,7 +317,7 @@ unsigned long long ReactionEnumeratorState::DeferredProducts::graphKey(Molecule&
     unsigned long long key = 0;
     for (int v = product.vertexBegin(); v != product.vertexEnd(); v = product.vertexNext(v))
         if (product.getAtomNumber(v) != ELEM_H)
-            key += mix(value[v]);
+            key += mixHash64(value[v]);
     return key == 0 ? 1 : key;
 }
 

@@ -57,6 +57,23 @@ void shuffled(Molecule& mol, Molecule& out, unsigned seed)
     out.makeSubmolecule(mol, vertices, nullptr, 0);
 }
 
+// The text of the molecule, of `seeds` shuffled numberings of it, and of
+// the text read back are one.
+void expectOneTextForEveryNumbering(const std::string& text, unsigned seeds)
+{
+    SCOPED_TRACE(text.substr(0, 60));
+    Molecule mol;
+    load(text, mol);
+    std::string expected = canonical(mol);
+    for (unsigned seed = 1; seed <= seeds; seed++)
+    {
+        Molecule other;
+        shuffled(mol, other, seed);
+        EXPECT_EQ(expected, canonical(other)) << "seed " << seed;
+    }
+    EXPECT_EQ(expected, canonicalOf(expected));
+}
+
 } // namespace
 
 TEST(CanonicalSmilesSaver, OneTextForEveryNumbering)
@@ -88,20 +105,76 @@ TEST(CanonicalSmilesSaver, OneTextForEveryNumbering)
         "C12C3C4C1C5C2C3C45",
     };
     for (const char* text : fixtures)
+        expectOneTextForEveryNumbering(text, 6);
+}
+
+namespace
+{
+
+std::string repeated(const std::string& unit, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; i++)
+        text += (i > 0 ? "." : "") + unit;
+    return text;
+}
+
+// A tree of carbons in which every atom of the first `depth` levels carries
+// three more.
+std::string branchedTree(int depth)
+{
+    std::string tree = "C";
+    for (int level = 0; level < depth; level++)
+        tree = "C(" + tree + ")(" + tree + ")" + tree;
+    return tree;
+}
+
+} // namespace
+
+// Mended: 50,000 one-atom components failed with "automorphism search:
+// (intenal error) target cell cannot be found" (the walk went one level per
+// atom, past its level marker), and fewer took time cubic in their number.
+// Components that repeat 64 times or more are searched in two copies; the
+// others take their places with the same text, their stereo states
+// included, and copies that differ (enantiomers, isotopes) stay apart.
+TEST(CanonicalSmilesSaver, ManyComponentsAreWrittenWhole)
+{
+    struct Case
     {
-        SCOPED_TRACE(text);
-        Molecule mol;
-        load(text, mol);
-        std::string expected = canonical(mol);
-        for (unsigned seed = 1; seed <= 6; seed++)
-        {
-            Molecule other;
-            shuffled(mol, other, seed);
-            EXPECT_EQ(expected, canonical(other)) << "seed " << seed;
-        }
-        // The text reads back to the same canonical text.
-        EXPECT_EQ(expected, canonicalOf(expected));
+        std::string input;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {repeated("C", 50000), repeated("C", 50000)},
+        {repeated("O", 1000), repeated("O", 1000)},
+        {repeated("[Na+].[Cl-]", 500), repeated("[Na+]", 500) + "." + repeated("[Cl-]", 500)},
+        {repeated("OCC", 100), repeated("CCO", 100)},
+        {repeated("OCC", 100) + ".c1ccccc1", repeated("CCO", 100) + ".c1ccccc1"},
+        {repeated("C[C@H](C)O", 70), repeated("CC(C)O", 70)},
+        {repeated("C[C@H](N)O", 70) + "." + repeated("C[C@@H](N)O", 70),
+         repeated("C[C@H](N)O", 70) + "." + repeated("C[C@@H](N)O", 70)},
+        {repeated("[13CH3]CO", 64) + "." + repeated("CCO", 64), repeated("CCO", 64) + "." + repeated("[13CH3]CO", 64)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.input.substr(0, 60));
+        EXPECT_EQ(c.expected, canonicalOf(c.input));
     }
+}
+
+// The walks that the mapping of the first path and the copies shorten still
+// give one text for every numbering.
+TEST(CanonicalSmilesSaver, SymmetricAndRepeatedShapesKeepOneText)
+{
+    const std::string shapes[] = {
+        branchedTree(5),
+        repeated(branchedTree(2), 3),
+        repeated("C[C@H](N)O", 70) + "." + repeated("C[C@@H](N)O", 66) + ".C[C@H](N)O",
+        repeated("OCC", 80) + "." + repeated("c1ccccc1", 2) + "." + repeated("OCCC", 65),
+        repeated("F/C=C/C", 64) + "." + repeated("F/C=C\\C", 64),
+    };
+    for (const std::string& text : shapes)
+        expectOneTextForEveryNumbering(text, 4);
 }
 
 TEST(CanonicalSmilesSaver, StereoTheTextCannotCarryIsDropped)

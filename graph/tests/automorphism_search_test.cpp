@@ -283,9 +283,13 @@ public:
         std::vector<std::vector<int>> stored;
         for (int a = 0; a < _fix_sets.size(); a++)
         {
+            // An entry lists the vertices the automorphism moves.
+            std::vector<bool> moved(_n, false);
+            for (int i = 0; i < _fix_sets[a].size(); i++)
+                moved[_fix_sets[a][i]] = true;
             stored.emplace_back();
             for (int i = 0; i < _n; i++)
-                if (_fix_sets[a][i] != 0)
+                if (!moved[i])
                     stored.back().push_back(_vertices[i]);
         }
         return stored;
@@ -550,6 +554,26 @@ std::vector<RankedGraph> rankedGraphs()
          {},
          {},
          {}},
+        // Vertices without searched neighbours, which compare mode settles
+        // without a walk through them, beside a part that needs one.
+        {"edge and six isolated vertices", 8, {{0, 1}}, {0, 0, 0, 0, 1, 1, 1, 1}, {}, {}},
+        {"ring and four isolated vertices",
+         10,
+         {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 0}},
+         {0, 0, 0, 0, 0, 0, 1, 1, 2, 2},
+         {},
+         {}},
+        // A tree of three-way branches: each subtree exchange maps the first
+        // path's node onto a node off it.
+        {"tree of three-way branches",
+         40,
+         {{0, 1},   {0, 2},   {0, 3},   {1, 4},   {1, 5},   {1, 6},   {2, 7},   {2, 8},   {2, 9},   {3, 10},
+          {3, 11},  {3, 12},  {4, 13},  {4, 14},  {4, 15},  {5, 16},  {5, 17},  {5, 18},  {6, 19},  {6, 20},
+          {6, 21},  {7, 22},  {7, 23},  {7, 24},  {8, 25},  {8, 26},  {8, 27},  {9, 28},  {9, 29},  {9, 30},
+          {10, 31}, {10, 32}, {10, 33}, {11, 34}, {11, 35}, {11, 36}, {12, 37}, {12, 38}, {12, 39}},
+         {},
+         {},
+         {}},
         {"three by three rook graph",
          9,
          {{0, 1}, {1, 2}, {0, 2}, {3, 4}, {4, 5}, {3, 5}, {6, 7}, {7, 8}, {6, 8}, {0, 3}, {3, 6}, {0, 6}, {1, 4}, {4, 7}, {1, 7},
@@ -645,6 +669,63 @@ void configure(AutomorphismSearch& search, const Config& config, Labels& labels)
     search.degree_first = config.degree_first;
     search.reverse_splits = config.reverse_splits;
     search.sorting_refinement = config.sorting_refinement;
+}
+
+// The walk goes one level deeper per pair: 33,000 pairs of distinct ranks,
+// each an edge, need as many levels, past the old level marker of 32,767 at
+// which the cells of the deeper levels were lost ("target cell cannot be
+// found").
+TEST(AutomorphismSearchTest, WalkDeeperThanTheOldLevelMarker)
+{
+    const int pairs = 33000;
+    Graph graph;
+    for (int i = 0; i < 2 * pairs; i++)
+        graph.addVertex();
+    Labels labels;
+    for (int i = 0; i < pairs; i++)
+    {
+        graph.addEdge(2 * i, 2 * i + 1);
+        labels.vertex_rank.push_back(i);
+        labels.vertex_rank.push_back(i);
+    }
+
+    AutomorphismSearch search;
+    search.callback_context = &labels;
+    search.cb_vertex_rank = vertexRank;
+    search.process(graph);
+
+    Outcome outcome = results(search);
+    ASSERT_EQ(2u * pairs, outcome.numbering.size());
+    for (int i = 0; i < pairs; i++)
+    {
+        ASSERT_EQ(2 * i, outcome.orbits[2 * i]);
+        ASSERT_EQ(2 * i, outcome.orbits[2 * i + 1]);
+        // The ranks order the pairs.
+        ASSERT_EQ(i, std::min(outcome.numbering[2 * i], outcome.numbering[2 * i + 1]) / 2);
+    }
+}
+
+// The target cell lists of the path are bounded: 5,000 vertices without
+// edges in rank mode (where nothing settles them) put a list of all the
+// remaining ones on every level of the first path, and the search stops
+// with an error before they hold more than the bound.
+TEST(AutomorphismSearchTest, TargetListsAreBounded)
+{
+    Graph graph;
+    for (int i = 0; i < 5000; i++)
+        graph.addVertex();
+    AutomorphismSearch search;
+    std::string error = "no error";
+    try
+    {
+        search.process(graph);
+    }
+    catch (Exception& e)
+    {
+        error = e.message();
+    }
+    EXPECT_EQ("automorphism search: the structure is too symmetric: its search would keep more than 9668608 cell entries",
+              error);
 }
 
 // Orbits of the rank-keeping automorphisms by trying every permutation of

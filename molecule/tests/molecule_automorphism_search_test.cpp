@@ -694,3 +694,78 @@ TEST(MoleculeAutomorphismSearchValidity, CageInputFormsGiveOneCanonicalSmiles)
 }
 
 } // namespace tarvic
+
+namespace tarvic
+{
+namespace
+{
+
+// The automorphisms that the mapping of the first path finds (subtree
+// exchanges, each moving little) join the orbits as the leaves' did: in a
+// tree of three-way branches the atoms of one depth form one orbit.
+TEST(MoleculeAutomorphismSearchOrbits, TreeOfThreeWayBranchesHasAnOrbitPerDepth)
+{
+    std::string tree = "C";
+    for (int level = 0; level < 4; level++)
+        tree = "C(" + tree + ")(" + tree + ")" + tree;
+    Molecule mol;
+    loadSmiles(tree.c_str(), mol);
+    ASSERT_EQ(121, mol.vertexCount());
+
+    // Depths by a walk from the root, atom 0.
+    std::vector<int> depth(mol.vertexEnd(), -1);
+    std::vector<int> queue{0};
+    depth[0] = 0;
+    for (size_t head = 0; head < queue.size(); head++)
+    {
+        const Vertex& vertex = mol.getVertex(queue[head]);
+        for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
+            if (depth[vertex.neiVertex(i)] == -1)
+            {
+                depth[vertex.neiVertex(i)] = depth[queue[head]] + 1;
+                queue.push_back(vertex.neiVertex(i));
+            }
+    }
+
+    for (bool final_search : {false, true})
+    {
+        SCOPED_TRACE(final_search);
+        MoleculeAutomorphismSearch search;
+        search.canonical_final_search = final_search;
+        search.process(mol);
+        Array<int> orbits;
+        search.getCanonicallyOrderedOrbits(orbits);
+        for (int a = 0; a < mol.vertexEnd(); a++)
+            for (int b = 0; b < mol.vertexEnd(); b++)
+                ASSERT_EQ(depth[a] == depth[b], orbits[a] == orbits[b]) << a << " " << b;
+    }
+}
+
+// Copies of a component beyond the first two are left out of the search,
+// and the numbering still lists every searched atom once, each copy's atoms
+// in the order of the first copy's and the copies one after the other.
+TEST(MoleculeAutomorphismSearchComponents, RepeatedCopiesTakeTheirPlacesInTheNumbering)
+{
+    std::string text = "c1ccccc1";
+    for (int i = 0; i < 70; i++)
+        text += ".OCC";
+    Molecule mol;
+    loadSmiles(text.c_str(), mol);
+
+    MoleculeAutomorphismSearch search;
+    search.canonical_final_search = true;
+    search.find_canonical = true;
+    search.process(mol);
+    Array<int> order;
+    search.getCanonicalNumbering(order);
+
+    ASSERT_EQ(mol.vertexCount(), order.size());
+    std::vector<int> seen(mol.vertexEnd(), 0);
+    for (int i = 0; i < order.size(); i++)
+        seen[order[i]]++;
+    for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
+        EXPECT_EQ(1, seen[v]) << v;
+}
+
+} // namespace
+} // namespace tarvic

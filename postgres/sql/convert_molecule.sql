@@ -128,15 +128,12 @@ SELECT smiles('C1CC') IS NULL AS is_null;
 INSERT INTO vorzo_config VALUES ('reject_invalid_structures', '0');
 
 -- A conversion that runs past the configured time limit fails under the
--- rule with the core's time-out text: the canonical numbering of a large
--- symmetric tree (every carbon with three branches, six levels deep).
+-- rule with the core's time-out text: the canonical numbering of rings of 3
+-- to 40 atoms, each once, which look alike to the symmetry search's
+-- refinement (it walks them for minutes).
 UPDATE vorzo_config SET cvalue = '50' WHERE cname = 'timeout';
-SELECT cansmiles(s) IS NULL AS timed_out
-FROM (WITH RECURSIVE t(level, s) AS (
-        SELECT 0, 'C'::text
-        UNION ALL
-        SELECT level + 1, 'C(' || s || ')(' || s || ')' || s FROM t WHERE level < 6)
-      SELECT s FROM t WHERE level = 6) AS tree;
+SELECT cansmiles(string_agg('C1' || repeat('C', k - 2) || 'C1', '.')) IS NULL AS timed_out
+FROM generate_series(3, 40) AS k;
 UPDATE vorzo_config SET cvalue = '60000' WHERE cname = 'timeout';
 
 -- Checks: NULL for a sound molecule, the problem otherwise, whatever the

@@ -118,12 +118,8 @@ SELECT f, failure(f) FROM unnest(ARRAY[
 
 -- A conversion that runs past the time limit stays XX000.
 UPDATE vorzo_config SET cvalue = '50' WHERE cname = 'timeout';
-SELECT failure($$SELECT cansmiles(s)
-FROM (WITH RECURSIVE t(level, s) AS (
-        SELECT 0, 'C'::text
-        UNION ALL
-        SELECT level + 1, 'C(' || s || ')(' || s || ')' || s FROM t WHERE level < 6)
-      SELECT s FROM t WHERE level = 6) AS tree$$);
+SELECT failure($$SELECT cansmiles(string_agg('C1' || repeat('C', k - 2) || 'C1', '.'))
+FROM generate_series(3, 40) AS k$$);
 UPDATE vorzo_config SET cvalue = '60000' WHERE cname = 'timeout';
 UPDATE vorzo_config SET cvalue = '0' WHERE cname = 'reject_invalid_structures';
 

@@ -706,11 +706,11 @@ TEST(SulvoMatch, TimeLimits)
     std::string chain(3000, 'C');
 
     // The canonical numbering of a large symmetric tree (every carbon with
-    // three branches, six levels deep) stops at its limit; its search walks
-    // many nodes, where chains are now numbered in a few milliseconds.
+    // three branches, nine levels deep: 29,524 atoms, about a second of
+    // search) stops at its limit.
     ASSERT_EQ(1, vorzoSetConfigInt("timeout", 100));
     std::string tree = "C";
-    for (int level = 0; level < 6; level++)
+    for (int level = 0; level < 9; level++)
         tree = "C(" + tree + ")(" + tree + ")" + tree;
     EXPECT_EQ(nullptr, sulvoSMILES(tree.data(), (int)tree.size(), 1));
     EXPECT_EQ(std::string("Molecule automorphism search timeout: The operation timed out: 100 ms"), vorzoGetError());
