@@ -705,14 +705,14 @@ TEST(SulvoMatch, TimeLimits)
         << vorzoGetError();
     std::string chain(3000, 'C');
 
-    // The canonical numbering of a large symmetric tree (every carbon with
-    // three branches, nine levels deep: 29,524 atoms, about a second of
-    // search) stops at its limit.
+    // The canonical numbering of rings of 3 to 12 atoms, each once (75
+    // atoms, read at once; their search runs for minutes, since its
+    // refinement cannot tell the rings apart), stops at its limit.
     ASSERT_EQ(1, vorzoSetConfigInt("timeout", 100));
-    std::string tree = "C";
-    for (int level = 0; level < 9; level++)
-        tree = "C(" + tree + ")(" + tree + ")" + tree;
-    EXPECT_EQ(nullptr, sulvoSMILES(tree.data(), (int)tree.size(), 1));
+    std::string rings;
+    for (int size = 3; size <= 12; size++)
+        rings += (rings.empty() ? "C1" : ".C1") + std::string(size - 2, 'C') + "C1";
+    EXPECT_EQ(nullptr, sulvoSMILES(rings.data(), (int)rings.size(), 1));
     EXPECT_EQ(std::string("Molecule automorphism search timeout: The operation timed out: 100 ms"), vorzoGetError());
 
     // Without a limit nothing stops.
