@@ -12,7 +12,7 @@
 #include "interchange/molecule_auto_loader.h"
 #include "io/scanner.h"
 #include "matching/molecule_exact_matcher.h"
-#include "molecule/molecule_arom.h"
+#include "search_core/match_aromatization.h"
 #include "search_core/vorzo_context.h"
 
 using namespace tarvic;
@@ -112,7 +112,7 @@ void SulvoExact::_loadChecked(Scanner& scanner, Molecule& mol)
 void SulvoExact::loadQuery(Scanner& scanner)
 {
     _loadChecked(scanner, _query);
-    MoleculeAromatizer::aromatizeBondsFromKekule(_query, AromaticityOptions(AromaticityOptions::PLAIN));
+    aromatizeForMatching(_query);
     // A double bond in a ring is fixed by the ring itself: its cis-trans
     // mark would only refuse targets drawn the other way round.
     if ((_flags & MoleculeExactMatcher::CONDITION_STEREO) != 0)
@@ -139,7 +139,7 @@ void SulvoExact::loadQuery(const char* text)
 void SulvoExact::loadTarget(Scanner& scanner)
 {
     _loadChecked(scanner, _target);
-    MoleculeAromatizer::aromatizeBondsFromKekule(_target, AromaticityOptions(AromaticityOptions::PLAIN));
+    aromatizeForMatching(_target);
 }
 
 void SulvoExact::loadTarget(const Array<char>& buffer)
