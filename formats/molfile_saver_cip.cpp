@@ -848,9 +848,7 @@ private:
         AtomicNumber duplicate;
         if (mancude != nullptr && mancude->duplicate(x, duplicate.numerator, duplicate.denominator))
             s.push(duplicate);
-        for (int i = 1; i < s.size(); i++)
-            for (int j = i; j > 0 && compareNumbers(s[j], s[j - 1]) < 0; j--)
-                s.swap(j - 1, j);
+        s.insertionSort(0, s.size() - 1, compareNumbers);
     }
 
     // The steps of Array::qsort over the items, one comparison at a time:
