@@ -150,8 +150,14 @@ void CipMancudeDuplicates::_build()
 
     POOLED_LOCAL(Array<char>, seen);
     POOLED_LOCAL(Array<int>, atoms);
+    POOLED_LOCAL(Array<int>, local);
+    POOLED_LOCAL(Array<long long>, bond_forms);
     seen.clear_resize(mol.vertexEnd());
     seen.zerofill();
+    local.clear_resize(mol.vertexEnd());
+    local.fffill();
+    bond_forms.clear_resize(mol.edgeEnd());
+    bond_forms.zerofill();
     for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
     {
         if (!member[v] || seen[v])
@@ -172,7 +178,7 @@ void CipMancudeDuplicates::_build()
                 }
             }
         }
-        _countForms(mol, atoms);
+        _countForms(mol, atoms, local, bond_forms);
     }
 }
 
@@ -230,8 +236,12 @@ bool CipMancudeDuplicates::_findMembers(BaseMolecule& mol, Array<char>& member)
 // each trying its free neighbours in turn. The atoms are in breadth-first
 // order and the next one to match is the first one free, so the matched
 // part grows as a front through the system and an atom left without a free
-// neighbour shows soon after the choice that isolated it.
-void CipMancudeDuplicates::_countForms(BaseMolecule& mol, const Array<int>& atoms)
+// neighbour shows soon after the choice that isolated it. local (per atom)
+// and bond_forms (per bond, zero) span the molecule and are filled once for
+// all its systems: a system reads and writes only the entries of its own
+// atoms and ring bonds, which no other system has.
+void CipMancudeDuplicates::_countForms(BaseMolecule& mol, const Array<int>& atoms, Array<int>& local,
+                                       Array<long long>& bond_forms)
 {
     struct Link
     {
@@ -243,17 +253,13 @@ void CipMancudeDuplicates::_countForms(BaseMolecule& mol, const Array<int>& atom
         int atom;
         int next; // next link to try
     };
-    POOLED_LOCAL(Array<int>, local);
     POOLED_LOCAL(Array<int>, link_begin);
     POOLED_LOCAL(Array<Link>, links);
     POOLED_LOCAL(Array<int>, partner);
     POOLED_LOCAL(Array<int>, partner_bond);
-    POOLED_LOCAL(Array<long long>, bond_forms);
     POOLED_LOCAL(Array<Frame>, frames);
 
     int n = atoms.size();
-    local.clear_resize(mol.vertexEnd());
-    local.fffill();
     for (int i = 0; i < n; i++)
         local[atoms[i]] = i;
     for (int i = 0; i < n; i++)
@@ -268,8 +274,6 @@ void CipMancudeDuplicates::_countForms(BaseMolecule& mol, const Array<int>& atom
     partner.clear_resize(n);
     partner.fffill();
     partner_bond.clear_resize(n);
-    bond_forms.clear_resize(mol.edgeEnd());
-    bond_forms.zerofill();
 
     long long forms = 0;
     bool overflow = false;

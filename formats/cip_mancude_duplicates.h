@@ -53,7 +53,7 @@ private:
     bool _mayBelong(int bond);
     void _build();
     static bool _findMembers(BaseMolecule& mol, Array<char>& member);
-    void _countForms(BaseMolecule& mol, const Array<int>& atoms);
+    void _countForms(BaseMolecule& mol, const Array<int>& atoms, Array<int>& local, Array<long long>& bond_forms);
 
     BaseMolecule* _mol;
     bool _built;

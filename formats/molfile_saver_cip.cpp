@@ -178,12 +178,6 @@ int rBeforeS(Context& ctx, int a, int b)
 // substituents are phantom atoms (atomic number 0).
 const int DUPLICATE_NODE = -2;
 
-// The extent of a comparison (a COMPARE frame's `limit`): the two atoms and
-// their substituent lists, or sphere after sphere until the branches end,
-// then the retries at the root.
-const int COMPARE_SHALLOW = 0;
-const int COMPARE_DEEP = 1;
-
 // The nodes a deep comparison may keep for each of its two branches; a
 // comparison that would need more (the paths through a large ring system
 // grow exponentially with their length) ends as a tie.
@@ -231,10 +225,11 @@ struct Frame
     int state;
     int child_result;
 
-    // COMPARE: a and b under *ctx, as far as `limit` says (COMPARE_...).
+    // COMPARE: a and b under *ctx: the two atoms and their substituent
+    // lists, and when ctx->explore_deeper sphere after sphere until the
+    // branches end, then the retries at the root.
     int a, b;
     Context* ctx;
-    int limit;
     Array<AtomicNumber> s1, s2;
     // N, the real neighbours, then the nodes of the next sphere: S's
     // entries, each a real neighbour or a duplicate.
@@ -251,14 +246,12 @@ struct Frame
     Array<KeptNodes> kept_at[2];
     Array<int> scratch;
 
-    // BUILD: the lists of x reached along *path, into *s and *n; shallow
-    // when only the order of N by element and mass matters.
+    // BUILD: the lists of x reached along *path, into *s and *n.
     int x;
     const Array<int>* path;
     Context* parent_ctx;
     Array<AtomicNumber>* s;
     Array<int>* n;
-    bool shallow;
     Context sort_ctx;
     Array<int> sort_path;
 
@@ -284,7 +277,7 @@ public:
     int compare(int a, int b, Context& ctx)
     {
         _depth = 0;
-        _pushCompare(a, b, &ctx, ctx.explore_deeper ? COMPARE_DEEP : COMPARE_SHALLOW);
+        _pushCompare(a, b, &ctx);
         int result = 0;
         while (_depth > 0)
         {
@@ -335,13 +328,12 @@ private:
             throw MolfileSaver::Error("%s", handler->cancelledRequestMessage());
     }
 
-    void _pushCompare(int a, int b, Context* ctx, int limit)
+    void _pushCompare(int a, int b, Context* ctx)
     {
         Frame& frame = _push(Frame::COMPARE);
         frame.a = a;
         frame.b = b;
         frame.ctx = ctx;
-        frame.limit = limit;
         frame.n1.clear();
         frame.n2.clear();
     }
@@ -368,7 +360,6 @@ private:
         build.parent_ctx = parent.ctx;
         build.s = s;
         build.n = n;
-        build.shallow = (parent.limit == COMPARE_SHALLOW);
     }
 
     // The frame's branches end without a difference: the retries, which
@@ -451,7 +442,7 @@ private:
                     }
                 }
             }
-            if (f.limit != COMPARE_DEEP)
+            if (!ctx.explore_deeper)
             {
                 result = 0;
                 return true;
@@ -673,7 +664,7 @@ private:
         f.child.used1 = &f.child_used1;
         f.child.used2 = &f.child_used2;
         f.child.explore_deeper = false;
-        _pushCompare(f.nodes1[f.k].atom, f.nodes2[f.k].atom, &f.child, COMPARE_SHALLOW);
+        _pushCompare(f.nodes1[f.k].atom, f.nodes2[f.k].atom, &f.child);
     }
 
     // The root-level retries: masses, then like/unlike, then R before S,
@@ -740,7 +731,7 @@ private:
             }
             f.child.explore_deeper = (f.tail_try == 1);
             f.tail_try++;
-            _pushCompare(f.a, f.b, &f.child, f.child.explore_deeper ? COMPARE_DEEP : COMPARE_SHALLOW);
+            _pushCompare(f.a, f.b, &f.child);
             return false;
         }
         result = 0;
@@ -763,7 +754,7 @@ private:
     // neighbours.
     static bool _orderByKeyAlone(const Context& ctx, int items)
     {
-        return !ctx.like_rule && !ctx.r_before_s && items <= 10;
+        return !ctx.explore_deeper && !ctx.like_rule && !ctx.r_before_s && items <= 10;
     }
 
     static void _sortByKey(const Context& ctx, Array<int>& items)
@@ -793,7 +784,7 @@ private:
                 if (!contains(*f.path, vertex.neiVertex(k)))
                     f.n->push(vertex.neiVertex(k));
             f.state = Frame::DONE;
-            if (f.n->size() > 1 && f.shallow && _orderByKeyAlone(*f.parent_ctx, f.n->size()))
+            if (f.n->size() > 1 && _orderByKeyAlone(*f.parent_ctx, f.n->size()))
                 _sortByKey(*f.parent_ctx, *f.n);
             else if (f.n->size() > 1)
             {
@@ -857,9 +848,7 @@ private:
         AtomicNumber duplicate;
         if (mancude != nullptr && mancude->duplicate(x, duplicate.numerator, duplicate.denominator))
             s.push(duplicate);
-        for (int i = 1; i < s.size(); i++)
-            for (int j = i; j > 0 && compareNumbers(s[j], s[j - 1]) < 0; j--)
-                s.swap(j - 1, j);
+        s.insertionSort(0, s.size() - 1, compareNumbers);
     }
 
     // The steps of Array::qsort over the items, one comparison at a time:
@@ -879,7 +868,7 @@ private:
 
     void _sortCompare(Frame& f, int x, int y)
     {
-        _pushCompare(x, y, f.sort_context, f.sort_context->explore_deeper ? COMPARE_DEEP : COMPARE_SHALLOW);
+        _pushCompare(x, y, f.sort_context);
     }
 
     bool _stepSort(Frame& f)
