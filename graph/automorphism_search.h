@@ -324,6 +324,8 @@ protected:
     void _setLevel(int p, int level);
     void _setCellEnd(int start, int end);
     void _setCellValue(int p, int value);
+    int _targetValue(int start, int end) const;
+    void _playMatch(int node);
     int _nextActive(int s) const;
     int _firstActiveIn(int from, int to) const;
     void _setActive(int p, int on);
