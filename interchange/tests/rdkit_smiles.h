@@ -18,7 +18,7 @@ namespace rdkit_test
 
 const char* const PYTHON = "/usr/bin/python3";
 
-// One SMILES per record, "-" where RDKit reads none. Molfile records are
+// One SMILES per record, an empty line where RDKit reads none. Molfile records are
 // separated by lines "$$$$", SMILES come one per line.
 const char* const SCRIPT = R"(import sys
 from rdkit import Chem, RDLogger
@@ -31,7 +31,7 @@ else:
     records = text.splitlines()
 for record in records:
     mol = Chem.MolFromMolBlock(record) if kind == "mol" else Chem.MolFromSmiles(record)
-    print(Chem.MolToSmiles(mol) if mol is not None else "-")
+    print(Chem.MolToSmiles(mol) if mol is not None else "")
 )";
 
 inline bool available()

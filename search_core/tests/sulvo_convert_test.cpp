@@ -1,15 +1,13 @@
 // Molecule conversion and check calls of the core.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "formats/molfile_loader.h"
 #include "formats/zcm_loader.h"
+#include "interchange/tests/rdkit_smiles.h"
 #include "io/output.h"
 #include "io/scanner.h"
 #include "layout/tests/stereo_drawing_cases.h"
@@ -61,43 +59,6 @@ std::string inchiKey(const std::string& input)
     int length = 0;
     std::string inchi = text(sulvoInChI(input.data(), (int)input.size(), "", &length));
     return text(sulvoInChIKey(inchi.c_str()));
-}
-
-// RDKit's reading of each molfile as isomeric SMILES (empty for one it
-// refuses), by tests/rdkit_reading.py. False when Debian's python3 or
-// python3-rdkit is missing; a failure of the script fails the test.
-bool readByRdkit(const std::vector<std::string>& molfiles, std::vector<std::string>& smiles)
-{
-    char path[] = "/tmp/sulvo_convert_test_XXXXXX";
-    int fd = mkstemp(path);
-    if (fd < 0)
-    {
-        ADD_FAILURE() << "cannot create " << path;
-        return false;
-    }
-    std::string sdf;
-    for (const std::string& molfile : molfiles)
-        sdf += molfile + "$$$$\n";
-    bool written = write(fd, sdf.data(), sdf.size()) == (ssize_t)sdf.size();
-    close(fd);
-    std::string command = std::string("/usr/bin/python3 ") + RDKIT_READING + " " + path + " 2>/dev/null";
-    FILE* pipe = written ? popen(command.c_str(), "r") : nullptr;
-    smiles.clear();
-    int status = -1;
-    if (pipe != nullptr)
-    {
-        char line[65536];
-        while (fgets(line, sizeof(line), pipe) != nullptr)
-            smiles.push_back(std::string(line, strcspn(line, "\n")));
-        status = pclose(pipe);
-    }
-    unlink(path);
-    int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (code == 3 || code == 127)
-        return false;
-    EXPECT_EQ(0, code) << command;
-    EXPECT_EQ(molfiles.size(), smiles.size());
-    return code == 0;
 }
 
 } // namespace
@@ -235,9 +196,10 @@ TEST(SulvoConvert, RdkitReadsTheMolfilesAsTheSameIsomers)
     std::vector<std::string> molfiles;
     for (const std::string& input : inputs)
         molfiles.push_back(text(sulvoMolfile(input.data(), (int)input.size())));
-    std::vector<std::string> read;
-    if (!readByRdkit(molfiles, read))
+    if (!rdkit_test::available())
         GTEST_SKIP() << "python3-rdkit is not installed";
+    std::vector<std::string> read = rdkit_test::ofMolfiles(molfiles);
+    ASSERT_EQ(molfiles.size(), read.size()) << "RDKit could not be run on the molfiles";
     for (size_t i = 0; i < inputs.size() && i < read.size(); i++)
     {
         SCOPED_TRACE(inputs[i]);
