@@ -33,7 +33,7 @@ AutomorphismSearch::AutomorphismSearch()
       LOCAL_POOL_BIND(_touched_cells), LOCAL_POOL_BIND(_touched_mark), LOCAL_POOL_BIND(_linked_positions),
       LOCAL_POOL_BIND(_level_log), LOCAL_POOL_BIND(_active_list), LOCAL_POOL_BIND(_cell_value), LOCAL_POOL_BIND(_cell_winner),
       LOCAL_POOL_BIND(_moved), LOCAL_POOL_BIND(_moved_vertices), LOCAL_POOL_BIND(_mapping), LOCAL_POOL_BIND(_mark),
-      LOCAL_POOL_BIND(_first_levels), LOCAL_POOL_BIND(_first_level_start), LOCAL_POOL_BIND(_first_level_positions),
+      LOCAL_POOL_BIND(_first_level_start), LOCAL_POOL_BIND(_first_level_positions),
       LOCAL_POOL_BIND(_first_cell_of), LOCAL_POOL_BIND(_cell_of), LOCAL_POOL_BIND(_image), LOCAL_POOL_BIND(_preimage),
       LOCAL_POOL_BIND(_region_mark), LOCAL_POOL_BIND(_region), LOCAL_POOL_BIND(_region_cells), LOCAL_POOL_BIND(_queue),
       LOCAL_POOL_BIND(_list_entries),
@@ -497,7 +497,6 @@ void AutomorphismSearch::_recordFirstLeaf()
 {
     _first_leaf.copy(_order);
     _best_leaf.copy(_order);
-    _first_levels.copy(_levels);
 
     int top = 0;
     for (int p = 0; p < _n; p++)

@@ -195,11 +195,10 @@ protected:
     Array<int>& _mapping;
     // Scratch marks per internal vertex, set to _mark_stamp for "marked".
     Array<int>& _mark;
-    // The first leaf's levels: the level at which each position became the
-    // end of a cell on the first path, and those positions grouped by level
-    // (the ones of level l are _first_level_positions[_first_level_start[l]
-    // up to _first_level_start[l + 1]]).
-    Array<int>& _first_levels;
+    // The positions that became the end of a cell on the first path,
+    // grouped by the level at which they did (the ones of level l are
+    // _first_level_positions[_first_level_start[l] up to
+    // _first_level_start[l + 1]]).
     Array<int>& _first_level_start;
     Array<int>& _first_level_positions;
     // Scratch of _mapsFirstPath: per internal vertex of the cells compared,
@@ -325,6 +324,8 @@ protected:
     void _setLevel(int p, int level);
     void _setCellEnd(int start, int end);
     void _setCellValue(int p, int value);
+    int _targetValue(int start, int end) const;
+    void _playMatch(int node);
     int _nextActive(int s) const;
     int _firstActiveIn(int from, int to) const;
     void _setActive(int p, int on);

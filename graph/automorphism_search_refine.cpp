@@ -34,19 +34,13 @@ void AutomorphismSearch::_initCells()
         _rotation_stamp[c1] = 0;
         for (int p = c1; p <= c2; p++)
             _cell_start[_order[p]] = c1;
-        if (c2 > c1 && !_isSettled(c1))
-        {
-            _cell_value[c1] = cb_vertex_cmp != nullptr ? c2 - c1 + 1 : 1;
+        _cell_value[c1] = _targetValue(c1, c2);
+        if (_cell_value[c1] > 0)
             _cell_winner[_tournament_size + c1] = c1;
-        }
         c1 = c2 + 1;
     }
     for (int node = _tournament_size - 1; node >= 1; node--)
-    {
-        int a = _cell_winner[2 * node];
-        int b = _cell_winner[2 * node + 1];
-        _cell_winner[node] = a == -1 || (b != -1 && _cell_value[b] > _cell_value[a]) ? b : a;
-    }
+        _playMatch(node);
 }
 
 // Makes p the end of a cell at the level, for _recover to take back.
@@ -56,19 +50,24 @@ void AutomorphismSearch::_setLevel(int p, int level)
     _level_log.push(p);
 }
 
-// The cell at `start` ends at `end`: a target cell candidate when it holds
-// more than one vertex and is not settled.
+// The cell at `start` ends at `end`, with its tournament value.
 void AutomorphismSearch::_setCellEnd(int start, int end)
 {
     _cell_end[start] = end;
-    int value = 0;
-    if (end > start && !_isSettled(start))
-        value = cb_vertex_cmp != nullptr ? end - start + 1 : 1;
-    _setCellValue(start, value);
+    _setCellValue(start, _targetValue(start, end));
+}
+
+// The tournament value of the cell at start..end: a target cell candidate
+// (above 0) when it holds more than one vertex and is not settled.
+int AutomorphismSearch::_targetValue(int start, int end) const
+{
+    if (end <= start || _isSettled(start))
+        return 0;
+    return cb_vertex_cmp != nullptr ? end - start + 1 : 1;
 }
 
 // The tournament's leaf at p takes the value, and the nodes above it their
-// winners again: the larger value, and of equal ones the smaller position.
+// winners again.
 void AutomorphismSearch::_setCellValue(int p, int value)
 {
     if (_cell_value[p] == value)
@@ -77,11 +76,16 @@ void AutomorphismSearch::_setCellValue(int p, int value)
     int node = _tournament_size + p;
     _cell_winner[node] = value > 0 ? p : -1;
     for (node /= 2; node >= 1; node /= 2)
-    {
-        int a = _cell_winner[2 * node];
-        int b = _cell_winner[2 * node + 1];
-        _cell_winner[node] = a == -1 || (b != -1 && _cell_value[b] > _cell_value[a]) ? b : a;
-    }
+        _playMatch(node);
+}
+
+// The node's winner from its two children's: the larger value, and of equal
+// ones the smaller position.
+void AutomorphismSearch::_playMatch(int node)
+{
+    int a = _cell_winner[2 * node];
+    int b = _cell_winner[2 * node + 1];
+    _cell_winner[node] = a == -1 || (b != -1 && _cell_value[b] > _cell_value[a]) ? b : a;
 }
 
 // The last position of the cell of the given level that starts at `start`.

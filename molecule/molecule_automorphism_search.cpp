@@ -470,14 +470,14 @@ bool MoleculeAutomorphismSearch::_checkMovedAtoms(Molecule& mol, const Array<int
         const Vertex& vertex = mol.getVertex(v);
         for (int k = vertex.neiBegin(); k != vertex.neiEnd(); k = vertex.neiNext(k))
         {
-            int e = vertex.neiEdge(k);
-            if (!_keepsBondOrder(mol, e, mapping) || !_keepsCisTrans(mol, e, mapping))
+            if (!_keepsBondOrder(mol, vertex.neiEdge(k), mapping))
                 return false;
             int x = vertex.neiVertex(k);
             if (centres.size() > 0 && centres.exists(x))
                 centre_touched = true;
             if (!_any_cis_trans)
                 continue;
+            // The neighbour's bonds include the one to v.
             const Vertex& neighbour = mol.getVertex(x);
             for (int j = neighbour.neiBegin(); j != neighbour.neiEnd(); j = neighbour.neiNext(j))
                 if (!_keepsCisTrans(mol, neighbour.neiEdge(j), mapping))
