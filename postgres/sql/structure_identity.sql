@@ -126,5 +126,17 @@ SELECT cond, b.* FROM unnest(ARRAY[
   $$m @ ('O=c1cccc[nH]1>>Oc1ccccn1', '')::rexact$$,
   $$m @ ('O=C1C=CC=CN1>>OC1=NC=CC=C1', '')::rexact$$]) AS cond, LATERAL both_ways(cond) b;
 DROP TABLE t;
+-- The SMARTS valence and ring-count primitives, on text, compact record and
+-- index alike.
+
+-- Fused rings whose only Kekule form is quinoid, and fingerprints of one
+-- structure in both spellings.
+
+-- Similarity and reaction searches over a table holding a structure the
+-- index leaves out: both plans give the same rows.
+
+-- Ring cis/trans double bonds in exact search, reaction exact search and
+-- reaction SMILES.
+
 DROP SCHEMA structure_identity CASCADE;
 DROP EXTENSION vorzo;
