@@ -32,7 +32,9 @@ pg_psql -q -d postgres <<SQL >/dev/null
 SET client_min_messages = error;
 CREATE EXTENSION vorzo;
 CREATE TABLE pairs (id int, aromatic text, kekule text);
-COPY pairs FROM '$pairs';
+-- Read as CSV with a quote that never occurs: the text format would take
+-- the backslash of a stereo bond for an escape.
+COPY pairs FROM '$pairs' WITH (FORMAT csv, DELIMITER E'\t', QUOTE E'\x01');
 CREATE TABLE aromatic AS SELECT id, aromatic AS m FROM pairs;
 CREATE TABLE kekule AS SELECT id, kekule AS m FROM pairs;
 CREATE INDEX aromatic_idx ON aromatic USING vorzo (m);
