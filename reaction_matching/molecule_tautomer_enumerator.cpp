@@ -1042,7 +1042,12 @@ namespace
 
 // Passes an atom without aromatic bonds when its valence (with the charge)
 // holds its bonds and hydrogens; any error of the valence model drops it.
-bool plainAtomFits(Molecule& product, int v, int h, int s)
+// Its implicit hydrogens are those of its fragment atom (source_atom; -1
+// for an atom the rule brought, which keeps the product's count): the
+// product recomputes its own from the repaired bonds, so there an atom that
+// lost a double bond would take one more hydrogen and always fit, and the
+// form would gain hydrogens a tautomer cannot have.
+bool plainAtomFits(Molecule& product, int v, int h, int s, Molecule& fragments, int source_atom)
 {
     try
     {
@@ -1051,7 +1056,8 @@ bool plainAtomFits(Molecule& product, int v, int h, int s)
             return true;
         int valence = product.getAtomValence(v);
         int charge = product.getAtomCharge(v);
-        int held = s + h + product.getImplicitH(v);
+        int implicit = source_atom >= 0 ? fragments.getImplicitH(source_atom) : product.getImplicitH(v);
+        int held = s + h + implicit;
         if (number == ELEM_N)
             return valence + charge == held || valence == held;
         return valence + charge == held;
@@ -1116,7 +1122,7 @@ bool TautomerEnumerator::refine_proc(const Molecule& fragments, Molecule& produc
                 }
                 changed = true;
             }
-            else if (a == 0 && !plainAtomFits(product, v, h, s))
+            else if (a == 0 && !plainAtomFits(product, v, h, s, source, mapping.find(v)))
                 return false;
         }
     }

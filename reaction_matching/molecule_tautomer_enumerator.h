@@ -59,7 +59,9 @@ public:
 
     // Product check of the rule method: atoms left with one aromatic bond get
     // its order from their fragment atom's valence, atoms with two get single
-    // bonds where the valence asks for it; false drops the product.
+    // bonds where the valence asks for it, and atoms without aromatic bonds
+    // must fit their valence with the implicit hydrogens of their fragment
+    // atom; false drops the product.
     static bool refine_proc(const Molecule& fragments, Molecule& product, Array<int>& mapping, void* context);
     // Adds a product as a layer of the LayeredMolecules given as context,
     // unless the layer is present already.

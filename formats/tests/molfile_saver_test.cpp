@@ -1683,6 +1683,29 @@ TEST(MolfileSaverCipTest, RingCentresFromSmilesGetTheirDescriptors)
     }
 }
 
+// Brucine's bridgehead nitrogen (atom 13): its three carbons tie over two
+// spheres and part at the third by rule 1a, the allylic branch (a ring
+// double bond and its duplicate) before the methine branch before the
+// methylene one, with the lone pair last. The lone pair of [N@@] stands
+// where an implicit hydrogen would, so the nitrogen is S like the carbon
+// put in its place, and it is the one configuration the cage allows.
+TEST(MolfileSaverCipTest, BridgeheadNitrogen)
+{
+    const SpellingCase spellings[] = {
+        {"COc1cc2c(cc1OC)[C@]13CC[N@@]4CC5=CCO[C@H]6CC(=O)N2[C@@H]1[C@H]6[C@@H]5[C@H]3C4",
+         "COC1=CC2=C(C=C1OC)[C@]13CC[N@@]4CC5=CCO[C@H]6CC(=O)N2[C@@H]1[C@H]6[C@@H]5[C@H]3C4",
+         "(R)@10 (S)@13 (S)@19 (R)@24 (R)@25 (S)@26 (R)@27"},
+        // The mirror image.
+        {"COc1cc2c(cc1OC)[C@@]13CC[N@]4CC5=CCO[C@@H]6CC(=O)N2[C@H]1[C@@H]6[C@H]5[C@@H]3C4",
+         "COC1=CC2=C(C=C1OC)[C@@]13CC[N@]4CC5=CCO[C@@H]6CC(=O)N2[C@H]1[C@@H]6[C@H]5[C@@H]3C4",
+         "(S)@10 (R)@13 (R)@19 (S)@24 (S)@25 (R)@26 (S)@27"},
+    };
+    for (const SpellingCase& c : spellings)
+        checkSpellings(c);
+    EXPECT_EQ("(R)@10 (S)@13 (S)@19 (R)@24 (R)@25 (S)@26 (R)@27",
+              cipGroupsOf("COc1cc2c(cc1OC)[C@]13CC[C@@H]4CC5=CCO[C@H]6CC(=O)N2[C@@H]1[C@H]6[C@@H]5[C@H]3C4"));
+}
+
 TEST(MolfileSaverCipTest, GroupsAndOptions)
 {
     Molecule mol;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/cancellation_handler.h"
+#include "descriptors/molecule_gross_formula.h"
 #include "formats/canonical_smiles_saver.h"
 #include "formats/smiles_loader.h"
 #include "io/output.h"
@@ -353,6 +354,92 @@ TEST(TautomerEnumeratorTest, RuleLayers)
         }
 }
 
+namespace
+{
+
+// The gross formula of a form and its total charge, which every tautomer of
+// one structure shares.
+std::string formulaAndCharge(Molecule& form)
+{
+    Array<int> counts;
+    MoleculeGrossFormula::collect(form, counts);
+    Array<char> text;
+    MoleculeGrossFormula::toString(counts, text, false);
+    int charge = 0;
+    for (int v = form.vertexBegin(); v != form.vertexEnd(); v = form.vertexNext(v))
+        charge += form.getAtomCharge(v);
+    return std::string(text.ptr()) + " charge " + std::to_string(charge);
+}
+
+// The aromatized forms the rule method hands out, by canonical SMILES; every
+// layer is checked against the structure's formula and charge on the way.
+std::set<std::string> ruleFormsKeepingFormula(const char* smiles)
+{
+    Molecule mol;
+    load(smiles, mol);
+    std::string expected = formulaAndCharge(mol);
+    TautomerEnumerator tautomers(mol, RSMARTS);
+    std::set<std::string> forms;
+    for (int n = tautomers.beginAromatized(); tautomers.isValid(n); n = tautomers.next(n))
+    {
+        Molecule form;
+        tautomers.constructMolecule(form, n);
+        forms.insert(canonical(form));
+    }
+    for (int layer = 0; layer < tautomers.layerCount(); layer++)
+    {
+        Molecule form;
+        tautomers.constructMolecule(form, layer, false);
+        EXPECT_EQ(expected, formulaAndCharge(form)) << canonical(form);
+    }
+    return forms;
+}
+
+} // namespace
+
+// A rule moves one hydrogen: every layer keeps the structure's gross formula
+// and charge, and the other NH tautomer or spelling of a structure gives the
+// same set of forms. A product whose repaired bonds left an atom without its
+// double bond used to pass the valence check with a hydrogen more, and the
+// purines, pterins and benzimidazoles below then had forms with two
+// hydrogens more (5-aminobenzimidazole six forms, five of them so).
+TEST(TautomerEnumeratorTest, RuleFormsKeepFormulaAndCharge)
+{
+    struct Case
+    {
+        const char* smiles;
+        const char* other; // another NH tautomer or spelling
+        bool one_set;      // both give the same forms
+    };
+    const Case cases[] = {
+        // No rule moves the hydrogen between the nitrogens of an aromatic
+        // imidazole ring: each NH tautomer gives only itself.
+        {"Nc1ccc2[nH]cnc2c1", "Nc1ccc2nc[nH]c2c1", false},
+        {"Nc1nc(N)c2nc[nH]c2n1", "Nc1nc(N)c2[nH]cnc2n1", true},
+        {"Nc1nc(N)c2nc[nH]c2n1", "NC1=NC(N)=C2N=CNC2=N1", true},
+        {"Nc1ccc2[nH]c(=O)[nH]c2c1", "Nc1ccc2nc(O)[nH]c2c1", true},
+        {"Nc1nc2nccnc2c(=O)[nH]1", "Nc1nc(=O)c2nccnc2[nH]1", true},
+        {"Nc1nc2nccnc2c(=O)[nH]1", "NC1=NC2=NC=CN=C2C(=O)N1", true},
+        {"Cc1cnc2nc(N)[nH]c(=O)c2n1", "Cc1cnc2[nH]c(N)nc(=O)c2n1", true},
+        {"Nc1nc2[nH]cnc2c(=O)[nH]1", "Nc1nc2nc[nH]c2c(=O)[nH]1", true},
+        {"Nc1ncnc2[nH]cnc12", "Nc1ncnc2nc[nH]c12", true},
+        {"Cc1ccc2[nH]c(N)nc2c1", "Cc1ccc2nc(N)[nH]c2c1", true},
+        // Charged: the charge stays where it is.
+        {"Nc1nc2[nH]c[n+](C)c2c(=O)[nH]1", "C[N+]1=CNC2=C1C(=O)NC(N)=N2", true},
+        {"[O-]C(=O)Cc1nc2ccccc2[nH]1", "[O-]C(=O)CC1=NC2=CC=CC=C2N1", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.smiles) + " / " + c.other);
+        std::set<std::string> forms = ruleFormsKeepingFormula(c.smiles);
+        std::set<std::string> other = ruleFormsKeepingFormula(c.other);
+        if (c.one_set)
+        {
+            EXPECT_EQ(forms, other);
+        }
+    }
+}
+
 TEST(TautomerEnumeratorTest, RulesLeaveMethaneAlone)
 {
     Molecule mol;
@@ -466,8 +553,10 @@ TEST(TautomerEnumeratorTest, ProductCheck)
         {"CC", "C:C", true, "CC"},
         // No room left: dropped.
         {"C.C", "C:C", false, nullptr},
-        // Atoms without aromatic bonds pass when their valence holds.
+        // Atoms without aromatic bonds pass when their valence holds with
+        // the hydrogens their fragment atoms had.
         {"CC", "CC", true, "CC"},
+        {"C=C", "CC", false, nullptr},
     };
     for (const Case& c : cases)
     {
