@@ -7,6 +7,7 @@
 
 #include "pg_am/pg_match_handler.h"
 #include "pg_common/vorzo_pg_text_reader.h"
+#include "pg_core/vorzo_pg_sulvo_search_engine.h"
 #include "search_core/sulvo_convert_c.h"
 #include "search_core/sulvo_core_c.h"
 
@@ -127,10 +128,13 @@ Datum similarityScore(FunctionCallInfo fcinfo, EntryReport& report)
     return Float4GetDatum(score);
 }
 
-// Whether the target's score lies within [minimum, maximum].
+// Whether the target's score lies within [minimum, maximum]. A crossed
+// range (or a NaN bound) is refused as the index scan refuses it, so that
+// both plans give the same answer.
 Datum similarityRange(FunctionCallInfo fcinfo, EntryReport& report, float minimum, float maximum, Datum query,
                       Datum target, Datum options, bool target_binary)
 {
+    SulvoPgSearchEngine::checkSimBounds(minimum, maximum);
     _SulvoContextHandler handler(SEARCH_SIM, fcinfo);
     float score = 0;
     int result = handler.matchInternal(query, target, options, report, target_binary);
