@@ -122,8 +122,7 @@ void KolvoExact::setParameters(const char* options)
 
 void KolvoExact::loadQuery(Scanner& scanner)
 {
-    loadReaction(*_context, scanner, _query);
-    Reaction::checkForConsistency(_query);
+    loadCheckedReaction(*_context, scanner, _query);
     // Stored records carry the reacting-centre marks their mapping implies;
     // a query and a text target get the same marks, or a mapped reaction
     // would match its own text but not its own stored record under RCT.
@@ -148,8 +147,7 @@ void KolvoExact::loadQuery(const char* text)
 
 void KolvoExact::loadTarget(Scanner& scanner)
 {
-    loadReaction(*_context, scanner, _target);
-    Reaction::checkForConsistency(_target);
+    loadCheckedReaction(*_context, scanner, _target);
     correctReactingCenters(_target);
     aromatizeReaction(_target);
 }

@@ -25,6 +25,12 @@ void loadReaction(const VorzoContext& context, Scanner& scanner, Reaction& react
     loader.loadReaction(reaction);
 }
 
+void loadCheckedReaction(const VorzoContext& context, Scanner& scanner, Reaction& reaction)
+{
+    loadReaction(context, scanner, reaction);
+    Reaction::checkForConsistency(reaction);
+}
+
 void loadQueryReaction(const VorzoContext& context, Scanner& scanner, QueryReaction& reaction)
 {
     ReactionAutoLoader loader(scanner);

@@ -22,6 +22,12 @@ class VorzoContext;
 void loadReaction(const VorzoContext& context, tarvic::Scanner& scanner, tarvic::Reaction& reaction);
 void loadQueryReaction(const VorzoContext& context, tarvic::Scanner& scanner, tarvic::QueryReaction& reaction);
 
+// One reaction as loadReaction reads it, then the consistency check of
+// every molecule, which raises the structure error of the first bad atom:
+// the check the index runs before it stores a reaction, so that every
+// search refuses what the index leaves out.
+void loadCheckedReaction(const VorzoContext& context, tarvic::Scanner& scanner, tarvic::Reaction& reaction);
+
 // One reaction SMARTS text.
 void loadReactionSmarts(const VorzoContext& context, tarvic::Scanner& scanner, tarvic::QueryReaction& reaction);
 

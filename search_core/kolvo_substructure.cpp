@@ -102,7 +102,7 @@ void KolvoSubstructure::loadTarget(Scanner& scanner)
     // Orders saved for an earlier target must never be restored onto this
     // one, even when its load fails.
     _target_bond_orders.clear();
-    loadReaction(*_context, scanner, _target);
+    loadCheckedReaction(*_context, scanner, _target);
     _prepareTarget(false);
 }
 

@@ -50,7 +50,8 @@ public:
     void loadSMARTS(const tarvic::Array<char>& text);
     void loadSMARTS(const char* text);
 
-    // A target from text: reacting centres corrected and aromatized.
+    // A target from text: checked as the index checks what it stores, then
+    // reacting centres corrected and aromatized.
     void loadTarget(tarvic::Scanner& scanner);
     void loadTarget(const tarvic::Array<char>& text);
     void loadTarget(const char* text);

@@ -39,13 +39,23 @@ const char* sulvoStandardize(const char* data, int length, const char* options);
 /* The gross formula text, implicit hydrogens counted ("C2 O H6"). */
 const char* sulvoGross(const char* data, int length);
 
+/* The gross formula of a target of the gross formula match, as sulvoGross
+ * gives it, in *formula (the session's buffer). The target must also pass
+ * the consistency check that the index runs before it stores a structure.
+ * 1; 0 for a target that can not be loaded or fails the check (a typed
+ * structure error), with its message in the warning text, so that the
+ * caller skips the row as the index does; -1 on any other failure (a
+ * timeout among them). */
+int sulvoTargetGross(const char* data, int length, const char** formula);
+
 /* A mass of the molecule by its type, letter case ignored: null, empty or
  * "molecular-weight" (the context's element masses applied),
  * "most-abundant-mass" or "monoisotopic-mass"; another word fails with
- * "core: unknown mass specifier: %s". 1, or -1 on failure; sulvoMass gives
- * 0 for a structure that can not be loaded (a typed structure error), with
- * its message in the warning text, so that its callers can skip such a row
- * as the match calls do. */
+ * "core: unknown mass specifier: %s". 1, or -1 on failure. sulvoMass is
+ * the mass match's call: it gives 0 for a structure that can not be
+ * loaded or fails the index's consistency check (a typed structure error),
+ * with its message in the warning text, so that its callers skip such a
+ * row as the index does. */
 int sulvoMass(const char* data, int length, const char* type, float* mass);
 int sulvoMassD(const char* data, int length, const char* type, double* mass);
 

@@ -20,8 +20,11 @@ namespace
 {
 
 // The caller's bytes under the context's loader settings; skip_3d is the
-// one option a mass adds to them.
-void loadMolecule(VorzoCore& self, const char* data, int length, Molecule& mol, bool skip_3d)
+// one option a mass adds to them. A checked molecule (a match's target)
+// also passes the consistency check the index runs before it stores a
+// structure, so that a match by rows and a scan of the index leave out the
+// same structures.
+void loadMolecule(VorzoCore& self, const char* data, int length, Molecule& mol, bool skip_3d, bool checked)
 {
     if (length < 0 || (length > 0 && data == nullptr))
         throw VorzoError("bad structure data of %d bytes", length);
@@ -31,15 +34,17 @@ void loadMolecule(VorzoCore& self, const char* data, int length, Molecule& mol, 
     self.context().setLoaderSettings(loader);
     loader.skip_3d_chirality = skip_3d;
     loader.loadMolecule(mol);
+    if (checked)
+        Molecule::checkForConsistency(mol);
 }
 
-double massOf(VorzoCore& self, const char* data, int length, const char* type)
+double massOf(VorzoCore& self, const char* data, int length, const char* type, bool checked)
 {
     // Hydrogen restoration under the weight can take exponential time.
     CallTimeLimit limit(self);
     _sulvoCheckPseudoAndCBDM(self);
     POOLED_LOCAL(Molecule, mol);
-    loadMolecule(self, data, length, mol, true);
+    loadMolecule(self, data, length, mol, true, checked);
 
     MoleculeMass mass;
     mass.elementMassOverrides = &self.context().relative_atomic_mass_map;
@@ -54,41 +59,63 @@ double massOf(VorzoCore& self, const char* data, int length, const char* type)
     throw error;
 }
 
+// The gross formula text of the molecule, in the session's buffer.
+const char* grossOf(VorzoCore& self, const char* data, int length, bool checked)
+{
+    CallTimeLimit limit(self);
+    _sulvoCheckPseudoAndCBDM(self);
+    POOLED_LOCAL(Molecule, mol);
+    POOLED_LOCAL(Array<int>, counts);
+    loadMolecule(self, data, length, mol, false, checked);
+    MoleculeGrossFormula::collect(mol, counts);
+    MoleculeGrossFormula::toString(counts, self.buffer, false);
+    return (const char*)self.buffer.ptr();
+}
+
+// A match target's step: 1, or 0 with the message in the warning text for
+// a target whose structure is bad; every other failure passes on.
+template <typename Body> int rejectedAsZero(VorzoCore& self, Body&& body)
+{
+    return withMoleculeRejection(body, [&self](Exception& e) {
+        self.setWarning(e.message());
+        return 0;
+    });
+}
+
 } // namespace
 
 extern "C" const char* sulvoGross(const char* data, int length)
 {
-    return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
-        CallTimeLimit limit(self);
-        _sulvoCheckPseudoAndCBDM(self);
-        POOLED_LOCAL(Molecule, mol);
-        POOLED_LOCAL(Array<int>, counts);
-        loadMolecule(self, data, length, mol, false);
-        MoleculeGrossFormula::collect(mol, counts);
-        MoleculeGrossFormula::toString(counts, self.buffer, false);
-        return (const char*)self.buffer.ptr();
+    return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) { return grossOf(self, data, length, false); });
+}
+
+extern "C" int sulvoTargetGross(const char* data, int length, const char** formula)
+{
+    return vorzoFrame(-1, [=](VorzoCore& self) {
+        if (formula == nullptr)
+            throw VorzoError("formula result is null");
+        *formula = nullptr;
+        return rejectedAsZero(self, [&]() {
+            *formula = grossOf(self, data, length, true);
+            return 1;
+        });
     });
 }
 
 extern "C" int sulvoMass(const char* data, int length, const char* type, float* mass)
 {
     return vorzoFrame(-1, [=](VorzoCore& self) {
-        return withMoleculeRejection(
-            [&]() {
-                *mass = (float)massOf(self, data, length, type);
-                return 1;
-            },
-            [&self](Exception& e) {
-                self.setWarning(e.message());
-                return 0;
-            });
+        return rejectedAsZero(self, [&]() {
+            *mass = (float)massOf(self, data, length, type, true);
+            return 1;
+        });
     });
 }
 
 extern "C" int sulvoMassD(const char* data, int length, const char* type, double* mass)
 {
     return vorzoFrame(-1, [=](VorzoCore& self) {
-        *mass = massOf(self, data, length, type);
+        *mass = massOf(self, data, length, type, false);
         return 1;
     });
 }

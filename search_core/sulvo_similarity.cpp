@@ -249,6 +249,10 @@ float SulvoSimilarity::calc(Scanner& target)
         _context->setLoaderSettings(loader);
         loader.loadMolecule(mol);
     }
+    // The check the index runs before it stores a structure: a target the
+    // index leaves out is rejected here too, so that a scan of the rows and
+    // a scan of the index give the same rows.
+    Molecule::checkForConsistency(mol);
     aromatizeForMatching(mol);
     int t = _simFingerprint(mol, fp);
     int c = _commonBits(fp);

@@ -76,7 +76,8 @@ public:
 
     // Whether such a target scores within the bounds.
     bool match(int target_bits, int common_bits);
-    // The score of a target given as text.
+    // The score of a target given as text; a target that fails the
+    // consistency check raises its structure error.
     float calc(tarvic::Scanner& target);
     float calc(const tarvic::Array<char>& target);
     // A stored record, decoded without its stereo and valence data.

@@ -61,7 +61,9 @@ INSERT INTO searches VALUES
   (23, 'rxns', $$x @ ('[C>>', '')::rsmarts$$),
   (24, 'rxns', $$x @ ('C1CC>>C', '')::rexact$$),
   (25, 'rxns', $$x @ ('CCO>>CC=O', 'ALL NONE')::rexact$$),
-  (26, 'rxns', $$x @ ('CCO>>CC=O', 'FOO')::rexact$$);
+  (26, 'rxns', $$x @ ('CCO>>CC=O', 'FOO')::rexact$$),
+  (27, 'mols', $$m @ (0.6, 0.4, 'C1CC', '')::sim$$),
+  (28, 'mols', $$m @ ('NaN', 'NaN', 'CCO', '')::sim$$);
 SELECT n, cond, p.plan, failure(format('SELECT count(*) FROM %I WHERE %s', tbl, cond), p.indexed)
   FROM searches, (VALUES ('rows', false), ('index', true)) AS p(plan, indexed)
  ORDER BY n, p.indexed;
@@ -75,6 +77,7 @@ SELECT f, failure(f) FROM unnest(ARRAY[
   $$SELECT getsimilarity('CCO', 'C1CC', '')$$,
   $$SELECT getsimilarity('CCO', 'CCO', 'foo')$$,
   $$SELECT _sim_internal(0, 1, 'CCO', 'CCO', 'foo')$$,
+  $$SELECT _sim_internal(0.6, 0.4, 'CCO', 'CCO', '')$$,
   $$SELECT _gross_internal('~', 'C6', 'CCO')$$,
   $$SELECT _match_mass_less('CCO', 'abc')$$,
   $$SELECT _rsub_internal('C1CC>>C', 'CCO>>CC=O', '')$$,

@@ -30,7 +30,11 @@ SELECT target, query, options, round(getsimilarity(target, query, options)::nume
 SELECT getsimilarity(convert_to('CCO', 'UTF8'), 'CCO', '') AS bytea_target;
 -- The score against its own bounds: both inclusive.
 SELECT min_bound, max_bound, _sim_internal(min_bound, max_bound, 'CCO', 'CCO', '') AS in_range
-  FROM (VALUES (1::real, 1::real), (0.6, 0.4), (0, 1), (0, 0.99), ('NaN', 'NaN')) AS c(min_bound, max_bound);
+  FROM (VALUES (1::real, 1::real), (0, 1), (0, 0.99)) AS c(min_bound, max_bound);
+-- A NaN bound is refused as a crossed range is, as an index scan refuses
+-- both.
+SELECT failure($$SELECT _sim_internal('NaN', 'NaN', 'CCO', 'CCO', '')$$);
+SELECT failure($$SELECT _sim_internal(0, 'NaN', 'CCO', 'CCO', '')$$);
 SELECT s, _sim_internal(0.3, 1, 'c1ccccc1', s, '') AS similar,
        s @ (0.3, 1, 'c1ccccc1', '')::sim AS operator
   FROM (VALUES ('c1ccccc1'), ('Cc1ccccc1'), ('CCO')) AS t(s);
@@ -50,6 +54,13 @@ SELECT sign, formula, target, _gross_internal(sign, formula, target) AS gross
 SELECT _gross_internal('=', 'C2H6O', convert_to('OCC', 'UTF8')) AS bytea_target,
        'CCO' @ ('=', 'C2H6O')::gross AS operator, 'CCC' @ ('=', 'C2H6O')::gross AS operator_other;
 SELECT _gross_internal('=', 'C2H6O', 'C1CC') AS unreadable_target;
+-- A target whose formula runs past the time limit is no fault of the
+-- target: an ERROR, not a row left out (its hydrogens have exponentially
+-- many placements to try).
+UPDATE vorzo_config SET cvalue = '50' WHERE cname = 'timeout';
+SELECT f LIKE 'XX000 [error: vorzo: Error while vorzoGROSS matching molecule: %timed out: 50 ms]%' AS timed_out
+  FROM failure($$SELECT _gross_internal('>=', 'C', 'c(c1)n' || repeat('c(c1n2)c(c21)n', 11) || 'c(c1n2)c(c2)')$$) AS f;
+UPDATE vorzo_config SET cvalue = '60000' WHERE cname = 'timeout';
 SELECT failure($$SELECT _gross_internal('>', 'C6H6', 'Cc1ccccc1')$$);
 SELECT failure($$SELECT _gross_internal('~', 'C6H6', 'Cc1ccccc1')$$);
 

@@ -134,6 +134,44 @@ DROP TABLE t;
 
 -- Similarity and reaction searches over a table holding a structure the
 -- index leaves out: both plans give the same rows.
+-- A bad valence of a plain atom, and aromatic atoms without a valence that
+-- the gross formula and the mass alone would still count: the index skips
+-- both (a WARNING each), every search by rows refuses them alike.
+CREATE TABLE t (id int, m text);
+INSERT INTO t VALUES (1, 'CC(C)(C)(C)(C)C'), (2, 'CC(C)(C)C'), (3, '[b]1ccccc1'), (4, 'c1ccccc1');
+CREATE INDEX t_idx ON t USING vorzo (m);
+SET client_min_messages = error;
+SELECT cond, b.* FROM unnest(ARRAY[
+  $$m @ (0.1, 1, 'CC(C)(C)C', '')::sim$$,
+  $$m @ (0, 1, 'c1ccccc1', 'tversky')::sim$$,
+  $$m @ ('C', '')::sub$$,
+  $$m @ ('[#6]', '')::smarts$$,
+  $$m @ ('CC(C)(C)C', '')::exact$$,
+  $$m @ ('C', 'TAU')::sub$$,
+  $$m @ ('CC(C)(C)C', 'TAU')::exact$$,
+  $$m @ ('>=', 'C')::gross$$,
+  $$m @> '1'::mass$$,
+  $$m @< '1000'::mass$$]) AS cond, LATERAL both_ways(cond) b;
+RESET client_min_messages;
+-- Row by row a skipped structure has no score: a WARNING and NULL.
+SELECT id, getsimilarity(m, 'CC(C)(C)C', '') IS NULL AS no_score FROM t ORDER BY id;
+DROP TABLE t;
+-- Reactions with such a molecule on either side, or with an aromatic
+-- reactant and a bad valence in the product.
+CREATE TABLE t (id int, m text);
+INSERT INTO t VALUES (1, 'CCO>>CC(C)(C)(C)(C)C'), (2, 'CCO>>CC=O'), (3, 'CC(C)(C)(C)(C)C>>CCO'),
+                     (4, 'c1ccccc1C>>CO1=O=C1'), (5, 'c1ccccc1C>>CO');
+CREATE INDEX t_idx ON t USING vorzo (m reaction_ops);
+SET client_min_messages = error;
+SELECT cond, b.* FROM unnest(ARRAY[
+  $$m @ ('C>>', '')::rsub$$,
+  $$m @ ('>>C', '')::rsub$$,
+  $$m @ ('c1ccccc1>>', '')::rsub$$,
+  $$m @ ('C>>', '')::rsmarts$$,
+  $$m @ ('c1ccccc1>>', '')::rsmarts$$,
+  $$m @ ('CCO>>CC=O', '')::rexact$$]) AS cond, LATERAL both_ways(cond) b;
+RESET client_min_messages;
+DROP TABLE t;
 
 -- Ring cis/trans double bonds in exact search, reaction exact search and
 -- reaction SMILES.

@@ -98,6 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const std::string& line : splitLines(text, 1 << 20))
     {
         sulvoGross(line.data(), (int)line.size());
+        const char* formula = nullptr;
+        sulvoTargetGross(line.data(), (int)line.size(), &formula);
         if (sulvoSetupMatch("GROSS", line.c_str(), nullptr) == 1)
         {
             sulvoGrossGetConditions();

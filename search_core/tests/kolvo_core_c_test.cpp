@@ -132,21 +132,21 @@ TEST_F(KolvoCallsTest, RejectedTargetsGiveTheWarning)
 {
     HandlerCalls calls;
     vorzoSetErrorHandler(countCall, &calls);
-    for (const char* type : {"RSUB", "REXACT"})
+    for (const char* type : {"RSUB", "RSMARTS", "REXACT"})
     {
         SCOPED_TRACE(type);
         ASSERT_EQ(1, kolvoSetupMatch(type, "CC>>CC", ""));
         EXPECT_EQ(-1, matchText("C1CC>>C"));
         EXPECT_STREQ("", vorzoGetError());
         EXPECT_NE(std::string::npos, std::string(vorzoGetWarning()).find("SMILES"));
-        // Only the exact search checks the valences of a text target.
-        if (std::string(type) == "REXACT")
+        // Every search checks the valences of a text target as the index
+        // checks the reactions it stores, on either side of the arrow.
+        for (const char* bad : {"C(C)(C)(C)(C)C>>CC", "CC>>C(C)(C)(C)(C)C"})
         {
-            EXPECT_EQ(-1, matchText("C(C)(C)(C)(C)C>>C"));
-            EXPECT_NE(std::string::npos, std::string(vorzoGetWarning()).find("valence"));
+            SCOPED_TRACE(bad);
+            EXPECT_EQ(-1, matchText(bad));
+            EXPECT_NE(std::string::npos, std::string(vorzoGetWarning()).find("bad valence on C")) << vorzoGetWarning();
         }
-        else
-            EXPECT_EQ(0, matchText("C(C)(C)(C)(C)C>>C"));
         // Read by length: what follows is not part of the target.
         EXPECT_EQ(1, kolvoMatchTarget("CC>>CCxyz", 6));
         for (const RefusedNotation& c : refusedNotations())

@@ -632,6 +632,107 @@ TEST(SulvoMatch, GrossAndMassCalls)
     EXPECT_EQ(nullptr, sulvoGross("C1CC", 4));
 }
 
+// Whether the index takes the row: 1, or 0 with the warning set when it
+// leaves the row out.
+int indexTakes(const std::string& row)
+{
+    EXPECT_EQ(1, vorzoIndexBegin()) << vorzoGetError();
+    vorzoSetIndexRecordData(1, row.data(), (int)row.size());
+    int taken = sulvoIndexProcessSingleRecord();
+    vorzoIndexEnd();
+    return taken;
+}
+
+TEST(SulvoMatch, TargetsTheIndexLeavesOutAreRejectedByEverySearch)
+{
+    MatchSession s;
+    markRulesReady();
+    // Rows the index leaves out: a bad valence of a plain atom, and aromatic
+    // atoms that the gross formula and mass alone would still count.
+    const struct
+    {
+        const char* row;
+        const char* message;
+    } bad_rows[] = {
+        {"CC(C)(C)(C)(C)C", "bad valence on C having 6 drawn bonds"},
+        {"[b]1ccccc1", "can not calculate valence of B"},
+        {"[si]1ccccc1", "can not calculate valence of Si"},
+    };
+    const struct
+    {
+        const char* type;
+        const char* query;
+        const char* options;
+    } searches[] = {
+        {"SUB", "C", ""},           {"SMARTS", "[#6]", ""}, {"EXACT", "CC(C)(C)C", ""},
+        {"SUB", "C", "TAU"},        {"EXACT", "CC(C)(C)C", "TAU"},
+        {"SIM", "CC(C)(C)C", ""},   {"GROSS", ">= C", nullptr},
+    };
+    for (const auto& row : bad_rows)
+    {
+        SCOPED_TRACE(row.row);
+        EXPECT_EQ(0, indexTakes(row.row));
+        EXPECT_NE(std::string::npos, std::string(vorzoGetWarning()).find(row.message)) << vorzoGetWarning();
+        for (const auto& search : searches)
+        {
+            SCOPED_TRACE(std::string(search.type) + " " + (search.options != nullptr ? search.options : ""));
+            ASSERT_EQ(1, sulvoSetupMatch(search.type, search.query, search.options)) << vorzoGetError();
+            if (std::string(search.type) == "GROSS")
+            {
+                // The gross match compares the target's formula.
+                const char* formula = "unset";
+                EXPECT_EQ(0, sulvoTargetGross(row.row, (int)strlen(row.row), &formula));
+                EXPECT_EQ(nullptr, formula);
+            }
+            else
+                EXPECT_EQ(-1, matchText(row.row));
+            EXPECT_NE(std::string::npos, std::string(vorzoGetWarning()).find(row.message)) << vorzoGetWarning();
+            EXPECT_EQ(std::string(""), vorzoGetError());
+        }
+        float mass = -1;
+        EXPECT_EQ(0, sulvoMass(row.row, (int)strlen(row.row), nullptr, &mass));
+        EXPECT_NE(std::string::npos, std::string(vorzoGetWarning()).find(row.message)) << vorzoGetWarning();
+    }
+
+    // A row the index takes is matched and scored.
+    const char* good = "CC(C)(C)C";
+    EXPECT_EQ(1, indexTakes(good));
+    for (const auto& search : searches)
+    {
+        SCOPED_TRACE(search.type);
+        if (std::string(search.type) == "GROSS")
+            continue;
+        ASSERT_EQ(1, sulvoSetupMatch(search.type, search.query, search.options)) << vorzoGetError();
+        EXPECT_EQ(1, matchText(good));
+    }
+    const char* formula = nullptr;
+    ASSERT_EQ(1, sulvoTargetGross(good, (int)strlen(good), &formula)) << vorzoGetError();
+    EXPECT_EQ(std::string("C5 H12"), formula);
+    float mass = -1;
+    EXPECT_EQ(1, sulvoMass(good, (int)strlen(good), nullptr, &mass));
+    EXPECT_NEAR(72.15, mass, 0.01);
+}
+
+TEST(SulvoMatch, TargetGrossFailuresOtherThanTheTargetFailTheCall)
+{
+    MatchSession s;
+    const char* formula = "unset";
+    EXPECT_EQ(0, sulvoTargetGross("C1CC", 4, &formula));
+    EXPECT_EQ(0u, std::string(vorzoGetWarning()).find("molecule auto loader: SMILES loader: ")) << vorzoGetWarning();
+    EXPECT_EQ(-1, sulvoTargetGross("CCO", -1, &formula));
+    EXPECT_EQ(std::string("core: bad structure data of -1 bytes"), vorzoGetError());
+    EXPECT_EQ(-1, sulvoTargetGross("CCO", 3, nullptr));
+    EXPECT_EQ(std::string("core: formula result is null"), vorzoGetError());
+    // A timeout says nothing about the target: the strip's hydrogens are
+    // restored in exponential time.
+    std::string strip = fiveRingStripSmiles(16);
+    ASSERT_EQ(1, vorzoSetConfigInt("timeout", 200));
+    EXPECT_EQ(-1, sulvoTargetGross(strip.data(), (int)strip.size(), &formula));
+    EXPECT_NE(std::string::npos, std::string(vorzoGetError()).find("The operation timed out: 200 ms"))
+        << vorzoGetError();
+    ASSERT_EQ(1, vorzoSetConfigInt("timeout", 0));
+}
+
 TEST(SulvoMatch, QueryInformationByType)
 {
     MatchSession s;

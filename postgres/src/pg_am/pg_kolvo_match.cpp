@@ -51,7 +51,7 @@ public:
     {
         return kolvoMatchTarget(bytes, length);
     }
-    bool matchedTarget(const char*, int, bool, Array<char>&, const char*&, int&)
+    bool matchedTarget(EntryReport&, const char*, int, bool, Array<char>&, const char*&, int&)
     {
         return true;
     }

@@ -26,9 +26,10 @@ namespace vorzo_pg
 //   static const char* const NAME_EQUALS;       how a warning shows the name
 //   static int setupMatch(type, query, options) and
 //   static int matchTarget(bytes, length)      the core's calls
-//   bool matchedTarget(bytes, length, binary, buffer, matched, matched_length)
+//   bool matchedTarget(report, bytes, length, binary, buffer, matched,
+//                      matched_length)
 //       the target as the core compares it; false (WARNING reported) when
-//       it has none.
+//       the core rejects the target, failedTarget when it fails otherwise.
 template <typename Side> class MatchContextHandler
 {
 public:
@@ -65,7 +66,8 @@ public:
         POOLED_LOCAL(tarvic::Array<char>, buffer);
         const char* matched = bytes;
         int matched_length = length;
-        if (!static_cast<Side*>(this)->matchedTarget(bytes, length, target_binary, buffer, matched, matched_length))
+        if (!static_cast<Side*>(this)->matchedTarget(report, bytes, length, target_binary, buffer, matched,
+                                                     matched_length))
             return -1;
 
         int result = Side::matchTarget(matched, matched_length);
@@ -73,10 +75,7 @@ public:
         // (a timeout among them) says nothing about the target and ends the
         // statement, so that no row is left out silently.
         if (result < -1)
-        {
-            setErrorDetail(report, "target: ", bytes, length, target_binary);
-            throw coreFailure(VorzoPgError("Error while vorzo%s matching %s: %s", type, Side::NOUN, vorzoGetError()));
-        }
+            failedTarget(report, bytes, length, target_binary);
         if (result < 0)
         {
             buffer.readString(vorzoGetWarning(), true);
@@ -103,6 +102,15 @@ public:
     }
 
 protected:
+    // The ERROR of a target whose match failed for another reason than the
+    // target itself, with the target as the detail of the call's ERROR.
+    [[noreturn]] void failedTarget(EntryReport& report, const char* bytes, int length, bool binary)
+    {
+        setErrorDetail(report, "target: ", bytes, length, binary);
+        throw coreFailure(
+            VorzoPgError("Error while vorzo%s matching %s: %s", _typeName.ptr(), Side::NOUN, vorzoGetError()));
+    }
+
     int _type;
 
 private:

@@ -7,6 +7,7 @@
 
 #include "pg_am/pg_match_handler.h"
 #include "pg_common/vorzo_pg_text_reader.h"
+#include "pg_core/vorzo_pg_sulvo_search_engine.h"
 #include "search_core/sulvo_convert_c.h"
 #include "search_core/sulvo_core_c.h"
 
@@ -84,17 +85,21 @@ public:
 
     // The core compares formulas in the gross search: the target becomes its
     // gross formula, copied out of the core's result buffer before the next
-    // call.
-    bool matchedTarget(const char* bytes, int length, bool binary, Array<char>& buffer, const char*& matched,
-                       int& matched_length)
+    // call. A target the index would leave out is rejected; any other
+    // failure (a timeout) ends the statement, as in the other matches.
+    bool matchedTarget(EntryReport& report, const char* bytes, int length, bool binary, Array<char>& buffer,
+                       const char*& matched, int& matched_length)
     {
         if (_type != SEARCH_GROSS)
             return true;
-        const char* formula = sulvoGross(bytes, length);
-        if (formula == nullptr)
+        const char* formula = nullptr;
+        int result = sulvoTargetGross(bytes, length, &formula);
+        if (result < 0)
+            failedTarget(report, bytes, length, binary);
+        if (result == 0)
         {
             Array<char> message;
-            formatText(message, "%s: %s", "vorzo.gross", vorzoGetError());
+            formatText(message, "%s: %s", "vorzo.gross", vorzoGetWarning());
             warnAboutTarget(message.ptr(), bytes, length, binary);
             return false;
         }
@@ -123,10 +128,13 @@ Datum similarityScore(FunctionCallInfo fcinfo, EntryReport& report)
     return Float4GetDatum(score);
 }
 
-// Whether the target's score lies within [minimum, maximum].
+// Whether the target's score lies within [minimum, maximum]. A crossed
+// range (or a NaN bound) is refused as the index scan refuses it, so that
+// both plans give the same answer.
 Datum similarityRange(FunctionCallInfo fcinfo, EntryReport& report, float minimum, float maximum, Datum query,
                       Datum target, Datum options, bool target_binary)
 {
+    SulvoPgSearchEngine::checkSimBounds(minimum, maximum);
     _SulvoContextHandler handler(SEARCH_SIM, fcinfo);
     float score = 0;
     int result = handler.matchInternal(query, target, options, report, target_binary);
@@ -163,9 +171,9 @@ Datum grossMatch(FunctionCallInfo fcinfo, EntryReport& report, Datum sign, Datum
 }
 
 // The mass comparisons: the target's molecular weight against the bound,
-// strictly. A target that can not be loaded gives a WARNING and NULL, as
-// in the other matches (an index scan leaves such a row out); any other
-// failure is an ERROR.
+// strictly. A target that can not be loaded or fails the consistency
+// check gives a WARNING and NULL, as in the other matches (an index scan
+// leaves such a row out); any other failure is an ERROR.
 Datum massMatch(FunctionCallInfo fcinfo, EntryReport& report, bool less)
 {
     VorzoPgCommon::VorzoCallSite::enter(fcinfo);

@@ -32,6 +32,10 @@ public:
     int addCandidateRecord(int section, int position) override;
     bool takeOutcome(int section, int position, int outcome, float score) override;
 
+    // The bounds of a similarity search, by index or row by row: a minimum
+    // above the maximum, or a NaN bound, fails with 22023.
+    static void checkSimBounds(float min_bound, float max_bound);
+
     // Search types: the strategy numbers, with both mass strategies 100.
     enum
     {

@@ -17,6 +17,17 @@
 
 using namespace tarvic;
 
+void SulvoPgSearchEngine::checkSimBounds(float min_bound, float max_bound)
+{
+    // A NaN compares false both ways: it is refused like a crossed range.
+    if (!(min_bound <= max_bound))
+    {
+        Error error("min bound %f can not be greater then max bound %f", min_bound, max_bound);
+        error.setCode(ERRCODE_INVALID_PARAMETER_VALUE);
+        throw error;
+    }
+}
+
 void SulvoPgSearchEngine::_prepareSimSearch(void* scan)
 {
     POOLED_LOCAL(Array<char>, search_type);
@@ -34,17 +45,13 @@ void SulvoPgSearchEngine::_prepareSimSearch(void* scan)
         _noRows = true;
         return;
     }
+    // The bounds first, as the row-by-row match checks them before it reads
+    // the query: both plans fail alike on a bad range with a bad query.
+    checkSimBounds(min_bound, max_bound);
     _getBlockParameters(options);
     if (sulvoSetupMatch(search_type.ptr(), query.ptr(), options.ptr()) < 1)
         throw vorzo_pg::coreFailure(
             VorzoPgError("%s: %s", "molecule search engine: can not set sim search context", vorzoGetError()));
-    // A NaN compares false both ways: it is refused like a crossed range.
-    if (!(min_bound <= max_bound))
-    {
-        Error error("min bound %f can not be greater then max bound %f", min_bound, max_bound);
-        error.setCode(ERRCODE_INVALID_PARAMETER_VALUE);
-        throw error;
-    }
     _simMin = min_bound;
     _simMax = max_bound;
     if (sulvoSimilaritySetMinMaxBounds(min_bound, max_bound) < 1)
