@@ -18,8 +18,14 @@ COMMENT ON FUNCTION _internal_func_check(integer) IS
 -- The configuration of the functions in this schema and of the indexes
 -- built on its operator classes: one setting per row, later rows of the
 -- same name replacing earlier ones. The rows carry the names of the index
--- options, so that an option set on an index replaces its row there.
-CREATE TABLE vorzo_config (cname text, cvalue text);
+-- options, so that an option set on an index replaces its row there. Every
+-- value is an integer: a value that is none is refused when it is set,
+-- not when a search or build first reads it.
+CREATE TABLE vorzo_config (cname text, cvalue text,
+    CONSTRAINT vorzo_config_cvalue_integer CHECK (
+        CASE WHEN cvalue ~ '^[+-]?[0-9]{1,10}$'
+             THEN cvalue::bigint BETWEEN -2147483648 AND 2147483647
+             ELSE false END));
 COMMENT ON TABLE vorzo_config IS 'settings of the vorzo functions and indexes (name, integer value text)';
 INSERT INTO vorzo_config (cname, cvalue) VALUES
     ('treat_x_as_pseudoatom', '0'),
@@ -71,8 +77,8 @@ COMMENT ON TYPE rsmarts IS 'reaction SMARTS query: pattern and options';
 COMMENT ON TYPE gross IS 'gross formula query: sign (=, <=, >=) and formula';
 COMMENT ON TYPE sim IS 'similarity query: score range (both bounds inclusive), structure and metric';
 
--- The mass bound of the mass operators: its text as written, read as a
--- number (with anything after it, such as a unit, ignored) when compared.
+-- The mass bound of the mass operators: its text as written, read as one
+-- decimal number when compared (a text that is none fails the comparison).
 CREATE TYPE mass;
 CREATE FUNCTION _mass_in(cstring) RETURNS mass
     AS 'MODULE_PATHNAME', '_mass_in'
@@ -83,7 +89,7 @@ CREATE FUNCTION _mass_out(mass) RETURNS cstring
     LANGUAGE C IMMUTABLE STRICT PARALLEL SAFE;
 COMMENT ON FUNCTION _mass_out(mass) IS 'output of the mass type: the text unchanged';
 CREATE TYPE mass (INPUT = _mass_in, OUTPUT = _mass_out, INTERNALLENGTH = -2, ALIGNMENT = char);
-COMMENT ON TYPE mass IS 'mass bound of the operators @< and @>: a number, optionally followed by a unit';
+COMMENT ON TYPE mass IS 'mass bound of the operators @< and @>: a decimal number, blanks allowed around it';
 -- Row-by-row molecule matching: one target (a text in any molecule notation,
 -- or a bytea such as a compact container) against one query. A target that
 -- cannot be read gives NULL and a WARNING; a query that cannot be prepared

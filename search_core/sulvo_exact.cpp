@@ -14,6 +14,7 @@
 #include "matching/molecule_exact_matcher.h"
 #include "search_core/match_aromatization.h"
 #include "search_core/vorzo_context.h"
+#include "search_core/vorzo_core.h"
 
 using namespace tarvic;
 
@@ -112,6 +113,14 @@ void SulvoExact::_loadChecked(Scanner& scanner, Molecule& mol)
 void SulvoExact::loadQuery(Scanner& scanner)
 {
     _loadChecked(scanner, _query);
+    if (needCoords() && !BaseMolecule::hasCoord(_query))
+    {
+        // The 3D condition does not fit a query drawn without coordinates:
+        // refused here, before any target is read.
+        Error error("cannot do 3D match without XYZ in the query");
+        markErrorKind(error, VORZO_ERROR_OPTION);
+        throw error;
+    }
     aromatizeForMatching(_query);
     // A double bond in a ring is fixed by the ring itself: its cis-trans
     // mark would only refuse targets drawn the other way round.

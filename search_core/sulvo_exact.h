@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/array.h"
+#include "base/exception.h"
 #include "base/reusable_obj_array.h"
 #include "molecule/molecule.h"
 
@@ -20,6 +21,8 @@ class VorzoContext;
 class SulvoExact
 {
 public:
+    TARVIC_DECLARE_ERROR(Error, tarvic::Exception, "exact");
+
     // One distinct heavy-atom component: how many components have it and
     // its 32-bit hash.
     struct HashElement
@@ -46,6 +49,8 @@ public:
     // '-' to remove one, or a number for the 3D comparison.
     void setParameters(const char* conditions);
 
+    // A query without coordinates under the 3D condition fails with an
+    // error of the option kind.
     void loadQuery(tarvic::Scanner& scanner);
     void loadQuery(const tarvic::Array<char>& buffer);
     void loadQuery(const char* text);

@@ -27,8 +27,16 @@ int errorKindOf(const Exception& e)
 {
     if (isCancellation(e))
         return VORZO_ERROR_OTHER;
-    if (e.code() == VORZO_ERROR_INPUT || e.code() == VORZO_ERROR_OPTION)
+    switch (e.code())
+    {
+    case VORZO_ERROR_INPUT:
+    case VORZO_ERROR_OPTION:
+    case VORZO_ERROR_NO_FILE:
+    case VORZO_ERROR_NOT_A_FILE:
         return e.code();
+    default:
+        break;
+    }
     if (isMoleculeStructureError(e) || isReactionStructureError(e))
         return VORZO_ERROR_INPUT;
     return VORZO_ERROR_OTHER;

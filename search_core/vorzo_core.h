@@ -26,8 +26,8 @@ namespace vorzo_core
 
 TARVIC_DECLARE_ERROR(VorzoError, tarvic::Exception, "core");
 
-// What an error of a call came from (VORZO_ERROR_INPUT, VORZO_ERROR_OPTION
-// or VORZO_ERROR_OTHER): the kind its raiser marked it with, else the input
+// What an error of a call came from (one of the VORZO_ERROR_ kinds of the
+// C header): the kind its raiser marked it with, else the input
 // for a structure error, else other; a stop of the session is always
 // other. The mark is kept in the error's code, which copies carry.
 int errorKindOf(const tarvic::Exception& e);

@@ -47,12 +47,17 @@ const char* vorzoGetWarning(void);
  * like vorzoGetError it tells of the last failure, and a call that
  * succeeds leaves it): a structure, query or value of the caller that
  * cannot be read (VORZO_ERROR_INPUT), an option text of the caller that
- * cannot be parsed or does not fit the structure (VORZO_ERROR_OPTION), or
- * anything else, the core's own failures, time limits and cancels among
- * them (VORZO_ERROR_OTHER, also in a new session). */
+ * cannot be parsed or does not fit the structure (VORZO_ERROR_OPTION), a
+ * file to import that does not exist (VORZO_ERROR_NO_FILE) or that is a
+ * directory, or a path through something that is not one
+ * (VORZO_ERROR_NOT_A_FILE), or anything else, the core's own failures,
+ * time limits and cancels among them (VORZO_ERROR_OTHER, also in a new
+ * session). */
 #define VORZO_ERROR_OTHER 0
 #define VORZO_ERROR_INPUT 1
 #define VORZO_ERROR_OPTION 2
+#define VORZO_ERROR_NO_FILE 3
+#define VORZO_ERROR_NOT_A_FILE 4
 int vorzoGetErrorKind(void);
 
 /* Selects the session's settings context of that id, making it on first

@@ -205,14 +205,18 @@ bool extendDictionary(LzwDict& dict, const char* data, int len)
 
 void checkFingerprintLayout(const MoleculeFingerprintParameters& p)
 {
-    const int parts[] = {p.ordinaryWords, p.anyWords, p.tautomerWords, p.similarityWords};
-    for (int words : parts)
-        if (words < 0 || words > max_part_words)
-            throw VorzoError("fingerprint part size %d is not supported (0 to %d words)", words, max_part_words);
-    long long bytes = fingerprintBytes(p);
-    if (bytes > max_fingerprint_bytes)
-        throw VorzoError("fingerprints of %lld bytes are not supported (%lld is the limit)", bytes,
-                         max_fingerprint_bytes);
+    // The part sizes are the caller's settings, so a layout out of bounds
+    // is a fault of the settings' values.
+    withErrorKind(VORZO_ERROR_OPTION, [&] {
+        const int parts[] = {p.ordinaryWords, p.anyWords, p.tautomerWords, p.similarityWords};
+        for (int words : parts)
+            if (words < 0 || words > max_part_words)
+                throw VorzoError("fingerprint part size %d is not supported (0 to %d words)", words, max_part_words);
+        long long bytes = fingerprintBytes(p);
+        if (bytes > max_fingerprint_bytes)
+            throw VorzoError("fingerprints of %lld bytes are not supported (%lld is the limit)", bytes,
+                             max_fingerprint_bytes);
+    });
 }
 
 void getConfigInt(VorzoCore& self, const char* name, int& value)

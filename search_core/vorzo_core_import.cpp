@@ -1,7 +1,9 @@
 // Structure-file import functions of the core's C interface: the field list
 // that maps record properties to columns, the SD, RD and SMILES file readers
 // of a session, and the name carried by a structure text.
+#include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "base/profiling.h"
 #include "base/reusable_variables_pool.h"
@@ -36,11 +38,41 @@ void closeImports(VorzoCore& self)
     self.file_scanner.free();
 }
 
+// A path that names nothing, or a directory (which the file reader would
+// open and then fail to read), is refused before it is opened, with the
+// kind that tells the caller which of the two it is; any other failure to
+// open is the file reader's.
+void checkImportPath(const char* path)
+{
+    struct stat info;
+    int error = 0;
+    int kind = VORZO_ERROR_OTHER;
+    if (stat(path, &info) != 0)
+    {
+        error = errno;
+        if (error == ENOENT)
+            kind = VORZO_ERROR_NO_FILE;
+        else if (error == ENOTDIR)
+            kind = VORZO_ERROR_NOT_A_FILE;
+    }
+    else if (S_ISDIR(info.st_mode))
+    {
+        error = EISDIR;
+        kind = VORZO_ERROR_NOT_A_FILE;
+    }
+    if (kind == VORZO_ERROR_OTHER)
+        return;
+    Scanner::Error failure("can't open file %s. Error: %s", path, strerror(error));
+    vorzo_core::markErrorKind(failure, kind);
+    throw failure;
+}
+
 FileScanner& openFile(VorzoCore& self, const char* path)
 {
     closeImports(self);
     if (path == nullptr)
         throw VorzoError("no file name given");
+    checkImportPath(path);
     // The name is used as given: it never becomes a format.
     return self.file_scanner.create(ENCODING_UTF8, path);
 }
@@ -57,6 +89,25 @@ StringPool& importList(Obj<StringPool>& pool)
     if (pool.get() == nullptr)
         throw VorzoError("vorzo import list has not been parsed yet");
     return pool.ref();
+}
+
+// One pair of the field list: a data item's name, blanks, a column name,
+// and the blanks after it. A name alone, or an empty one (a comma where a
+// name belongs), is refused.
+void readFieldPair(Scanner& scanner, Array<char>& property, Array<char>& column)
+{
+    scanner.readWord(property, FIELD_DELIMITERS);
+    scanner.skipSpace();
+    // The words end in their zero byte.
+    if (property.size() <= 1)
+        throw VorzoError("importParseFieldList(): the list takes pairs of field and column: a field name is missing");
+    column.clear();
+    if (!scanner.isEOF())
+        scanner.readWord(column, FIELD_DELIMITERS);
+    scanner.skipSpace();
+    if (column.size() <= 1)
+        throw VorzoError("importParseFieldList(): the list takes pairs of field and column: field \"%s\" has no column",
+                         property.ptr());
 }
 
 const char* zeroTerminated(Array<char>& data)
@@ -139,23 +190,23 @@ extern "C" int vorzoImportParseFieldList(const char* fields)
         POOLED_LOCAL(Array<char>, property);
         POOLED_LOCAL(Array<char>, column);
         int count = 0;
-        scanner.skipSpace();
-        while (!scanner.isEOF())
-        {
-            scanner.readWord(property, FIELD_DELIMITERS);
+        // The list is the caller's option text: every fault of it is one.
+        return vorzo_core::withErrorKind(VORZO_ERROR_OPTION, [&] {
             scanner.skipSpace();
-            scanner.readWord(column, FIELD_DELIMITERS);
-            scanner.skipSpace();
-            properties.add(property.ptr());
-            columns.add(column.ptr());
-            count++;
-            if (scanner.isEOF())
-                break;
-            if (scanner.readChar() != ',')
-                throw VorzoError("importParseFieldList(): comma expected");
-            scanner.skipSpace();
-        }
-        return count;
+            while (!scanner.isEOF())
+            {
+                readFieldPair(scanner, property, column);
+                properties.add(property.ptr());
+                columns.add(column.ptr());
+                count++;
+                if (scanner.isEOF())
+                    break;
+                if (scanner.readChar() != ',')
+                    throw VorzoError("importParseFieldList(): comma expected");
+                scanner.skipSpace();
+            }
+            return count;
+        });
     });
 }
 

@@ -126,6 +126,71 @@ FROM generate_series(3, 40) AS k$$);
 UPDATE vorzo_config SET cvalue = '60000' WHERE cname = 'timeout';
 UPDATE vorzo_config SET cvalue = '0' WHERE cname = 'reject_invalid_structures';
 
+-- Files, settings, index options, field lists and structures the server
+-- refuses, and mass bounds read whole (a decimal number, blanks around it
+-- allowed): each statement row by row and, where it searches, through the
+-- index too. Paths are relative to the data directory, where PG_VERSION is
+-- a file. A function of a schema whose configuration table has no check
+-- meets a setting that is no integer when it reads it.
+CREATE SCHEMA input_sqlstate_cfg;
+CREATE TABLE input_sqlstate_cfg.vorzo_config AS SELECT * FROM vorzo_config;
+CREATE TABLE input_sqlstate_cfg.vorzo_tau_config AS SELECT * FROM vorzo_tau_config;
+UPDATE input_sqlstate_cfg.vorzo_config SET cvalue = 'abc' WHERE cname = 'timeout';
+CREATE FUNCTION input_sqlstate_cfg.smiles(text) RETURNS text AS '$libdir/vorzo', 'smiles' LANGUAGE C STRICT;
+CREATE TABLE unreadable (id int, m text, x text);
+INSERT INTO unreadable VALUES (1, 'CCO', 'CCO>>CC=O'), (2, 'C1CC', 'C1CC>>C');
+CREATE TABLE strict_mols (id int, m text);
+CREATE INDEX strict_mols_idx ON strict_mols USING vorzo (m) WITH (reject_invalid_structures = 1);
+CREATE TABLE strict_rxns (id int, x text);
+CREATE INDEX strict_rxns_idx ON strict_rxns USING vorzo (x reaction_ops) WITH (reject_invalid_structures = 1);
+CREATE TABLE refusals (n int, statement text, both_plans bool);
+INSERT INTO refusals VALUES
+  (1, $$SELECT count(*) FROM mols WHERE m @< '94,5'::mass$$, true),
+  (2, $$SELECT count(*) FROM mols WHERE m @< '94abc'::mass$$, true),
+  (3, $$SELECT count(*) FROM mols WHERE m @> '0x10'::mass$$, true),
+  (4, $$SELECT count(*) FROM mols WHERE m @< '94.5 g/mol'::mass$$, true),
+  (5, $$SELECT count(*) FROM mols WHERE m @< 'nan'::mass$$, true),
+  (6, $$SELECT count(*) FROM mols WHERE m @> '-inf'::mass$$, true),
+  (7, $$SELECT count(*) FROM mols WHERE m @< '1e 2'::mass$$, true),
+  (8, $$SELECT count(*) FROM mols WHERE m @< '1e99999999999'::mass$$, true),
+  (9, $$SELECT count(*) FROM mols WHERE m @> '40'::mass AND m @< '94.5.1'::mass$$, true),
+  (10, $$SELECT _match_mass_great('CCO', '94abc')$$, false),
+  (11, $$SELECT count(*) FROM mols WHERE m @< E' 94.5\n'::mass$$, true),
+  (12, $$SELECT count(*) FROM mols WHERE m @< '-9.45E+1'::mass$$, true),
+  (13, $$SELECT filetotext('input_sqlstate_missing.txt')$$, false),
+  (14, $$SELECT filetoblob('input_sqlstate_missing.txt')$$, false),
+  (15, $$SELECT filetotext('.')$$, false),
+  (16, $$SELECT filetoblob('PG_VERSION/x')$$, false),
+  (17, $$SELECT importsdf('mols', 'm', '', 'input_sqlstate_missing.sdf')$$, false),
+  (18, $$SELECT importrdf('rxns', 'x', '', 'input_sqlstate_missing.rdf')$$, false),
+  (19, $$SELECT importsmiles('mols', 'm', '', 'input_sqlstate_missing.smi')$$, false),
+  (20, $$SELECT importsdf('mols', 'm', '', '.')$$, false),
+  (21, $$SELECT exportsdf('mols', 'm', '', 'input_sqlstate_missing/x.sdf')$$, false),
+  (22, $$SELECT exportrdf('rxns', 'x', '', 'input_sqlstate_missing/x.rdf')$$, false),
+  (23, $$SELECT exportsdf('mols', 'm', '', '.')$$, false),
+  (24, $$SELECT importsdf('mols', 'm', 'id', 'PG_VERSION')$$, false),
+  (25, $$SELECT importrdf('rxns', 'x', 'id', 'PG_VERSION')$$, false),
+  (26, $$SELECT importsdf('mols', 'm', 'ID id, name', 'PG_VERSION')$$, false),
+  (27, $$SELECT importsdf('mols', 'm', ', ID id', 'PG_VERSION')$$, false),
+  (28, $$SELECT exportsdf('mols', 'm', 'id m', 'input_sqlstate.sdf')$$, false),
+  (29, $$SELECT _precache_database('mols_idx'::regclass, 'foo')$$, false),
+  (30, $$CREATE INDEX ON mols USING vorzo (m) WITH (fp_ord_size = 1024)$$, false),
+  (31, $$CREATE INDEX ON rxns USING vorzo (x reaction_ops) WITH (fp_ord_size = 1024)$$, false),
+  (32, $$SELECT _exact_internal('c1ccccc1', 'c1ccccc1', 'ALL 0.1')$$, false),
+  (33, $$SELECT count(*) FROM mols WHERE m @ ('c1ccccc1', 'ALL 0.1')::exact$$, true),
+  (34, $$UPDATE vorzo_config SET cvalue = 'abc' WHERE cname = 'timeout'$$, false),
+  (35, $$INSERT INTO vorzo_config VALUES ('timeout', '99999999999')$$, false),
+  (36, $$SELECT input_sqlstate_cfg.smiles('CCO')$$, false),
+  (37, $$CREATE INDEX ON unreadable USING vorzo (m) WITH (reject_invalid_structures = 1)$$, false),
+  (38, $$CREATE INDEX ON unreadable USING vorzo (x reaction_ops) WITH (reject_invalid_structures = 1)$$, false),
+  (39, $$INSERT INTO strict_mols VALUES (1, 'CCO'), (2, 'C1CC')$$, false),
+  (40, $$INSERT INTO strict_rxns VALUES (1, 'CCO>>CC=O'), (2, 'C1CC>>C')$$, false);
+SELECT n, statement, p.plan, failure(statement, p.indexed)
+  FROM refusals, (VALUES ('rows', false), ('index', true)) AS p(plan, indexed)
+ WHERE both_plans OR NOT p.indexed
+ ORDER BY n, p.indexed;
+DROP SCHEMA input_sqlstate_cfg CASCADE;
+
 SELECT 1 AS still_running;
 
 DROP SCHEMA input_sqlstate CASCADE;

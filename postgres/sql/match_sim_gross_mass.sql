@@ -64,10 +64,10 @@ UPDATE vorzo_config SET cvalue = '60000' WHERE cname = 'timeout';
 SELECT failure($$SELECT _gross_internal('>', 'C6H6', 'Cc1ccccc1')$$);
 SELECT failure($$SELECT _gross_internal('~', 'C6H6', 'Cc1ccccc1')$$);
 
--- Mass bounds, compared strictly with the molecular weight; a unit after
--- the number is ignored.
+-- Mass bounds, compared strictly with the molecular weight: one decimal
+-- number, blanks allowed around it.
 SELECT m, 'CCO' @< m AS below, 'CCO' @> m AS above
-  FROM (VALUES ('50'::mass), ('40'), ('46.5 g/mol'), ('  47'), ('4.6e1')) AS c(m);
+  FROM (VALUES ('50'::mass), ('40'), ('  47'), (E'47\t '), ('4.6e1'), ('+46.5'), ('.5E2'), ('46.'), ('-1')) AS c(m);
 SELECT _match_mass_less('CCO', '50') AS less, _match_mass_great('CCO', '50') AS great,
        _match_mass_less(convert_to('CCO', 'UTF8'), '50') AS bytea_less;
 SELECT '123.5 g'::mass AS bound, '[He]' @< '4.0027'::mass AS helium_below, '[He]' @> '4.0026'::mass AS helium_above;

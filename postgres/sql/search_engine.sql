@@ -50,7 +50,9 @@ INSERT INTO searches VALUES
   (12, $$m @ (0.9, 1, 'Cc1ccccc1', '')::sim$$),
   (13, $$m @ (0, 1, 'Cc1ccccc1', '')::sim$$),
   (14, $$m @ (1, 1, 'Cc1ccccc1', '')::sim$$),
-  (15, $$m @ ('Oc1ccccc1', 'TAU')::sub$$);
+  (15, $$m @ ('Oc1ccccc1', 'TAU')::sub$$),
+  (16, $$m @< ' 78.5 '::mass$$),
+  (17, $$m @> '9.2e1'::mass AND m @< '+94.2'::mass$$);
 SELECT n, cond, b.* FROM searches, both_ways(cond) b ORDER BY n;
 SELECT n, cond FROM searches, both_ways(cond) b WHERE b.seq IS DISTINCT FROM b.indexed;
 

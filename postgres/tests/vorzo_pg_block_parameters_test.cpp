@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 
+#include "base/tests/expect_error.h"
 #include "pg_common/vorzo_pg_text_reader.h"
 #include "pg_core/vorzo_pg_block_parameters.h"
 
@@ -147,6 +149,45 @@ TEST(TextReader, Numbers)
             EXPECT_STREQ(c.error, e.message());
         }
     }
+}
+
+// A mass bound is its whole text: one decimal number, blanks around it;
+// a number followed by anything else is refused, not read by its start.
+TEST(TextReader, MassBoundIsOneWholeNumber)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        const char* text;
+        float value;
+    } accepted[] = {
+        {"94.5", 94.5f}, {" \t94.5\n ", 94.5f}, {"+94", 94}, {"-1.25", -1.25f}, {".5", 0.5f}, {"5.", 5},
+        {"1e2", 100}, {"1E+2", 100}, {"25e-1", 2.5f}, {"1e999", inf}, {"-1e999", -inf}, {"0", 0},
+    };
+    for (const auto& c : accepted)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_FLOAT_EQ(c.value, VorzoPgTextReader::readMassBound(c.text));
+    }
+    const char* const refused[] = {
+        // Nothing, or no number.
+        "", " ", ".", "+", "e2", "nan", "inf", "-infinity", "0x10",
+        // A number followed by more.
+        "94,5", "94abc", "94.5 g/mol", "5 5", "1.2.3", "1-2", "9\xff",
+        // Signs and exponents out of place.
+        "+-1", "- 5", "1e", "1e+", "1e 2", "1ex2", "1e99999999999",
+    };
+    for (const char* text : refused)
+    {
+        SCOPED_TRACE(text);
+        std::string message = std::string("vorzo: mass bound must be a decimal number: '") + text + "'";
+        EXPECT_TARVIC_ERROR(VorzoPgTextReader::readMassBound(text), Exception, message.c_str());
+    }
+    // A long text is shown by its start.
+    std::string digits(100, '7');
+    digits += "x";
+    std::string cut = "vorzo: mass bound must be a decimal number: '" + digits.substr(0, 64) + "...'";
+    EXPECT_TARVIC_ERROR(VorzoPgTextReader::readMassBound(digits.c_str()), Exception, cut.c_str());
 }
 
 // As the toolkit's scanner: the first byte is taken whatever it is.

@@ -221,8 +221,15 @@ TEST(PgConfigPush, SettingsInByteOrderThenRules)
 
     VorzoPgConfig bad;
     bad.setParameter("nthreads", "xy", 2);
-    EXPECT_TARVIC_ERROR(bad.setUpVorzoConfiguration(), Exception,
-                        "vorzo postgres config: setting nthreads: readInt(): error parsing ");
+    EXPECT_TARVIC_ERROR(bad.setUpVorzoConfiguration(), VorzoPgConfig::SettingError,
+                        "vorzo postgres config: setting nthreads: the value 'xy' can not be read as an integer");
+    // A long value is shown by its start.
+    VorzoPgConfig long_value;
+    std::string letters(100, 'x');
+    long_value.setParameter("timeout", letters.data(), (int)letters.size());
+    std::string cut = "vorzo postgres config: setting timeout: the value '" + letters.substr(0, 64) +
+                      "...' can not be read as an integer";
+    EXPECT_TARVIC_ERROR(long_value.setUpVorzoConfiguration(), VorzoPgConfig::SettingError, cut.c_str());
     VorzoPgConfig odd;
     odd.setParameter("nthreads", "x4", 2);
     odd.setParameter("timeout", "-12 ms", 6);
@@ -231,6 +238,6 @@ TEST(PgConfigPush, SettingsInByteOrderThenRules)
     EXPECT_EQ(-12, coreInt("timeout"));
     VorzoPgConfig huge;
     huge.setParameter("nthreads", "99999999999", 11);
-    EXPECT_TARVIC_ERROR(huge.setUpVorzoConfiguration(), Exception,
-                        "vorzo postgres config: setting nthreads: readInt(): error parsing 99999999999");
+    EXPECT_TARVIC_ERROR(huge.setUpVorzoConfiguration(), VorzoPgConfig::SettingError,
+                        "vorzo postgres config: setting nthreads: the value '99999999999' can not be read as an integer");
 }

@@ -421,8 +421,13 @@ TEST(SulvoMatch, ExactQueries)
     EXPECT_EQ(ethanol, hashes());
     EXPECT_EQ(1, sulvoExactNeedComponentMatching());
     EXPECT_EQ(0, sulvoNeedCoords());
-    ASSERT_EQ(1, sulvoSetupMatch("EXACT", "CCO", "0.3"));
+    std::string drawn = molfileWithCoordinates("CCO");
+    ASSERT_EQ(1, sulvoSetupMatch("EXACT", drawn.c_str(), "0.3")) << vorzoGetError();
     EXPECT_EQ(1, sulvoNeedCoords());
+    // The 3D condition refuses a query without coordinates at once.
+    EXPECT_EQ(-2, sulvoSetupMatch("EXACT", "CCO", "0.3"));
+    EXPECT_EQ(std::string("exact: cannot do 3D match without XYZ in the query"), vorzoGetError());
+    EXPECT_EQ(VORZO_ERROR_OPTION, vorzoGetErrorKind());
 
     // Only exact setups have query hashes.
     ASSERT_EQ(1, sulvoSetupMatch("SUB", "CCO", ""));

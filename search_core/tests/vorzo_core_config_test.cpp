@@ -178,6 +178,8 @@ TEST(CoreConfigKeys, FingerprintLayoutCheck)
         {
             EXPECT_EQ(-2, vorzoIndexBegin());
             EXPECT_EQ(c.error, coreError());
+            // The sizes are the caller's settings.
+            EXPECT_EQ(VORZO_ERROR_OPTION, vorzoGetErrorKind());
             EXPECT_EQ(0, vorzoGetConfigInt("fp-size-bytes", &value));
             EXPECT_EQ(c.error, coreError());
             EXPECT_EQ(0, vorzoGetConfigInt("reaction-fp-size-bytes", &value));

@@ -97,8 +97,6 @@ TEST(CoreImportFieldList, ParsesPairsInOrder)
     const Case cases[] = {
         {"mol_name molname, ID id", {{"mol_name", "molname"}, {"ID", "id"}}},
         {"  a\tb ,c d,", {{"a", "b"}, {"c", "d"}}},
-        // A word cut by a comma is empty.
-        {"a,b c", {{"a", ""}, {"b", "c"}}},
         {"", {}},
         {"   ", {}},
     };
@@ -127,13 +125,30 @@ TEST(CoreImportFieldList, Errors)
     vorzoReleaseSessionID(fresh);
     vorzoSetSessionID(session.id);
 
-    EXPECT_EQ(-1, vorzoImportParseFieldList("a b c d"));
-    EXPECT_EQ("core: importParseFieldList(): comma expected", coreError());
+    // Lists that are not pairs: all faults of the caller's option text.
+    const struct
+    {
+        const char* fields;
+        const char* message;
+    } refused[] = {
+        {"a b c d", "core: importParseFieldList(): comma expected"},
+        {"id", "core: importParseFieldList(): the list takes pairs of field and column: field \"id\" has no column"},
+        {"a b, c", "core: importParseFieldList(): the list takes pairs of field and column: field \"c\" has no column"},
+        // A word cut by a comma would be an empty name.
+        {"a,b c", "core: importParseFieldList(): the list takes pairs of field and column: field \"a\" has no column"},
+        {", a b", "core: importParseFieldList(): the list takes pairs of field and column: a field name is missing"},
+        {"a b,,", "core: importParseFieldList(): the list takes pairs of field and column: a field name is missing"},
+    };
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE(c.fields);
+        EXPECT_EQ(-1, vorzoImportParseFieldList(c.fields));
+        EXPECT_EQ(c.message, coreError());
+        EXPECT_EQ(VORZO_ERROR_OPTION, vorzoGetErrorKind());
+    }
     // The pairs before the failure stay.
     EXPECT_STREQ("a", vorzoImportGetPropertyName(0));
-
-    EXPECT_EQ(-1, vorzoImportParseFieldList("a b, c"));
-    EXPECT_EQ("scanner: readWord(): end of stream", coreError());
+    EXPECT_STREQ("b", vorzoImportGetColumnName(0));
 
     EXPECT_EQ(-1, vorzoImportParseFieldList(std::string(1048577, 'x').c_str()));
     EXPECT_NE(std::string::npos, coreError().find("Line length is too long"));
@@ -250,12 +265,34 @@ TEST(CoreImport, MissingAndShortFiles)
     ScopedCoreSession session;
     std::string missing = testing::TempDir() + "core_import_no_such_file";
     std::string expected = "scanner: can't open file " + missing + ". Error: No such file or directory";
-    EXPECT_EQ(-1, vorzoSDFImportOpen(missing.c_str()));
-    EXPECT_EQ(expected, coreError());
-    EXPECT_EQ(-1, vorzoRDFImportOpen(missing.c_str()));
-    EXPECT_EQ(expected, coreError());
-    EXPECT_EQ(-2, vorzoSMILESImportOpen(missing.c_str()));
-    EXPECT_EQ(expected, coreError());
+    // A path that names nothing, a directory and a path through a file:
+    // each open fails with the kind that says which.
+    TempFile plain("plain.sdf", MOLFILE);
+    std::string directory = testing::TempDir();
+    const struct
+    {
+        std::string path;
+        std::string message;
+        int kind;
+    } refused[] = {
+        {missing, expected, VORZO_ERROR_NO_FILE},
+        {directory, "scanner: can't open file " + directory + ". Error: Is a directory", VORZO_ERROR_NOT_A_FILE},
+        {plain.path + "/x", "scanner: can't open file " + plain.path + "/x. Error: Not a directory",
+         VORZO_ERROR_NOT_A_FILE},
+    };
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(-1, vorzoSDFImportOpen(c.path.c_str()));
+        EXPECT_EQ(c.message, coreError());
+        EXPECT_EQ(c.kind, vorzoGetErrorKind());
+        EXPECT_EQ(-1, vorzoRDFImportOpen(c.path.c_str()));
+        EXPECT_EQ(c.message, coreError());
+        EXPECT_EQ(c.kind, vorzoGetErrorKind());
+        EXPECT_EQ(-2, vorzoSMILESImportOpen(c.path.c_str()));
+        EXPECT_EQ(c.message, coreError());
+        EXPECT_EQ(c.kind, vorzoGetErrorKind());
+    }
 
     // A name is never a format: its '%' stay text.
     std::string percent = testing::TempDir() + "core_import_%s%n%d";

@@ -178,16 +178,11 @@ Datum massMatch(FunctionCallInfo fcinfo, EntryReport& report, bool less)
 {
     VorzoPgCommon::VorzoCallSite::enter(fcinfo);
 
+    // The reader of the index's mass scans, so that both read a bound
+    // alike and refuse the same texts.
     const char* bound_text = (const char*)PG_GETARG_POINTER(1);
-    float bound = 0;
-    {
-        // The reader of the index's mass scans, so that both read a bound
-        // alike, with the scanner's rules and messages.
-        VorzoPgTextReader reader(bound_text, (int)strlen(bound_text));
-        setErrorDetail(report, "mass: ", bound_text, (int)strlen(bound_text), false);
-        bound = withSqlState(ERRCODE_INVALID_TEXT_REPRESENTATION, [&] { return reader.readFloat(); });
-        report.detail[0] = 0;
-    }
+    float bound = withSqlState(ERRCODE_INVALID_TEXT_REPRESENTATION,
+                               [&] { return VorzoPgTextReader::readMassBound(bound_text); });
 
     VorzoPgText target(PG_GETARG_DATUM(0));
     int length = 0;

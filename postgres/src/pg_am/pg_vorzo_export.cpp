@@ -64,7 +64,7 @@ int initializeColumnQuery(Datum table_datum, Datum column_datum, Datum fields_da
     StringPool names;
     const char* list = fields.getString();
     if (list != nullptr && list[0] != 0)
-        parseExportFieldList(list, map, order, names);
+        withSqlState(ERRCODE_INVALID_PARAMETER_VALUE, [&] { parseExportFieldList(list, map, order, names); });
 
     query.readString("SELECT ", true);
     appendQualifiedName(query, column.getString());

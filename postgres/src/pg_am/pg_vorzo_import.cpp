@@ -12,6 +12,7 @@
 #include "pg_common/vorzo_pg_common.h"
 #include "pg_common/vorzo_pg_cursor.h"
 #include "pg_common/vorzo_pg_error.h"
+#include "pg_core/vorzo_pg_core_failure.h"
 #include "pg_core/vorzo_pg_interrupts.h"
 #include "search_core/vorzo_core_c.h"
 
@@ -198,7 +199,7 @@ void VorzoImportHandler::init(uintptr_t table_datum, uintptr_t column_datum, uin
         // silently: it is refused instead.
         int pairs = vorzoImportParseFieldList(third.getString());
         if (pairs < 0)
-            throw VorzoPgError("%s: %s", _importName.ptr(), vorzoGetError());
+            throw coreFailure(VorzoPgError("%s: %s", _importName.ptr(), vorzoGetError()));
         for (int i = 0; i < pairs; i++)
             _addColumn(vorzoImportGetColumnName(i));
     }
@@ -377,7 +378,7 @@ VorzoImportSdfHandler::VorzoImportSdfHandler(unsigned int functionOid, const cha
     _setImportName(rdf ? "importRDF" : "importSDF");
     int opened = rdf ? vorzoRDFImportOpen(path) : vorzoSDFImportOpen(path);
     if (opened < 1)
-        throw VorzoPgError("%s: %s", _importName.ptr(), vorzoGetError());
+        throw coreFailure(VorzoPgError("%s: %s", _importName.ptr(), vorzoGetError()));
 }
 
 VorzoImportSdfHandler::~VorzoImportSdfHandler()
@@ -419,7 +420,7 @@ VorzoImportSmilesHandler::VorzoImportSmilesHandler(unsigned int functionOid, con
     setFunctionName("importSMILES");
     _setImportName("importSmiles");
     if (vorzoSMILESImportOpen(path) < 1)
-        throw VorzoPgError("%s: %s", _importName.ptr(), vorzoGetError());
+        throw coreFailure(VorzoPgError("%s: %s", _importName.ptr(), vorzoGetError()));
 }
 
 VorzoImportSmilesHandler::~VorzoImportSmilesHandler()

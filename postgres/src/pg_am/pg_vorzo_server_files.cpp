@@ -31,6 +31,31 @@ namespace
 TARVIC_DECLARE_ERROR(ScannerError, tarvic::Exception, "scanner");
 TARVIC_DECLARE_ERROR(OutputError, tarvic::Exception, "output");
 
+// The SQLSTATE the server gives a failed file call of the same errno: a
+// file or directory that does not exist 58P01 (undefined_file), a
+// directory where a file belongs, or a file where a directory does, 42809
+// (wrong_object_type); 0 (XX000) for any other.
+int fileErrorCode(int error)
+{
+    switch (error)
+    {
+    case ENOENT:
+        return ERRCODE_UNDEFINED_FILE;
+    case EISDIR:
+    case ENOTDIR:
+        return ERRCODE_WRONG_OBJECT_TYPE;
+    default:
+        return 0;
+    }
+}
+
+// The error e carrying the SQLSTATE of errno error.
+template <typename E> E fileError(E e, int error)
+{
+    e.setCode(fileErrorCode(error));
+    return e;
+}
+
 void requireRole(Oid role, const char* role_name, const char* function, const char* action)
 {
     if (has_privs_of_role(GetUserId(), role))
@@ -95,7 +120,7 @@ void readServerFile(const char* path, Array<char>& out)
     int error = 0;
     FILE* file = openFile(path, PG_BINARY_R, error);
     if (file == nullptr)
-        throw ScannerError("can't open file %s. Error: %s", path, strerror(error));
+        throw fileError(ScannerError("can't open file %s. Error: %s", path, strerror(error)), error);
     try
     {
         // The size is known up front so that the array takes exactly what
@@ -122,7 +147,10 @@ void readServerFile(const char* path, Array<char>& out)
             if (n < sizeof(chunk))
             {
                 if (ferror(file))
-                    throw ScannerError("can't read file %s. Error: %s", path, strerror(errno));
+                {
+                    int error = errno;
+                    throw fileError(ScannerError("can't read file %s. Error: %s", path, strerror(error)), error);
+                }
                 break;
             }
         }
@@ -191,7 +219,7 @@ ServerFileWriter::ServerFileWriter(const char* path) : _file(nullptr), _pending(
             int error = 0;
             FILE* file = openFile(path, PG_BINARY_W, error);
             if (file == nullptr)
-                throw OutputError("can't open file %s. Error: %s", path, strerror(error));
+                throw fileError(OutputError("can't open file %s. Error: %s", path, strerror(error)), error);
             _file = file;
             return;
         }
@@ -232,7 +260,7 @@ void ServerFileWriter::_openTemporary(const char* directory, int mode)
         if (file == nullptr && error == EEXIST)
             continue;
         if (file == nullptr)
-            throw OutputError("can't open file %s. Error: %s", _path.ptr(), strerror(error));
+            throw fileError(OutputError("can't open file %s. Error: %s", _path.ptr(), strerror(error)), error);
         pending->armed = true;
         _temporary.readString(pending->path, true);
         _file = file;
@@ -269,7 +297,7 @@ ServerFileWriter::~ServerFileWriter()
 void ServerFileWriter::_fail(const char* what)
 {
     int error = errno;
-    throw OutputError("can't %s file %s. Error: %s", what, _path.ptr(), strerror(error));
+    throw fileError(OutputError("can't %s file %s. Error: %s", what, _path.ptr(), strerror(error)), error);
 }
 
 void ServerFileWriter::write(const char* bytes, int length)
@@ -296,7 +324,7 @@ void ServerFileWriter::commit()
     _file = nullptr;
     int error = closeFile(file);
     if (error != 0)
-        throw OutputError("can't close file %s. Error: %s", _path.ptr(), strerror(error));
+        throw fileError(OutputError("can't close file %s. Error: %s", _path.ptr(), strerror(error)), error);
     if (_temporary.size() == 0)
         return;
     if (rename(_temporary.ptr(), _target.ptr()) != 0)

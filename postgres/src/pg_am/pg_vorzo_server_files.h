@@ -18,7 +18,9 @@ void requireServerFileWrite(const char* function);
 
 // Reads the whole file at path (taken literally) into out, byte for byte.
 // Failures: "scanner: null filename", "scanner: can't open file %s. Error:
-// %s", a read error, or a file too large for a server value.
+// %s", a read error, or a file too large for a server value. A path that
+// names nothing carries the SQLSTATE 58P01, a directory 42809, as the
+// server's own file reads give them.
 void readServerFile(const char* path, tarvic::Array<char>& out);
 
 // One file on the server, written whole or not at all: the bytes go into a
@@ -28,7 +30,8 @@ void readServerFile(const char* path, tarvic::Array<char>& out);
 // then an existing target is untouched; a writer destroyed uncommitted,
 // or a transaction that ends before the commit, removes the new file. A
 // target that exists and is not a regular file (a device, a pipe) is
-// written in place.
+// written in place. Failures to open, write or replace carry the SQLSTATE
+// of readServerFile's for the same cause (a missing directory 58P01).
 class ServerFileWriter
 {
 public:

@@ -106,7 +106,7 @@ Datum cacheReport(Relation index, Datum parameters)
 {
     VorzoPgText text(parameters);
     CacheParams params;
-    params.parseParameters(text.getString());
+    withSqlState(ERRCODE_INVALID_PARAMETER_VALUE, [&] { params.parseParameters(text.getString()); });
 
     Array<char> report;
     report.readString("{\n", true);

@@ -3,6 +3,9 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
+
+#include "pg_common/vorzo_pg_error.h"
 
 using namespace tarvic;
 
@@ -12,7 +15,71 @@ int toLower(int c)
 {
     return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
 }
+
+// Steps p over the digits before end; returns how many there were.
+int skipDigits(const char*& p, const char* end)
+{
+    int n = 0;
+    for (; p < end && VorzoPgTextReader::isDigit((unsigned char)*p); p++)
+        n++;
+    return n;
+}
+
+// Whether [p, end) is exactly one decimal number: an optional sign, digits
+// with at most one point among or around them (one digit at least), then
+// optionally an exponent letter, an optional sign and digits.
+bool isDecimalNumber(const char* p, const char* end)
+{
+    if (p < end && (*p == '+' || *p == '-'))
+        p++;
+    int digits = skipDigits(p, end);
+    if (p < end && *p == '.')
+    {
+        p++;
+        digits += skipDigits(p, end);
+    }
+    if (digits == 0)
+        return false;
+    if (p < end && (*p == 'e' || *p == 'E'))
+    {
+        p++;
+        if (p < end && (*p == '+' || *p == '-'))
+            p++;
+        if (skipDigits(p, end) == 0)
+            return false;
+    }
+    return p == end;
+}
 } // namespace
+
+float VorzoPgTextReader::readMassBound(const char* text)
+{
+    const char* begin = text != nullptr ? text : "";
+    const char* end = begin + strlen(begin);
+    const char* first = begin;
+    const char* last = end;
+    while (first < last && isBlank((unsigned char)*first))
+        first++;
+    while (last > first && isBlank((unsigned char)last[-1]))
+        last--;
+    if (isDecimalNumber(first, last))
+    {
+        VorzoPgTextReader reader(first, (int)(last - first));
+        try
+        {
+            return reader.readFloat();
+        }
+        catch (Error&)
+        {
+            // An exponent beyond an int: the number is refused whole.
+        }
+    }
+    // Enough of the text to recognise it.
+    const int shown = 64;
+    int length = (int)(end - begin);
+    bool cut = length > shown;
+    throw VorzoPgError("mass bound must be a decimal number: '%.*s%s'", cut ? shown : length, begin, cut ? "..." : "");
+}
 
 VorzoPgTextReader::VorzoPgTextReader(const char* text, int length) : _pos(text), _end(text + (length > 0 ? length : 0))
 {

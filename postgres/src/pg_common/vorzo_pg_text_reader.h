@@ -37,6 +37,14 @@ public:
     // parsing".
     float readFloat();
 
+    // The bound of a mass comparison: the whole zero-terminated text as one
+    // decimal number (a sign, digits with or without a point, an exponent),
+    // blanks allowed before and after it, read as readFloat reads it; a
+    // bound too large for a float is infinite. Anything else, words such
+    // as "inf" and "nan", a unit or a comma among them, fails with
+    // VorzoPgError "mass bound must be a decimal number: '<text>'".
+    static float readMassBound(const char* text);
+
     static bool isBlank(int c)
     {
         return c == ' ' || (c >= '\t' && c <= '\r');

@@ -3,13 +3,16 @@
 #include "pg_core/vorzo_pg_build_engine.h"
 
 #include <cstdarg>
+#include <cstring>
 
 #include "base/reusable_variables_pool.h"
 #include "pg_am/pg_vorzo_server.h"
 #include "pg_common/vorzo_pg_common.h"
 #include "pg_common/vorzo_pg_data_processing.h"
 #include "pg_common/vorzo_pg_error.h"
+#include "pg_common/vorzo_pg_text_reader.h"
 #include "pg_core/vorzo_pg_config.h"
+#include "pg_core/vorzo_pg_core_failure.h"
 #include "pg_core/vorzo_pg_index.h"
 #include "pg_core/vorzo_pg_interrupts.h"
 #include "pg_core/vorzo_pg_shadow.h"
@@ -104,10 +107,10 @@ void VorzoPgBuildEngine::_setVorzoContext()
 void VorzoPgBuildEngine::_beginIndexing(VorzoPgConfig& config, const char* prefix)
 {
     _setVorzoContext();
-    config.setUpVorzoConfiguration();
-    vorzoTautomerRulesReady(0, nullptr, nullptr);
+    config.setUpCoreSession();
+    // A fingerprint layout the core refuses is a fault of the settings.
     if (vorzoIndexBegin() < 1)
-        throw VorzoPgError("%s: %s", prefix, vorzoGetError());
+        throw vorzo_pg::coreFailure(VorzoPgError("%s: %s", prefix, vorzoGetError()));
     _indexing = true;
 }
 
@@ -291,6 +294,38 @@ void VorzoPgBuildEngine::_processErrorCb(int id, void* context)
         engine->_keepCallbackFailure(e);
         throw;
     }
+}
+
+void VorzoPgBuildEngine::_raiseRunFailure(ObjArray<StructCache>& rows, const char* label)
+{
+    static const char* const MARK = " ERROR ON id=";
+    POOLED_LOCAL(Array<char>, text);
+    text.readString(vorzoGetError(), true);
+    int id = -1;
+    // The core appends the mark: the last one is its own, whatever a
+    // structure's message quoted before it.
+    char* mark = nullptr;
+    for (char* found = strstr(text.ptr(), MARK); found != nullptr; found = strstr(found + 1, MARK))
+        mark = found;
+    if (mark != nullptr)
+    {
+        const char* number = mark + strlen(MARK);
+        VorzoPgTextReader reader(number, (int)strlen(number));
+        try
+        {
+            id = reader.readInt();
+        }
+        catch (Exception&)
+        {
+            id = -1;
+        }
+        // The record's number in the run means nothing to the caller.
+        *mark = 0;
+    }
+    if (id >= 0 && id < rows.size())
+        throw vorzo_pg::coreFailure(VorzoPgError("%s: error while processing records with ctid='(%d,%d)'::tid: %s",
+                                                 label, rows[id].blockNumber(), rows[id].offsetNumber(), text.ptr()));
+    throw vorzo_pg::coreFailure(VorzoPgError("%s: error while processing records: %s", label, text.ptr()));
 }
 
 void VorzoPgBuildEngine::_keepCallbackFailure(Exception& e) noexcept

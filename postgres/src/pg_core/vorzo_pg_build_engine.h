@@ -115,9 +115,9 @@ public:
     // The index relation the engine writes.
     void setRelation(void* indexRelation);
 
-    // With it set, a parallel run reports a rejected row, and a row that
-    // fails the run, in the words a single insert uses (rows an insert held
-    // back are reported as if each was inserted alone).
+    // With it set, a parallel run reports a rejected row in the words a
+    // single insert uses (rows an insert held back are reported as if each
+    // was inserted alone); a row that fails the run reads alike either way.
     void setSingleRowTexts(bool single)
     {
         _singleRowTexts = single;
@@ -161,6 +161,12 @@ protected:
 
     // Tells the sink of the run that row k is done.
     void _rowDone(int k);
+    // Raises the failure of a parallel run over rows: "<label>: error while
+    // processing records", with the ctid of the row whose id the core's
+    // text gives after " ERROR ON id=" (the id itself cut from the text),
+    // then the core's text; the SQLSTATE is that of the core's kind of
+    // failure (22P02 for a structure that cannot be read).
+    [[noreturn]] static void _raiseRunFailure(tarvic::ObjArray<StructCache>& rows, const char* label);
 
     vorzo_session_id _sessionId;
     tarvic::ObjArray<StructCache>* _rowCache;

@@ -119,8 +119,7 @@ void VorzoCallSite::_configure()
         // The toolkit's polls see the server's cancel and termination
         // requests for the session's whole life.
         vorzo_pg::installServerCancelHandler();
-        config.setUpVorzoConfiguration();
-        vorzoTautomerRulesReady(0, nullptr, nullptr);
+        config.setUpCoreSession();
     }
     catch (...)
     {

@@ -252,6 +252,12 @@ int VorzoPgConfig::_getNumericValue(int node)
     if (negative)
         value = -value;
     if (!any || *p != 0 || value > 2147483647LL || value < -2147483648LL)
-        throw Error("setting %s: readInt(): error parsing %s", settings.key(node), digits.ptr());
+    {
+        // Enough of the value to recognise it.
+        const int shown = 64;
+        bool cut = text.size() > shown;
+        throw SettingError("setting %s: the value '%.*s%s' can not be read as an integer", settings.key(node),
+                           cut ? shown : text.size(), text.ptr(), cut ? "..." : "");
+    }
     return (int)value;
 }

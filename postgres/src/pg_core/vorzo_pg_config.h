@@ -40,6 +40,9 @@ class VorzoPgConfig
 {
 public:
     typedef VorzoPgCommon::DataProcessing::Corrupted Error;
+    // A setting whose value text cannot be read as an integer: a fault of
+    // the configuration's value, not of the library.
+    TARVIC_DECLARE_ERROR(SettingError, tarvic::Exception, "vorzo postgres config");
     typedef uintptr_t Datum;
 
     class TauParameter
@@ -73,8 +76,12 @@ public:
 
     // Pushes every setting (byte order of names) and every rule (ascending
     // number) into the current core session; the core's results are
-    // ignored. The index's own keys stay out of the core.
+    // ignored. The index's own keys stay out of the core. A value that is
+    // no integer fails with SettingError, naming the setting.
     void setUpVorzoConfiguration();
+    // setUpVorzoConfiguration, then the rules marked complete; a
+    // SettingError carries the SQLSTATE 22023 (invalid_parameter_value).
+    void setUpCoreSession();
 
     // Keys that an index keeps beside the core settings: the oids of its
     // shadow tables and the form of its records.

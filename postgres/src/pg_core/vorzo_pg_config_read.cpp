@@ -5,6 +5,7 @@
 #include "pg_common/vorzo_pg_error.h"
 #include "pg_common/vorzo_pg_text.h"
 #include "pg_core/vorzo_pg_config.h"
+#include "search_core/vorzo_core_c.h"
 
 using namespace tarvic;
 using vorzo_pg::guarded;
@@ -36,6 +37,20 @@ void VorzoPgConfig::readDefaultConfig(const char* schemaName)
         while (rows.next())
             _replaceInsertTauParameter(rows.getDatum(1), rows.getDatum(2), rows.getDatum(3));
     }
+}
+
+void VorzoPgConfig::setUpCoreSession()
+{
+    try
+    {
+        setUpVorzoConfiguration();
+    }
+    catch (SettingError& e)
+    {
+        e.setCode(ERRCODE_INVALID_PARAMETER_VALUE);
+        throw;
+    }
+    vorzoTautomerRulesReady(0, nullptr, nullptr);
 }
 
 void VorzoPgConfig::updateByIndexConfig(void* indexRelation)

@@ -15,6 +15,10 @@ int coreFailureCode()
         return ERRCODE_INVALID_TEXT_REPRESENTATION;
     case VORZO_ERROR_OPTION:
         return ERRCODE_INVALID_PARAMETER_VALUE;
+    case VORZO_ERROR_NO_FILE:
+        return ERRCODE_UNDEFINED_FILE;
+    case VORZO_ERROR_NOT_A_FILE:
+        return ERRCODE_WRONG_OBJECT_TYPE;
     default:
         return 0;
     }

@@ -9,10 +9,11 @@ namespace vorzo_pg
 // The SQLSTATE for the last failure of the current core session
 // (vorzoGetErrorKind): 22P02 (invalid_text_representation) for a structure,
 // query or value of the caller that cannot be read, 22023
-// (invalid_parameter_value) for an option text that cannot be parsed or
-// does not fit the structure, 0 for any other failure, which the entry
-// point reports as XX000. Read it right after the failed call, as the
-// core's error text.
+// (invalid_parameter_value) for an option text or setting that cannot be
+// parsed or does not fit the structure, 58P01 (undefined_file) for a file
+// that does not exist, 42809 (wrong_object_type) for a directory where a
+// file belongs, 0 for any other failure, which the entry point reports as
+// XX000. Read it right after the failed call, as the core's error text.
 int coreFailureCode();
 
 // The error over a failed core call, carrying coreFailureCode(); thrown

@@ -72,10 +72,8 @@ void KolvoPgBuildEngine::processStructures(ObjArray<StructCache>& rows, RowSink*
         return;
     }
     _sink = nullptr;
-    // A reaction batch names no row, even when the core's text names a
-    // record.
     if (result < 0)
-        throw VorzoPgError("%s: %s", "reaction build engine: error while processing records", vorzoGetError());
+        _raiseRunFailure(rows, LABEL);
     _setVorzoContext();
 }
 

@@ -11,6 +11,7 @@
 #include "pg_common/vorzo_pg_common.h"
 #include "pg_common/vorzo_pg_error.h"
 #include "pg_core/vorzo_pg_config.h"
+#include "pg_core/vorzo_pg_core_failure.h"
 #include "pg_core/vorzo_pg_block_parameters.h"
 #include "pg_core/vorzo_pg_index.h"
 #include "pg_core/vorzo_pg_interrupts.h"
@@ -112,10 +113,10 @@ void VorzoPgSearchEngine::loadDictionary(VorzoPgIndex& index)
 void VorzoPgSearchEngine::_openEngine(VorzoPgConfig& config, const char* start_error)
 {
     _setVorzoContext();
-    config.setUpVorzoConfiguration();
-    vorzoTautomerRulesReady(0, nullptr, nullptr);
+    config.setUpCoreSession();
+    // A fingerprint layout the core refuses is a fault of the settings.
     if (vorzoIndexBegin() < 1)
-        throw VorzoPgError("%s: %s", start_error, vorzoGetError());
+        throw vorzo_pg::coreFailure(VorzoPgError("%s: %s", start_error, vorzoGetError()));
 }
 
 unsigned int VorzoPgSearchEngine::_configOid(VorzoPgConfig& config, const char* key)

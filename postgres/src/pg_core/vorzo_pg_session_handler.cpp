@@ -28,8 +28,7 @@ VorzoSessionHandler::VorzoSessionHandler(unsigned int functionOid) : _sessionId(
         // The toolkit's polls see the server's cancel and termination
         // requests for the session's whole life.
         vorzo_pg::installServerCancelHandler();
-        config.setUpVorzoConfiguration();
-        vorzoTautomerRulesReady(0, nullptr, nullptr);
+        config.setUpCoreSession();
     }
     catch (...)
     {

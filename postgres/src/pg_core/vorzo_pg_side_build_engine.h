@@ -12,6 +12,7 @@
 #include "pg_common/vorzo_pg_common.h"
 #include "pg_common/vorzo_pg_error.h"
 #include "pg_core/vorzo_pg_build_engine.h"
+#include "pg_core/vorzo_pg_core_failure.h"
 #include "search_core/vorzo_core_c.h"
 
 // Side supplies:
@@ -62,9 +63,12 @@ public:
         const char* bytes = row.text->getText(length);
         vorzoSetIndexRecordData(0, bytes != nullptr ? bytes : "", length);
         int result = Side::processSingleRecord();
+        // A structure refused under reject_invalid_structures carries the
+        // SQLSTATE of its kind.
         if (result < 0)
-            throw VorzoPgError("%s: error while processing records with ctid='(%d,%d)'::tid: %s", Side::LABEL,
-                               row.blockNumber(), row.offsetNumber(), vorzoGetError());
+            throw vorzo_pg::coreFailure(VorzoPgError("%s: error while processing records with ctid='(%d,%d)'::tid: %s",
+                                                     Side::LABEL, row.blockNumber(), row.offsetNumber(),
+                                                     vorzoGetError()));
         if (result == 0)
         {
             _warningFormat("%s: error while processing record with ctid='(%d,%d)'::tid: %s", Side::LABEL,

@@ -119,38 +119,7 @@ void SulvoPgBuildEngine::processStructures(ObjArray<StructCache>& rows, RowSink*
     int result = _runParallel(rows, sink);
     _sink = nullptr;
     if (result < 0)
-    {
-        const char* error = vorzoGetError();
-        const char* mark = strstr(error, "ERROR ON id=");
-        int id = -1;
-        if (mark != nullptr)
-        {
-            VorzoPgTextReader reader(mark + strlen("ERROR ON id="), (int)strlen(mark + strlen("ERROR ON id=")));
-            try
-            {
-                id = reader.readInt();
-            }
-            catch (Exception&)
-            {
-                id = -1;
-            }
-        }
-        if (id >= 0 && id < rows.size())
-        {
-            // A single insert's failure has no record number of the run.
-            Array<char> text;
-            text.readString(error, true);
-            if (_singleRowTexts)
-            {
-                char* cut = strstr(text.ptr(), " ERROR ON id=");
-                if (cut != nullptr)
-                    *cut = 0;
-            }
-            throw VorzoPgError("%s with ctid='(%d,%d)'::tid: %s", "molecule build engine: error while processing records",
-                               rows[id].blockNumber(), rows[id].offsetNumber(), text.ptr());
-        }
-        throw VorzoPgError("%s: %s", "molecule build engine: error while processing records", error);
-    }
+        _raiseRunFailure(rows, LABEL);
     _setVorzoContext();
 }
 

@@ -152,8 +152,8 @@ void SulvoPgSearchEngine::_prepareMassSearch(void* scan)
         if (strategy != 5 && strategy != 6)
             throw Error("unsupported search mass and other types");
         const char* text = (const char*)_keyArgument(scan, i);
-        VorzoPgTextReader reader(text, (int)strlen(text));
-        float value = vorzo_pg::withSqlState(ERRCODE_INVALID_TEXT_REPRESENTATION, [&] { return reader.readFloat(); });
+        float value = vorzo_pg::withSqlState(ERRCODE_INVALID_TEXT_REPRESENTATION,
+                                             [&] { return VorzoPgTextReader::readMassBound(text); });
         if (strategy == 5)
         {
             max_bound = value;
