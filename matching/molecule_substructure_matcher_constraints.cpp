@@ -244,7 +244,7 @@ bool matchAtomLeaf(const QM::Atom* node, BaseMolecule& target, int t,
         return node->valueWithinRange(conn);
     }
     case QM::ATOM_BOND_ORDER_SUM: {
-        int conn = target.asMolecule().getAtomConnectivity_NoThrow(t, -1);
+        int conn = target.asMolecule().getAtomTotalBondOrder_NoThrow(t, -1);
         return conn != -1 && node->valueWithinRange(conn);
     }
     case QM::ATOM_TOTAL_H:
