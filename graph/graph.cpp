@@ -734,12 +734,15 @@ int Graph::vertexCountRelevantRings(int idx)
 {
     if (!_rings_valid)
         _calculateSSSR();
+    // Ring systems whose rings share bonds are searched only when one of
+    // their vertices is asked about.
     if (!_relevant_valid)
     {
-        RelevantRings rings(*this);
-        rings.countRings(_vertex_relevant_count);
+        RelevantRings(*this).countAloneRings(_vertex_relevant_count);
         _relevant_valid = true;
     }
+    if (_vertex_relevant_count[idx] < 0)
+        RelevantRings(*this).countRings(_vertex_relevant_count);
     return _vertex_relevant_count[idx];
 }
 

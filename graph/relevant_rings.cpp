@@ -13,6 +13,17 @@ RelevantRings::RelevantRings(Graph& graph) : _graph(graph), _next_to_basis(0), _
 {
 }
 
+void RelevantRings::countAloneRings(Array<int>& counts)
+{
+    counts.clear_resize(_graph.vertexEnd());
+    counts.zerofill();
+    if (_graph.sssrCount() == 0)
+        return;
+    _markSharedRings();
+    for (int v = _graph.vertexBegin(); v != _graph.vertexEnd(); v = _graph.vertexNext(v))
+        counts[v] = _searched_vertices[v] != 0 ? -1 : _graph.vertexCountSSSR(v);
+}
+
 bool RelevantRings::countRings(Array<int>& counts)
 {
     counts.clear_resize(_graph.vertexEnd());
@@ -62,41 +73,91 @@ bool RelevantRings::countRings(Array<int>& counts)
     return true;
 }
 
-// Marks the bonds of the ring systems to search: those whose set rings share
-// a bond with another ring of the set. False when there are none.
+// Marks the bonds and vertices of the ring systems to search, false when
+// there are none. A system needs no search when each of its bonds lies on
+// two of its set rings at most, two rings share one bond at most and rings
+// joined by shared bonds form a tree (ortho-fused rings): a ring that sums
+// several of them is then longer than each, so only the set is relevant.
 bool RelevantRings::_markSharedRings()
 {
-    Array<int> uses;
-    uses.clear_resize(_graph.edgeEnd());
-    uses.zerofill();
-    for (int r = 0; r < _graph.sssrCount(); r++)
+    int rings = _graph.sssrCount();
+    _edge_first.clear_resize(_graph.edgeEnd());
+    _edge_first.fffill();
+    _edge_uses.clear_resize(_graph.edgeEnd());
+    _edge_uses.zerofill();
+    _ring_root.clear_resize(rings);
+    _ring_searched.clear_resize(rings);
+    for (int r = 0; r < rings; r++)
+    {
+        _ring_root[r] = r;
+        _ring_searched[r] = 0;
+    }
+    for (int r = 0; r < rings; r++)
     {
         const List<int>& edges = _graph.sssrEdges(r);
         for (int i = edges.begin(); i != edges.end(); i = edges.next(i))
-            uses[edges[i]]++;
+        {
+            int e = edges[i];
+            if (_edge_uses[e]++ == 0)
+                _edge_first[e] = r;
+            else
+                _joinRings(_edge_first[e], r, _edge_uses[e] > 2);
+        }
     }
+    for (int r = 0; r < rings; r++)
+        if (_ring_searched[r] != 0)
+            _ring_searched[_findRoot(r)] = 1;
 
-    // A ring that shares a bond joins its system; a system's rings are
-    // joined through shared bonds, so each ring with one is searched.
     _searched_edges.clear_resize(_graph.edgeEnd());
     _searched_edges.zerofill();
+    _searched_vertices.clear_resize(_graph.vertexEnd());
+    _searched_vertices.zerofill();
+    _starts.clear();
     _shared_rings.clear();
-    for (int r = 0; r < _graph.sssrCount(); r++)
+    for (int r = 0; r < rings; r++)
     {
-        const List<int>& edges = _graph.sssrEdges(r);
-        bool shared = false;
-        for (int i = edges.begin(); i != edges.end() && !shared; i = edges.next(i))
-            shared = uses[edges[i]] > 1;
-        if (!shared)
+        if (_ring_searched[_findRoot(r)] == 0)
             continue;
         _shared_rings.push(r);
+        const List<int>& edges = _graph.sssrEdges(r);
         for (int i = edges.begin(); i != edges.end(); i = edges.next(i))
             _searched_edges[edges[i]] = 1;
+        const List<int>& vertices = _graph.sssrVertices(r);
+        for (int i = vertices.begin(); i != vertices.end(); i = vertices.next(i))
+            _searched_vertices[vertices[i]] = 1;
     }
+    for (int v = _graph.vertexBegin(); v != _graph.vertexEnd(); v = _graph.vertexNext(v))
+        if (_searched_vertices[v] != 0)
+            _starts.push(v);
     Graph& graph = _graph;
     _shared_rings.qsort(0, _shared_rings.size() - 1,
                         [&graph](int a, int b) { return graph.sssrEdges(a).size() - graph.sssrEdges(b).size(); });
     return _shared_rings.size() > 0;
+}
+
+// Joins the systems of two rings that share a bond; a bond on a third ring,
+// or rings already joined, make the system one to search.
+void RelevantRings::_joinRings(int a, int b, bool third)
+{
+    int root_a = _findRoot(a);
+    int root_b = _findRoot(b);
+    if (third || root_a == root_b)
+    {
+        _ring_searched[a] = 1;
+        _ring_searched[b] = 1;
+    }
+    if (root_a != root_b)
+        _ring_root[root_a] = root_b;
+}
+
+int RelevantRings::_findRoot(int ring)
+{
+    while (_ring_root[ring] != ring)
+    {
+        _ring_root[ring] = _ring_root[_ring_root[ring]];
+        ring = _ring_root[ring];
+    }
+    return ring;
 }
 
 // Adds a ring of the set to the reduced basis of the shorter rings: reduced
@@ -132,8 +193,9 @@ bool RelevantRings::_countRingsOfSize(int size, Array<int>& counts, Cancellation
     while (_next_to_basis < _shared_rings.size() && _graph.sssrEdges(_shared_rings[_next_to_basis]).size() < size)
         _addToBasis(_shared_rings[_next_to_basis++]);
 
-    for (int s = _graph.vertexBegin(); s != _graph.vertexEnd(); s = _graph.vertexNext(s))
+    for (int i = 0; i < _starts.size(); i++)
     {
+        int s = _starts[i];
         _distancesFrom(s, size);
         bool finished = _walkFrom(s, size, counts, poller);
         _clearDistances();

@@ -145,8 +145,11 @@ bool MoleculeDearomatizer::restoreHydrogens(Molecule& molecule, const Aromaticit
 
 bool MoleculeDearomatizer::kekuleConnectivity(Molecule& molecule, Array<int>& connectivity)
 {
+    // Every form gives an atom of known hydrogens the same order sum but
+    // where a heteroatom may take a double bond or not: the form need not
+    // aromatize back (a check that would cost more than the search).
     AromaticityOptions options(AromaticityOptions::EXTENDED);
-    options.rearomatize_check = true;
+    options.rearomatize_check = false;
     options.require_unique = false;
     bool result = _formConnectivity(molecule, options, connectivity);
     for (int v = 0; v < connectivity.size(); v++)

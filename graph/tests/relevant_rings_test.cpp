@@ -98,6 +98,20 @@ TEST(RelevantRings, CountsDoNotHangOnTheNumbering)
          10,
          {{0, 4}, {4, 1}, {0, 5}, {5, 2}, {0, 6}, {6, 3}, {1, 7}, {7, 2}, {1, 8}, {8, 3}, {2, 9}, {9, 3}},
          {3, 3, 3, 3, 2, 2, 2, 2, 2, 2}},
+        // Phenalene's rings meet at the central vertex 12, each pair sharing
+        // a bond: searched, and still only the three rings.
+        {"peri-fused six-rings",
+         13,
+         {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}, {8, 9}, {9, 10}, {10, 11}, {11, 0},
+          {12, 1}, {12, 5}, {12, 9}},
+         {1, 2, 1, 1, 1, 2, 1, 1, 1, 2, 1, 1, 3}},
+        // Two fused six-rings (0-9) bonded by 4-10 to a bicyclo[2.2.2] cage
+        // (10 and 11 bridgeheads, bridges 12-13, 14-15, 16-17).
+        {"fused rings beside a cage",
+         18,
+         {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 0}, {3, 6}, {6, 7}, {7, 8}, {8, 9}, {9, 2}, {4, 10},
+          {10, 12}, {12, 13}, {13, 11}, {10, 14}, {14, 15}, {15, 11}, {10, 16}, {16, 17}, {17, 11}},
+         {1, 1, 2, 2, 1, 1, 1, 1, 1, 1, 3, 3, 2, 2, 2, 2, 2, 2}},
         // Three units: the eight nine-rings through a and b, four through
         // each side, besides the unit's own four-ring.
         {"three-unit necklace", 12, necklace(3), {9, 5, 9, 5, 9, 5, 9, 5, 9, 5, 9, 5}},
