@@ -7,6 +7,7 @@
 #include "graph/cycle_basis.h"
 #include "graph/filter.h"
 #include "graph/graph_decomposer.h"
+#include "graph/relevant_rings.h"
 #include "graph/spanning_tree.h"
 
 namespace tarvic
@@ -75,7 +76,7 @@ int Vertex::findNeiEdge(int idx) const
 
 Graph::Graph()
     : _adjacency_nodes(new Pool<List<VertexEdge>::Elem>()), _vertex_pool(new ObjPool<Vertex>()), _topology_valid(false),
-      _rings_valid(false), _components_valid(false), _component_count(0)
+      _rings_valid(false), _relevant_valid(false), _components_valid(false), _component_count(0)
 {
 }
 
@@ -705,6 +706,7 @@ void Graph::_calculateSSSR()
     basis.create(*this);
     _calculateSSSRByCycleBasis(basis);
     _rings_valid = true;
+    _relevant_valid = false;
 }
 
 int Graph::vertexSmallestRingSize(int idx)
@@ -726,6 +728,22 @@ int Graph::vertexCountSSSR(int idx)
     if (!_rings_valid)
         _calculateSSSR();
     return _vertex_ring_count[idx];
+}
+
+int Graph::vertexCountRelevantRings(int idx)
+{
+    if (!_rings_valid)
+        _calculateSSSR();
+    // Ring systems whose rings share bonds are searched only when one of
+    // their vertices is asked about.
+    if (!_relevant_valid)
+    {
+        RelevantRings(*this).countAloneRings(_vertex_relevant_count);
+        _relevant_valid = true;
+    }
+    if (_vertex_relevant_count[idx] < 0)
+        RelevantRings(*this).countRings(_vertex_relevant_count);
+    return _vertex_relevant_count[idx];
 }
 
 int Graph::sssrCount()

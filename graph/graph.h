@@ -267,6 +267,10 @@ public:
     int vertexSmallestRingSize(int idx);
     int edgeSmallestRingSize(int idx);
     int vertexCountSSSR(int idx);
+    // The number of relevant rings through the vertex (RelevantRings): the
+    // rings of the smallest set and every ring of a size of theirs that could
+    // replace one, a count free of the vertex order; computed on first use.
+    int vertexCountRelevantRings(int idx);
     int sssrCount();
     List<int>& sssrVertices(int idx);
     List<int>& sssrEdges(int idx);
@@ -319,6 +323,8 @@ protected:
     ObjArray<List<int>> _ring_vertices;
     ObjArray<List<int>> _ring_edges;
     bool _rings_valid;
+    Array<int> _vertex_relevant_count;
+    bool _relevant_valid;
 
     Array<int> _vertex_component;
     Array<int> _component_vertex_counts;

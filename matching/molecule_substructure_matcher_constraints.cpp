@@ -244,7 +244,7 @@ bool matchAtomLeaf(const QM::Atom* node, BaseMolecule& target, int t,
         return node->valueWithinRange(conn);
     }
     case QM::ATOM_BOND_ORDER_SUM: {
-        int conn = target.asMolecule().getAtomConnectivity_NoThrow(t, -1);
+        int conn = target.asMolecule().getAtomTotalBondOrder_NoThrow(t, -1);
         return conn != -1 && node->valueWithinRange(conn);
     }
     case QM::ATOM_TOTAL_H:
@@ -255,7 +255,7 @@ bool matchAtomLeaf(const QM::Atom* node, BaseMolecule& target, int t,
     case QM::ATOM_SUBSTITUENTS_AS_DRAWN:
         return node->valueWithinRange(target.getAtomSubstCount(t));
     case QM::ATOM_SSSR_RINGS:
-        return node->valueWithinRange(target.vertexCountSSSR(t));
+        return node->valueWithinRange(target.vertexCountRelevantRings(t));
     case QM::ATOM_SMALLEST_RING_SIZE:
         return node->valueWithinRange(target.vertexSmallestRingSize(t));
     case QM::ATOM_RING_BONDS:

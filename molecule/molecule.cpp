@@ -21,7 +21,7 @@ Molecule::_TemplateOccurrence::_TemplateOccurrence() : nameIndex(-1), classIndex
 {
 }
 
-Molecule::Molecule() : _aromatized(false), _ignoreBadValence(false)
+Molecule::Molecule() : _kekuleRevision(-1), _aromatized(false), _ignoreBadValence(false)
 {
 }
 

@@ -144,6 +144,12 @@ public:
     int calcAtomConnectivity_noImplH(int idx);
     void calcAromaticAtomConnectivity(int idx, int& n_arom, int& min_conn);
     int getAtomConnectivity_NoThrow(int idx, int fallback);
+    // The SMARTS total bond order: the connectivity with implicit hydrogens,
+    // an aromatic bond counting as in a Kekule form (the one the molecule was
+    // read with, else one computed on first use); -1 for an aromatic atom
+    // that no Kekule form covers.
+    int getAtomTotalBondOrder(int idx);
+    int getAtomTotalBondOrder_NoThrow(int idx, int fallback);
     int getImplicitH(int idx);
     int getImplicitH_NoThrow(int idx, int fallback);
     // What the count would be at another connectivity; caches nothing.
@@ -208,6 +214,9 @@ protected:
     Array<int> _totalH;
     Array<int> _valence;
     Array<int> _radicals;
+    // Kekule connectivity of aromatic atoms, valid at one edit revision.
+    Array<int> _kekuleConnectivity;
+    int _kekuleRevision;
 
     StringPool _pseudoAtomValues;
     ObjPool<_TemplateOccurrence> _templateOccurrences;
@@ -228,6 +237,7 @@ private:
     int _calcAromaticAtomValence(int idx);
     int _aromaticAtomHydrogens(int idx, int radical);
     int _attachmentListings(int idx);
+    int _kekuleConnectivity_noImplH(int idx);
 
     static int _cacheRead(const Array<int>& cache, int idx);
     static void _cacheWrite(Array<int>& cache, int idx, int value);

@@ -132,6 +132,39 @@ bool MoleculeDearomatizer::restoreHydrogens(Molecule& molecule, const Aromaticit
     if (!found)
         return false;
 
+    POOLED_LOCAL(Array<int>, connectivity);
+    bool result = _formConnectivity(molecule, options, connectivity);
+    for (int v = molecule.vertexBegin(); v != molecule.vertexEnd(); v = molecule.vertexNext(v))
+    {
+        if (connectivity[v] <= 0 || !lacksHydrogens(molecule, v))
+            continue;
+        molecule.setImplicitH(v, molecule.calcImplicitHForConnectivity(v, connectivity[v]));
+    }
+    return result;
+}
+
+bool MoleculeDearomatizer::kekuleConnectivity(Molecule& molecule, Array<int>& connectivity)
+{
+    // Every form gives an atom of known hydrogens the same order sum but
+    // where a heteroatom may take a double bond or not: the form need not
+    // aromatize back (a check that would cost more than the search).
+    AromaticityOptions options(AromaticityOptions::EXTENDED);
+    options.rearomatize_check = false;
+    options.require_unique = false;
+    bool result = _formConnectivity(molecule, options, connectivity);
+    for (int v = 0; v < connectivity.size(); v++)
+        if (connectivity[v] <= 0)
+            connectivity[v] = -1;
+    return result;
+}
+
+// Per atom, the order sum of its drawn bonds with each aromatic bond of a
+// group taken from one Kekule form: the form with the fewest hydrogens added
+// to atoms without a count or, where no form passes the re-aromatization
+// check, the unchecked form that adds none. 0 for atoms of no group.
+bool MoleculeDearomatizer::_formConnectivity(Molecule& molecule, const AromaticityOptions& options,
+                                             Array<int>& connectivity)
+{
     DearomatizationsStorage storage;
     DearomatizationsStorage unchecked;
     _enumerate(molecule, options, storage);
@@ -139,8 +172,8 @@ bool MoleculeDearomatizer::restoreHydrogens(Molecule& molecule, const Aromaticit
 
     MoleculeDearomatizer restorer(molecule, storage);
     MoleculeDearomatizer fallback(molecule, unchecked);
-    restorer._connectivity.clear_resize(molecule.vertexEnd());
-    restorer._connectivity.zerofill();
+    connectivity.clear_resize(molecule.vertexEnd());
+    connectivity.zerofill();
 
     bool result = true;
     for (int g = 0; g < storage.getGroupsCount(); g++)
@@ -154,19 +187,12 @@ bool MoleculeDearomatizer::restoreHydrogens(Molecule& molecule, const Aromaticit
             if (form < 0)
                 result = false;
             else
-                restorer._addFormConnectivity(unchecked, g, form, restorer._connectivity);
+                restorer._addFormConnectivity(unchecked, g, form, connectivity);
             continue;
         }
         int added = 0;
         int form = forms > 1 ? restorer._getFewestHydrogensForm(storage, g, options.require_unique, added) : 0;
-        restorer._addFormConnectivity(storage, g, form, restorer._connectivity);
-    }
-
-    for (int v = molecule.vertexBegin(); v != molecule.vertexEnd(); v = molecule.vertexNext(v))
-    {
-        if (restorer._connectivity[v] <= 0 || !lacksHydrogens(molecule, v))
-            continue;
-        molecule.setImplicitH(v, molecule.calcImplicitHForConnectivity(v, restorer._connectivity[v]));
+        restorer._addFormConnectivity(storage, g, form, connectivity);
     }
     return result;
 }

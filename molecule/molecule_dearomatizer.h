@@ -26,6 +26,11 @@ public:
     // error of a group whose fewest hydrogens can be placed in more than one
     // way.
     static bool restoreHydrogens(Molecule& molecule, bool unique);
+    // Per atom slot, the order sum of the drawn bonds of an atom of an
+    // aromatic group with its aromatic bonds taken from a Kekule form (no
+    // hydrogens, no attachment listings); -1 for atoms of no group. True
+    // when every group had a form.
+    static bool kekuleConnectivity(Molecule& molecule, Array<int>& connectivity);
 
     MoleculeDearomatizer(Molecule& molecule, DearomatizationsStorage& storage);
 
@@ -37,6 +42,7 @@ private:
     static void _enumerate(Molecule& molecule, const AromaticityOptions& options, DearomatizationsStorage& storage);
     static void _enumerateUncheckedIfNeeded(Molecule& molecule, const AromaticityOptions& options,
                                             DearomatizationsStorage& checked, DearomatizationsStorage& unchecked);
+    static bool _formConnectivity(Molecule& molecule, const AromaticityOptions& options, Array<int>& connectivity);
     int _getUncheckedForm(int group);
     void _addFormConnectivity(DearomatizationsStorage& storage, int group, int form, Array<int>& connectivity);
     int _getFewestHydrogensForm(DearomatizationsStorage& storage, int group, bool require_unique, int& added);

@@ -5,8 +5,10 @@
 #include <cstdlib>
 
 #include "graph/graph.h"
+#include "molecule/dearomatizations_storage.h"
 #include "molecule/element.h"
 #include "molecule/molecule.h"
+#include "molecule/molecule_dearomatizer.h"
 
 namespace tarvic
 {
@@ -104,6 +106,52 @@ int Molecule::getAtomConnectivity_NoThrow(int idx, int fallback)
     {
         return fallback;
     }
+}
+
+int Molecule::getAtomTotalBondOrder(int idx)
+{
+    int conn = getAtomConnectivity_noImplH(idx);
+    if (conn < 0)
+        conn = _kekuleConnectivity_noImplH(idx);
+    if (conn < 0)
+        return -1;
+    return conn + getImplicitH(idx);
+}
+
+int Molecule::getAtomTotalBondOrder_NoThrow(int idx, int fallback)
+{
+    try
+    {
+        return getAtomTotalBondOrder(idx);
+    }
+    catch (Element::Error&)
+    {
+        return fallback;
+    }
+}
+
+// A molecule read or stored aromatic keeps no Kekule connectivity: one form
+// for all its aromatic atoms is found once per edit revision.
+int Molecule::_kekuleConnectivity_noImplH(int idx)
+{
+    if (_kekuleRevision != getEditRevision())
+    {
+        try
+        {
+            MoleculeDearomatizer::kekuleConnectivity(*this, _kekuleConnectivity);
+        }
+        catch (DearomatizationException&)
+        {
+            _kekuleConnectivity.clear();
+        }
+        catch (Element::Error&)
+        {
+            _kekuleConnectivity.clear();
+        }
+        _kekuleRevision = getEditRevision();
+    }
+    int conn = _cacheRead(_kekuleConnectivity, idx);
+    return conn < 0 ? -1 : conn + _attachmentListings(idx);
 }
 
 int Molecule::getAtomAromaticity(int idx)

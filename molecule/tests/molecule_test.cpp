@@ -10,9 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/smiles_loader.h"
+#include "io/scanner.h"
 #include "molecule/dearomatizations_storage.h"
 #include "molecule/dearomatizer.h"
 #include "molecule/element.h"
+#include "molecule/molecule_arom.h"
 #include "molecule/tests/molecule_builder.h"
 
 namespace tarvic
@@ -259,6 +262,67 @@ TEST(MoleculeAromatic, GivenCountIsKept)
     mol.setImplicitH(0, 1);
     EXPECT_EQ(1, mol.getImplicitH(0));
     EXPECT_EQ(3, mol.getAtomValence(0));
+}
+
+// The total bond order of every atom, read from SMILES with the hydrogens
+// of aromatic atoms restored, and optionally aromatized.
+std::vector<int> totalBondOrders(const char* smiles, bool aromatize)
+{
+    Molecule mol;
+    BufferScanner scanner(smiles);
+    SmilesLoader(scanner).loadMolecule(mol);
+    mol.restoreAromaticHydrogens(true);
+    if (aromatize)
+        mol.aromatize(AromaticityOptions(AromaticityOptions::PLAIN));
+    std::vector<int> orders;
+    for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
+        orders.push_back(mol.getAtomTotalBondOrder_NoThrow(v, -2));
+    return orders;
+}
+
+// An aromatic bond counts as in a Kekule form, whether the molecule was read
+// aromatic (a form is found) or aromatized from its Kekule form (the form it
+// was read with); -1 where no form covers the ring.
+TEST(MoleculeAromatic, TotalBondOrderTakesAKekuleForm)
+{
+    struct Case
+    {
+        const char* smiles;
+        bool aromatize;
+        std::vector<int> expected;
+    };
+    const std::vector<Case> cases = {
+        {"c1ccccc1", false, {4, 4, 4, 4, 4, 4}},
+        {"C1=CC=CC=C1", true, {4, 4, 4, 4, 4, 4}},
+        {"c1ccsc1", false, {4, 4, 4, 2, 4}},
+        {"C1=CSC=C1", true, {4, 4, 2, 4, 4}},
+        {"Cn1ccnc1", false, {4, 3, 4, 4, 3, 4}},
+        {"CN1C=CN=C1", true, {4, 3, 4, 4, 3, 4}},
+        {"c1cc[nH]c1", false, {4, 4, 4, 3, 4}},
+        {"C[n+]1ccccc1", false, {4, 4, 4, 4, 4, 4, 4}},
+        {"Oc1ccccc1", false, {2, 4, 4, 4, 4, 4, 4}},
+        {"c1ccc2ccccc2c1", false, {4, 4, 4, 4, 4, 4, 4, 4, 4, 4}},
+        {"O=s1(=O)cccc1", false, {2, 6, 2, 4, 4, 4, 4}},
+        {"c1cccc1", false, {-1, -1, -1, -1, -1}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.smiles);
+        EXPECT_EQ(c.expected, totalBondOrders(c.smiles, c.aromatize));
+    }
+}
+
+TEST(MoleculeAromatic, TotalBondOrderFollowsEdits)
+{
+    Molecule mol;
+    BufferScanner scanner("c1ccccc1");
+    SmilesLoader(scanner).loadMolecule(mol);
+    EXPECT_EQ(4, mol.getAtomTotalBondOrder(0));
+    // A methyl on the ring: the form is found again for the new revision.
+    mol.addBond(0, mol.addAtom(6), 1);
+    EXPECT_EQ(4, mol.getAtomTotalBondOrder(0));
+    EXPECT_EQ(4, mol.getAtomTotalBondOrder(6));
+    EXPECT_EQ(0, mol.getImplicitH(0));
 }
 
 TEST(MoleculeEdits, AddBondForgetsGivenValues)

@@ -127,7 +127,31 @@ SELECT cond, b.* FROM unnest(ARRAY[
   $$m @ ('O=C1C=CC=CN1>>OC1=NC=CC=C1', '')::rexact$$]) AS cond, LATERAL both_ways(cond) b;
 DROP TABLE t;
 -- The SMARTS valence and ring-count primitives, on text, compact record and
--- index alike.
+-- index alike. Total bond order (v) counts an aromatic bond as in a Kekule
+-- form whatever the spelling; the ring count (R) counts the rings of every
+-- smallest set (each bridge atom of a bicyclo[2.2.2] cage is in two rings,
+-- a bridgehead in three), whatever the atom order.
+SELECT q, s, _smarts_internal(q, s, '') AS text, _smarts_internal(q, compactmolecule(s, false), '') AS compact
+  FROM (VALUES ('[cv4]', 'c1ccccc1'), ('[cv4]', 'C1=CC=CC=C1'), ('[cv3]', 'c1ccccc1'),
+               ('[#16&v2]', 'c1ccsc1'), ('[#16&v2]', 'C1=CSC=C1'),
+               ('[#7&v3]', 'Cn1ccnc1'), ('[#7&v3]', 'CN1C=CN=C1'), ('[#7&v4]', 'C[n+]1ccccc1'),
+               ('[C;R1]=O', 'O=C1CC2CCC1CC2'), ('[C;R1]=O', 'C1CC2CCC1CC2=O'), ('[C;R1]=O', 'CN1C2CCC(CC2)C1=O'),
+               ('[C;R2]=O', 'O=C1CC2CCC1CC2'), ('[C;R2]=O', 'C1CC2CCC1CC2=O'), ('[C;R2]=O', 'CN1C2CCC(CC2)C1=O'),
+               ('[R3]', 'O=C1CC2CCC1CC2'), ('[R3]', 'c1ccc2ccccc2c1')) AS c(q, s);
+CREATE TABLE t (id int, m text);
+INSERT INTO t VALUES (1, 'c1ccccc1'), (2, 'C1=CC=CC=C1'), (3, 'c1ccsc1'), (4, 'C1=CSC=C1'),
+  (5, 'Cn1ccnc1'), (6, 'CN1C=CN=C1'), (7, 'O=C1CC2CCC1CC2'), (8, 'C1CC2CCC1CC2=O'),
+  (9, 'CN1C2CCC(CC2)C1=O'), (10, 'c1ccc2ccccc2c1');
+CREATE INDEX t_idx ON t USING vorzo (m);
+SELECT cond, b.* FROM unnest(ARRAY[
+  $$m @ ('[cv4]', '')::smarts$$,
+  $$m @ ('[#16&v2]', '')::smarts$$,
+  $$m @ ('[#7&v3]', '')::smarts$$,
+  $$m @ ('[C;R1]=O', '')::smarts$$,
+  $$m @ ('[C;R2]=O', '')::smarts$$,
+  $$m @ ('[R3]', '')::smarts$$,
+  $$m @ ('[R2]', '')::smarts$$]) AS cond, LATERAL both_ways(cond) b;
+DROP TABLE t;
 
 -- Fused rings whose only Kekule form is quinoid, and fingerprints of one
 -- structure in both spellings.
