@@ -308,6 +308,10 @@ bool QueryMolecule::Node::_Evaluation::_leaf(const Node* node, bool inverted, An
         return true;
     }
 
+    // Under a negation only a leaf that is itself the constraint rules a
+    // value out: a recursive fragment is sure of its anchor's value, but an
+    // atom with that value may still fail the rest of the fragment, so its
+    // negation can have the value too ([!$(a=*)] can be aromatic).
     int sure1 = 0, sure2 = 0;
     switch (question)
     {
@@ -315,11 +319,11 @@ bool QueryMolecule::Node::_Evaluation::_leaf(const Node* node, bool inverted, An
     case SURE_VALUE_BELONGS:
         break;
     case POSSIBLE_VALUE:
-        answer.ok = !node->_sureValue(what1, sure1) || sure1 != value1;
+        answer.ok = node->type != what1 || !node->_sureValue(what1, sure1) || sure1 != value1;
         break;
     default: {
-        bool has1 = node->_sureValue(what1, sure1);
-        bool has2 = node->_sureValue(what2, sure2);
+        bool has1 = node->type == what1 && node->_sureValue(what1, sure1);
+        bool has2 = node->type == what2 && node->_sureValue(what2, sure2);
 
         answer.ok = true;
         if (has1 && node->type != what2 && sure1 == value1)

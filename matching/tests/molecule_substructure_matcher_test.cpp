@@ -91,6 +91,13 @@ TEST(SubstructureMatcherTest, SmartsTable)
         {"[c,C]1(~[O;D1])~*!-*~[c,C](~[O;D1])~*!-*~1", "OC1=CC(=C(O)C=C1)O", true},
         {"[c,C]1(~[O;D1])~*!-*~[c,C](~[O;D1])~*!-*~1", "O=C1C=CC(=O)C=C1", true},
         {"[c,C]1(~[O;D1])~*!-*~[c,C](~[O;D1])~*!-*~1", "Oc1cccc(O)c1", false},
+        // An unwritten bond is single or aromatic when both atoms may be
+        // aromatic; a negated recursive atom may be aromatic whatever its
+        // fragment's first atom is.
+        {"c[!$(a=*)]", "c1ccccc1", true},
+        {"n[!$(a=*)]", "c1ccncc1", true},
+        {"c[!$(c)]", "c1ccccc1", false},
+        {"c[!$(C=O)]", "c1ccccc1", true},
     };
     for (const Case& c : cases)
     {

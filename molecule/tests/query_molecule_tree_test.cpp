@@ -187,6 +187,12 @@ TEST(QueryTreeEvaluation, FragmentLeaves)
     EXPECT_FALSE(frag->possibleValue(QM::ATOM_NUMBER, 8));
     EXPECT_FALSE(frag->possibleValuePair(QM::ATOM_NUMBER, 7, QM::ATOM_CHARGE, 0));
 
+    // Its negation rules out no value of the anchor: a charged nitrogen
+    // without the oxygen neighbour fails the fragment, so it passes NOT.
+    AutoPtr<QAtom> not_frag(QAtom::nicht(frag->clone()));
+    EXPECT_TRUE(not_frag->possibleValue(QM::ATOM_NUMBER, 7));
+    EXPECT_TRUE(not_frag->possibleValuePair(QM::ATOM_NUMBER, 7, QM::ATOM_CHARGE, 1));
+
     AutoPtr<QAtom> empty(new QAtom(QM::ATOM_FRAGMENT, new QueryMolecule()));
     EXPECT_FALSE(empty->sureValue(QM::ATOM_NUMBER, value));
     EXPECT_TRUE(empty->possibleValue(QM::ATOM_NUMBER, 8));
