@@ -600,6 +600,39 @@ TEST(SmilesLoaderTest, ExtendedBlockRingCisTrans)
     EXPECT_EQ(0, mol.cis_trans.getParity(0));
 }
 
+// A label is kept as a C string: one holding a zero byte is refused, not
+// cut short into another label.
+TEST(SmilesLoaderTest, LabelWithZeroByte)
+{
+    struct Case
+    {
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {std::string("C |$Q_e") + '\0' + "$|", "SMILES loader: the label of atom 0 holds a zero byte"},
+        {std::string("CC |$;") + '\0' + "A$|", "SMILES loader: the label of atom 1 holds a zero byte"},
+        // Outside a label the byte is text of no section, passed over.
+        {std::string("C |") + '\0' + "$Q$|", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        Molecule mol;
+        BufferScanner scanner(c.text.data(), (int)c.text.size());
+        std::string error;
+        try
+        {
+            SmilesLoader(scanner).loadMolecule(mol);
+        }
+        catch (Exception& e)
+        {
+            error = e.message();
+        }
+        EXPECT_EQ(c.message, error);
+    }
+}
+
 TEST(SmilesLoaderTest, ExtendedBlockErrors)
 {
     struct Case
