@@ -2086,6 +2086,11 @@ void SmilesLoader::_markRingCisTrans(int bond, int parity)
 
 void SmilesLoader::markRingCisTrans(BaseMolecule& mol, int bond, int parity, bool ignore_errors)
 {
+    // A bond whose configuration the block declared unknown ("w") keeps
+    // none, wherever the two marks stand: its substituents are not restored,
+    // and a parity would refer to none.
+    if (mol.cis_trans.isIgnored(bond))
+        return;
     if (ignore_errors && !MoleculeCisTrans::isGeomStereoBond(mol, bond, nullptr, false))
         return;
     mol.cis_trans.restoreSubstituents(bond);

@@ -592,6 +592,19 @@ TEST(SmilesLoaderTest, ExtendedBlockRingCisTrans)
     }
 
     EXPECT_NE("", loadError("C=C |c:0|"));
+
+    // A configuration declared unknown stays unknown, before or after the
+    // mark: no parity without substituents behind it.
+    for (const char* text : {"C1CCCCCCC=C1 |w:7,c:7|", "C1CCCCCCC=C1 |c:7,w:7|", "C=C |w:0,c:0|"})
+    {
+        SCOPED_TRACE(text);
+        Molecule unknown;
+        load(text, unknown);
+        int bond = unknown.edgeCount() == 1 ? 0 : 7;
+        EXPECT_EQ(0, unknown.cis_trans.getParity(bond));
+        EXPECT_TRUE(unknown.cis_trans.isIgnored(bond));
+    }
+
     Molecule mol;
     BufferScanner scanner("C=C |c:0|");
     SmilesLoader loader(scanner);
