@@ -62,7 +62,8 @@ SmilesSaver::SmilesSaver(Output& output)
       LOCAL_POOL_BIND(_extended_cistrans), LOCAL_POOL_BIND(_polymer_indices), LOCAL_POOL_BIND(_written_atoms),
       LOCAL_POOL_BIND(_written_bonds), LOCAL_POOL_BIND(_written_atom_position), LOCAL_POOL_BIND(_attachment_points),
       LOCAL_POOL_BIND(_attachment_cycle_numbers), LOCAL_POOL_BIND(_propagation_queue),
-      LOCAL_POOL_BIND(_in_propagation_queue), LOCAL_POOL_BIND(_implicit_aromatic_bonds), LOCAL_POOL_BIND(_ring_cistrans_marks), _has_extended_cistrans(false), _directed_double_bonds(0),
+      LOCAL_POOL_BIND(_in_propagation_queue), LOCAL_POOL_BIND(_implicit_aromatic_bonds),
+      LOCAL_POOL_BIND(_ring_cistrans_marks), _has_extended_cistrans(false), _directed_double_bonds(0),
       _written_components(0), _attachment_point_count(0), _extension_started(false)
 {
     // A writer borrowed from the pool may find the records of an earlier one.
