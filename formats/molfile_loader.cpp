@@ -246,6 +246,7 @@ void MolfileLoader::_readAtoms2000()
         _scanner.skip(1);
         char label_buf[4];
         _scanner.readCharsFix(3, label_buf);
+        _refuseZeroByte(label_buf, 3, "atom symbol");
         label_buf[3] = 0;
         const char* label = _strtrim(label_buf);
         int mass_difference = _scanner.readIntFix(2);
@@ -611,11 +612,18 @@ void MolfileLoader::_appendQueryAtom(const char* label, AutoPtr<QueryMolecule::A
         list.reset(QAtom::oder(list.release(), atom));
 }
 
+void MolfileLoader::_refuseZeroByte(const char* text, int length, const char* what)
+{
+    if (length > 0 && memchr(text, 0, length) != nullptr)
+        throw Error("%s holds a zero byte", what);
+}
+
 void MolfileLoader::_preparePseudoAtomLabel(Array<char>& label)
 {
     if (label.size() == 0 || label.top() != 0)
         label.push(0);
     int length = label.size() - 1;
+    _refuseZeroByte(label.ptr(), length, "pseudo-atom label");
     if (length > 1 && label[0] == '\'' && label[length - 1] == '\'')
     {
         label.remove(length - 1, 1);

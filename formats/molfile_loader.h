@@ -88,8 +88,12 @@ public:
     static void _convertCharge(int code, int& charge, int& radical);
     // ORs an element (or a pseudo-atom label) into an atom list.
     static void _appendQueryAtom(const char* label, AutoPtr<QueryMolecule::Atom>& list);
-    // Removes enclosing single quotes; an empty label is an error.
+    // Removes enclosing single quotes; an empty label, or one holding a
+    // zero byte, is an error.
     static void _preparePseudoAtomLabel(Array<char>& label);
+    // Labels, symbols and names are kept as C strings, which a zero byte
+    // would cut short: such text (what names it) is refused.
+    static void _refuseZeroByte(const char* text, int length, const char* what);
     // Parses an occurrence text ("1", "1-3", ">2", "<4", "1,3-5") into
     // packed ranges (low << 16 | high), appended to ranges.
     static void _readRGroupOccurrenceRanges(const char* text, Array<int>& ranges);

@@ -101,6 +101,7 @@ void MolfileLoader::_readPropertyLines2000()
         else if (c == 'M')
         {
             _readLineRest(line);
+            _refuseZeroByte(line.ptr(), line.size(), "property line");
             if (!_readMLine2000(line, features_3d))
                 break;
         }

@@ -173,6 +173,7 @@ void MolfileLoader::_readMultiString(Array<char>& buf)
         }
         break;
     }
+    _refuseZeroByte(buf.ptr(), buf.size(), "V3000 record");
     buf.push(0);
 }
 

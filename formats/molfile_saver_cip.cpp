@@ -1216,7 +1216,7 @@ void MolfileSaver::_calcEZStereoDescriptor(BaseMolecule& mol, BaseMolecule& unfo
     int parity = mol.cis_trans.getParity(bond);
     if (parity == 0)
         return;
-    if (mol.getEdgeTopology(bond) == 1 && mol.edgeSmallestRingSize(bond) <= 7)
+    if (MoleculeCisTrans::isFixedByRing(mol, bond))
         return;
 
     const int* substituents = mol.cis_trans.getSubstituents(bond);

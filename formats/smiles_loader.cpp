@@ -2081,16 +2081,26 @@ void SmilesLoader::_markUnspecifiedStereo(int atom)
 
 void SmilesLoader::_markRingCisTrans(int bond, int parity)
 {
-    if (ignore_cistrans_errors && !MoleculeCisTrans::isGeomStereoBond(*_bmol, bond, nullptr, false))
+    markRingCisTrans(*_bmol, bond, parity, ignore_cistrans_errors);
+}
+
+void SmilesLoader::markRingCisTrans(BaseMolecule& mol, int bond, int parity, bool ignore_errors)
+{
+    // A bond whose configuration the block declared unknown ("w") keeps
+    // none, wherever the two marks stand: its substituents are not restored,
+    // and a parity would refer to none.
+    if (mol.cis_trans.isIgnored(bond))
         return;
-    _bmol->cis_trans.restoreSubstituents(bond);
-    const int* subst = _bmol->cis_trans.getSubstituents(bond);
+    if (ignore_errors && !MoleculeCisTrans::isGeomStereoBond(mol, bond, nullptr, false))
+        return;
+    mol.cis_trans.restoreSubstituents(bond);
+    const int* subst = mol.cis_trans.getSubstituents(bond);
     // The mark relates the lower-numbered substituents of the two ends.
     if (subst[1] != -1 && subst[1] < subst[0])
         parity = 3 - parity;
     if (subst[3] != -1 && subst[3] < subst[2])
         parity = 3 - parity;
-    _bmol->cis_trans.setParity(bond, parity);
+    mol.cis_trans.setParity(bond, parity);
 }
 
 void SmilesLoader::_readAtomLabels(Array<int>& to_remove)
@@ -2108,6 +2118,10 @@ void SmilesLoader::_readAtomLabels(Array<int>& to_remove)
             end = _scanner.readChar();
             if (end == ';' || end == '$')
                 break;
+            // A label is kept as a C string: one holding a zero byte would
+            // be cut there and name another atom.
+            if (end == 0)
+                throw Error("the label of atom %d holds a zero byte", i);
             label.push(end);
         }
         if (end == '$' && i < count - 1)

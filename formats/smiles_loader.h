@@ -44,6 +44,14 @@ public:
     // As loadQueryMolecule with smarts_mode turned on (it stays on).
     void loadSMARTS(QueryMolecule& mol);
 
+    // A ring cis-trans mark of an extended block ("c" parity 1, "t" 2) on a
+    // bond of mol: it relates the lower-numbered substituents of the bond's
+    // two atoms. A bond that cannot carry the mark fails, or is passed over
+    // when ignore_errors is set; one whose configuration is declared unknown
+    // is passed over. The reaction SMILES reader marks the bonds of its
+    // parts with it.
+    static void markRingCisTrans(BaseMolecule& mol, int bond, int parity, bool ignore_errors);
+
     // How many recursive SMARTS "$(" may nest inside one another.
     static const int MAX_RECURSION_DEPTH = 64;
 

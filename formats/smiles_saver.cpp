@@ -62,7 +62,8 @@ SmilesSaver::SmilesSaver(Output& output)
       LOCAL_POOL_BIND(_extended_cistrans), LOCAL_POOL_BIND(_polymer_indices), LOCAL_POOL_BIND(_written_atoms),
       LOCAL_POOL_BIND(_written_bonds), LOCAL_POOL_BIND(_written_atom_position), LOCAL_POOL_BIND(_attachment_points),
       LOCAL_POOL_BIND(_attachment_cycle_numbers), LOCAL_POOL_BIND(_propagation_queue),
-      LOCAL_POOL_BIND(_in_propagation_queue), LOCAL_POOL_BIND(_implicit_aromatic_bonds), _has_extended_cistrans(false), _directed_double_bonds(0),
+      LOCAL_POOL_BIND(_in_propagation_queue), LOCAL_POOL_BIND(_implicit_aromatic_bonds),
+      LOCAL_POOL_BIND(_ring_cistrans_marks), _has_extended_cistrans(false), _directed_double_bonds(0),
       _written_components(0), _attachment_point_count(0), _extension_started(false)
 {
     // A writer borrowed from the pool may find the records of an earlier one.
@@ -109,6 +110,11 @@ const Array<int>& SmilesSaver::writtenBonds() const
 const Array<int>& SmilesSaver::getSavedCisTransParities() const
 {
     return _cistrans_parity;
+}
+
+const Array<int>& SmilesSaver::writtenRingCisTrans() const
+{
+    return _ring_cistrans_marks;
 }
 
 void SmilesSaver::_saveMolecule()
@@ -185,6 +191,8 @@ void SmilesSaver::_saveMolecule()
         if (e >= 0)
             _written_bonds.push(e);
     }
+
+    _calcRingCisTransMarks();
 
     // 10. Chirality marks.
     _calcStereocenterChirality();
@@ -975,7 +983,7 @@ void SmilesSaver::_filterCisTransParity()
         if (parity == 0)
             continue;
 
-        if (mol.getEdgeTopology(i) == TOPOLOGY_RING && mol.edgeSmallestRingSize(i) <= 7)
+        if (MoleculeCisTrans::isFixedByRing(mol, i))
             continue;
 
         const Edge& edge = mol.getEdge(i);
@@ -1485,18 +1493,17 @@ void SmilesSaver::_startExtension()
         _output.writeChar(',');
 }
 
-void SmilesSaver::_writeRingCisTrans()
+// The marks relate the first written neighbour of each atom of the bond
+// other than the bond's other atom, as a reader takes the lowest-numbered.
+void SmilesSaver::_calcRingCisTransMarks()
 {
+    _ring_cistrans_marks.clear();
     if (!_has_extended_cistrans)
         return;
-    _startExtension();
+    _ring_cistrans_marks.clear_resize(_written_bonds.size());
+    _ring_cistrans_marks.zerofill();
 
     BaseMolecule& mol = *_bmol;
-    POOLED_LOCAL(Array<int>, cis);
-    POOLED_LOCAL(Array<int>, trans);
-
-    // The first written neighbour of a double-bond atom other than the
-    // bond's other atom.
     auto firstWritten = [&](int atom, int other) {
         int best = -1;
         const Vertex& vertex = mol.getVertex(atom);
@@ -1532,21 +1539,32 @@ void SmilesSaver::_writeRingCisTrans()
             parity = 3 - parity;
         else if (right != subst[2])
             throw Error("_writeRingCisTrans(): internal (substituent not found)");
-
-        if (parity == 1)
-            cis.push(i);
-        else
-            trans.push(i);
+        _ring_cistrans_marks[i] = parity;
     }
+}
 
-    for (int i = 0; i < cis.size(); i++)
-        _output.printf(i == 0 ? "c:%d" : ",%d", cis[i]);
-    if (trans.size() > 0)
+// "c:" then "t:" with the written positions of the marked bonds.
+void SmilesSaver::_writeRingCisTrans()
+{
+    if (!_has_extended_cistrans)
+        return;
+    _startExtension();
+
+    bool written = false;
+    for (int mark = MoleculeCisTrans::CIS; mark <= MoleculeCisTrans::TRANS; mark++)
     {
-        if (cis.size() > 0)
-            _output.writeChar(',');
-        for (int i = 0; i < trans.size(); i++)
-            _output.printf(i == 0 ? "t:%d" : ",%d", trans[i]);
+        bool first = true;
+        for (int i = 0; i < _ring_cistrans_marks.size(); i++)
+        {
+            if (_ring_cistrans_marks[i] != mark)
+                continue;
+            if (first)
+                _output.printf(written ? ",%c:%d" : "%c:%d", mark == MoleculeCisTrans::CIS ? 'c' : 't', i);
+            else
+                _output.printf(",%d", i);
+            first = false;
+            written = true;
+        }
     }
 }
 

@@ -53,6 +53,12 @@ public:
     const Array<int>& writtenBonds() const;
     // Per bond, the cis-trans parity the text expresses (0 none).
     const Array<int>& getSavedCisTransParities() const;
+    // Per written bond (the positions of writtenBonds), the ring cis-trans
+    // mark the extended block gives it: 0 none, 1 cis, 2 trans, relating the
+    // first written neighbours of its two atoms. Filled whether or not the
+    // block is written, so that a reaction writer can write the marks in
+    // its own block; empty when no bond needs one.
+    const Array<int>& writtenRingCisTrans() const;
 
     static void writePseudoAtom(const char* label, Output& out);
     void writeSpecialAtom(int atom, Output& out);
@@ -131,6 +137,7 @@ protected:
 
     void _writeExtendedBlock();
     void _startExtension();
+    void _calcRingCisTransMarks();
     void _writeRingCisTrans();
     void _writeStereogroups();
     void _writeRadicals();
@@ -169,6 +176,8 @@ protected:
     // Aromatic bonds written with no symbol: 1 for those on a ring of
     // aromatic bonds between lower-case atoms.
     Array<int>& _implicit_aromatic_bonds;
+    // Per written bond, the mark of writtenRingCisTrans.
+    Array<int>& _ring_cistrans_marks;
 
     bool _has_extended_cistrans;
     int _directed_double_bonds;

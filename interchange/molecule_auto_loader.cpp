@@ -160,6 +160,10 @@ void MoleculeAutoLoader::_loadSingleLine(BaseMolecule& mol, bool query)
         // that carries it.
         POOLED_LOCAL(Array<char>, word);
         _scanner->readWord(word, " \t\r\n");
+        // The word stops at a zero byte as well; the text after it would be
+        // dropped without a word.
+        if (!_scanner->isEOF() && _scanner->lookNext() == 0)
+            throw Error("the InChI text holds a zero byte");
         InchiWrapper wrapper;
         wrapper.loadMoleculeFromInchi(word.ptr(), mol.asMolecule());
         return;
@@ -197,9 +201,14 @@ void MoleculeAutoLoader::_loadSingleLine(BaseMolecule& mol, bool query)
             POOLED_LOCAL(Array<char>, line);
             _scanner->seek(0, SEEK_SET);
             _scanner->readLine(line, true);
-            MoleculeNameParser parser;
-            parser.parseMolecule(line.ptr(), mol.asMolecule());
-            return;
+            // The parser takes a C string: a line holding a zero byte would
+            // be read as the name before it.
+            if (memchr(line.ptr(), 0, line.size() - 1) == nullptr)
+            {
+                MoleculeNameParser parser;
+                parser.parseMolecule(line.ptr(), mol.asMolecule());
+                return;
+            }
         }
         catch (CancellationError&)
         {

@@ -109,4 +109,9 @@ long long XmlNesting::countMarkup(const char* text, int length)
     return count;
 }
 
+bool XmlNesting::holdsZeroByte(const char* text, int length)
+{
+    return length > 0 && memchr(text, 0, length) != nullptr;
+}
+
 } // namespace tarvic

@@ -2,7 +2,8 @@
 // pass before TinyXML parses the text: TinyXML parses and frees nested
 // elements recursively, so a deep enough text from outside would exhaust the
 // stack of the thread that reads it. Also how much markup the text holds,
-// which bounds the memory of the parsed document.
+// which bounds the memory of the parsed document, and whether it holds a
+// zero byte, where TinyXML would stop reading.
 #pragma once
 
 #include "molecule/structure_limits.h"
@@ -32,6 +33,11 @@ public:
     // An upper bound of the elements and attributes of the text: its '<'
     // and '=' characters.
     static long long countMarkup(const char* text, int length);
+
+    // Whether the text holds a zero byte. XML never does, and TinyXML would
+    // take the first one as the end of the text, reading a document cut
+    // short there (a label cut in the middle, say) without an error.
+    static bool holdsZeroByte(const char* text, int length);
 };
 
 } // namespace tarvic

@@ -760,6 +760,11 @@ bool MoleculeCisTrans::isRingTransBond(int bond_idx)
     throw Error("unexpected: have not found ring substutient");
 }
 
+bool MoleculeCisTrans::isFixedByRing(BaseMolecule& mol, int bond_idx)
+{
+    return mol.getEdgeTopology(bond_idx) == 1 && mol.edgeSmallestRingSize(bond_idx) <= 7;
+}
+
 bool MoleculeCisTrans::isDrawingReadable(int bond_idx)
 {
     int parity = getParity(bond_idx);

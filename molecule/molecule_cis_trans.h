@@ -93,6 +93,11 @@ public:
     bool sameside(int edge_idx, int v1, int v2) const;
     bool isRingTransBond(int bond_idx);
 
+    // A bond on a ring of at most seven atoms: the ring allows a double bond
+    // there only one configuration, so a parity stored for it says nothing
+    // (a drawn cyclohexene reads as cis, its SMILES as no configuration).
+    static bool isFixedByRing(BaseMolecule& mol, int bond_idx);
+
     // Whether a reader of the drawing finds the bond's configuration: the
     // drawing makes it a stereo bond (no substituent in line with it, the
     // two of one end on opposite sides of it) and puts the substituents on

@@ -53,6 +53,7 @@ void CanonicalRSmilesSaver::_saveReaction()
     _atom_order.clear();
     _bond_order.clear();
     _component_counts.clear();
+    _bond_ring_cistrans.clear();
     _block_open = false;
 
     CanonicalSmilesSaver saver(_output);
@@ -67,6 +68,7 @@ void CanonicalRSmilesSaver::_saveReaction()
     }
 
     _writeFragmentsInfo();
+    _writeRingCisTrans();
     _writeStereogroups();
     _writeRadicals();
     _writePseudoAtoms();

@@ -44,6 +44,8 @@ void ReactionCmlLoader::loadReaction(Reaction& rxn)
 
     POOLED_LOCAL(Array<char>, buf);
     _scanner.readAll(buf);
+    if (XmlNesting::holdsZeroByte(buf.ptr(), buf.size()))
+        throw Error("the XML text holds a zero byte");
     buf.push(0);
     if (XmlNesting::measure(buf.ptr(), buf.size()) > XmlNesting::MAX_DEPTH)
         throw Error("XML elements nested too deeply");

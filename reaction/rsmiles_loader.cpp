@@ -347,6 +347,10 @@ void RSmilesLoader::_readBlock(_LoadState& state)
         case 'f':
             _readFragmentsKey(state);
             break;
+        case 'c':
+        case 't':
+            _readRingCisTransKey(state, c);
+            break;
         case '$':
             _readLabelsKey(state);
             break;
@@ -452,6 +456,19 @@ void RSmilesLoader::_readFragmentsKey(_LoadState& state)
     }
 }
 
+// "c:" cis and "t:" trans: double bonds numbered reaction-wide, by index
+// within their part, marked as the molecule reader marks them.
+void RSmilesLoader::_readRingCisTransKey(_LoadState& state, char key)
+{
+    if (_scanner.readChar() != ':')
+        throw Error("colon expected after '%c'", key);
+    int parity = key == 'c' ? MoleculeCisTrans::CIS : MoleculeCisTrans::TRANS;
+    readNumberList(_scanner, [&](int bond) {
+        int part = _selectGroup(bond, state.bonds[0], state.bonds[1], state.bonds[2]);
+        SmilesLoader::markRingCisTrans(state.mol(part), bond, parity, ignore_cistrans_errors);
+    });
+}
+
 // "$l0;l1;...$": one label per reaction-wide atom; empty ones change nothing.
 void RSmilesLoader::_readLabelsKey(_LoadState& state)
 {
@@ -468,6 +485,10 @@ void RSmilesLoader::_readLabelsKey(_LoadState& state)
             c = _scanner.readChar();
             if (c == ';' || c == '$')
                 break;
+            // A label is kept as a C string: one holding a zero byte would
+            // be cut there and name another atom.
+            if (c == 0)
+                throw Error("the label of atom %d holds a zero byte", i);
             label.push(c);
         }
         if (c == '$' && i + 1 != total)

@@ -58,6 +58,7 @@ protected:
     void _readStereoKey(_LoadState& state, char key);
     void _readRadicalKey(_LoadState& state);
     void _readFragmentsKey(_LoadState& state);
+    void _readRingCisTransKey(_LoadState& state, char key);
     void _readLabelsKey(_LoadState& state);
     void _readHighlightKey(_LoadState& state);
     void _setLabel(_LoadState& state, int atom, const Array<char>& label);

@@ -18,7 +18,7 @@ LOCAL_POOL_DEFINE(RSmilesSaver)
 RSmilesSaver::RSmilesSaver(Output& output)
     : smarts_mode(false), _reaction(nullptr), _query_reaction(nullptr), _plain_reaction(nullptr), _output(output),
       LOCAL_POOL_INIT(), LOCAL_POOL_BIND(_atom_order), LOCAL_POOL_BIND(_bond_order),
-      LOCAL_POOL_BIND(_component_counts), _block_open(false)
+      LOCAL_POOL_BIND(_component_counts), LOCAL_POOL_BIND(_bond_ring_cistrans), _block_open(false)
 {
 }
 
@@ -47,6 +47,7 @@ void RSmilesSaver::_saveReaction()
     _atom_order.clear();
     _bond_order.clear();
     _component_counts.clear();
+    _bond_ring_cistrans.clear();
     _block_open = false;
 
     const int sides[] = {REACTANT, CATALYST, PRODUCT};
@@ -66,6 +67,7 @@ void RSmilesSaver::_saveReaction()
     }
 
     _writeFragmentsInfo();
+    _writeRingCisTrans();
     _writeStereogroups();
     _writeRadicals();
     _writePseudoAtoms();
@@ -96,8 +98,12 @@ void RSmilesSaver::_recordWritten(int index, SmilesSaver& saver)
     for (int i = 0; i < atoms.size(); i++)
         _atom_order.push(_Idx{index, atoms[i]});
     const Array<int>& bonds = saver.writtenBonds();
+    const Array<int>& ring_marks = saver.writtenRingCisTrans();
     for (int i = 0; i < bonds.size(); i++)
+    {
         _bond_order.push(_Idx{index, bonds[i]});
+        _bond_ring_cistrans.push(i < ring_marks.size() ? ring_marks[i] : 0);
+    }
 }
 
 void RSmilesSaver::_startEntry()
@@ -138,6 +144,31 @@ void RSmilesSaver::_writeFragmentsInfo()
                 _output.printf(".%d", s + k);
         }
         s += c;
+    }
+}
+
+// "c:" and "t:" list the reaction-wide numbers of the written bonds whose
+// configuration only the block can give (double bonds in rings), as the
+// molecule writer would mark them in its own block.
+void RSmilesSaver::_writeRingCisTrans()
+{
+    const char keys[] = {'c', 't'};
+    for (int k = 0; k < 2; k++)
+    {
+        bool started = false;
+        for (int i = 0; i < _bond_ring_cistrans.size(); i++)
+        {
+            if (_bond_ring_cistrans[i] != k + 1)
+                continue;
+            if (!started)
+            {
+                _startEntry();
+                _output.printf("%c:%d", keys[k], i);
+                started = true;
+            }
+            else
+                _output.printf(",%d", i);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // RSmilesSaver: writes a reaction as reaction SMILES, reactants>catalysts>
 // products, with the reaction-level extended block that carries component
-// groups, stereocentre groups, radicals, labels and highlighting.
+// groups, ring cis-trans marks, stereocentre groups, radicals, labels and
+// highlighting.
 #pragma once
 
 #include "base/array.h"
@@ -51,6 +52,7 @@ protected:
     void _startEntry();
 
     void _writeFragmentsInfo();
+    void _writeRingCisTrans();
     void _writeStereogroups();
     void _writeRadicals();
     void _writePseudoAtoms();
@@ -65,6 +67,8 @@ protected:
     Array<_Idx>& _atom_order;
     Array<_Idx>& _bond_order;
     Array<int>& _component_counts;
+    // Per entry of _bond_order, its ring cis-trans mark (0, 1 cis, 2 trans).
+    Array<int>& _bond_ring_cistrans;
 
     bool _block_open;
 };

@@ -7,6 +7,7 @@
 #include "graph/subgraph_hash.h"
 #include "io/scanner.h"
 #include "molecule/molecule.h"
+#include "molecule/molecule_cis_trans.h"
 #include "reaction/crf_loader.h"
 #include "reaction_matching/reaction_exact_matcher.h"
 #include "search_core/kolvo_reaction_steps.h"
@@ -32,8 +33,6 @@ const FlagWord flag_words[] = {
 };
 
 const int hydrogen = 1;
-// Graph::getEdgeTopology of an edge on a cycle.
-const int ring_edge = 1;
 
 bool isBlank(char c)
 {
@@ -48,15 +47,16 @@ int findFlagWord(const char* word)
     return 0;
 }
 
-// Ring double bonds carry no cis-trans requirement in an exact search with
-// stereo: only the chain bonds' configurations are compared.
+// Double bonds in small rings carry no cis-trans requirement in an exact
+// search with stereo: the ring fixes them. Chain bonds and bonds of larger
+// rings keep their configurations.
 void clearRingCisTrans(Reaction& reaction)
 {
     for (int i = reaction.begin(); i != reaction.end(); i = reaction.next(i))
     {
         BaseMolecule& mol = reaction.getBaseMolecule(i);
         for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
-            if (mol.getEdgeTopology(e) == ring_edge && mol.cis_trans.getParity(e) != 0)
+            if (mol.cis_trans.getParity(e) != 0 && MoleculeCisTrans::isFixedByRing(mol, e))
                 mol.cis_trans.setParity(e, 0);
     }
 }

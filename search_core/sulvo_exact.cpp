@@ -12,6 +12,7 @@
 #include "interchange/molecule_auto_loader.h"
 #include "io/scanner.h"
 #include "matching/molecule_exact_matcher.h"
+#include "molecule/molecule_cis_trans.h"
 #include "search_core/match_aromatization.h"
 #include "search_core/vorzo_context.h"
 #include "search_core/vorzo_core.h"
@@ -24,9 +25,6 @@ namespace vorzo_core
 namespace
 {
 const int HYDROGEN = 1;
-
-// Edge topology of a bond on a ring.
-const int TOPOLOGY_RING = 1;
 
 // Counting sort of the atoms, and of the bonds inside one component, by
 // component: start[c] .. start[c + 1] - 1 are the positions of component c.
@@ -122,12 +120,14 @@ void SulvoExact::loadQuery(Scanner& scanner)
         throw error;
     }
     aromatizeForMatching(_query);
-    // A double bond in a ring is fixed by the ring itself: its cis-trans
-    // mark would only refuse targets drawn the other way round.
+    // A double bond in a small ring is fixed by the ring itself: its
+    // cis-trans mark (which a drawing always gives) would only refuse
+    // targets written without one. A larger ring keeps its configuration,
+    // as the canonical SMILES does.
     if ((_flags & MoleculeExactMatcher::CONDITION_STEREO) != 0)
     {
         for (int e = _query.edgeBegin(); e != _query.edgeEnd(); e = _query.edgeNext(e))
-            if (_query.getBondTopology(e) == TOPOLOGY_RING && _query.cis_trans.getParity(e) != 0)
+            if (_query.cis_trans.getParity(e) != 0 && MoleculeCisTrans::isFixedByRing(_query, e))
                 _query.cis_trans.setParity(e, 0);
     }
     calculateHash(_query, _query_hash);

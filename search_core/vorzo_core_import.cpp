@@ -110,8 +110,12 @@ void readFieldPair(Scanner& scanner, Array<char>& property, Array<char>& column)
                          property.ptr());
 }
 
+// The record as a C string for the server, which takes it as one: a record
+// holding a zero byte would reach it cut short there, another structure.
 const char* zeroTerminated(Array<char>& data)
 {
+    if (data.size() > 0 && memchr(data.ptr(), 0, data.size()) != nullptr)
+        throw VorzoError("the record holds a zero byte");
     data.push(0);
     return data.ptr();
 }
@@ -359,8 +363,8 @@ extern "C" int vorzoSMILESImportEOF(void)
 extern "C" const char* vorzoSMILESImportGetNext(void)
 {
     return vorzoFrame<const char*>(nullptr, [](VorzoCore& self) {
-        smilesScanner(self).readLine(self.buffer, true);
-        return (const char*)self.buffer.ptr();
+        smilesScanner(self).readLine(self.buffer, false);
+        return zeroTerminated(self.buffer);
     });
 }
 

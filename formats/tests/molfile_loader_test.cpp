@@ -952,3 +952,48 @@ TEST(MolfileLoaderTest, LineEndsAndSkippedLines)
         EXPECT_EQ("Et", text(static_cast<DataSGroup&>(mol.sgroups.getSGroup(0)).data));
     }
 }
+
+// Labels and symbols are kept as C strings: one holding a zero byte
+// (written here as '~') is refused, not cut short into another label or
+// element.
+TEST(MolfileLoaderTest, LabelsWithZeroByte)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> atoms;
+        std::vector<std::string> props;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"atom symbol", {atom("Q~e")}, {}, "molfile loader: atom symbol holds a zero byte"},
+        {"element symbol", {atom("C~l")}, {}, "molfile loader: atom symbol holds a zero byte"},
+        {"alias", {atom("R#")}, {"A    1", "Q~e"}, "molfile loader: pseudo-atom label holds a zero byte"},
+        {"quoted alias", {atom("C")}, {"A    1", "'M~e'"}, "molfile loader: pseudo-atom label holds a zero byte"},
+        {"property line", {atom("C")}, {"M  CHG  1   1  ~1"}, "molfile loader: property line holds a zero byte"},
+        {"clean alias", {atom("R#")}, {"A    1", "Qe"}, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Molfile file;
+        file.atoms = c.atoms;
+        file.props = c.props;
+        std::string text = file.text();
+        for (char& ch : text)
+            if (ch == '~')
+                ch = 0;
+        std::string error;
+        try
+        {
+            QueryMolecule mol;
+            BufferScanner scanner(text.data(), (int)text.size());
+            MolfileLoader(scanner).loadQueryMolecule(mol);
+        }
+        catch (Exception& e)
+        {
+            error = e.message();
+        }
+        EXPECT_EQ(c.error, error);
+    }
+}

@@ -1159,3 +1159,43 @@ TEST(MolfileLoaderV3000Test, ThreeDimensionalFeatureErrors)
         EXPECT_EQ(c.error, loadError<QueryMolecule>(query3d(c.lines)));
     }
 }
+
+// Symbols, template names and classes are kept as C strings: a record
+// holding a zero byte (written here as '~') is refused, not cut short into
+// another atom.
+TEST(MolfileLoaderV3000Test, RecordWithZeroByte)
+{
+    struct Case
+    {
+        const char* atom;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"1 Q~e 0 0 0 0", "molfile loader: V3000 record holds a zero byte"},
+        {"1 Ala~x 0 0 0 0 CLASS=AA", "molfile loader: V3000 record holds a zero byte"},
+        {"1 Ala 0 0 0 0 CLASS=A~A", "molfile loader: V3000 record holds a zero byte"},
+        {"1 Q 0 0 0 0", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.atom);
+        V3000 file;
+        file.atoms = {c.atom};
+        std::string text = file.text();
+        for (char& ch : text)
+            if (ch == '~')
+                ch = 0;
+        std::string error;
+        try
+        {
+            QueryMolecule mol;
+            BufferScanner scanner(text.data(), (int)text.size());
+            MolfileLoader(scanner).loadQueryMolecule(mol);
+        }
+        catch (Exception& e)
+        {
+            error = e.message();
+        }
+        EXPECT_EQ(c.error, error);
+    }
+}

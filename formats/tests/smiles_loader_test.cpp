@@ -592,12 +592,58 @@ TEST(SmilesLoaderTest, ExtendedBlockRingCisTrans)
     }
 
     EXPECT_NE("", loadError("C=C |c:0|"));
+
+    // A configuration declared unknown stays unknown, before or after the
+    // mark: no parity without substituents behind it.
+    for (const char* text : {"C1CCCCCCC=C1 |w:7,c:7|", "C1CCCCCCC=C1 |c:7,w:7|", "C=C |w:0,c:0|"})
+    {
+        SCOPED_TRACE(text);
+        Molecule unknown;
+        load(text, unknown);
+        int bond = unknown.edgeCount() == 1 ? 0 : 7;
+        EXPECT_EQ(0, unknown.cis_trans.getParity(bond));
+        EXPECT_TRUE(unknown.cis_trans.isIgnored(bond));
+    }
+
     Molecule mol;
     BufferScanner scanner("C=C |c:0|");
     SmilesLoader loader(scanner);
     loader.ignore_cistrans_errors = true;
     loader.loadMolecule(mol);
     EXPECT_EQ(0, mol.cis_trans.getParity(0));
+}
+
+// A label is kept as a C string: one holding a zero byte is refused, not
+// cut short into another label.
+TEST(SmilesLoaderTest, LabelWithZeroByte)
+{
+    struct Case
+    {
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {std::string("C |$Q_e") + '\0' + "$|", "SMILES loader: the label of atom 0 holds a zero byte"},
+        {std::string("CC |$;") + '\0' + "A$|", "SMILES loader: the label of atom 1 holds a zero byte"},
+        // Outside a label the byte is text of no section, passed over.
+        {std::string("C |") + '\0' + "$Q$|", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        Molecule mol;
+        BufferScanner scanner(c.text.data(), (int)c.text.size());
+        std::string error;
+        try
+        {
+            SmilesLoader(scanner).loadMolecule(mol);
+        }
+        catch (Exception& e)
+        {
+            error = e.message();
+        }
+        EXPECT_EQ(c.message, error);
+    }
 }
 
 TEST(SmilesLoaderTest, ExtendedBlockErrors)

@@ -21,7 +21,7 @@ namespace
 
 void loadCml(const std::string& text, Molecule& mol, bool ignore_errors = false)
 {
-    BufferScanner scanner(text.c_str());
+    BufferScanner scanner(text.data(), (int)text.size());
     CmlLoader loader(scanner);
     loader.stereochemistry_options.ignore_errors = ignore_errors;
     loader.loadMolecule(mol);
@@ -282,6 +282,11 @@ TEST(CmlLoaderTest, Errors)
         // Coordinates that are no finite numbers.
         {molecule("<atom id=\"a1\" elementType=\"C\" x2=\"1e39\" y2=\"0\"/>"), "CML loader: coordinate 1e39 is out of range"},
         {molecule("<atom id=\"a1\" elementType=\"C\" x2=\"x\" y2=\"0\"/>"), "scanner: readFloat(): error parsing"},
+        // XML holds no zero byte; the parser would stop at it, reading a
+        // label or a document cut short there.
+        {molecule(std::string("<atom id=\"a1\" elementType=\"Q") + '\0' + "e\"/>"),
+         "CML loader: the XML text holds a zero byte"},
+        {molecule(CC) + '\0' + molecule(C), "CML loader: the XML text holds a zero byte"},
     };
     for (const Case& c : cases)
     {

@@ -269,6 +269,15 @@ TEST(MoleculeAutoLoader, Errors)
          "<molecule><atomArray><atom id=\"a\" elementType=\"C\" mrvQueryProps=\"A:\"/></atomArray></molecule>", false,
          "CML loader: 'query features' are allowed only for queries"},
         {"truncated gzip", gz.substr(0, gz.size() - 10), false, "GZip scanner: end of file in source stream"},
+        // A zero byte would end a C string early: the text before it would
+        // be read as the whole structure.
+        {"InChI with a zero byte", std::string("InChI=1S/CH4/h1H4") + '\0' + "/i1D", false,
+         "molecule auto loader: the InChI text holds a zero byte"},
+        {"name with a zero byte", std::string("benzene") + '\0' + "x", false, "molecule auto loader: SMILES loader: "},
+        {"SMILES label with a zero byte", std::string("C |$Q_e") + '\0' + "$|", false,
+         "molecule auto loader: SMILES loader: the label of atom 0 holds a zero byte"},
+        {"CML with a zero byte", std::string(CML_ETHANOL).replace(std::string(CML_ETHANOL).find("</cml>"), 1, 1, '\0'),
+         false, "CML loader: the XML text holds a zero byte"},
         {"gzip five times", gzipTimes("CCO", 5), false, "molecule auto loader: gzip data nested too deeply"},
         // A molfile in MDLCT form is read as a molfile and nothing else: the
         // molfile reader's error comes out unchanged.

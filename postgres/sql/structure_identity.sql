@@ -199,6 +199,74 @@ DROP TABLE t;
 
 -- Ring cis/trans double bonds in exact search, reaction exact search and
 -- reaction SMILES.
+-- A double bond in a ring of eight or more atoms keeps its configuration,
+-- as a chain bond does: trans- and cis-cycloundecene and -cyclooctene
+-- differ under STE, and a query without a configuration takes either. A
+-- ring of seven atoms or fewer fixes the bond: the marks of a cycloheptene
+-- or a cyclohexene change nothing.
+SELECT q, s, _exact_internal(q, s, 'ALL') AS "all", _exact_internal(q, s, 'ALL -STE') AS no_stereo
+  FROM (VALUES ('C1CCCC/C=C/CCCC1', 'C1CCCC/C=C\CCCC1'), ('C1CCCC/C=C/CCCC1', 'C1CCCC/C=C/CCCC1'),
+               ('C1CCCC/C=C/CCCC1', 'C1CCCCCCCCC=C1 |t:9|'), ('C1CCCCC=CCCCC1', 'C1CCCC/C=C\CCCC1'),
+               ('C1CC/C=C/CCC1', 'C1CC/C=C\CCC1'), ('C/C=C/C', 'C/C=C\C'),
+               ('C1CC/C=C/CC1', 'C1CC/C=C\CC1'), ('C1C/C=C\CC1', 'C1CC=CCC1')) AS c(q, s);
+
+-- Through the index, by both plans: trans- (1) and cis-cycloundecene (2)
+-- and the one without a configuration (3), trans- (4) and cis-cyclooctene
+-- (5), a cycloheptene written with (6) and without marks (7).
+CREATE TABLE t (id int, m text);
+INSERT INTO t VALUES (1, 'C1CCCC/C=C/CCCC1'), (2, 'C1CCCC/C=C\CCCC1'), (3, 'C1CCCCC=CCCCC1'),
+  (4, 'C1CC/C=C/CCC1'), (5, 'C1CC/C=C\CCC1'), (6, 'C1CC/C=C/CC1'), (7, 'C1CCC=CCC1');
+CREATE INDEX t_idx ON t USING vorzo (m);
+SELECT cond, b.* FROM unnest(ARRAY[
+  $$m @ ('C1CCCC/C=C/CCCC1', 'ALL')::exact$$,
+  $$m @ ('C1CCCC/C=C\CCCC1', 'ALL')::exact$$,
+  $$m @ ('C1CCCCCCCCC=C1 |c:9|', '')::exact$$,
+  $$m @ ('C1CCCCC=CCCCC1', 'ALL')::exact$$,
+  $$m @ ('C1CCCC/C=C/CCCC1', 'ALL -STE')::exact$$,
+  $$m @ ('C1CC/C=C/CCC1', 'ALL')::exact$$,
+  $$m @ ('C1CC/C=C\CCC1', 'ALL')::exact$$,
+  $$m @ ('C1CC/C=C\CC1', 'ALL')::exact$$]) AS cond, LATERAL both_ways(cond) b;
+DROP TABLE t;
+
+-- Reaction SMILES write the configuration of a ring double bond in the
+-- reaction's block, numbered across the reaction, and read it back; a
+-- cycloheptene needs no entry and a chain bond keeps its slashes.
+SELECT r, rsmiles(r) AS written, rsmiles(rsmiles(r)) AS again,
+       _rexact_internal(r, rsmiles(rsmiles(r)), 'ALL') AS same
+  FROM (VALUES ('C1CCC/C=C/CCC1>>C1CCCCCCCC1'), ('C1CCC/C=C\CCC1>>C1CCCCCCCC1'),
+               ('CC>>C1CCC/C=C/CCC1.C1CCC/C=C\CCC1'), ('C1CCC/C=C/CCC1.O>>C |f:0.1|'),
+               ('C>C1CC/C=C\CCC1>C'), ('C1CC/C=C/CC1>>C1CCCCCC1'), ('C/C=C/C>>CCCC')) AS c(r);
+
+-- Reaction exact search tells the ring isomers apart under STE, row by row
+-- and through the index by both plans: trans- (1) and cis-cyclononene (2)
+-- to cyclononane, the same without a configuration (3), and cycloheptene
+-- to cycloheptane written with (4) and without marks (5).
+SELECT q, s, _rexact_internal(q, s, 'ALL') AS "all", _rexact_internal(q, s, 'ALL -STE') AS no_stereo
+  FROM (VALUES ('C1CCC/C=C/CCC1>>C1CCCCCCCC1', 'C1CCC/C=C\CCC1>>C1CCCCCCCC1'),
+               ('C1CCC/C=C/CCC1>>C1CCCCCCCC1', rsmiles('C1CCC/C=C/CCC1>>C1CCCCCCCC1')),
+               ('C1CCCC=CCCC1>>C1CCCCCCCC1', 'C1CCC/C=C\CCC1>>C1CCCCCCCC1'),
+               ('C1CC/C=C/CC1>>C1CCCCCC1', 'C1CC/C=C\CC1>>C1CCCCCC1')) AS c(q, s);
+CREATE TABLE t (id int, m text);
+INSERT INTO t VALUES (1, 'C1CCC/C=C/CCC1>>C1CCCCCCCC1'), (2, 'C1CCC/C=C\CCC1>>C1CCCCCCCC1'),
+  (3, 'C1CCCC=CCCC1>>C1CCCCCCCC1'), (4, 'C1CC/C=C/CC1>>C1CCCCCC1'), (5, 'C1CCC=CCC1>>C1CCCCCC1');
+CREATE INDEX t_idx ON t USING vorzo (m reaction_ops);
+SELECT cond, b.* FROM unnest(ARRAY[
+  $$m @ ('C1CCC/C=C/CCC1>>C1CCCCCCCC1', 'ALL')::rexact$$,
+  $$m @ ('C1CCC/C=C\CCC1>>C1CCCCCCCC1', '')::rexact$$,
+  $$m @ ('C1CCCCCCC=C1>>C1CCCCCCCC1 |t:7|', 'ALL')::rexact$$,
+  $$m @ ('C1CCCC=CCCC1>>C1CCCCCCCC1', 'ALL')::rexact$$,
+  $$m @ ('C1CCC/C=C/CCC1>>C1CCCCCCCC1', 'ALL -STE')::rexact$$,
+  $$m @ ('C1CC/C=C\CC1>>C1CCCCCC1', 'ALL')::rexact$$]) AS cond, LATERAL both_ways(cond) b;
+DROP TABLE t;
+
+-- A label holding a zero byte is refused: written, it would be cut short
+-- at the byte and name another structure (Q_e, whose own canonical text is
+-- that of Q). Labels without one read as before.
+SELECT cansmiles('\x43207c24515f6500247c'::bytea) AS label_with_zero_byte;
+SELECT rsmiles('\x433e3e43207c243b515f6500247c'::bytea) AS reaction_label_with_zero_byte;
+SELECT cansmiles(convert_to('<molecule><atomArray><atom id="a1" elementType="Q', 'UTF8') || '\x00'::bytea ||
+                 convert_to('e"/></atomArray></molecule>', 'UTF8')) AS cml_label_with_zero_byte;
+SELECT cansmiles('C |$Q_e$|') AS label, cansmiles(cansmiles('C |$Q_e$|')) AS again;
 
 DROP SCHEMA structure_identity CASCADE;
 DROP EXTENSION vorzo;

@@ -21,7 +21,7 @@ const std::string OXYGEN = "<molecule><atomArray><atom id=\"a\" elementType=\"O\
 
 void loadReaction(const std::string& text, Reaction& rxn)
 {
-    BufferScanner scanner(text.c_str());
+    BufferScanner scanner(text.data(), (int)text.size());
     ReactionCmlLoader loader(scanner);
     loader.loadReaction(rxn);
 }
@@ -96,6 +96,10 @@ TEST(ReactionCmlLoaderTest, Errors)
     EXPECT_EQ("reaction CML loader: no <reaction>?", errorOf("<cml><x><reaction/></x></cml>"));
     EXPECT_EQ("reaction CML loader: no <reaction>?", errorOf("<molecule/>"));
     EXPECT_EQ(0u, errorOf("<reaction><productList></reaction>").find("reaction CML loader: XML parsing error: "));
+    // The parser would stop at a zero byte, reading a reaction cut short.
+    EXPECT_EQ("reaction CML loader: the XML text holds a zero byte",
+              errorOf("<reaction><productList>" + CARBON + "</productList>" + '\0' + "<reactantList>" + OXYGEN +
+                      "</reactantList></reaction>"));
     // The molecule reader's errors pass through.
     EXPECT_EQ("CML loader: atom without an id",
               errorOf("<reaction><reactantList><molecule><atomArray><atom elementType=\"C\"/></atomArray></molecule>"

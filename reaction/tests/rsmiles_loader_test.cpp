@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "formats/smiles_loader.h"
 #include "reaction/rsmiles_loader.h"
 #include "reaction/tests/reaction_test_util.h"
 
@@ -138,7 +139,7 @@ TEST(RSmilesLoaderTest, BlockKeys)
         {"C>>O |^3:1|", "R: C\nP: O^1\n"},
         {"C>>O |^4:0,1|", "R: C^3\nP: O^3\n"},
         // Unknown keys are passed over character by character.
-        {"CC>>CC |c:0|", "R: C C 0-1\nP: C C 0-1\n"},
+        {"CC>>CC |LN:0|", "R: C C 0-1\nP: C C 0-1\n"},
         {"C>>C |ha:0,1,hb:|", "R: C*\nP: C*\n"},
         {"CC>>CC |hb:1|", "R: C C 0-1\nP: C C 0-1*\n"},
         {"C>>C |$;Q$|", "R: C\nP: Q\n"},
@@ -181,6 +182,10 @@ TEST(RSmilesLoaderTest, BlockErrors)
         {"C>>C |o1;0|", "reaction SMILES loader: colon expected after 'o'"},
         {"C>>C |&1;0|", "reaction SMILES loader: colon expected after '&'"},
         {"C>>C |f;0|", "reaction SMILES loader: colon expected after 'f'"},
+        {"C>>C |c0|", "reaction SMILES loader: colon expected after 'c'"},
+        {"C>>C |t;0|", "reaction SMILES loader: colon expected after 't'"},
+        {"CC>>CC |c:0|", "cis-trans: restoreSubstituents(): not a cis-trans bond"},
+        {"C=C>>C |t:1|", range},
         {"C>>C |ha0|", "reaction SMILES loader: colon expected after 'ha'"},
         {"C>>C |hc:0|", "reaction SMILES loader: expected 'a' or 'b' after 'h', got 'c'"},
         {"C>>C |$A$|", "reaction SMILES loader: only 1 atoms found in pseudo-atoms $...$ block"},
@@ -352,4 +357,73 @@ TEST(RSmilesLoaderTest, ManyComponentsSplitAsFew)
     QueryReaction query;
     loadQueryRxn(whole.c_str(), query);
     EXPECT_EQ(expected_query, describe(query));
+}
+
+// "c:" and "t:" mark a double bond, numbered reaction-wide, as the molecule
+// reader marks the same bond of the molecule read alone.
+TEST(RSmilesLoaderTest, RingCisTransKeys)
+{
+    struct Case
+    {
+        const char* reaction;
+        int molecule;
+        const char* alone;
+    };
+    const Case cases[] = {
+        {"C1CCCCCCC=C1>>C |c:7|", 0, "C1CCCCCCC=C1 |c:7|"},
+        {"C1CCCCCCC=C1>>C |t:7|", 0, "C1CCCCCCC=C1 |t:7|"},
+        // The product's bonds follow the reactant's one bond.
+        {"CC>>C1CCCCCCC=C1 |t:8|", 1, "C1CCCCCCC=C1 |t:7|"},
+        {"CC>C1CCCCCCC=C1>C |c:8|", 1, "C1CCCCCCC=C1 |c:7|"},
+        // Lower-numbered substituents on both ends.
+        {"CC>>C1=CCCCCCC1 |c:1|", 1, "C1=CCCCCCC1 |c:0|"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.reaction);
+        Reaction rxn;
+        loadRxn(c.reaction, rxn);
+        Molecule alone;
+        BufferScanner scanner(c.alone);
+        SmilesLoader(scanner).loadMolecule(alone);
+        BaseMolecule& mol = rxn.getBaseMolecule(c.molecule);
+        ASSERT_EQ(alone.edgeEnd(), mol.edgeEnd());
+        for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+            EXPECT_EQ(alone.cis_trans.getParity(e), mol.cis_trans.getParity(e)) << "bond " << e;
+        EXPECT_EQ(1, mol.cis_trans.count());
+    }
+
+    // A bond that cannot carry the mark is passed over when told so.
+    Reaction rxn;
+    BufferScanner scanner("CC>>CC |c:0|");
+    RSmilesLoader loader(scanner);
+    loader.ignore_cistrans_errors = true;
+    loader.loadReaction(rxn);
+    EXPECT_EQ(0, rxn.getBaseMolecule(0).cis_trans.count());
+}
+
+// A label is kept as a C string: one holding a zero byte is refused, not
+// cut short into another label.
+TEST(RSmilesLoaderTest, LabelWithZeroByte)
+{
+    struct Case
+    {
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {std::string("C>>C |$;Q_e") + '\0' + "$|", "reaction SMILES loader: the label of atom 1 holds a zero byte"},
+        {std::string("C>>C |$") + '\0' + "A;$|", "reaction SMILES loader: the label of atom 0 holds a zero byte"},
+        // Outside a label the byte is text of no key, passed over.
+        {std::string("C>>C |") + '\0' + "ha:0|", "no error"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        Reaction rxn;
+        EXPECT_EQ(c.message, errorOf([&] {
+                      BufferScanner scanner(c.text.data(), (int)c.text.size());
+                      RSmilesLoader(scanner).loadReaction(rxn);
+                  }));
+    }
 }

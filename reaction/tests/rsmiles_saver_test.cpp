@@ -3,6 +3,7 @@
 // storage order, grouping and map numbers.
 #include <gtest/gtest.h>
 
+#include "formats/canonical_smiles_saver.h"
 #include "io/output.h"
 #include "reaction/canonical_rsmiles_saver.h"
 #include "reaction/rsmiles_loader.h"
@@ -92,6 +93,69 @@ TEST(RSmilesSaverTest, TextAndBlock)
     {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(c.written, rewrite(c.text));
+    }
+}
+
+// A double bond in a ring of eight or more atoms keeps its configuration
+// in the block, numbered reaction-wide in written order; a smaller ring
+// fixes it and needs no entry.
+TEST(RSmilesSaverTest, RingCisTrans)
+{
+    struct Case
+    {
+        const char* text;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"C1CCC/C=C/CCC1>>C1CCCCCCC1", "C1CCCC=CCCC1>>C1CCCCCCC1 |t:4|"},
+        {"C1CCC/C=C\\CCC1>>C1CCCCCCC1", "C1CCCC=CCCC1>>C1CCCCCCC1 |c:4|"},
+        {"CC>>C1CCC/C=C/CCC1.C1CCC/C=C\\CCC1", "CC>>C1CCCC=CCCC1.C1CCCC=CCCC1 |c:14,t:5|"},
+        {"C>C1CCC/C=C/CCC1>C", "C>C1CCCC=CCCC1>C |t:4|"},
+        {"C1CCC/C=C/CCC1.O>>C |f:0.1|", "C1CCCC=CCCC1.O>>C |f:0.1,t:4|"},
+        {"C1CCCCCCC=C1>>C |t:7,ha:0|", "C1C=CCCCCCC1>>C |t:1,ha:0|"},
+        {"C1CC/C=C/CC1>>C", "C1CCC=CCC1>>C"},
+        {"C/C=C/C>>C1CCCCCCC=C1", "C/C=C/C>>C1C=CCCCCCC1"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.written, rewrite(c.text));
+    }
+}
+
+// Every molecule read back from the written text has the canonical SMILES
+// of the molecule written, ring configurations included.
+TEST(RSmilesSaverTest, RingCisTransReadsBack)
+{
+    const char* const cases[] = {
+        "C1CCC/C=C/CCC1>>C1CCCCCCC1",
+        "C1CCC/C=C\\CCC1>>C1CCCCCCC1",
+        "CC>>C1CCC/C=C/CCC1.C1CCC/C=C\\CCC1",
+        "C/C=C/C1CCCCC/C=C\\CCCCC1>O>C1CCCCC/C=C/C=C\\CCCC1",
+    };
+    auto canonicalMolecules = [](Reaction& rxn) {
+        std::string out;
+        for (int i = rxn.begin(); i != rxn.end(); i = rxn.next(i))
+        {
+            Array<char> buf;
+            ArrayOutput output(buf);
+            CanonicalSmilesSaver(output).saveMolecule(rxn.getMolecule(i));
+            out += std::string(buf.ptr() != nullptr ? buf.ptr() : "", buf.size()) + "\n";
+        }
+        return out;
+    };
+    for (const char* text : cases)
+    {
+        SCOPED_TRACE(text);
+        Reaction rxn;
+        loadRxn(text, rxn);
+        std::string written = save(rxn);
+        SCOPED_TRACE(written);
+        Reaction back;
+        loadRxn(written.c_str(), back);
+        std::string expected = canonicalMolecules(rxn);
+        EXPECT_NE(std::string::npos, expected.find("|"));
+        EXPECT_EQ(expected, canonicalMolecules(back));
     }
 }
 
@@ -197,6 +261,9 @@ TEST(CanonicalRSmilesSaverTest, Text)
         {"[CH3:7][OH:9]>>[CH2:7]=[O:9]", "[CH3:1][OH:2]>>[CH2:1]=[O:2]"},
         {"C>>C named", "C>>C"},
         {"C>>CC |ha:0,hb:0|", "C>>CC |ha:0,hb:0|"},
+        {"C1CCC/C=C/CCC1>>C1CCCCCCC1", "C1CCCCCCC=C1>>C1CCCCCCC1 |t:7|"},
+        {"C1CCC/C=C\\CCC1>>C1CCCCCCC1", "C1CCCCCCC=C1>>C1CCCCCCC1 |c:7|"},
+        {"C1CC/C=C/CC1>>C", "C1CCCCC=C1>>C"},
     };
     for (const Case& c : cases)
     {

@@ -173,15 +173,29 @@ TEST_F(KolvoExactTest, StoredRecordsMatchAsTheirTexts)
     EXPECT_FALSE(exact.matchBinary(record));
 }
 
-TEST_F(KolvoExactTest, StereoClearsCisTransOfRingBondsOnly)
+// Under STE the query keeps the marks of chain bonds and of bonds in rings
+// of eight or more atoms; a smaller ring fixes its double bond, whose mark
+// (a drawing always gives one) is cleared.
+TEST_F(KolvoExactTest, StereoClearsCisTransOfSmallRingBondsOnly)
 {
-    const char* query = "C/C=C/C1CCCCC/C=C\\1>>C";
-    for (const char* options : {"ALL", "ALL -STE"})
+    struct Case
     {
-        SCOPED_TRACE(options);
+        const char* query;
+        const char* options;
+        int ring_marks;
+    };
+    const Case cases[] = {
+        {"C/C=C/C1CCCC/C=C\\1>>C", "ALL", 0},
+        {"C/C=C/C1CCCC/C=C\\1>>C", "ALL -STE", 1},
+        {"C/C=C/C1CCCCC/C=C\\1>>C", "ALL", 1},
+        {"C/C=C/C1CCCCC/C=C\\1>>C", "ALL -STE", 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.query) + " " + c.options);
         KolvoExact exact(context());
-        exact.setParameters(options);
-        exact.loadQuery(query);
+        exact.setParameters(c.options);
+        exact.loadQuery(c.query);
         BaseMolecule& mol = exact.getQuery().getBaseMolecule(exact.getQuery().begin());
         int ring_marks = 0;
         int chain_marks = 0;
@@ -189,7 +203,51 @@ TEST_F(KolvoExactTest, StereoClearsCisTransOfRingBondsOnly)
             if (mol.cis_trans.getParity(e) != 0)
                 (mol.getEdgeTopology(e) == 1 ? ring_marks : chain_marks)++;
         EXPECT_EQ(1, chain_marks);
-        EXPECT_EQ(std::string(options) == "ALL" ? 0 : 1, ring_marks);
+        EXPECT_EQ(c.ring_marks, ring_marks);
+    }
+}
+
+// Reactions whose only difference is the configuration of a ring double
+// bond: told apart under STE when the ring has eight or more atoms, as text
+// targets and as stored records alike.
+TEST_F(KolvoExactTest, RingCisTransUnderStereo)
+{
+    struct Case
+    {
+        const char* query;
+        const char* target;
+        const char* options;
+        bool match;
+    };
+    const Case cases[] = {
+        {"C1CCC/C=C/CCC1>>C1CCCCCCC1", "C1CCC/C=C\\CCC1>>C1CCCCCCC1", "ALL", false},
+        {"C1CCC/C=C/CCC1>>C1CCCCCCC1", "C1CCC/C=C/CCC1>>C1CCCCCCC1", "ALL", true},
+        {"C1CCC/C=C/CCC1>>C1CCCCCCC1", "C1CCCC=CCCC1 |c:4|>>C1CCCCCCC1", "", false},
+        {"C1CCC/C=C/CCC1>>C1CCCCCCC1", "C1CCC/C=C\\CCC1>>C1CCCCCCC1", "ALL -STE", true},
+        // A query without a configuration takes either.
+        {"C1CCCC=CCCC1>>C1CCCCCCC1", "C1CCC/C=C\\CCC1>>C1CCCCCCC1", "ALL", true},
+        {"CC>>C1CCCCC/C=C/CCCC1", "CC>>C1CCCCC/C=C\\CCCC1", "ALL", false},
+        // Seven atoms: the ring fixes the bond.
+        {"C1CC/C=C/CC1>>C1CCCCCC1", "C1CC/C=C\\CC1>>C1CCCCCC1", "ALL", true},
+        {"C1CC/C=C/CC1>>C1CCCCCC1", "C1CCC=CCC1>>C1CCCCCC1", "ALL", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.query) + " / " + c.target + " / " + c.options);
+        KolvoExact exact(context());
+        exact.setParameters(c.options);
+        exact.loadQuery(c.query);
+        exact.loadTarget(c.target);
+        EXPECT_EQ(c.match, exact.matchLoadedTarget());
+
+        Reaction target;
+        BufferScanner text(c.target);
+        RSmilesLoader(text).loadReaction(target);
+        target.aromatize(AromaticityOptions(AromaticityOptions::PLAIN));
+        Array<char> record;
+        ArrayOutput output(record);
+        CrfSaver(context().cmf_dict, output).saveReaction(target);
+        EXPECT_EQ(c.match, exact.matchBinary(record));
     }
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "base/tests/expect_error.h"
@@ -12,6 +14,7 @@
 #include "formats/smiles_loader.h"
 #include "graph/filter.h"
 #include "graph/subgraph_hash.h"
+#include "interchange/molecule_auto_loader.h"
 #include "io/output.h"
 #include "io/scanner.h"
 #include "molecule/molecule.h"
@@ -75,6 +78,40 @@ std::vector<std::pair<int, int>> hashesByCopies(const char* smiles)
             out.emplace_back(1, hash);
     }
     return out;
+}
+
+// A V2000 molfile of a ring of n carbons drawn as a regular polygon, with
+// its first bond double: the drawing makes that bond cis.
+std::string drawnRing(int n)
+{
+    char line[128];
+    std::string text = "\n  drawn\n\n";
+    snprintf(line, sizeof(line), "%3d%3d  0  0  0  0  0  0  0  0999 V2000\n", n, n);
+    text += line;
+    for (int i = 0; i < n; i++)
+    {
+        double angle = 2 * M_PI * i / n;
+        snprintf(line, sizeof(line), "%10.4f%10.4f%10.4f C   0  0  0  0  0  0  0  0  0  0  0  0\n",
+                 1.5 * cos(angle), 1.5 * sin(angle), 0.0);
+        text += line;
+    }
+    for (int i = 0; i < n; i++)
+    {
+        snprintf(line, sizeof(line), "%3d%3d%3d  0\n", i + 1, (i + 1) % n + 1, i == 0 ? 2 : 1);
+        text += line;
+    }
+    return text + "M  END\n";
+}
+
+// The compact record of a structure, aromatized as the index stores it.
+void storedRecord(const std::string& text, Array<char>& cmf)
+{
+    Molecule mol;
+    BufferScanner scanner(text.c_str());
+    MoleculeAutoLoader(scanner).loadMolecule(mol);
+    MoleculeAromatizer::aromatizeBonds(mol, AromaticityOptions(AromaticityOptions::PLAIN));
+    ArrayOutput output(cmf);
+    CmfSaver(VorzoCore::getInstance().context().cmf_dict, output).saveMolecule(mol);
 }
 
 struct ExactSession
@@ -203,16 +240,58 @@ TEST(SulvoExact, QueryTargetAndMatch)
     exact.loadQuery("CC[O-]");
     EXPECT_FALSE(exact.matchLoadedTarget());
 
-    // A ring double bond keeps no cis-trans mark under STE, so both drawings
-    // of the ring are the same molecule.
-    exact.parse("STE");
-    exact.loadQuery("C1CCCCCC/C=C/CCC1");
-    exact.loadTarget("C1CCCCCC/C=C\\CCC1");
-    EXPECT_TRUE(exact.matchLoadedTarget());
-    exact.loadQuery("C/C=C/C");
-    exact.loadTarget("C/C=C\\C");
-    EXPECT_FALSE(exact.matchLoadedTarget());
 
     // Bad structures are the loader's errors.
     EXPECT_THROW(exact.loadQuery("C1CC"), Exception);
+}
+
+// Under STE a double bond in a ring of eight or more atoms keeps its
+// configuration, as a chain bond does: trans- and cis-cyclooctene and
+// -cycloundecene differ, as text targets and stored records alike. A smaller
+// ring fixes the bond: a drawn cyclohexene (which reads as cis) is the
+// cyclohexene of a SMILES text without a configuration.
+TEST(SulvoExact, RingCisTransUnderStereo)
+{
+    ScopedCoreSession session;
+    configureMoleculeDefaults();
+    SulvoExact exact(VorzoCore::getInstance().context());
+    struct Case
+    {
+        std::string query;
+        std::string target;
+        const char* options;
+        bool match;
+    };
+    const Case cases[] = {
+        {"C1CCCC/C=C/CCCC1", "C1CCCC/C=C\\CCCC1", "ALL", false},
+        {"C1CCCC/C=C/CCCC1", "C1CCCC/C=C/CCCC1", "ALL", true},
+        {"C1CCCC/C=C/CCCC1", "C1CCCCCCCCC=C1 |t:9|", "", true},
+        {"C1CCCC/C=C/CCCC1", "C1CCCC/C=C\\CCCC1", "ALL -STE", true},
+        {"C1CC/C=C/CCC1", "C1CC/C=C\\CCC1", "STE", false},
+        {"C/C=C/C", "C/C=C\\C", "ALL", false},
+        // A query without a configuration takes either; one with a
+        // configuration needs it in the target.
+        {"C1CCCCC=CCCCC1", "C1CCCC/C=C/CCCC1", "ALL", true},
+        {"C1CCCC/C=C/CCCC1", "C1CCCCC=CCCCC1", "ALL", false},
+        // The drawn octagon is cis-cyclooctene.
+        {drawnRing(8), "C1CC/C=C\\CCC1", "ALL", true},
+        {drawnRing(8), "C1CC/C=C/CCC1", "ALL", false},
+        {"C1CC/C=C/CCC1", drawnRing(8), "ALL", false},
+        // Seven atoms and fewer: the marks change nothing.
+        {"C1CC/C=C/CC1", "C1CC/C=C\\CC1", "ALL", true},
+        {drawnRing(7), "C1CCCCC=C1", "ALL", true},
+        {drawnRing(6), "C1CCCC=C1", "ALL", true},
+        {"C1CCCC=C1", drawnRing(6), "ALL", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.query + " / " + c.target + " / " + c.options);
+        ASSERT_TRUE(exact.parse(c.options));
+        exact.loadQuery(c.query.c_str());
+        exact.loadTarget(c.target.c_str());
+        EXPECT_EQ(c.match, exact.matchLoadedTarget());
+        Array<char> cmf;
+        storedRecord(c.target, cmf);
+        EXPECT_EQ(c.match, exact.matchBinary(cmf, nullptr));
+    }
 }

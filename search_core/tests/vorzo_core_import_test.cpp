@@ -400,3 +400,39 @@ TEST(CoreNames, NameOfAStructureText)
     EXPECT_EQ("eth", str(vorzoGetNameCore("CCO ethanol", 7)));
     EXPECT_EQ("", str(vorzoGetNameCore(nullptr, 5)));
 }
+
+// The server takes each record as a C string: one holding a zero byte is
+// refused, not handed over cut short into another structure. The reader
+// goes on with the next record.
+TEST(CoreImportZeroByte, RecordsHoldingOneAreRefused)
+{
+    ScopedCoreSession session;
+    const std::string zero(1, '\0');
+    {
+        TempFile file("zero.smi", "CC" + zero + "O first\nCCN second\n");
+        ASSERT_EQ(1, vorzoSMILESImportOpen(file.c_str())) << coreError();
+        EXPECT_EQ(nullptr, vorzoSMILESImportGetNext());
+        EXPECT_EQ("core: the record holds a zero byte", coreError());
+        EXPECT_EQ("CCN second", str(vorzoSMILESImportGetNext()));
+        EXPECT_EQ(0, vorzoSMILESImportClose());
+    }
+    const std::string alias = "A    1\nQ" + zero + "e\n";
+    const std::string with_alias = MOLFILE.substr(0, MOLFILE.find("M  END")) + alias + "M  END\n";
+    {
+        TempFile file("zero.sdf", with_alias + "$$$$\n" + MOLFILE + "$$$$\n");
+        ASSERT_EQ(1, vorzoSDFImportOpen(file.c_str())) << coreError();
+        EXPECT_EQ(nullptr, vorzoSDFImportGetNext());
+        EXPECT_EQ("core: the record holds a zero byte", coreError());
+        EXPECT_EQ(0u, str(vorzoSDFImportGetNext()).find(MOLFILE));
+        EXPECT_EQ(0, vorzoSDFImportClose());
+    }
+    {
+        TempFile file("zero.rdf", "$RDFILE 1\n$DATM    01/01/24 00:00\n$MFMT $MIREG 11\n" + with_alias +
+                                      "$MFMT $MIREG 12\n" + MOLFILE);
+        ASSERT_EQ(1, vorzoRDFImportOpen(file.c_str())) << coreError();
+        EXPECT_EQ(nullptr, vorzoRDFImportGetNext());
+        EXPECT_EQ("core: the record holds a zero byte", coreError());
+        EXPECT_EQ(0u, str(vorzoRDFImportGetNext()).find(MOLFILE));
+        EXPECT_EQ(0, vorzoRDFImportClose());
+    }
+}
