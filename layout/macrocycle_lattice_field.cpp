@@ -235,14 +235,74 @@ int answer_point::quality(AnswerField& field) const
 
 // ---- AnswerField ----
 
+namespace
+{
+
+// The size of a table of every step's penalties at which a ring is refused:
+// the work grows with it, as n^4, and it passes this for rings of about 355
+// atoms.
+const int64_t MAX_TABLE_BYTES = int64_t(1) << 30;
+
+// Calls f(from, into, count, x, y) for every column of the source whose
+// cells, moved by (dx, dy), land inside the target: count source cells from
+// `from` on and the target cells from `into` on, the first of them at
+// (x, y), both in steps of 3 in y.
+template <typename F> void forEachColumn(TriangleLattice& source, TriangleLattice& target, int dx, int dy, F f)
+{
+    const rectangle& to = target.bounds;
+    if (source.bounds.empty || to.empty)
+        return;
+    for (int x = source.bounds.min_x; x <= source.bounds.max_x; x++)
+    {
+        int tx = x + dx;
+        if (tx < to.min_x || tx > to.max_x)
+            continue;
+        int first = source.getFirstValidY(x);
+        int last = std::min(source.getLastValidY(x), to.max_y - dy);
+        int low = to.min_y - dy;
+        if (first < low)
+            first += (low - first + 2) / 3 * 3;
+        if (first > last)
+            continue;
+        // Parity and residue make the target position valid; a column that
+        // is not (which the programme never builds) is left alone.
+        if (!target.isValid(tx, first + dy))
+            continue;
+        f(source.cellPointer(x, first), target.cellPointer(tx, first + dy), (last - first) / 3 + 1, tx, first + dy);
+    }
+}
+
+// Sets the length to n over a block of exactly n elements: the array's own
+// growth would double a block of megabytes.
+template <typename T> void resizeExactly(Array<T>& array, int64_t n)
+{
+    if (n > 0)
+        array.reserve((int)std::min<int64_t>(n, INT_MAX));
+    array.clear_resize((int)n);
+}
+
+// Choice cells per column of a rectangle: room for its most valid y.
+int choiceColumn(const rectangle& rect)
+{
+    return (rect.max_y - rect.min_y + 3) / 3;
+}
+
+int64_t choiceCells(const rectangle& rect)
+{
+    if (rect.empty)
+        return 0;
+    return (int64_t)(rect.max_x - rect.min_x + 1) * choiceColumn(rect);
+}
+
+} // namespace
+
 LOCAL_POOL_DEFINE(AnswerField)
 
 AnswerField::AnswerField(int length_, int target_x, int target_y, float /*target_rotation*/,
                          const Array<int>& vertex_weight_, const Array<int>& vertex_stereo_,
                          const Array<int>& edge_stereo_)
     : length(length_), slack(10), LOCAL_POOL_INIT(), LOCAL_POOL_BIND(vertex_weight), LOCAL_POOL_BIND(vertex_stereo),
-      LOCAL_POOL_BIND(edge_stereo), LOCAL_POOL_BIND(parity), LOCAL_POOL_BIND(residue), LOCAL_POOL_BIND(lattices),
-      LOCAL_POOL_BIND(cell_memory)
+      LOCAL_POOL_BIND(edge_stereo), LOCAL_POOL_BIND(parity), LOCAL_POOL_BIND(residue)
 {
     const int n = length;
     vertex_weight.clear_resize(n);
@@ -255,24 +315,6 @@ AnswerField::AnswerField(int length_, int target_x, int target_y, float /*target
         edge_stereo[i] = edge_stereo_[i];
     }
 
-    // Reach from the origin, and after the first `slack` steps also the
-    // reach back to the target with `slack` steps to spare.
-    rectangles.clear_resize((n + 1) * (n + 1));
-    for (int k = 0; k <= n; k++)
-        for (int r = -k; r <= k; r++)
-        {
-            rectangle rect = _reach(k, r);
-            if (k >= slack)
-            {
-                int back = n + slack - k;
-                if (std::abs(r) > back)
-                    rect.set_empty();
-                else
-                    rect.intersec(_reach(back, r).shift(target_x, target_y));
-            }
-            rectangles[_pairIndex(k, r)] = rect;
-        }
-
     parity.clear_resize(n + 1);
     parity[0] = 0;
     for (int i = 0; i < n; i++)
@@ -282,38 +324,55 @@ AnswerField::AnswerField(int length_, int target_x, int target_y, float /*target
     for (int j = 1; j <= n; j++)
         residue[j] = (residue[j - 1] + (parity[j] != 0 ? 2 : 1)) % 3;
 
-    int64_t total = 0;
+    // Before anything grows with n^2: the rectangles alone of a ring of
+    // thousands of atoms would take hundreds of megabytes.
+    _refuseLargeRing(target_x, target_y);
+    resizeExactly(rectangles, (int64_t)(n + 1) * (n + 1));
     for (int k = 0; k <= n; k++)
         for (int r = -k; r <= k; r++)
-            if (std::abs(r) % 2 == parity[k])
-                total += 2 * TriangleLattice::getAllocationSize(rectangles[_pairIndex(k, r)]);
-    // Reserved exactly: the array refuses a block beyond its limit with its
-    // own error, and a large block is not doubled.
-    if (total > 0)
-    {
-        cell_memory.reserve((int)std::min<int64_t>(total, INT_MAX));
-        cell_memory.resize((int)total);
-    }
-    else
-        cell_memory.clear();
+            rectangles[_pairIndex(k, r)] = _bounds(k, r, target_x, target_y);
 
-    lattices.clear_resize(2 * (n + 1) * (n + 1));
-    int64_t offset = 0;
+    int64_t widest = 0;
     for (int k = 0; k <= n; k++)
-        for (int r = -k; r <= k; r++)
-            for (int t = 0; t < 2; t++)
-            {
-                TriangleLattice& lattice = lattices[2 * _pairIndex(k, r) + t];
-                if (std::abs(r) % 2 != parity[k])
-                {
-                    lattice.init_void();
-                    continue;
-                }
-                const rectangle& rect = rectangles[_pairIndex(k, r)];
-                lattice.init(rect, residue[k], cell_memory.ptr() + offset);
-                offset += TriangleLattice::getAllocationSize(rect);
-            }
+        widest = std::max(widest, _stepBytes(k));
+    // Reserved exactly, once: a step never grows a block.
+    for (Layer& layer : _layers)
+    {
+        layer.lattices.reserve(2 * (2 * n + 1));
+        if (widest > 0)
+            layer.cell_memory.reserve((int)widest);
+    }
+    _placeChoices();
     void_lattice.init_void();
+}
+
+rectangle AnswerField::_bounds(int step, int rotation, int target_x, int target_y) const
+{
+    // Reach from the origin, and after the first `slack` steps also the
+    // reach back to the target with `slack` steps to spare.
+    rectangle rect = _reach(step, rotation);
+    if (step >= slack)
+    {
+        int back = length + slack - step;
+        if (std::abs(rotation) > back)
+            rect.set_empty();
+        else
+            rect.intersec(_reach(back, rotation).shift(target_x, target_y));
+    }
+    return rect;
+}
+
+void AnswerField::_refuseLargeRing(int target_x, int target_y) const
+{
+    int64_t total = 0;
+    for (int k = 0; k <= length; k++)
+        for (int r = -k; r <= k; r++)
+        {
+            if (std::abs(r) % 2 == parity[k])
+                total += 2 * TriangleLattice::getAllocationSize(_bounds(k, r, target_x, target_y));
+            if (total >= MAX_TABLE_BYTES)
+                throw Error("a ring of %d atoms is too large for the lattice layout", length);
+        }
 }
 
 rectangle AnswerField::_reach(int step, int rotation)
@@ -325,11 +384,58 @@ rectangle AnswerField::_reach(int step, int rotation)
     return rect;
 }
 
+int64_t AnswerField::_stepBytes(int step) const
+{
+    int64_t bytes = 0;
+    for (int r = -step; r <= step; r++)
+        if (std::abs(r) % 2 == parity[step])
+            bytes += 2 * TriangleLattice::getAllocationSize(rectangles[_pairIndex(step, r)]);
+    return bytes;
+}
+
+void AnswerField::_initLayer(Layer& layer, int step)
+{
+    layer.step = step;
+    layer.lattices.clear_resize(2 * (2 * step + 1));
+    layer.cell_memory.resize((int)_stepBytes(step));
+    int64_t offset = 0;
+    for (int r = -step; r <= step; r++)
+        for (int t = 0; t < 2; t++)
+        {
+            TriangleLattice& lattice = layer.lattices[2 * (r + step) + t];
+            if (std::abs(r) % 2 != parity[step])
+            {
+                lattice.init_void();
+                continue;
+            }
+            const rectangle& rect = rectangles[_pairIndex(step, r)];
+            lattice.init(rect, residue[step], layer.cell_memory.ptr() + offset);
+            offset += TriangleLattice::getAllocationSize(rect);
+            for (int x = lattice.getFirstValidX(); lattice.isIncreaseForValidX(x); x++)
+            {
+                int first = lattice.getFirstValidY(x);
+                int last = lattice.getLastValidY(x);
+                if (first <= last)
+                    std::fill_n(lattice.cellPointer(x, first), (last - first) / 3 + 1, TriangleLattice::VOID_VALUE);
+            }
+        }
+}
+
+TriangleLattice& AnswerField::_layerLattice(Layer& layer, int rotation, int side)
+{
+    if (std::abs(rotation) > layer.step)
+        return void_lattice;
+    return layer.lattices[2 * (rotation + layer.step) + side];
+}
+
 TriangleLattice& AnswerField::getLattice(int step, int rotation, int side)
 {
     if (step < 0 || step > length || std::abs(rotation) > step || (side != 0 && side != 1))
         return void_lattice;
-    return lattices[2 * _pairIndex(step, rotation) + side];
+    for (Layer& layer : _layers)
+        if (layer.step == step)
+            return _layerLattice(layer, rotation, side);
+    throw Error("the penalties of step %d are not kept", step);
 }
 
 const rectangle& AnswerField::getRectangle(int step, int rotation) const
@@ -339,40 +445,34 @@ const rectangle& AnswerField::getRectangle(int step, int rotation) const
 
 void AnswerField::fill()
 {
-    for (int k = 0; k <= length; k++)
-        for (int r = -k; r <= k; r++)
-            for (int t = 0; t < 2; t++)
-            {
-                TriangleLattice& lattice = getLattice(k, r, t);
-                for (int x = lattice.getFirstValidX(); lattice.isIncreaseForValidX(x); x++)
-                {
-                    int first = lattice.getFirstValidY(x);
-                    int last = lattice.getLastValidY(x);
-                    if (first > last)
-                        continue;
-                    std::fill_n(lattice.cellPointer(x, first), (last - first) / 3 + 1, TriangleLattice::VOID_VALUE);
-                }
-            }
-
     // The walk starts at the origin with rotation 0, its last turn a left one.
+    _initLayer(_layers[0], 0);
     getLattice(0, 0, 1).getCell(0, 0) = 0;
 
     for (int l = 0; l < length; l++)
     {
-        _fillStep(l);
+        _initLayer(_layers[(l + 1) % 2], l + 1);
+        if (_freeTurn(l))
+            _fillFreeTurn(l);
+        else
+            _fillStep(l);
         CancellationHandler* handler = getCancellationHandler();
         if (handler != nullptr && handler->isCancelled())
             throw Error("Molecule layout has been cancelled: %s", handler->cancelledRequestMessage());
     }
+    // Only the last step is read from here on.
+    _layers[(length + 1) % 2].step = -1;
 }
 
 void AnswerField::_fillStep(int l)
 {
     const int n = length;
+    Layer& from = _layers[l % 2];
+    Layer& into = _layers[(l + 1) % 2];
     for (int r = -l; r <= l; r++)
         for (int t = 0; t < 2; t++)
         {
-            TriangleLattice& source = getLattice(l, r, t);
+            TriangleLattice& source = _layerLattice(from, r, t);
             if (source.bounds.empty)
                 continue;
 
@@ -398,7 +498,7 @@ void AnswerField::_fillStep(int l)
                 int s = turns[turn_index];
                 int new_side = s == 0 ? t : (s == 1 ? 1 : 0);
                 int new_rotation = r + s;
-                TriangleLattice& target = getLattice(l + 1, new_rotation, new_side);
+                TriangleLattice& target = _layerLattice(into, new_rotation, new_side);
                 if (target.bounds.empty)
                     continue;
                 unsigned short w = (unsigned short)get_weight(vertex_weight[l], new_side);
@@ -411,26 +511,7 @@ void AnswerField::_fillStep(int l)
 // step (dx, dy) away; targets outside the target's bounds are dropped.
 void AnswerField::_relax(TriangleLattice& source, TriangleLattice& target, int dx, int dy, unsigned short w)
 {
-    const rectangle& to = target.bounds;
-    for (int x = source.bounds.min_x; x <= source.bounds.max_x; x++)
-    {
-        int tx = x + dx;
-        if (tx < to.min_x || tx > to.max_x)
-            continue;
-        int first = source.getFirstValidY(x);
-        int last = std::min(source.getLastValidY(x), to.max_y - dy);
-        int low = to.min_y - dy;
-        if (first < low)
-            first += (low - first + 2) / 3 * 3;
-        if (first > last)
-            continue;
-        // Parity and residue make the target position valid; a column that
-        // is not (which the programme never builds) is left alone.
-        if (!target.isValid(tx, first + dy))
-            continue;
-        const unsigned short* from = source.cellPointer(x, first);
-        unsigned short* into = target.cellPointer(tx, first + dy);
-        int count = (last - first) / 3 + 1;
+    forEachColumn(source, target, dx, dy, [w](const unsigned short* from, unsigned short* into, int count, int, int) {
         for (int i = 0; i < count; i++)
         {
             unsigned short value = from[i];
@@ -440,7 +521,105 @@ void AnswerField::_relax(TriangleLattice& source, TriangleLattice& target, int d
             if (reached < into[i])
                 into[i] = reached;
         }
+    });
+}
+
+bool AnswerField::_freeTurn(int step) const
+{
+    return step > 0 && step < length && vertex_stereo[step] != 0 && edge_stereo[step - 1] == 0;
+}
+
+void AnswerField::_placeChoices()
+{
+    const int n = length;
+    resizeExactly(_choice_base, (int64_t)(n + 1) * (n + 1));
+    _choice_base.fill(-1);
+    int64_t cells = 0;
+    for (int l = 0; l < n; l++)
+    {
+        if (!_freeTurn(l))
+            continue;
+        const int k = l + 1;
+        for (int r = -k; r <= k; r++)
+        {
+            const rectangle& rect = rectangles[_pairIndex(k, r)];
+            if (std::abs(r) % 2 != parity[k] || rect.empty)
+                continue;
+            _choice_base[_pairIndex(k, r)] = cells;
+            cells += 2 * choiceCells(rect);
+        }
     }
+    // Under an eighth of the refused table's size: an int counts the bytes.
+    resizeExactly(_choices, (cells + 3) / 4);
+    _choices.zerofill();
+}
+
+void AnswerField::_fillFreeTurn(int l)
+{
+    const int k = l + 1;
+    Layer& from = _layers[l % 2];
+    Layer& into = _layers[k % 2];
+    unsigned char* bits = _choices.ptr();
+    for (int r = -k; r <= k; r++)
+        for (int t = 0; t < 2; t++)
+        {
+            // The turn to side t comes from rotation r - s with either side
+            // before it; the two sources share their bounds and layout.
+            const int s = t == 1 ? 1 : -1;
+            TriangleLattice& target = _layerLattice(into, r, t);
+            TriangleLattice& source = _layerLattice(from, r - s, 0);
+            TriangleLattice& other = _layerLattice(from, r - s, 1);
+            if (target.bounds.empty || source.bounds.empty)
+                continue;
+            const rectangle& rect = target.bounds;
+            const int column = choiceColumn(rect);
+            const int64_t base = _choice_base[_pairIndex(k, r)] + t * choiceCells(rect);
+            const int w = get_weight(vertex_weight[l], t);
+            const unsigned short w16 = (unsigned short)w;
+            forEachColumn(source, target, getDx(r), getDy(r),
+                          [&](const unsigned short* value0, unsigned short* reached, int count, int x, int y) {
+                              const unsigned short* value1 = other.cells + (value0 - source.cells);
+                              int64_t cell = base + (int64_t)(x - rect.min_x) * column + (y - target.getFirstValidY(x)) / 3;
+                              for (int i = 0; i < count; i++, cell++)
+                              {
+                                  // The relaxation of both sources, then the
+                                  // choices as the restoration compares them,
+                                  // as ints.
+                                  unsigned short best = reached[i];
+                                  if (value0[i] < TriangleLattice::VOID_VALUE && (unsigned short)(value0[i] + w16) < best)
+                                      best = (unsigned short)(value0[i] + w16);
+                                  if (value1[i] < TriangleLattice::VOID_VALUE && (unsigned short)(value1[i] + w16) < best)
+                                      best = (unsigned short)(value1[i] + w16);
+                                  reached[i] = best;
+                                  if (best >= TriangleLattice::VOID_VALUE)
+                                      continue;
+                                  int choice = (best == w + value0[i] ? 1 : 0) | (best == w + value1[i] ? 2 : 0);
+                                  if (choice != 0)
+                                      bits[cell >> 2] |= (unsigned char)(choice << (2 * (cell & 3)));
+                              }
+                          });
+        }
+}
+
+int64_t AnswerField::_choiceCell(int step, const answer_point& p) const
+{
+    if (step < 1 || step > length || std::abs(p.rotation) > step || (p.last_turn != 0 && p.last_turn != 1))
+        return -1;
+    const int pair = _pairIndex(step, p.rotation);
+    const int64_t base = _choice_base[pair];
+    const rectangle& rect = rectangles[pair];
+    if (base < 0 || !rect.contains(p.x, p.y) || (p.y + residue[step] - p.x) % 3 != 0)
+        return -1;
+    int first = rect.min_y + mod3(p.x - residue[step] - rect.min_y);
+    return base + p.last_turn * choiceCells(rect) + (int64_t)(p.x - rect.min_x) * choiceColumn(rect) + (p.y - first) / 3;
+}
+
+bool AnswerField::_leadsFrom(int step, const answer_point& p, int side) const
+{
+    int64_t cell = _choiceCell(step, p);
+    if (cell < 0)
+        return false;
+    return ((_choices[(int)(cell >> 2)] >> (2 * (cell & 3) + side)) & 1) != 0;
 }
 
 unsigned short& AnswerField::get_field(int step, const answer_point& p)
@@ -480,8 +659,7 @@ void AnswerField::_restore_path(Array<answer_point>& path, const answer_point& e
         {
             // Both sides of the free turn may have reached this state: guess
             // by the arc the walk still has to make, then test the guess
-            // against the stored penalties.
-            int w = get_weight(vertex_weight[i], after.last_turn);
+            // against the recorded choices.
             float arc = (float)(i * (1.5 + sqrt(3.0)) * 3.14159265358979323846 / 12);
             Vec2f v = latticePoint(before.x, before.y);
             float chord = v.length();
@@ -501,12 +679,10 @@ void AnswerField::_restore_path(Array<answer_point>& path, const answer_point& e
                 phi = v.tiltAngle2() + hi / 2;
             }
             before.last_turn = phi > before.rotation * MATH_PI / 3 ? 0 : 1;
-
-            int reached = get_field(i + 1, after);
-            if (reached != w + get_field(i, before))
+            if (!_leadsFrom(i + 1, after, before.last_turn))
             {
                 before.last_turn = 1 - before.last_turn;
-                if (reached != w + get_field(i, before))
+                if (!_leadsFrom(i + 1, after, before.last_turn))
                     throw Error("Cannot find path");
             }
         }

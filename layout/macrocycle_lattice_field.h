@@ -122,7 +122,12 @@ struct answer_point
 
 // For every step k = 0..n, rotation r = -k..k and side t = 0, 1 the least
 // side penalty with which a walk obeying the ring's turning flags and
-// cis/trans codes reaches each lattice position.
+// cis/trans codes reaches each lattice position. Only the last step keeps
+// its penalties; for every step that follows a free turn the field keeps
+// instead two bits per position, which sides of the turn before lead to it
+// at its least penalty: all that the walk's restoration reads. A table of
+// every step's penalties grows as n^4 (a gigabyte for 350 atoms); the bits
+// take an eighth of it, and nothing outlives the field.
 class AnswerField
 {
 public:
@@ -134,10 +139,13 @@ public:
     AnswerField(const AnswerField&) = delete;
     AnswerField& operator=(const AnswerField&) = delete;
 
-    // void_lattice for a step, rotation or side out of range.
+    // void_lattice for a step, rotation or side out of range; after fill()
+    // the last step's lattices. An Error for a step whose penalties are not
+    // kept.
     TriangleLattice& getLattice(int step, int rotation, int side);
     const rectangle& getRectangle(int step, int rotation) const;
 
+    // Call once.
     void fill();
 
     unsigned short& get_field(int step, const answer_point& p);
@@ -146,7 +154,8 @@ public:
     // Ascending quality; the field is the context.
     static int _cmp_answer_points(const answer_point& a, const answer_point& b, void* field);
 
-    // Fills path[0..length] with the walk that ends in `end`.
+    // Fills path[0..length] with the cheapest walk that ends in `end`, an
+    // end state the programme reached.
     void _restore_path(Array<answer_point>& path, const answer_point& end);
 
     int length;
@@ -163,19 +172,57 @@ public:
     Array<int>& edge_stereo;
     Array<int>& parity;
     Array<int>& residue;
-    // Index 2 (k * k + r + k) + t.
-    Array<TriangleLattice>& lattices;
-    Array<char>& cell_memory;
     TriangleLattice void_lattice;
 
 private:
+    // The penalties of one step: its lattices, index 2 (r + step) + t, over
+    // one block of cells.
+    struct Layer
+    {
+        int step = -1;
+        Array<TriangleLattice> lattices;
+        Array<char> cell_memory;
+    };
+
     static int _pairIndex(int step, int rotation)
     {
         return step * step + rotation + step;
     }
     static rectangle _reach(int step, int rotation);
+    // The rectangle of lattice (step, rotation).
+    rectangle _bounds(int step, int rotation, int target_x, int target_y) const;
+    // Refuses a ring whose table of every step's penalties would take a
+    // gigabyte or more (one of about 355 atoms), as soon as the sum does.
+    void _refuseLargeRing(int target_x, int target_y) const;
+    // Bytes of the real lattices of one step.
+    int64_t _stepBytes(int step) const;
+    // The lattices of `step` over the layer's block, every cell unreached.
+    void _initLayer(Layer& layer, int step);
+    TriangleLattice& _layerLattice(Layer& layer, int rotation, int side);
     void _fillStep(int step);
     static void _relax(TriangleLattice& source, TriangleLattice& target, int dx, int dy, unsigned short w);
+
+    // Whether the atom at `step`, not atom 0, turns to either side: the case
+    // in which the restoration tests the sides before the turn.
+    bool _freeTurn(int step) const;
+    void _placeChoices();
+    // _fillStep for a free turn, with the two bits of every reached
+    // position of step + 1.
+    void _fillFreeTurn(int step);
+    // The choice cell of a state of `step`, or -1 when it has none.
+    int64_t _choiceCell(int step, const answer_point& p) const;
+    bool _leadsFrom(int step, const answer_point& p, int side) const;
+
+    // Steps alternate between the two layers; after fill() one of them
+    // holds the last step.
+    Layer _layers[2];
+    // Two bits per cell, four cells a byte: bit 2 (c mod 4) + t of byte
+    // c / 4 says that side t before the turn leads to choice cell c at its
+    // least penalty.
+    Array<unsigned char> _choices;
+    // Per (step, rotation), pair index: the first choice cell of side 0,
+    // -1 when none is kept; side 1 follows side 0.
+    Array<int64_t> _choice_base;
 };
 
 } // namespace tarvic

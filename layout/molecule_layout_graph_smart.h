@@ -185,6 +185,10 @@ public:
     // cycle twice raises "Separating layout component in cycle\n".
     void _segment_smoothing_prepearing(const Cycle& cycle, Array<int>& rotation_vertex, Array<Vec2f>& rotation_point,
                                        MoleculeLayoutSmoothingSegments& segment, MoleculeLayoutMacrocyclesLattice& layout);
+    // Marks (1, else 0) the vertices of one segment: those of the layout
+    // component's edges, or for component -1 the cycle's vertices from
+    // position start to position end.
+    void _markSegment(const Cycle& cycle, int component, int start, int end, Array<int>& marks) const;
     // After the lattice drawing: the target angles from the lattice, the
     // overlapping atoms of different segments pulled apart, the rotation
     // points relaxed, and the segments' drawings written back.

@@ -45,6 +45,26 @@ int lastDrawnNeighbour(const MoleculeLayoutGraphSmart& graph, int v, int other)
     return found;
 }
 
+// Ends the segments and their layout graphs when the cycle is drawn, or
+// fails: the pooled list would keep a graph per segment until the next
+// cycle, megabytes for a ring of thousands of atoms.
+class SegmentsRelease
+{
+public:
+    explicit SegmentsRelease(MoleculeLayoutSmoothingSegments& segments) : _segments(segments)
+    {
+    }
+    ~SegmentsRelease()
+    {
+        _segments.clear();
+    }
+    SegmentsRelease(const SegmentsRelease&) = delete;
+    SegmentsRelease& operator=(const SegmentsRelease&) = delete;
+
+private:
+    MoleculeLayoutSmoothingSegments& _segments;
+};
+
 } // namespace
 
 void MoleculeLayoutGraphSmart::_assignEveryCycle(const Cycle& cycle)
@@ -72,6 +92,7 @@ void MoleculeLayoutGraphSmart::_assignEveryCycle(const Cycle& cycle)
     _describeRingToLattice(cycle, layout);
 
     POOLED_LOCAL(MoleculeLayoutSmoothingSegments, segment);
+    SegmentsRelease release_segments(segment);
     POOLED_LOCAL(Array<Vec2f>, rotation_point);
     POOLED_LOCAL(Array<int>, rotation_vertex);
     rotation_point.clear();

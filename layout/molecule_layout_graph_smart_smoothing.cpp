@@ -54,8 +54,8 @@ void MoleculeLayoutGraphSmart::_segment_smoothing_prepearing(const Cycle& cycle,
     int n = cycle.vertexCount();
     POOLED_LOCAL(Array<bool>, layout_comp_touch);
     POOLED_LOCAL(Array<bool>, touch_to_current_component);
-    POOLED_LOCAL(ObjArray<Filter>, segments_filter);
     POOLED_LOCAL(Array<int>, segment_start);
+    POOLED_LOCAL(Array<int>, segment_end);
     POOLED_LOCAL(Array<int>, segment_component_number);
     POOLED_LOCAL(Array<int>, number_of_segment);
     POOLED_LOCAL(Array<int>, filter_marks);
@@ -69,10 +69,6 @@ void MoleculeLayoutGraphSmart::_segment_smoothing_prepearing(const Cycle& cycle,
             layout_comp_touch[c] = true;
     }
     segment.clear();
-
-    // Segment filters are kept as marks per vertex, one block of vertexEnd()
-    // entries per segment; the filters point into it once it stops growing.
-    int block = vertexEnd();
 
     // The layout components the cycle passes through.
     for (int c = 0; c < _layout_component_count; c++)
@@ -111,17 +107,8 @@ void MoleculeLayoutGraphSmart::_segment_smoothing_prepearing(const Cycle& cycle,
         }
         if (entry == exit)
             continue;
-        int base = filter_marks.size();
-        filter_marks.expand(base + block);
-        for (int v = 0; v < block; v++)
-            filter_marks[base + v] = 0;
-        for (int e = edgeBegin(); e != edgeEnd(); e = edgeNext(e))
-            if (_edge_layout_component[e] == c)
-            {
-                filter_marks[base + getEdge(e).beg] = 1;
-                filter_marks[base + getEdge(e).end] = 1;
-            }
         segment_start.push(entry);
+        segment_end.push(-1);
         segment_component_number.push(c);
     }
 
@@ -141,25 +128,14 @@ void MoleculeLayoutGraphSmart::_segment_smoothing_prepearing(const Cycle& cycle,
                 break;
             k = next;
         }
-        int base = filter_marks.size();
-        filter_marks.expand(base + block);
-        for (int v = 0; v < block; v++)
-            filter_marks[base + v] = 0;
-        for (int q = i;; q = (q + 1) % n)
-        {
-            filter_marks[base + cycle.getVertex(q)] = 1;
-            if (q == (k + 1) % n)
-                break;
-        }
         segment_start.push(i);
+        segment_end.push((k + 1) % n);
         segment_component_number.push(-1);
     }
 
     int s = segment_start.size();
     if (s == 0)
         return;
-    for (int f = 0; f < s; f++)
-        segments_filter.push(filter_marks.ptr() + f * block, Filter::EQ, 1);
 
     number_of_segment.clear_resize(n);
     number_of_segment.fffill();
@@ -174,11 +150,17 @@ void MoleculeLayoutGraphSmart::_segment_smoothing_prepearing(const Cycle& cycle,
 
     _segment_update_rotation_points(cycle, rotation_vertex, rotation_point, segment);
 
+    // One block of marks serves every segment in turn: a block per segment
+    // would take atoms times segments, hundreds of megabytes for a ring of
+    // thousands of atoms.
+    filter_marks.clear_resize(vertexEnd());
     for (int f = 0; f < s; f++)
     {
+        _markSegment(cycle, segment_component_number[f], segment_start[f], segment_end[f], filter_marks);
+        Filter filter(filter_marks.ptr(), Filter::EQ, 1);
         MoleculeLayoutGraphSmart* graph = static_cast<MoleculeLayoutGraphSmart*>(getInstance());
         segment.graphs.add(graph);
-        graph->makeLayoutSubgraph(*this, segments_filter[f]);
+        graph->makeLayoutSubgraph(*this, filter);
     }
 
     for (int j = 0; j < s; j++)
@@ -187,6 +169,29 @@ void MoleculeLayoutGraphSmart::_segment_smoothing_prepearing(const Cycle& cycle,
         MoleculeLayoutSmoothingSegment& piece = segment.push(*segment.graphs[f], rotation_point[j], rotation_point[(j + 1) % s]);
         piece.set_layout_component_number(segment_component_number[f]);
         piece.set_start_finish_number(cycle.getVertex(rotation_vertex[j]), cycle.getVertex(rotation_vertex[(j + 1) % s]));
+    }
+}
+
+void MoleculeLayoutGraphSmart::_markSegment(const Cycle& cycle, int component, int start, int end,
+                                            Array<int>& marks) const
+{
+    marks.zerofill();
+    if (component >= 0)
+    {
+        for (int e = edgeBegin(); e != edgeEnd(); e = edgeNext(e))
+            if (_edge_layout_component[e] == component)
+            {
+                marks[getEdge(e).beg] = 1;
+                marks[getEdge(e).end] = 1;
+            }
+        return;
+    }
+    const int n = cycle.vertexCount();
+    for (int q = start;; q = (q + 1) % n)
+    {
+        marks[cycle.getVertex(q)] = 1;
+        if (q == end)
+            break;
     }
 }
 

@@ -2,6 +2,7 @@
 // depictions and the circle depiction with its rails and turn signs.
 #include "layout/molecule_layout_macrocycles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -13,11 +14,33 @@
 namespace tarvic
 {
 
-MoleculeLayoutMacrocycles::Data::Data()
+MoleculeLayoutMacrocycles::Data::Data(int n)
 {
-    // calloc: the pages stay untouched (and zero) until the depiction
-    // writes the region it reads.
-    cells = static_cast<unsigned short*>(calloc(CELLS, sizeof(unsigned short)));
+    // The depiction's region, clipped to 1..103 as it is, and within it what
+    // a walk reaches: one lattice step and one turn a step; step 0 also has
+    // step 1's bounds.
+    const int xl = std::max(1, init_x - n), xr = std::min(max_size - 2, init_x + n);
+    const int yl = std::max(1, init_y - n), yr = std::min(max_size - 2, init_y + n);
+    const int rl = std::max(1, init_rot - n), rr = std::min(max_size - 2, init_rot + n);
+    _bounds.clear_resize(n + 1);
+    _base.clear_resize(n + 2);
+    size_t total = 0;
+    for (int i = 0; i <= n; i++)
+    {
+        const int q = std::max(i, 1);
+        Bounds& b = _bounds[i];
+        b.r_lo = std::max(rl, init_rot - q);
+        b.r_hi = std::min(rr, init_rot + q);
+        b.x_lo = std::max(xl, init_x - q);
+        b.x_hi = std::min(xr, init_x + q);
+        b.y_lo = std::max(yl, init_y - q);
+        b.y_hi = std::min(yr, init_y + q);
+        _base[i] = total;
+        total += (size_t)(b.r_hi - b.r_lo + 3) * 2 * (b.x_hi - b.x_lo + 3) * (b.y_hi - b.y_lo + 3);
+    }
+    _base[n + 1] = total;
+    // Every cell is written before it is read.
+    cells = static_cast<unsigned short*>(malloc(total * sizeof(unsigned short)));
     if (cells == nullptr)
         throw Error("no memory for the cost table");
 }
@@ -30,7 +53,7 @@ MoleculeLayoutMacrocycles::Data::~Data()
 LOCAL_POOL_DEFINE(MoleculeLayoutMacrocycles)
 
 MoleculeLayoutMacrocycles::MoleculeLayoutMacrocycles(int length_)
-    : LOCAL_POOL_INIT(), length(length_), LOCAL_POOL_BIND(data), LOCAL_POOL_BIND(vertex_weight),
+    : LOCAL_POOL_INIT(), length(length_), LOCAL_POOL_BIND(vertex_weight),
       LOCAL_POOL_BIND(vertex_stereo), LOCAL_POOL_BIND(vertex_added_square), LOCAL_POOL_BIND(edge_stereo),
       LOCAL_POOL_BIND(vertex_drawn), LOCAL_POOL_BIND(positions), LOCAL_POOL_BIND(component_finish),
       LOCAL_POOL_BIND(target_angle), LOCAL_POOL_BIND(angle_importance)

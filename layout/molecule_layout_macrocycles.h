@@ -27,24 +27,60 @@ public:
     static const int init_rot = 48;
     static constexpr float CHANGE_FACTOR = 0.995f;
 
-    // The grid depiction's cost table: cost[step][direction][side][x][y],
-    // max_size x max_size x 2 x max_size x max_size 16-bit cells, taken
-    // zero-filled once per pooled object set and kept with it.
+    // The grid depiction's cost table, cost[step][direction][side][x][y] in
+    // 16-bit cells. Each step has a slab of its own: the states a walk can
+    // reach in that many steps (directions, x and y within the step count of
+    // the start, and within 1..103), with a frame of one cell that takes the
+    // steps leaving them. Made by each depiction and freed when it ends: a
+    // whole grid of max_size^4 cells would take 486 MB.
     class Data
     {
     public:
-        static const size_t CELLS = (size_t)max_size * max_size * 2 * max_size * max_size;
+        // Inclusive bounds of one step's reachable states, frame excluded.
+        struct Bounds
+        {
+            int r_lo, r_hi, x_lo, x_hi, y_lo, y_hi;
+        };
 
-        Data();
+        explicit Data(int length);
         ~Data();
         Data(const Data&) = delete;
         Data& operator=(const Data&) = delete;
 
-        static size_t index(int step, int rotation, int side, int x, int y)
+        const Bounds& bounds(int step) const
         {
-            return (((((size_t)step * max_size + rotation) * 2 + side) * max_size + x) * max_size) + y;
+            return _bounds[step];
+        }
+        bool contains(int step, int rotation, int side, int x, int y) const
+        {
+            if (step < 0 || step >= _bounds.size() || side < 0 || side > 1)
+                return false;
+            const Bounds& b = _bounds[step];
+            return rotation >= b.r_lo - 1 && rotation <= b.r_hi + 1 && x >= b.x_lo - 1 && x <= b.x_hi + 1 &&
+                   y >= b.y_lo - 1 && y <= b.y_hi + 1;
+        }
+        // Only for positions the table contains; the cells of one row of
+        // increasing y follow each other.
+        size_t index(int step, int rotation, int side, int x, int y) const
+        {
+            const Bounds& b = _bounds[step];
+            size_t width = (size_t)(b.x_hi - b.x_lo + 3);
+            size_t height = (size_t)(b.y_hi - b.y_lo + 3);
+            return _base[step] + (((size_t)(rotation - b.r_lo + 1) * 2 + side) * width + (x - b.x_lo + 1)) * height +
+                   (y - b.y_lo + 1);
+        }
+        // The index of the first cell of a step's slab; the slabs follow each
+        // other, and that of step length + 1 is the table's size.
+        size_t slabStart(int step) const
+        {
+            return _base[step];
         }
         unsigned short* cells;
+
+    private:
+        Array<Bounds> _bounds;
+        // Per step the index of its first cell; one more for the end.
+        Array<size_t> _base;
     };
 
     explicit MoleculeLayoutMacrocycles(int length);
@@ -90,7 +126,6 @@ private:
 
 public:
     int length;
-    Data& data;
     Array<int>& vertex_weight;
     Array<int>& vertex_stereo;
     Array<float>& vertex_added_square;
@@ -109,11 +144,11 @@ private:
     // The grid depiction in the renumbered ring: the programme over the
     // cost table, then the candidates' polygons; returns the best score.
     float _greedDepiction();
-    void _greedField(int xl, int xr, int yl, int yr, int rl, int rr);
-    unsigned short _cost(int step, int rotation, int side, int x, int y) const;
+    void _greedField(Data& data);
+    static unsigned short _cost(const Data& data, int step, int rotation, int side, int x, int y);
     // Back-tracks, smooths and scores one candidate end state; places the
     // atoms when it beats best.
-    float _greedCandidate(int x, int y, int side, int rotation, int kind, float best);
+    float _greedCandidate(const Data& data, int x, int y, int side, int rotation, int kind, float best);
 };
 
 } // namespace tarvic

@@ -195,33 +195,27 @@ float MoleculeLayoutMacrocycles::depictionMacrocycleGreed(bool /*profi*/)
     return result;
 }
 
-unsigned short MoleculeLayoutMacrocycles::_cost(int step, int rotation, int side, int x, int y) const
+unsigned short MoleculeLayoutMacrocycles::_cost(const Data& data, int step, int rotation, int side, int x, int y)
 {
-    // Only valid states are ever asked for; anything else reads unreached.
-    if (step < 0 || step >= max_size || rotation < 0 || rotation >= max_size || side < 0 || side > 1 || x < 0 ||
-        x >= max_size || y < 0 || y >= max_size)
+    // Only states of the region are ever asked for; anything else reads
+    // unreached.
+    if (!data.contains(step, rotation, side, x, y))
         return UNREACHED;
-    return data.cells[Data::index(step, rotation, side, x, y)];
+    return data.cells[data.index(step, rotation, side, x, y)];
 }
 
-void MoleculeLayoutMacrocycles::_greedField(int xl, int xr, int yl, int yr, int rl, int rr)
+void MoleculeLayoutMacrocycles::_greedField(Data& data)
 {
     const int n = length;
     unsigned short* cells = data.cells;
-    // Only the region a walk of n steps can reach is read; its frame of one
-    // cell takes the steps that leave it.
-    for (int i = 0; i <= n; i++)
-        for (int r = rl - 1; r <= rr + 1; r++)
-            for (int t = 0; t < 2; t++)
-                for (int x = xl - 1; x <= xr + 1; x++)
-                    std::fill_n(cells + Data::index(i, r, t, x, yl - 1), yr - yl + 3, UNREACHED);
-    cells[Data::index(0, init_rot, 1, init_x, init_y)] = 0;
-    cells[Data::index(1, init_rot, 1, init_x + 1, init_y)] = 0;
+    // Every slab with its frame starts unreached.
+    std::fill_n(cells, data.slabStart(n + 1), UNREACHED);
+    cells[data.index(0, init_rot, 1, init_x, init_y)] = 0;
+    cells[data.index(1, init_rot, 1, init_x + 1, init_y)] = 0;
 
     profilingTimerStart(timer, "main.for");
     const int DX[6] = {1, 0, -1, -1, 0, 1};
     const int DY[6] = {0, 1, 1, 0, -1, -1};
-    const int width = yr - yl + 1;
     for (int i = 1; i < n; i++)
     {
         _checkCancelled();
@@ -232,8 +226,11 @@ void MoleculeLayoutMacrocycles::_greedField(int xl, int xr, int yl, int yr, int 
             excluded = edge_stereo[n - 1] == 1 ? 0 : (edge_stereo[n - 1] == 2 ? 1 : -1);
         const bool turning = vertex_stereo[i] != 0;
         const int before = edge_stereo[i - 1];
+        // Only the states reached after i steps can be relaxed.
+        const Data::Bounds& b = data.bounds(i);
+        const int width = b.y_hi - b.y_lo + 1;
 
-        for (int r = rl; r <= rr; r++)
+        for (int r = b.r_lo; r <= b.r_hi; r++)
             for (int t = 0; t < 2; t++)
             {
                 // (new direction, new side, added cost) of each allowed move.
@@ -270,10 +267,10 @@ void MoleculeLayoutMacrocycles::_greedField(int xl, int xr, int yl, int yr, int 
                     int dx = DX[to_r % 6];
                     int dy = DY[to_r % 6];
                     int added = moves[m][2];
-                    for (int x = xl; x <= xr; x++)
+                    for (int x = b.x_lo; x <= b.x_hi; x++)
                     {
-                        const unsigned short* from = cells + Data::index(i, r, t, x, yl);
-                        unsigned short* into = cells + Data::index(i + 1, to_r, moves[m][1], x + dx, yl + dy);
+                        const unsigned short* from = cells + data.index(i, r, t, x, b.y_lo);
+                        unsigned short* into = cells + data.index(i + 1, to_r, moves[m][1], x + dx, b.y_lo + dy);
                         for (int y = 0; y < width; y++)
                         {
                             if (from[y] >= UNREACHED)
@@ -294,7 +291,8 @@ float MoleculeLayoutMacrocycles::_greedDepiction()
     const int xl = std::max(1, init_x - n), xr = std::min(103, init_x + n);
     const int yl = std::max(1, init_y - n), yr = std::min(103, init_y + n);
     const int rl = std::max(1, init_rot - n), rr = std::min(103, init_rot + n);
-    _greedField(xl, xr, yl, yr, rl, rr);
+    Data data(n);
+    _greedField(data);
 
     POOLED_LOCAL(ObjArray<point>, points);
     for (int kind = 1; kind >= 0; kind--)
@@ -312,7 +310,7 @@ float MoleculeLayoutMacrocycles::_greedDepiction()
                 for (int x = xl; x <= xr; x++)
                     for (int y = yl; y <= yr; y++)
                     {
-                        int v = _cost(n, r, t, x, y);
+                        int v = _cost(data, n, r, t, x, y);
                         if (v > UNREACHED)
                             continue;
                         int delta = diff(x, y, r, v);
@@ -326,7 +324,7 @@ float MoleculeLayoutMacrocycles::_greedDepiction()
                 for (int x = xl; x <= xr; x++)
                     for (int y = yl; y <= yr; y++)
                     {
-                        int v = _cost(n, r, t, x, y);
+                        int v = _cost(data, n, r, t, x, y);
                         if (v >= UNREACHED)
                             continue;
                         int delta = diff(x, y, r, v);
@@ -341,12 +339,13 @@ float MoleculeLayoutMacrocycles::_greedDepiction()
         _checkCancelled();
         profilingTimerStart(timer, "selector.for");
         const point& pt = points[i];
-        best = std::min(best, _greedCandidate(pt.x, pt.y, pt.side, pt.rotation, pt.kind, best));
+        best = std::min(best, _greedCandidate(data, pt.x, pt.y, pt.side, pt.rotation, pt.kind, best));
     }
     return best;
 }
 
-float MoleculeLayoutMacrocycles::_greedCandidate(int x, int y, int side, int rotation, int kind, float best)
+float MoleculeLayoutMacrocycles::_greedCandidate(const Data& data, int x, int y, int side, int rotation, int kind,
+                                                 float best)
 {
     const int n = length;
     const Array<int>& E = edge_stereo;
@@ -392,12 +391,12 @@ float MoleculeLayoutMacrocycles::_greedCandidate(int x, int y, int side, int rot
         bool prefer = ((float)(Rot[i] - init_rot) * 1.0471976f + MATH_PI / (float)n > gamma) == (Side[i + 1] != 0);
 
         int w = penalty(vertex_weight[i], Side[i + 1]);
-        int reached = _cost(i + 1, Rot[i + 1], Side[i + 1], X[i + 1], Y[i + 1]);
-        bool same_fits = _cost(i, Rot[i], Side[i + 1], X[i], Y[i]) + w + 1 == reached;
+        int reached = _cost(data, i + 1, Rot[i + 1], Side[i + 1], X[i + 1], Y[i + 1]);
+        bool same_fits = _cost(data, i, Rot[i], Side[i + 1], X[i], Y[i]) + w + 1 == reached;
         Side[i] = -1;
         if (!prefer && E[i - 1] != 2 && same_fits)
             Side[i] = Side[i + 1];
-        if (E[i - 1] != 1 && _cost(i, Rot[i], 1 - Side[i + 1], X[i], Y[i]) + w == reached)
+        if (E[i - 1] != 1 && _cost(data, i, Rot[i], 1 - Side[i + 1], X[i], Y[i]) + w == reached)
             Side[i] = 1 - Side[i + 1];
         if (prefer && E[i - 1] != 2 && same_fits)
             Side[i] = Side[i + 1];
@@ -462,7 +461,7 @@ float MoleculeLayoutMacrocycles::_greedCandidate(int x, int y, int side, int rot
 
     smoothing2(K, n, s, L, num, P);
 
-    int d = _cost(n, rotation, side, x, y);
+    int d = _cost(data, n, rotation, side, x, y);
     for (int j = 0; j + 1 < K; j++)
         if ((s[j] == 1 && s[j + 1] == 1) || (s[j] == -1 && s[j + 1] == -1))
             d--;

@@ -241,44 +241,45 @@ TEST(MacrocycleLatticeField, FillFindsTheCheapestWalkToEveryEndState)
     }
 }
 
-TEST(MacrocycleLatticeField, RealLatticesFollowTheParity)
+TEST(MacrocycleLatticeField, OnlyTheLastStepKeepsItsPenalties)
 {
-    Inputs in(SMALL_RINGS[1]);
-    AnswerField field(7, 0, 0, 0, in.weight, in.stereo, in.edges);
-    field.fill();
-
-    // Step 0: only rotation 0, both sides, and only the origin of side 1
-    // starts at 0.
-    EXPECT_FALSE(field.getLattice(0, 0, 0).bounds.empty);
-    EXPECT_FALSE(field.getLattice(0, 0, 1).bounds.empty);
-    EXPECT_EQ(0, field.getLattice(0, 0, 1).getCell(0, 0));
-    EXPECT_EQ(60000, field.getLattice(0, 0, 0).getCell(0, 0));
-    EXPECT_EQ(60000, field.getLattice(0, 1, 1).getCell(0, 0));
-
-    // After the first (turning) atom the rotation is odd and even rotations
-    // have no cells; after atom 1 it is even, and the straight atom 2
-    // keeps it even.
-    for (int step : {1, 2, 3})
-        for (int r = -step; r <= step; r++)
+    // The rotation after the last step has the parity of the turning atoms:
+    // six in the first ring, seven in the second.
+    struct Case
+    {
+        const Ring& ring;
+        bool odd;
+    } cases[] = {{SMALL_RINGS[1], false}, {SMALL_RINGS[4], true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.ring.name);
+        const int n = (int)c.ring.stereo.size();
+        Inputs in(c.ring);
+        AnswerField field(n, 0, 0, 0, in.weight, in.stereo, in.edges);
+        field.fill();
+        for (int r = -n; r <= n; r++)
             for (int t = 0; t < 2; t++)
             {
-                SCOPED_TRACE(testing::Message() << step << " " << r << " " << t);
-                bool odd = std::abs(r) % 2 == 1;
-                bool wanted_odd = step == 1;
-                EXPECT_EQ(odd != wanted_odd, field.getLattice(step, r, t).bounds.empty);
-                if (odd != wanted_odd)
+                SCOPED_TRACE(testing::Message() << r << " " << t);
+                bool real = (std::abs(r) % 2 == 1) == c.odd && !field.getRectangle(n, r).empty;
+                TriangleLattice& lattice = field.getLattice(n, r, t);
+                EXPECT_EQ(real, !lattice.bounds.empty);
+                if (!real)
                 {
-                    for (int x = -step; x <= step; x++)
-                        for (int y = -step; y <= step; y++)
-                            EXPECT_EQ(60000, field.getLattice(step, r, t).getCell(x, y));
+                    EXPECT_EQ(60000, lattice.getCell(0, 0));
                 }
             }
 
-    // Out-of-range queries read the void lattice.
-    EXPECT_EQ(&field.void_lattice, &field.getLattice(-1, 0, 0));
-    EXPECT_EQ(&field.void_lattice, &field.getLattice(8, 0, 0));
-    EXPECT_EQ(&field.void_lattice, &field.getLattice(3, 4, 0));
-    EXPECT_EQ(&field.void_lattice, &field.getLattice(3, 1, 2));
+        // Earlier steps are gone; out-of-range queries read the void lattice.
+        EXPECT_TARVIC_ERROR(field.getLattice(n - 1, 0, 0), AnswerField::Error,
+                            ("answer_field: the penalties of step " + std::to_string(n - 1) + " are not kept").c_str());
+        EXPECT_TARVIC_ERROR(field.getLattice(0, 0, 1), AnswerField::Error,
+                            "answer_field: the penalties of step 0 are not kept");
+        EXPECT_EQ(&field.void_lattice, &field.getLattice(-1, 0, 0));
+        EXPECT_EQ(&field.void_lattice, &field.getLattice(n + 1, 0, 0));
+        EXPECT_EQ(&field.void_lattice, &field.getLattice(3, 4, 0));
+        EXPECT_EQ(&field.void_lattice, &field.getLattice(n, 1, 2));
+    }
 }
 
 TEST(MacrocycleLatticeField, LateStepsMustStillReachTheTarget)
@@ -374,6 +375,7 @@ TEST(MacrocycleLatticeField, RestoredWalksUndoTheirSteps)
                     answer_point end(r, 1, x, y);
                     field._restore_path(path, end);
                     ASSERT_EQ(n + 1, path.size());
+                    int penalty = 0;
                     EXPECT_EQ(0, path[0].x);
                     EXPECT_EQ(0, path[0].y);
                     EXPECT_EQ(0, path[0].rotation);
@@ -390,12 +392,67 @@ TEST(MacrocycleLatticeField, RestoredWalksUndoTheirSteps)
                             EXPECT_EQ(0, turn);
                         else
                             EXPECT_EQ(b.last_turn ? 1 : -1, turn);
-                        // Every restored state was reached by the programme.
-                        EXPECT_LT(field.get_field(i + 1, b), 60000);
+                        penalty += get_weight(in.weight[i], b.last_turn);
                     }
+                    // The walk is a cheapest one to its end.
+                    EXPECT_EQ(field.get_field(end), penalty);
                 }
         }
         EXPECT_GT(ends, 0);
+    }
+}
+
+TEST(MacrocycleLatticeField, RestoredWalksOfRingsWithManyCheapestWalks)
+{
+    // Where both sides before a free turn reach a state at its least
+    // penalty the restoration's guess decides: the walks as the programme
+    // keeping every step's penalties restored them, one letter per atom
+    // (L, R or S for straight on).
+    Ring free_turns{"thirty free turns", std::vector<int>(30, 1), {}, {}};
+    Ring mixed{"twenty-four mixed",
+               {1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1},
+               {0, 24, 0, -36, 0, 0, 48, 0, -24, 0, 36, 0, 0, -24, 0, 24, 0, 0, -48, 0, 24, 0, 0, 12},
+               {0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0}};
+    Ring trans{"forty, every fifth bond trans", std::vector<int>(40, 1), {}, {}};
+    for (int i = 0; i < 40; i++)
+    {
+        trans.weight.push_back(i % 7 == 3 ? 24 : 0);
+        trans.edges.push_back(i % 5 == 2 ? 2 : 0);
+    }
+    struct Case
+    {
+        const Ring& ring;
+        int x, y, penalty;
+        const char* turns;
+    } cases[] = {
+        {free_turns, -1, -1, 0, "LLRLRLRLLRLRLLRLRLLRLRLLRLRLRL"},
+        {free_turns, 0, 0, 0, "LLRLRLRLRLLRLLRLRLLRLRLLRLRLRL"},
+        {free_turns, 1, 1, 0, "RLLRLRLRLRLLRLLRLRLLRLRLLRLRLL"},
+        {mixed, -1, -1, 24, "LLLRRSLRLLLRLRLLLSRRLRLL"},
+        {mixed, 0, 0, 24, "LLLRRSLLRLLRLRLLLSRLRLRL"},
+        {mixed, 1, 1, 0, "LLRRRSLLRLLLRRLLLSRLLRLL"},
+        {trans, -1, -1, 0, "LLRLRLRLRLLRRLRLLLRLRLRLLRLRLRLLRLRLRRLL"},
+        {trans, 0, 0, 0, "RLRLRLLRLRLLRLRLRLRLLRLRLLRLRLRLLRLRLRLL"},
+        {trans, 1, 1, 0, "RLRLLRLLRRLRLRLLRLRLLRLRLLRLRLRLLRLRLRLL"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.ring.name << " to " << c.x << "," << c.y);
+        const int n = (int)c.ring.stereo.size();
+        Inputs in(c.ring);
+        AnswerField field(n, 0, 0, 0, in.weight, in.stereo, in.edges);
+        field.fill();
+        answer_point end(6, 1, c.x, c.y);
+        EXPECT_EQ(c.penalty, field.get_field(end));
+        Array<answer_point> path;
+        field._restore_path(path, end);
+        std::string turns;
+        for (int i = 0; i < n; i++)
+        {
+            int turn = path[i + 1].rotation - path[i].rotation;
+            turns += turn > 0 ? 'L' : (turn < 0 ? 'R' : 'S');
+        }
+        EXPECT_EQ(c.turns, turns);
     }
 }
 

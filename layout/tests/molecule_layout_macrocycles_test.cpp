@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "layout/tests/layout_fixtures.h"
@@ -294,6 +295,49 @@ TEST(MoleculeLayoutMacrocycles, GridDepictionLimits)
         float bond = Vec2f::dist(largest->getPos(v), largest->getPos((v + 1) % 104));
         EXPECT_GT(bond, 0.8f);
         EXPECT_LT(bond, 1.2f);
+    }
+}
+
+TEST(MoleculeLayoutMacrocycles, GridDepictionOfRecordedRings)
+{
+    // The score and the turns of the drawing, as the whole grid of
+    // max_size^4 cells gave them: rings within the grid, with their
+    // directions clipped (from 47 atoms) and with their positions clipped
+    // too (from 51 atoms); cis bonds every third bond, trans bonds,
+    // outside weights and a straight atom.
+    struct Case
+    {
+        int n, cis_every, trans_at, weight_every, straight_at;
+        float score;
+        const char* turns;
+    } cases[] = {
+        {30, 0, -1, 0, -1, 0x1.715aap-4f, "LRLRLLRLRLLRLRLLRLRLLRLRLLRLRL"},
+        {50, 3, -1, 7, -1, 0x1.5eb19cp-1f, "LLRLLRRRLLLRLLRRRLLLRRRLLLRLLRRRRLLRLLRRRLLLRLLRRR"},
+        {70, 0, 20, 5, 33, 0x1.11657cp-1f,
+         "LLRRLRLLRLRLRLLLRLRLRLRLRLRLRLRLRRLLRLRLRLRLRLRLLRLLRLRLRLRLRLRLRLRLRL"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.n);
+        std::unique_ptr<Macrocycles> ring(newRing(c.n, TWO_THIRDS_PI));
+        for (int i = 0; i < c.n; i++)
+        {
+            ring->setVertexEdgeParallel(i, i == c.straight_at);
+            if (c.cis_every != 0 && i % c.cis_every == 0)
+                ring->setEdgeStereo(i, 1);
+            if (c.weight_every != 0 && i % c.weight_every == 2)
+                ring->addVertexOutsideWeight(i, i % 2 != 0 ? 2 : -2);
+        }
+        if (c.trans_at >= 0)
+        {
+            ring->setEdgeStereo(c.trans_at, 2);
+            ring->setEdgeStereo(c.trans_at + 25, 2);
+        }
+        EXPECT_EQ(c.score, ring->depictionMacrocycleGreed(false));
+        std::string turns;
+        for (int v = 0; v < c.n; v++)
+            turns += turnAt(*ring, c.n, v) > 0 ? 'L' : 'R';
+        EXPECT_EQ(c.turns, turns);
     }
 }
 
