@@ -48,7 +48,8 @@ int prepareReactionSearch(KolvoContext& context, const char* type, const char* q
     const char* text = query != nullptr ? query : "";
     if (sameWord(type, "RSUB") || sameWord(type, "RSMARTS"))
     {
-        context.substructure.parse(options);
+        if (!context.substructure.parse(options))
+            return KOLVO_SEARCH_NONE;
         if (sameWord(type, "RSUB"))
             context.substructure.loadQuery(text);
         else
@@ -126,7 +127,11 @@ extern "C" int kolvoSetupMatch(const char* search_type, const char* query, const
                 {
                     self.kolvo_search_type = KOLVO_SEARCH_NONE;
                     self.kolvo_setup.clear();
-                    throw VorzoError("Unknown search type '%s' or options string '%s'", type, orEmpty(options));
+                    VorzoError error("Unknown search type '%s' or options string '%s'", type, orEmpty(options));
+                    // These types refuse only options they cannot read.
+                    if (sameWord(type, "RSUB") || sameWord(type, "RSMARTS"))
+                        markErrorKind(error, VORZO_ERROR_OPTION);
+                    throw error;
                 }
                 self.kolvo_search_type = prepared;
                 self.kolvo_setup.set(type, text, options);
