@@ -21,8 +21,7 @@ namespace tarvic
 class BaseMolecule;
 class Graph;
 
-// 0 the chain search; 1 and 2 name methods no option word selects, which
-// run the chain search too.
+// 0 the chain search; 1 and 2 are accepted method words that run it too.
 enum TautomerMethod
 {
     BASIC = 0,

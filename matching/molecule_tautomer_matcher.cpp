@@ -31,6 +31,14 @@ namespace
                 return false;
         return i == word.size();
     }
+
+    bool wordStartsWith(const Array<char>& word, const char* text)
+    {
+        for (int i = 0; text[i] != 0; i++)
+            if (i >= word.size() || asciiUpper(word[i]) != text[i])
+                return false;
+        return true;
+    }
 } // namespace
 
 MoleculeTautomerMatcher::MoleculeTautomerMatcher(Molecule& target, bool substructure)
@@ -181,10 +189,18 @@ void MoleculeTautomerMatcher::parseConditions(const char* text, int& rules_mask,
         if (word.size() == 0)
             throw Error("internal error on token reading");
 
-        // The words of other tautomer methods (INCHI..., RSMARTS...) are
-        // unknown tokens: no search here would act on them.
         if (wordIs(word, "TAU"))
             continue;
+        if (wordStartsWith(word, "INCHI"))
+        {
+            method = INCHI;
+            continue;
+        }
+        if (wordStartsWith(word, "RSMARTS"))
+        {
+            method = RSMARTS;
+            continue;
+        }
         if (wordIs(word, "HYD"))
         {
             force_hydrogens = true;

@@ -40,8 +40,7 @@ public:
     // Query atom to search-target atom, after a successful find.
     const int* getQueryMapping();
 
-    // The option words: TAU, HYD, R-C, R*, R1 to R32. The method is always
-    // the chain search (BASIC).
+    // The option words: TAU, INCHI..., RSMARTS..., HYD, R-C, R*, R1 to R32.
     static void parseConditions(const char* text, int& rules_mask, bool& force_hydrogens, bool& ring_chain,
                                 TautomerMethod& method);
     static int countNonHydrogens(BaseMolecule& molecule);

@@ -48,8 +48,7 @@ int prepareReactionSearch(KolvoContext& context, const char* type, const char* q
     const char* text = query != nullptr ? query : "";
     if (sameWord(type, "RSUB") || sameWord(type, "RSMARTS"))
     {
-        if (!context.substructure.parse(options))
-            return KOLVO_SEARCH_NONE;
+        context.substructure.parse(options);
         if (sameWord(type, "RSUB"))
             context.substructure.loadQuery(text);
         else
@@ -127,11 +126,7 @@ extern "C" int kolvoSetupMatch(const char* search_type, const char* query, const
                 {
                     self.kolvo_search_type = KOLVO_SEARCH_NONE;
                     self.kolvo_setup.clear();
-                    VorzoError error("Unknown search type '%s' or options string '%s'", type, orEmpty(options));
-                    // These types refuse only options they cannot read.
-                    if (sameWord(type, "RSUB") || sameWord(type, "RSMARTS"))
-                        markErrorKind(error, VORZO_ERROR_OPTION);
-                    throw error;
+                    throw VorzoError("Unknown search type '%s' or options string '%s'", type, orEmpty(options));
                 }
                 self.kolvo_search_type = prepared;
                 self.kolvo_setup.set(type, text, options);

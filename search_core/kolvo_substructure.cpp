@@ -12,7 +12,6 @@
 #include "reaction/rxnfile_saver.h"
 #include "reaction_matching/reaction_substructure_matcher.h"
 #include "search_core/kolvo_reaction_steps.h"
-#include "search_core/sulvo_words.h"
 #include "search_core/vorzo_context.h"
 #include "search_core/vorzo_core.h"
 
@@ -30,15 +29,9 @@ KolvoSubstructure::~KolvoSubstructure()
 {
 }
 
-// The reaction substructure searches have no options: a text with any word
-// in it is refused, as the molecule searches refuse words they do not know,
-// rather than searched as if it were empty.
-bool KolvoSubstructure::parse(const char* options)
+bool KolvoSubstructure::parse(const char*)
 {
     keep_bond_orders = false;
-    for (const char* p = options != nullptr ? options : ""; *p != 0; p++)
-        if (!isAsciiBlank(*p))
-            return false;
     return true;
 }
 

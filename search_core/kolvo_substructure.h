@@ -34,8 +34,8 @@ public:
     KolvoSubstructure(const KolvoSubstructure&) = delete;
     KolvoSubstructure& operator=(const KolvoSubstructure&) = delete;
 
-    // These searches take no options: true for a null, empty or blank
-    // text, false for any other. Switches the highlighting mode off.
+    // No option text means anything here: every text, null included, is
+    // accepted. Switches the highlighting mode off.
     bool parse(const char* options);
 
     // A query from any reaction notation: atoms reordered for the search,

@@ -98,11 +98,8 @@ TEST(MoleculeTautomerMatcherTest, Conditions)
         {"R* R30", 16777215 | (1 << 29), false, false, BASIC, ""},
         {"R32", (int)(1u << 31), false, false, BASIC, ""},
         {"r12abc", 2048, false, false, BASIC, ""},
-        // Words of methods no search acts on are refused, not taken and
-        // ignored.
-        {"TAU INCHIKEY", 0, false, false, BASIC, "molecule tautomer matcher: parseConditions(): unknown token INCHIKEY"},
-        {"TAU INCHI", 0, false, false, BASIC, "molecule tautomer matcher: parseConditions(): unknown token INCHI"},
-        {"rsmarts", 0, false, false, BASIC, "molecule tautomer matcher: parseConditions(): unknown token rsmarts"},
+        {"TAU INCHIKEY", 0, false, false, INCHI, ""},
+        {"rsmarts", 0, false, false, RSMARTS, ""},
         {"TAU HYD R-C", 0, true, true, BASIC, ""},
         {"TAU R0", 0, false, false, BASIC, "molecule tautomer matcher: parseConditions(): unknown token R0"},
         {"R33", 0, false, false, BASIC, "molecule tautomer matcher: parseConditions(): unknown token R33"},

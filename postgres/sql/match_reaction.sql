@@ -19,18 +19,15 @@ EXCEPTION WHEN OTHERS THEN
   RETURN state || ' [' || message || ']' || coalesce(' detail [' || nullif(detail, '') || ']', '');
 END $$;
 
--- Reaction substructure, and SMARTS, which agree; neither takes options, so
--- a text of blanks is empty and any word is refused (22023).
+-- Reaction substructure, and SMARTS, which agree whatever the options.
 SELECT query, target, options, _rsub_internal(query, target, options) AS rsub,
        _rsmarts_internal(query, target, options) AS rsmarts
   FROM (VALUES ('CCO>>CC=O', 'CCO>>CC=O', ''),
                ('CCO>>CC=O', 'CCC>>CCC', ''),
                ('CO>>C=O', 'CCO>>CC=O', ''),
-               ('CCO>>CC=O', 'CCO>>CC=O', '  '),
+               ('CCO>>CC=O', 'CCO>>CC=O', 'xyz'),
+               ('CCO>>CC=O', 'CCC>>CCC', 'xyz'),
                ('C>>C', 'CCO>>CC=O', '')) AS c(query, target, options);
-SELECT options, failure(format('SELECT _rsub_internal(%L, %L, %L)', 'CCO>>CC=O', 'CCO>>CC=O', options)) AS rsub,
-       failure(format('SELECT _rsmarts_internal(%L, %L, %L)', 'CCO>>CC=O', 'CCO>>CC=O', options)) AS rsmarts
-  FROM unnest(ARRAY['xyz', 'TAU', 'B_ID 1;']) AS options;
 SELECT _rsub_internal('CCO>>CC=O', convert_to('CCO>>CC=O', 'UTF8'), '') AS bytea_target;
 -- An any-atom takes an R-site.
 SELECT _rsmarts_internal('*N>>', '[*]N>>', '') AS rsmarts_rsite, _rsub_internal('*N>>', '[*]N>>', '') AS rsub_rsite;

@@ -58,19 +58,11 @@ INSERT INTO searches VALUES
   (2, $$x @ ('c1ccccc1>>', '')::rsub$$),
   (3, $$x @ ('[#6]>>[#6]', '')::rsmarts$$),
   (4, $$x @ ('CCO>>CC=O', '')::rexact$$),
-  (5, $$x @ ('CCO>>CC=O', 'NONE')::rexact$$);
+  (5, $$x @ ('CCO>>CC=O', 'NONE')::rexact$$),
+  (6, $$x @ ('C>>C', 'B_ID 1;')::rsub$$),
+  (7, $$x @ ('[#6]>>[#6]', 'b_id 1 b_count 1;')::rsmarts$$);
 SELECT n, cond, b.* FROM searches, both_ways(cond) b ORDER BY n;
 SELECT n, cond FROM searches, both_ways(cond) b WHERE b.seq IS DISTINCT FROM b.indexed;
--- Block parameters are read through the index only: the one section of
--- this index is every share. Row by row, as any other word, they are no
--- option of these searches and are refused.
-SET enable_seqscan = off;
-SELECT opts, (SELECT string_agg(id::text, ',' ORDER BY id) FROM r WHERE x @ ('C>>C', opts)::rsub) AS rsub,
-       (SELECT string_agg(id::text, ',' ORDER BY id) FROM r WHERE x @ ('[#6]>>[#6]', opts)::rsmarts) AS rsmarts
-  FROM unnest(ARRAY['B_ID 1;', 'b_id 1 b_count 1; ']) AS opts;
-SELECT id FROM r WHERE x @ ('C>>C', 'B_ID 1; TAU')::rsub;
-RESET enable_seqscan;
-SELECT _rsub_internal('C>>C', 'CCO>>CC=O', 'B_ID 1;');
 -- The three small reactions share one hash; the exact match decides.
 SELECT count(DISTINCT ex_hash) AS hashes_of_three FROM :r_shadow WHERE tid_map IN (SELECT ctid FROM r WHERE id <= 3);
 

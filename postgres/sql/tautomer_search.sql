@@ -76,11 +76,6 @@ SELECT cond, b.* FROM unnest(ARRAY[
   $$m @ ('C=C(O)C', 'TAU R32')::exact$$,
   $$m @ ('C=C(O)C', 'TAU R4')::exact$$]) AS cond, LATERAL both_ways(cond) b;
 DELETE FROM vorzo_tau_config WHERE rule_idx = 32;
--- Words of tautomer methods that no search acts on are refused, as any
--- unknown word, rather than taken and ignored.
-SELECT opts, failure(format('SELECT _sub_internal(%L, %L, %L)', 'CC(=O)C', 'C=C(O)C', opts)) AS sub,
-       failure(format('SELECT _exact_internal(%L, %L, %L)', 'CC(=O)C', 'C=C(O)C', opts)) AS exact
-  FROM unnest(ARRAY['TAU INCHI', 'TAU INCHIKEY', 'TAU RSMARTS']) AS opts;
 DROP TABLE t;
 DROP SCHEMA tautomer_search CASCADE;
 DROP EXTENSION vorzo;
