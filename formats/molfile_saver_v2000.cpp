@@ -273,14 +273,15 @@ void MolfileSaver::_writeBonds2000(Output& out, BaseMolecule& mol, bool query)
             stereo = 6;
             break;
         case BOND_EITHER:
-            stereo = 4;
+            // 4 is the wavy mark of a single bond; on a double bond it is
+            // read back only where the drawing shows the geometry, while 3
+            // says "cis or trans either" on any drawing.
+            stereo = (type == 2) ? 3 : 4;
             break;
         default:
-            stereo = mol.cis_trans.isIgnored(i) ? 3 : 0;
+            stereo = (mol.cis_trans.isIgnored(i) && !_hasNeighborEitherBond(mol, i)) ? 3 : 0;
             break;
         }
-        if (stereo == 3 && _hasNeighborEitherBond(mol, i))
-            stereo = 0;
 
         int topology = 0;
         if (query && mol.asQueryMolecule().getBond(i).sureValue(QueryMolecule::BOND_TOPOLOGY, topology))

@@ -4,6 +4,8 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "base/bit_array.h"
 #include "base/reusable_variables_pool.h"
@@ -47,6 +49,18 @@ bool isWeight(float value)
     return std::isfinite(value) && value >= 0 && value <= 1;
 }
 
+// The text without the ASCII blanks at its two ends.
+std::string withoutOuterBlanks(const char* text)
+{
+    const char* first = text;
+    while (isAsciiBlank(*first))
+        first++;
+    const char* last = first + strlen(first);
+    while (last > first && isAsciiBlank(last[-1]))
+        last--;
+    return std::string(first, last);
+}
+
 } // namespace
 
 SulvoSimilarity::SulvoSimilarity(VorzoContext& context)
@@ -55,9 +69,16 @@ SulvoSimilarity::SulvoSimilarity(VorzoContext& context)
 {
 }
 
-SulvoSimilarity::Metrics SulvoSimilarity::whichMetrics(const char* text)
+// Blanks around the metric are no part of it, as around the words of the
+// other option texts (a text after block parameters often begins with one).
+SulvoSimilarity::Metrics SulvoSimilarity::whichMetrics(const char* given)
 {
-    if (text == nullptr || text[0] == 0 || sameWord(text, "TANIMOTO"))
+    if (given == nullptr)
+        return Metrics(TANIMOTO);
+    std::string trimmed = withoutOuterBlanks(given);
+    const char* text = trimmed.c_str();
+
+    if (text[0] == 0 || sameWord(text, "TANIMOTO"))
         return Metrics(TANIMOTO);
     if (sameWord(text, "EUCLID-SUB"))
         return Metrics(EUCLID_SUB);
@@ -82,12 +103,12 @@ SulvoSimilarity::Metrics SulvoSimilarity::whichMetrics(const char* text)
                 // outside 0 to 1 (or not a number, or past the float range)
                 // the score would be no similarity, or NaN.
                 if (!isWeight(metrics.alpha) || !isWeight(metrics.beta))
-                    throw Error("tversky weights must be numbers from 0 to 1: %s", text);
+                    throw Error("tversky weights must be numbers from 0 to 1: %s", given);
                 return metrics;
             }
         }
     }
-    throw Error("unknown metrics: %s", text);
+    throw Error("unknown metrics: %s", given);
 }
 
 void SulvoSimilarity::setMetrics(const char* text)

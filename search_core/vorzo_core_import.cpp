@@ -226,14 +226,28 @@ extern "C" const char* vorzoImportGetPropertyName(int i)
     });
 }
 
+namespace
+{
+
+// The value of a data item of the record the loader read last; a record
+// without it is told by its number (from 1) and the item's name.
+template <typename Loader> const char* recordItem(Loader& loader, const char* name)
+{
+    if (!loader.properties.contains(name))
+        throw VorzoError("record %d has no data item %s", loader.currentNumber(), name);
+    return loader.properties.at(name);
+}
+
+} // namespace
+
 extern "C" const char* vorzoImportGetPropertyValue(int i)
 {
     return vorzoFrame<const char*>(nullptr, [i](VorzoCore& self) {
         const char* name = importList(self.import_properties).at(i);
         if (self.sdf_loader.get() != nullptr)
-            return self.sdf_loader.ref().properties.at(name);
+            return recordItem(self.sdf_loader.ref(), name);
         if (self.rdf_loader.get() != nullptr)
-            return self.rdf_loader.ref().properties.at(name);
+            return recordItem(self.rdf_loader.ref(), name);
         throw VorzoError("vorzo import has not been initialized yet");
     });
 }

@@ -77,7 +77,8 @@ extern "C" int vorzoAddTautomerRule(int n, const char* beg, const char* end)
 {
     return vorzoFrame(0, [n, beg, end](VorzoCore& self) {
         VorzoContext& context = self.context();
-        if (n < 1 || n >= 32)
+        // The rule masks of the option words (R1 to R32) have 32 bits.
+        if (n < 1 || n > 32)
             throw VorzoError("tautomer rule index %d is out of range", n);
         // Parsed into a held rule, so a failed parse stores nothing.
         AutoPtr<TautomerRule> rule(new TautomerRule());

@@ -369,6 +369,39 @@ TEST(MolfileSaverTest, BondStereoFields)
     EXPECT_EQ("  3  4  1  6  0  0  4", lines(text)[10]);
 }
 
+// An either mark on a double bond itself (what clearing a cis/trans
+// configuration leaves) was written as the single bond's wavy 4, which the
+// reader refuses on a drawing without coordinates; it is the double bond's
+// 3 in V2000 and CFG=2 in V3000, and both read back as unknown cis/trans.
+TEST(MolfileSaverTest, EitherMarkOnADoubleBondReadsBack)
+{
+    Molecule mol;
+    smiles("F/C=C/F", mol);
+    int double_bond = mol.findEdgeIndex(1, 2);
+    ASSERT_GT(mol.cis_trans.getParity(double_bond), 0);
+    mol.setBondDirection(double_bond, BOND_EITHER);
+    mol.cis_trans.setParity(double_bond, 0);
+
+    const struct
+    {
+        int mode;
+        const char* bond_line;
+    } cases[] = {
+        {1, "  2  3  2  3  0  0  0"},
+        {2, "M  V30 2 2 2 3 CFG=2"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        std::string text = save(mol, withMode(c.mode));
+        EXPECT_TRUE(hasLine(text, c.bond_line)) << text;
+        Molecule back;
+        ASSERT_NO_THROW(molfile(text, back)) << text;
+        EXPECT_EQ(0, back.cis_trans.getParity(double_bond));
+        EXPECT_TRUE(back.cis_trans.isIgnored(double_bond));
+    }
+}
+
 TEST(MolfileSaverTest, StereocentreParity)
 {
     // C with F, Cl, Br and an implicit hydrogen.

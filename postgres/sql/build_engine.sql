@@ -209,6 +209,21 @@ INSERT INTO fr VALUES (2, 'O=C1C=CC=CN1>>C');
 SELECT id FROM f WHERE m @ ('O=c1cccc[nH]1', '')::sub ORDER BY id;
 SELECT id FROM fr WHERE r @ ('O=c1cccc[nH]1>>', '')::rsub ORDER BY id;
 RESET enable_seqscan;
+-- An index of a later form (built by a newer version, then met by this
+-- one) is refused the same way, and says so.
+CREATE FUNCTION set_record_form(regclass, int) RETURNS bool
+  AS 'vorzo_test', 'vorzo_test_set_record_form' LANGUAGE C STRICT;
+SELECT set_record_form('f_idx', 3) AS f_idx;
+\c
+SET search_path = build_engine, vorzo;
+SET enable_seqscan = off;
+SELECT id FROM f WHERE m @ ('c1ccccc1', '')::sub;
+\set VERBOSITY sqlstate
+INSERT INTO f VALUES (4, 'c1ccccc1');
+\set VERBOSITY terse
+REINDEX INDEX f_idx;
+SELECT id FROM f WHERE m @ ('c1ccccc1', '')::sub ORDER BY id;
+RESET enable_seqscan;
 
 DROP SCHEMA build_engine CASCADE;
 DROP EXTENSION vorzo;

@@ -53,6 +53,33 @@ SELECT s, cansmiles(molfile(s)) = cansmiles(s) AS molfile_same,
                ('C[C@@H]1C/C=C/C=C/C=C/C=C/[C@@H](C[C@H]2[C@@H]([C@H](C[C@](O2)(C[C@H]3[C@H](O3)/C=C/C(=O)O1)O)O)'
                 'C(=O)O)O[C@H]4[C@H]([C@H]([C@@H]([C@H](O4)C)O)N)O'),
                ('S1(=O)(=O)[C@H]2[C@H](O)CC[C@@H]1C=CC2')) AS t(s);
+-- A double bond whose configuration the standardizer clears or leaves open
+-- is written with the double bond's own unknown mark, which reads back on a
+-- drawing without coordinates; so does every word's molfile (words that
+-- refuse these inputs give NULL before the read and are left out).
+SELECT s, w, smiles(standardize(s, w)) AS back
+  FROM (VALUES ('F/C=C/F'), ('CC(F)=CC'), ('OC(=O)[C@@H](N)C/C=C/C')) AS t(s),
+       (VALUES ('clear-cis-trans-bond-stereo'), ('standardize-stereo'), ('clear-stereo')) AS u(w);
+SET client_min_messages = error;
+SELECT s, w AS unreadable
+  FROM (VALUES ('F/C=C/F'), ('F/C=C\F'), ('CC(F)=CC'), ('C[C@H](N)O'), ('C[C@@H]1CC[C@H](C)CC1'),
+               ('CC=C=CC'), ('OC(=O)[C@@H](N)C/C=C/C'), ('[O-]C(=O)/C=C/[NH3+]')) AS t(s),
+       (VALUES ('standardize-stereo'), ('standardize-charges'), ('center-molecule'),
+               ('remove-single-atom-fragments'), ('keep-smallest-fragment'), ('keep-largest-fragment'),
+               ('remove-largest-fragment'), ('make-non-h-atoms-c-atoms'), ('make-non-h-atoms-a-atoms'),
+               ('make-non-c-h-atoms-q-atoms'), ('make-all-bonds-single'), ('clear-coordinates'),
+               ('fix-coordinate-dimension'), ('straighten-triple-bonds'), ('straighten-allenes'),
+               ('clear-molecule'), ('remove-molecule'), ('clear-stereo'), ('clear-enhanced-stereo'),
+               ('clear-unknown-stereo'), ('clear-unknown-atom-stereo'), ('clear-unknown-cis-trans-bond-stereo'),
+               ('clear-cis-trans-bond-stereo'), ('set-stereo-from-coordinates'), ('reposition-stereo-bonds'),
+               ('reposition-axial-stereo-bonds'), ('fix-direction-of-wedge-bonds'), ('clear-charges'),
+               ('clear-pi-bonds'), ('clear-highlight-colors'), ('clear-query-info'), ('clear-atom-labels'),
+               ('clear-bond-labels'), ('neutralize-bonded-zwitterions'), ('clear-unusual_valence'),
+               ('clear-isotopes'), ('clear-dative-bonds'), ('clear-hydrogen-bonds'),
+               ('localize-markush-r-atoms-on-rings'), ('create-coordination-bonds'), ('create-hydrogen-bonds'),
+               ('remove-extra-stereo-bonds'), ('standardize-stereo clear-cis-trans-bond-stereo')) AS u(w)
+ WHERE standardize(s, w) IS NOT NULL AND smiles(standardize(s, w)) IS NULL;
+RESET client_min_messages;
 WITH t(m) AS (VALUES (replace('|  program||  0  0  0  0  0  0  0  0  0  0999 V3000|M  V30 BEGIN CTAB|'
                               'M  V30 COUNTS 2 1 0 0 0|M  V30 BEGIN ATOM|M  V30 1 Fe 0 0 0 0|M  V30 2 C 1.5 0 0 0|'
                               'M  V30 END ATOM|M  V30 BEGIN BOND|M  V30 1 9 1 2|M  V30 END BOND|M  V30 END CTAB|'

@@ -52,7 +52,8 @@ INSERT INTO searches VALUES
   (14, $$m @ (1, 1, 'Cc1ccccc1', '')::sim$$),
   (15, $$m @ ('Oc1ccccc1', 'TAU')::sub$$),
   (16, $$m @< ' 78.5 '::mass$$),
-  (17, $$m @> '9.2e1'::mass AND m @< '+94.2'::mass$$);
+  (17, $$m @> '9.2e1'::mass AND m @< '+94.2'::mass$$),
+  (18, $$m @ (0.5, 1, 'Cc1ccccc1', ' tversky 0.5 0.5 ')::sim$$);
 SELECT n, cond, b.* FROM searches, both_ways(cond) b ORDER BY n;
 SELECT n, cond FROM searches, both_ways(cond) b WHERE b.seq IS DISTINCT FROM b.indexed;
 
@@ -61,6 +62,13 @@ SELECT n, cond FROM searches, both_ways(cond) b WHERE b.seq IS DISTINCT FROM b.i
 SET enable_seqscan = off;
 SELECT opts, (SELECT string_agg(id::text, ',' ORDER BY id) FROM t WHERE m @ ('c1ccccc1', opts)::sub) AS rows
   FROM unnest(ARRAY['', 'B_ID 1;', 'b_id 1 b_count 1;', 'B_ID 1', 'B_ID 1; TAU']) opts;
+-- The options after the ';' are read as without block parameters: a blank
+-- after the ';' is no part of the metric.
+SELECT opts, (SELECT string_agg(id::text, ',' ORDER BY id) FROM t WHERE m @ (0.5, 1, 'Cc1ccccc1', opts)::sim) AS rows
+  FROM unnest(ARRAY['tanimoto', 'B_ID 1 B_COUNT 1;tanimoto', 'B_ID 1 B_COUNT 1; tanimoto', 'B_ID 1; EUCLID-SUB ',
+                    'B_ID 1;  tversky 0.5 0.5', 'B_ID 1; ']) opts;
+SELECT opts, (SELECT string_agg(id::text, ',' ORDER BY id) FROM t WHERE m @ ('[OX2H]', opts)::smarts) AS rows
+  FROM unnest(ARRAY['', 'B_ID 1;', 'B_ID 1; ']) opts;
 RESET enable_seqscan;
 
 -- Block parameters and similarity bounds that do not hold, and queries

@@ -50,6 +50,32 @@ SELECT cond, b.* FROM unnest(ARRAY[
   $$m @ ('NC=O', 'TAU')::sub$$,
   $$m @ ('CC(=O)C', '')::sub$$,
   $$m @ ('NC=O', '')::sub$$]) AS cond, LATERAL both_ways(cond) b;
+
+-- The rules are the rows of vorzo_tau_config as they stand: a rule taken
+-- out is gone from the next statement, a row the core cannot read is
+-- refused (also by an index build) instead of leaving the rule it replaced,
+-- and rule 32 is a rule as the word R32 is a word.
+CREATE FUNCTION failure(statement text) RETURNS text LANGUAGE plpgsql AS $$
+BEGIN
+  EXECUTE statement;
+  RETURN 'no error';
+EXCEPTION WHEN OTHERS THEN
+  RETURN SQLSTATE || ' ' || SQLERRM;
+END $$;
+SELECT _exact_internal('CC(=O)C', 'C=C(O)C', 'TAU R4') AS without_rule_4;
+INSERT INTO vorzo_tau_config VALUES (4, '0C', 'O'), (32, '0C', 'O');
+SELECT _exact_internal('CC(=O)C', 'C=C(O)C', 'TAU R4') AS rule_4,
+       _exact_internal('CC(=O)C', 'C=C(O)C', 'TAU R32') AS rule_32;
+UPDATE vorzo_tau_config SET tau_beg = '2C' WHERE rule_idx = 4;
+SELECT failure($$SELECT _exact_internal('CC(=O)C', 'C=C(O)C', 'TAU R4')$$) AS unreadable_rule;
+SELECT failure($$CREATE INDEX t_unreadable_rule ON t USING vorzo (m)$$) AS unreadable_rule_build;
+DELETE FROM vorzo_tau_config WHERE rule_idx = 4;
+SELECT _exact_internal('CC(=O)C', 'C=C(O)C', 'TAU R4') AS rule_4_deleted;
+REINDEX INDEX t_idx;
+SELECT cond, b.* FROM unnest(ARRAY[
+  $$m @ ('C=C(O)C', 'TAU R32')::exact$$,
+  $$m @ ('C=C(O)C', 'TAU R4')::exact$$]) AS cond, LATERAL both_ways(cond) b;
+DELETE FROM vorzo_tau_config WHERE rule_idx = 32;
 DROP TABLE t;
 DROP SCHEMA tautomer_search CASCADE;
 DROP EXTENSION vorzo;

@@ -167,6 +167,35 @@ Datum forgetRecordFormStep(FunctionCallInfo fcinfo)
     page.changeAccess(0);
     PG_RETURN_BOOL(found);
 }
+
+// Stores another one-digit record form in block 1, as a build of another
+// version of the library would have.
+Datum setRecordFormStep(FunctionCallInfo fcinfo)
+{
+    OpenedIndex index(PG_GETARG_OID(0));
+    int form = PG_GETARG_INT32(1);
+    if (form < 0 || form > 9)
+        throw PgTestFailure{"only one-digit forms can be stored in place"};
+    VorzoPgBuffer page(index.rel, 1, 2, VorzoPgBuffer::MAIN_FORK);
+    int length = 0;
+    char* data = page.getIndexData(length);
+    const std::string key(VorzoPgConfig::RECORD_FORM);
+    bool found = false;
+    for (int i = 0; i + (int)key.size() + 5 < length && !found; i++)
+        if (memcmp(data + i, key.c_str(), key.size() + 1) == 0)
+        {
+            // The name with its zero byte, then the value's length and text.
+            char* value = data + i + key.size() + 1;
+            int32_t value_length = 0;
+            memcpy(&value_length, value, 4);
+            if (value_length != 1)
+                throw PgTestFailure{"the stored record form is not one digit"};
+            value[4] = (char)('0' + form);
+            found = true;
+        }
+    page.changeAccess(0);
+    PG_RETURN_BOOL(found);
+}
 } // namespace
 
 extern "C" {
@@ -175,7 +204,9 @@ PG_FUNCTION_INFO_V1(vorzo_test_index_setting);
 PG_FUNCTION_INFO_V1(vorzo_test_index_dictionary);
 PG_FUNCTION_INFO_V1(vorzo_test_damage_record);
 PG_FUNCTION_INFO_V1(vorzo_test_forget_record_form);
+PG_FUNCTION_INFO_V1(vorzo_test_set_record_form);
 PGDLLEXPORT Datum vorzo_test_forget_record_form(PG_FUNCTION_ARGS);
+PGDLLEXPORT Datum vorzo_test_set_record_form(PG_FUNCTION_ARGS);
 PGDLLEXPORT Datum vorzo_test_index_summary(PG_FUNCTION_ARGS);
 PGDLLEXPORT Datum vorzo_test_index_setting(PG_FUNCTION_ARGS);
 PGDLLEXPORT Datum vorzo_test_index_dictionary(PG_FUNCTION_ARGS);
@@ -205,6 +236,11 @@ Datum vorzo_test_damage_record(PG_FUNCTION_ARGS)
 Datum vorzo_test_forget_record_form(PG_FUNCTION_ARGS)
 {
     return pgTestStep(forgetRecordFormStep, fcinfo);
+}
+
+Datum vorzo_test_set_record_form(PG_FUNCTION_ARGS)
+{
+    return pgTestStep(setRecordFormStep, fcinfo);
 }
 
 namespace

@@ -219,6 +219,28 @@ TEST(PgConfigPush, SettingsInByteOrderThenRules)
     ASSERT_EQ(2, context.tautomer_rules.size());
     EXPECT_EQ(1, context.tautomer_rules[1]->firstEndAromaticity);
 
+    // Rules the tables no longer hold do not stay in the session; a rule
+    // the core cannot read is refused, except from an index's block 1,
+    // where it was stored as no rule and stays one.
+    VorzoPgConfig fewer;
+    fewer.setParameter("nthreads", "3", 1);
+    fewer.setTauParameter(1, "C", "N");
+    fewer.setUpVorzoConfiguration();
+    ASSERT_EQ(1, context.tautomer_rules.size());
+    VorzoPgConfig unreadable;
+    unreadable.setParameter("nthreads", "3", 1);
+    unreadable.setTauParameter(1, "2C", "N");
+    EXPECT_TARVIC_ERROR(unreadable.setUpVorzoConfiguration(), VorzoPgConfig::SettingError,
+                        "vorzo postgres config: tautomer rule 1 of vorzo_tau_config can not be read: core: Bad "
+                        "tautomer configuration string format");
+    EXPECT_EQ(nullptr, context.tautomer_rules.size() > 0 ? context.tautomer_rules[0] : nullptr);
+    Array<char> stored;
+    unreadable.serialize(stored);
+    VorzoPgConfig from_index;
+    from_index.deserialize(stored.ptr(), stored.size());
+    from_index.setUpVorzoConfiguration();
+    EXPECT_EQ(nullptr, context.tautomer_rules.size() > 0 ? context.tautomer_rules[0] : nullptr);
+
     VorzoPgConfig bad;
     bad.setParameter("nthreads", "xy", 2);
     EXPECT_TARVIC_ERROR(bad.setUpVorzoConfiguration(), VorzoPgConfig::SettingError,

@@ -448,6 +448,33 @@ TEST(SulvoMatch, SimilarityScoresAndBounds)
     EXPECT_FLOAT_EQ(0.7f, tversky.beta);
     EXPECT_FLOAT_EQ(0.5f, SulvoSimilarity::whichMetrics("tversky").alpha);
 
+    // Blanks around the metric (one after the ';' of block parameters) are
+    // no part of it.
+    const struct
+    {
+        const char* text;
+        int type;
+        float alpha;
+    } blanks[] = {
+        {" tanimoto", SulvoSimilarity::TANIMOTO, 0},
+        {"tanimoto\t", SulvoSimilarity::TANIMOTO, 0},
+        {"  ", SulvoSimilarity::TANIMOTO, 0},
+        {" euclid-sub ", SulvoSimilarity::EUCLID_SUB, 0},
+        {" tversky ", SulvoSimilarity::TVERSKY, 0.5f},
+        {"\ttversky 0.2 0.8 ", SulvoSimilarity::TVERSKY, 0.2f},
+    };
+    for (const auto& c : blanks)
+    {
+        SCOPED_TRACE(c.text);
+        SulvoSimilarity::Metrics metrics = SulvoSimilarity::whichMetrics(c.text);
+        EXPECT_EQ(c.type, metrics.type);
+        if (c.type == SulvoSimilarity::TVERSKY)
+        {
+            EXPECT_FLOAT_EQ(c.alpha, metrics.alpha);
+        }
+    }
+    EXPECT_THROW(SulvoSimilarity::whichMetrics(" tanimoto x"), SulvoSimilarity::Error);
+
     MatchSession s;
     EXPECT_EQ(-2, sulvoSetupMatch("SIM", "c1ccccc1O", "tversky 0.3"));
     EXPECT_EQ(std::string("sulvo similarity: unknown metrics: tversky 0.3"), vorzoGetError());

@@ -189,7 +189,7 @@ TEST(CoreImportSdf, ReadsRecordsAndProperties)
         ASSERT_NE(nullptr, vorzoSDFImportGetNext());
         EXPECT_EQ("8", str(vorzoImportGetPropertyValue(0)));
         EXPECT_EQ(nullptr, vorzoImportGetPropertyValue(1));
-        EXPECT_EQ("red-black tree: at(): key mol_name not found", coreError());
+        EXPECT_EQ("core: record 2 has no data item mol_name", coreError());
         EXPECT_EQ(nullptr, vorzoSDFImportGetProperty("nothing"));
         EXPECT_EQ(1, vorzoSDFImportEOF());
         EXPECT_EQ(0, vorzoSDFImportClose());
@@ -220,6 +220,8 @@ TEST(CoreImportRdf, ReadsRecordsAndProperties)
     ASSERT_EQ(0, vorzoRDFImportEOF());
     EXPECT_EQ(MOLFILE, str(vorzoRDFImportGetNext()));
     EXPECT_EQ("12", str(vorzoRDFImportGetProperty("internal-regno")));
+    EXPECT_EQ(nullptr, vorzoImportGetPropertyValue(0));
+    EXPECT_EQ("core: record 2 has no data item ID", coreError());
     EXPECT_EQ(1, vorzoRDFImportEOF());
     EXPECT_EQ(0, vorzoRDFImportClose());
     EXPECT_EQ(-1, vorzoRDFImportEOF());

@@ -26,14 +26,16 @@ TEST(CoreTautomerRules, RuleNumbers)
     ASSERT_EQ(1, vorzoClearTautomerRules());
     EXPECT_EQ(1, vorzoAddTautomerRule(1, "C", "N"));
     EXPECT_EQ(1, vorzoAddTautomerRule(31, "C", "N"));
-    for (int n : {0, 32, -1})
+    // As many rules as the option words R1 to R32 can enable.
+    EXPECT_EQ(1, vorzoAddTautomerRule(32, "C", "N"));
+    for (int n : {0, 33, -1})
     {
         SCOPED_TRACE(n);
         // The number is checked before the texts, which would fail too.
         EXPECT_EQ(0, vorzoAddTautomerRule(n, "2C", "x y"));
         EXPECT_EQ("core: tautomer rule index " + std::to_string(n) + " is out of range", coreError());
     }
-    EXPECT_EQ(31, currentContext().tautomer_rules.size());
+    EXPECT_EQ(32, currentContext().tautomer_rules.size());
 }
 
 TEST(CoreTautomerRules, ConditionTexts)

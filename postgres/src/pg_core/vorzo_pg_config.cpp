@@ -70,7 +70,7 @@ void VorzoPgConfig::TauParameter::serialize(ByteReader* scanner, ByteWriter* out
     }
 }
 
-VorzoPgConfig::VorzoPgConfig()
+VorzoPgConfig::VorzoPgConfig() : check_rules(true)
 {
 }
 
@@ -140,6 +140,7 @@ void VorzoPgConfig::deserialize(const void* data, int length)
     if (data == nullptr || length < 0)
         throw Error("internal error: corrupted configuration data");
     ByteReader scanner(data, length);
+    check_rules = false;
 
     settings.clear();
     int count = 0;
@@ -171,10 +172,15 @@ void VorzoPgConfig::setUpVorzoConfiguration()
     for (int node = settings.begin(); node != settings.end(); node = settings.next(node))
         if (!isIndexKey(settings.key(node)))
             vorzoSetConfigInt(settings.key(node), _getNumericValue(node));
+    // A reused core session still holds the rules of its last user: only
+    // the rules of this configuration may stay.
+    vorzoClearTautomerRules();
     for (int node = tautomer_rules.begin(); node != tautomer_rules.end(); node = tautomer_rules.next(node))
     {
         TauParameter& rule = tautomer_rules.value(node);
-        vorzoAddTautomerRule(tautomer_rules.key(node), rule.beg.ptr(), rule.end.ptr());
+        int number = tautomer_rules.key(node);
+        if (vorzoAddTautomerRule(number, rule.beg.ptr(), rule.end.ptr()) < 1 && check_rules)
+            throw SettingError("tautomer rule %d of vorzo_tau_config can not be read: %s", number, vorzoGetError());
     }
 }
 

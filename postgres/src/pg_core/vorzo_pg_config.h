@@ -75,9 +75,11 @@ public:
     void deserialize(const void* data, int length);
 
     // Pushes every setting (byte order of names) and every rule (ascending
-    // number) into the current core session; the core's results are
-    // ignored. The index's own keys stay out of the core. A value that is
-    // no integer fails with SettingError, naming the setting.
+    // number) into the current core session, in place of the rules it held;
+    // the core's results for settings are ignored. The index's own keys
+    // stay out of the core. A value that is no integer fails with
+    // SettingError, naming the setting; so does a rule the core cannot
+    // read, while check_rules is set.
     void setUpVorzoConfiguration();
     // setUpVorzoConfiguration, then the rules marked complete; a
     // SettingError carries the SQLSTATE 22023 (invalid_parameter_value).
@@ -114,4 +116,8 @@ public:
 
     tarvic::RedBlackStringObjMap<tarvic::Array<char>> settings;
     tarvic::RedBlackObjMap<int, TauParameter> tautomer_rules;
+    // Set unless the configuration came from an index's block 1: an index
+    // built while unreadable rules were passed over keeps them, and pushes
+    // them as no rule, so that it answers as it did.
+    bool check_rules;
 };

@@ -25,6 +25,7 @@ void VorzoPgConfig::readDefaultConfig(const char* schemaName)
 {
     settings.clear();
     tautomer_rules.clear();
+    check_rules = true;
     Array<char> schema;
     quotedIdentifier(schemaName, schema);
     {

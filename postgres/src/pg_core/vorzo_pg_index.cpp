@@ -392,9 +392,11 @@ void VorzoPgIndex::checkRecordForm(VorzoPgConfig& config)
     int form = config.getRecordForm();
     if (form == VorzoPgConfig::CURRENT_RECORD_FORM)
         return;
-    Error error("index \"%s\" was built by an earlier version of vorzo (record form %d, this version reads form %d): "
+    // An older library may meet an index that a newer one built.
+    const char* age = form < VorzoPgConfig::CURRENT_RECORD_FORM ? "an earlier" : "a later";
+    Error error("index \"%s\" was built by %s version of vorzo (record form %d, this version reads form %d): "
                 "rebuild it with REINDEX",
-                RelationGetRelationName((Relation)_index), form, VorzoPgConfig::CURRENT_RECORD_FORM);
+                RelationGetRelationName((Relation)_index), age, form, VorzoPgConfig::CURRENT_RECORD_FORM);
     error.setCode(ERRCODE_OBJECT_NOT_IN_PREREQUISITE_STATE);
     throw error;
 }
