@@ -552,7 +552,7 @@ bool MoleculeAromatizer::aromatizeBondsFromKekule(Molecule& molecule, const Arom
         if (consistent)
             return changed;
     }
-    _keepWrittenBondsOfOpenGroups(molecule, written, kekulized, kekule);
+    _restoreWrittenBondsUnlessOneForm(molecule, written, kekulized, kekule);
     return aromatizeBonds(molecule, options);
 }
 
@@ -562,8 +562,8 @@ bool MoleculeAromatizer::aromatizeBondsFromKekule(Molecule& molecule, const Arom
 // quinoid loses the aromatic bonds it was written with). A group without a
 // form, or with forms the model takes differently (the result would hang on
 // the form the atom order picks), keeps the bonds as written.
-void MoleculeAromatizer::_keepWrittenBondsOfOpenGroups(Molecule& molecule, const Array<int>& written,
-                                                       const Array<int>& kekulized, const AromaticityOptions& kekule)
+void MoleculeAromatizer::_restoreWrittenBondsUnlessOneForm(Molecule& molecule, const Array<int>& written,
+                                                           const Array<int>& kekulized, const AromaticityOptions& kekule)
 {
     for (int e = molecule.edgeBegin(); e != molecule.edgeEnd(); e = molecule.edgeNext(e))
         if (molecule.getBondOrder(e) != written[e])

@@ -188,8 +188,8 @@ protected:
 private:
     static _LocalVariablesPool& _getLocalPool(_LocalVariablesPoolAutoRelease& guard);
     static bool _setAromaticBonds(Molecule& molecule, const MoleculeAromatizer& aromatizer);
-    static void _keepWrittenBondsOfOpenGroups(Molecule& molecule, const Array<int>& written, const Array<int>& kekulized,
-                                              const AromaticityOptions& kekule);
+    static void _restoreWrittenBondsUnlessOneForm(Molecule& molecule, const Array<int>& written,
+                                                  const Array<int>& kekulized, const AromaticityOptions& kekule);
 };
 
 // Aromatizer of a query: each atom gets a range of pi electrons, since its
