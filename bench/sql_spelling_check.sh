@@ -7,7 +7,8 @@
 # for substructure and exact search, the share of pairs in which the one
 # spelling finds the other row by row (_sub_internal, _exact_internal) and
 # through the other table's index (enable_seqscan off, the row's own id),
-# in both directions, then every remaining case. The core's own check
+# in both directions, and the share of pairs whose two spellings get one
+# fingerprint() of every type, then every remaining case. The core's own check
 # (build/bench/spelling_check, which also asks tautomer and similarity
 # searches) runs first over the same pairs. Needs the extension installed
 # (cmake --install) and a build (BUILD_DIR, default build/).
@@ -32,8 +33,8 @@ pg_psql -q -d postgres <<SQL >/dev/null
 SET client_min_messages = error;
 CREATE EXTENSION vorzo;
 CREATE TABLE pairs (id int, aromatic text, kekule text);
--- Read as CSV with a quote that never occurs: the text format would take
--- the backslash of a stereo bond for an escape.
+-- CSV with a quote no SMILES holds: the text format would take the
+-- backslash of a cis/trans bond for an escape.
 COPY pairs FROM '$pairs' WITH (FORMAT csv, DELIMITER E'\t', QUOTE E'\x01');
 CREATE TABLE aromatic AS SELECT id, aromatic AS m FROM pairs;
 CREATE TABLE kekule AS SELECT id, kekule AS m FROM pairs;
@@ -65,6 +66,10 @@ DECLARE
   tab text;
 BEGIN
   FOR p IN SELECT * FROM pairs ORDER BY id LOOP
+    IF EXISTS (SELECT 1 FROM unnest(ARRAY['sim', 'sub', 'sub-res', 'sub-tau', 'full']) AS f(type)
+               WHERE fingerprint(p.aromatic, f.type) IS DISTINCT FROM fingerprint(p.kekule, f.type)) THEN
+      INSERT INTO missed VALUES ('fingerprint', 'both', p.id, p.aromatic, p.kekule);
+    END IF;
     FOR d IN 0 .. 1 LOOP
       q := CASE WHEN d = 0 THEN p.aromatic ELSE p.kekule END;
       t := CASE WHEN d = 0 THEN p.kekule ELSE p.aromatic END;
@@ -92,6 +97,8 @@ SELECT s, 2 * n - count(m.id), 2 * n, round(100.0 * (2 * n - count(m.id)) / (2 *
   CROSS JOIN (SELECT count(*) AS n FROM pairs) c
   LEFT JOIN missed m ON m.search = s.s
   GROUP BY s, o, n ORDER BY o;
+SELECT 'fingerprint', n - count(m.id), n, round(100.0 * (n - count(m.id)) / n, 3) || '%'
+  FROM (SELECT count(*) AS n FROM pairs) c LEFT JOIN missed m ON m.search = 'fingerprint' GROUP BY n;
 SQL
 pg_psql -q -d postgres -At -F ' ' \
   -c "SELECT search, 'into ' || direction, 'id ' || id, 'query ' || query, 'target ' || target FROM missed ORDER BY search, id, direction"

@@ -423,6 +423,61 @@ void Dearomatizer::enumerateDearomatizations(DearomatizationsStorage& storage)
     _storage = nullptr;
 }
 
+void Dearomatizer::markGroupsWithOneForm(Array<char>& unique)
+{
+    unique.clear_resize(_molecule.edgeEnd());
+    unique.zerofill();
+    Molecule copy;
+    for (int g = 0; g < _groups_count; g++)
+    {
+        if (!_hasOneForm(g, copy))
+            continue;
+        for (int i = 0; i < _group_data.bonds.size(); i++)
+            unique[_group_data.bonds[i]] = 1;
+    }
+}
+
+// A second form is a second heteroatom state with a matching, or an
+// alternating cycle in the first matching: forms are not enumerated, so a
+// large system costs no more than finding one form and its cycles.
+bool Dearomatizer::_hasOneForm(int group, Molecule& copy)
+{
+    _prepareGroup(group, copy);
+    GrayCodesEnumerator codes(_group_data.hetero_atoms.size(), true);
+    bool found = false;
+    while (true)
+    {
+        _pollCancellation();
+        if (_matching.findMatching())
+        {
+            if (found || _hasAlternatingCycle())
+                return false;
+            found = true;
+        }
+        codes.next();
+        if (codes.isDone())
+            break;
+        _fixHeteratom(_group_data.hetero_atoms[codes.getBitChangeIndex()]);
+    }
+    return found;
+}
+
+// Whether some matched bond of the active group closes an alternating cycle
+// of the current matching, which flipped gives another form.
+bool Dearomatizer::_hasAlternatingCycle()
+{
+    for (int i = 0; i < _group_data.bonds.size(); i++)
+    {
+        int e = _group_data.bonds[i];
+        if (_fixed_bonds.get(e) || !_matching.isEdgeMatching(e))
+            continue;
+        _pollCancellation();
+        if (_findAlternatingPathForBond(e))
+            return true;
+    }
+    return false;
+}
+
 void Dearomatizer::_prepareGroup(int group, Molecule& copy)
 {
     _groups.getGroupData(group, DearomatizationsGroups::GROUP_DATA_HETERO_ATOMS | DearomatizationsGroups::GROUP_DATA_ATOM_FILTER,

@@ -100,6 +100,11 @@ public:
     virtual ~Dearomatizer();
 
     void enumerateDearomatizations(DearomatizationsStorage& storage);
+    // Marks with 1 in unique (indexed by bond) the aromatic bonds of each
+    // group that has exactly one Kekule form over all heteroatom states,
+    // without the options' re-aromatization check; the bonds of groups with
+    // no form or more than one get 0. Nothing is recorded or changed.
+    void markGroupsWithOneForm(Array<char>& unique);
 
     // The process-wide mode of what enumerations record (initially 2).
     static void setDearomatizationParams(int params);
@@ -110,6 +115,8 @@ private:
     void _processMatching(Molecule& copy, int group, const unsigned char* code);
     void _enumerateMatching();
     bool _findAlternatingPathForBond(int bond);
+    bool _hasAlternatingCycle();
+    bool _hasOneForm(int group, Molecule& copy);
     void _pollCancellation();
 
     GraphMatchingFixed _matching;

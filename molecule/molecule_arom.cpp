@@ -9,6 +9,7 @@
 #include "graph/cycle_enumerator.h"
 #include "molecule/base_molecule.h"
 #include "molecule/dearomatizations_storage.h"
+#include "molecule/dearomatizer.h"
 #include "molecule/element.h"
 #include "molecule/molecule.h"
 #include "molecule/molecule_dearomatizer.h"
@@ -534,13 +535,15 @@ bool MoleculeAromatizer::aromatizeBondsFromKekule(Molecule& molecule, const Arom
 
     // Any form will do where the model sees every form of a group alike:
     // the Kekule form must aromatize to just the bonds the model confirms
-    // as written. A group without a form, or rings whose forms the model
-    // takes differently (so that the result would hang on the form the
-    // atom order picks), keep the bonds as written.
+    // as written.
     AromaticityOptions kekule(options);
     kekule.rearomatize_check = false;
     kekule.require_unique = false;
+    POOLED_LOCAL(Array<int>, kekulized);
     bool consistent = MoleculeDearomatizer::dearomatizeMolecule(molecule, kekule);
+    kekulized.clear_resize(molecule.edgeEnd());
+    for (int e = molecule.edgeBegin(); e != molecule.edgeEnd(); e = molecule.edgeNext(e))
+        kekulized[e] = molecule.getBondOrder(e);
     if (consistent)
     {
         bool changed = aromatizeBonds(molecule, options);
@@ -549,10 +552,30 @@ bool MoleculeAromatizer::aromatizeBondsFromKekule(Molecule& molecule, const Arom
         if (consistent)
             return changed;
     }
+    _restoreWrittenBondsUnlessOneForm(molecule, written, kekulized, kekule);
+    return aromatizeBonds(molecule, options);
+}
+
+// Where the model takes the Kekule form otherwise than the written bonds,
+// the Kekule spelling of a group with one form is that form: it decides,
+// so that both spellings end alike (a fused ring whose only form is
+// quinoid loses the aromatic bonds it was written with). A group without a
+// form, or with forms the model takes differently (the result would hang on
+// the form the atom order picks), keeps the bonds as written.
+void MoleculeAromatizer::_restoreWrittenBondsUnlessOneForm(Molecule& molecule, const Array<int>& written,
+                                                           const Array<int>& kekulized, const AromaticityOptions& kekule)
+{
     for (int e = molecule.edgeBegin(); e != molecule.edgeEnd(); e = molecule.edgeNext(e))
         if (molecule.getBondOrder(e) != written[e])
             molecule.setBondOrder(e, written[e], true);
-    return aromatizeBonds(molecule, options);
+    POOLED_LOCAL(Array<char>, unique);
+    {
+        Dearomatizer dearomatizer(molecule, nullptr, kekule);
+        dearomatizer.markGroupsWithOneForm(unique);
+    }
+    for (int e = molecule.edgeBegin(); e != molecule.edgeEnd(); e = molecule.edgeNext(e))
+        if (unique[e] != 0 && kekulized[e] != written[e])
+            molecule.setBondOrder(e, kekulized[e], true);
 }
 
 bool MoleculeAromatizer::kekulizeUnconfirmedBonds(Molecule& molecule, const AromaticityOptions& options)

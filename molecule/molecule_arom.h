@@ -152,11 +152,13 @@ public:
     // kekulized, so that the model alone decides which rings are aromatic:
     // an aromatic and a Kekule spelling of one structure end with the same
     // bonds. The aromatic atoms' hydrogens are restored first (an ambiguous
-    // placement is an error). The bonds stay as written (aromatizeBonds
-    // alone) where the Kekule form does not aromatize to what the model
-    // confirms in the written bonds, where a group has no Kekule form or a
-    // count stays unknown, and for an aromatic bond outside rings or a
-    // molecule with R-groups.
+    // placement is an error). Where the Kekule form does not aromatize to
+    // what the model confirms in the written bonds, a group with one Kekule
+    // form takes the model's verdict on that form (a fused ring whose only
+    // form is quinoid is not aromatic) and the other groups keep their
+    // bonds as written. The bonds stay as written (aromatizeBonds alone)
+    // where a count stays unknown, and for an aromatic bond outside rings
+    // or a molecule with R-groups.
     static bool aromatizeBondsFromKekule(Molecule& molecule, const AromaticityOptions& options);
     // Only the written aromatic bonds that aromatizeBondsFromKekule would
     // not leave aromatic get their Kekule orders (and their atoms the
@@ -186,6 +188,8 @@ protected:
 private:
     static _LocalVariablesPool& _getLocalPool(_LocalVariablesPoolAutoRelease& guard);
     static bool _setAromaticBonds(Molecule& molecule, const MoleculeAromatizer& aromatizer);
+    static void _restoreWrittenBondsUnlessOneForm(Molecule& molecule, const Array<int>& written,
+                                                  const Array<int>& kekulized, const AromaticityOptions& kekule);
 };
 
 // Aromatizer of a query: each atom gets a range of pi electrons, since its

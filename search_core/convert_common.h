@@ -88,7 +88,9 @@ const char* runCheck(VorzoCore& self, bool (*is_structure_error)(const tarvic::E
 //   ZSaver, hasXyz(s), no_xyz   the compact saver, whether s has
 //                               coordinates, the text when it has none;
 //   FingerprintBuilder, fingerprintSize(parameters)
-//                               the builder and its result's byte count.
+//                               the builder and its result's byte count;
+//   prepareForSearch(s)         the aromatization the searches and the
+//                               index give s before its fingerprint.
 template <typename Side> class ConversionSteps
 {
 public:
@@ -161,8 +163,10 @@ public:
         return (const char*)self.buffer.ptr();
     }
 
-    // The fingerprint of the type under the context's fingerprint settings;
-    // its length in result_length.
+    // The fingerprint of the type under the context's fingerprint settings,
+    // of the structure prepared as the searches prepare it (so that an
+    // aromatic and a Kekule spelling get one fingerprint, the one the index
+    // and the similarity search compute); its length in result_length.
     static const char* fingerprint(VorzoCore& self, const char* data, int length, const char* type, int* result_length)
     {
         Side::checkSettings(self);
@@ -172,6 +176,7 @@ public:
         checkFingerprintLayout(context.fp_parameters);
         POOLED_LOCAL(Structure, structure);
         load(self, data, length, structure);
+        Side::prepareForSearch(structure);
 
         typename Side::FingerprintBuilder builder(structure, context.fp_parameters);
         builder.cancellation = tarvic::getCancellationHandler();

@@ -62,6 +62,11 @@ struct ReactionSide
     {
         return 2 * parameters.fingerprintSizeExtOrdSim();
     }
+
+    static void prepareForSearch(Reaction& rxn)
+    {
+        vorzo_core::aromatizeReaction(rxn);
+    }
 };
 
 using Steps = vorzo_core::ConversionSteps<ReactionSide>;

@@ -21,6 +21,7 @@
 #include "molecule/molecule.h"
 #include "molecule/molecule_arom.h"
 #include "search_core/convert_common.h"
+#include "search_core/match_aromatization.h"
 #include "search_core/sulvo_core.h"
 #include "search_core/sulvo_structure_errors.h"
 
@@ -65,6 +66,11 @@ struct MoleculeSide
     static int fingerprintSize(const MoleculeFingerprintParameters& parameters)
     {
         return parameters.fingerprintSize();
+    }
+
+    static void prepareForSearch(Molecule& mol)
+    {
+        vorzo_core::aromatizeForMatching(mol);
     }
 };
 

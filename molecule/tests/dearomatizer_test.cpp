@@ -186,6 +186,58 @@ TEST(DearomatizerTest, HeteroatomStatesMode)
     EXPECT_EQ(storage.getGroupDearomatizationsCount(0), 0);
 }
 
+// The aromatic bonds of the groups that have exactly one Kekule form, over
+// every heteroatom state; the molecule keeps its bonds.
+TEST(DearomatizerTest, MarksGroupsWithOneForm)
+{
+    struct Case
+    {
+        const char* smiles;
+        bool restore_hydrogens;
+        int marked;
+    } cases[] = {
+        // Two forms, three, none.
+        {"c1ccccc1", true, 0},
+        {"c1ccc2ccccc2c1", true, 0},
+        {"c1cccc1", false, 0},
+        // One form: a pyridone, and fused rings whose only form is quinoid.
+        {"O=c1cccc[nH]1", true, 6},
+        {"O=c1nc2ccccc2c[nH]1", true, 11},
+        {"O=c1nc2ccccc2n[nH]1", true, 11},
+        // The quinoid part fixes all but the outer benzene ring, which has
+        // two forms of its own.
+        {"O=c1nc2c(ccc3ccccc32)c[nH]1", true, 0},
+        // Groups apart: the quinoid group alone is marked.
+        {"O=c1nc2ccccc2c[nH]1.c1ccccc1", true, 11},
+        {"O=c1nc2ccc(-c3ccccc3)cc2c[nH]1", true, 11},
+        // Imidazole without hydrogens: one form in each of two heteroatom
+        // states.
+        {"c1ncnc1", false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.smiles);
+        Molecule mol;
+        BufferScanner scanner(c.smiles);
+        SmilesLoader(scanner).loadMolecule(mol);
+        if (c.restore_hydrogens)
+            mol.restoreAromaticHydrogens(true);
+        std::vector<int> before = bondOrders(mol);
+        AromaticityOptions options = noCheck();
+        Array<char> unique;
+        Dearomatizer(mol, nullptr, options).markGroupsWithOneForm(unique);
+        ASSERT_EQ(mol.edgeEnd(), unique.size());
+        int marked = 0;
+        for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+        {
+            EXPECT_TRUE(unique[e] == 0 || mol.getBondOrder(e) == 4) << e;
+            marked += unique[e];
+        }
+        EXPECT_EQ(c.marked, marked);
+        EXPECT_EQ(before, bondOrders(mol));
+    }
+}
+
 TEST(DearomatizerTest, NoAromaticBondsNoGroups)
 {
     Molecule mol;

@@ -456,6 +456,17 @@ namespace
             {"O=c1cccc[nH]1", "O=C1C=CC=CN1", "aromatic 0 double 3"},
             {"N=c1[nH]ccs1", "N=C1NC=CS1", "aromatic 0 double 2"},
             {"O=s1(=O)ccc2ccccc21", "O=S1(=O)C=CC2=CC=CC=C21", "aromatic 6 double 3"},
+            // Fused rings whose only Kekule form is quinoid: the model
+            // takes no ring of that form as aromatic, whatever the written
+            // bonds say of the benzene or imidazole ring.
+            {"O=c1nc2ccccc2c[nH]1", "O=C1NC=C2C=CC=CC2=N1", "aromatic 0 double 5"},
+            {"O=c1nc2ccccc2n[nH]1", "O=C1NN=C2C=CC=CC2=N1", "aromatic 0 double 5"},
+            {"O=c1cc2ccccc2c[nH]1", "O=C1C=C2C=CC=CC2=CN1", "aromatic 0 double 5"},
+            {"Cn1cnc2c(N)[nH]c(=O)nc21", "CN1C=NC2=C(N)NC(=O)N=C21", "aromatic 0 double 4"},
+            // Each group on its own: the phenyl ring, with two forms, stays
+            // aromatic beside the quinoid one.
+            {"O=c1nc2ccc(-c3ccccc3)cc2c[nH]1", "O=C1N=C2C=CC(C3=CC=CC=C3)=CC2=CN1", "aromatic 6 double 5"},
+            {"O=c1nc2ccccc2c[nH]1.c1ccccc1", "O=C1N=C2C=CC=CC2=CN1.C1=CC=CC=C1", "aromatic 6 double 5"},
             // Aromatic rings stay aromatic.
             {"c1ccc2[nH]ccc2c1", "C1=CC=C2NC=CC2=C1", "aromatic 10 double 0"},
         };
@@ -467,8 +478,12 @@ namespace
         }
 
         // What has no Kekule form, or no known hydrogens, keeps its bonds;
-        // ambiguous hydrogens are an error, as for restoring them.
+        // so does a group with more than one form where the model takes
+        // the form found otherwise than the written bonds (the outer
+        // benzene ring has two); ambiguous hydrogens are an error, as for
+        // restoring them.
         EXPECT_EQ("aromatic 5 double 0", bondsFromKekule("c1cccc1"));
+        EXPECT_EQ("aromatic 16 double 1", bondsFromKekule("O=c1nc2c(ccc3ccccc32)c[nH]1"));
         EXPECT_EQ("aromatic 1 double 0", bondsFromKekule("c:c"));
         EXPECT_EQ("aromatic 7 double 0", bondsFromKekule("c1ccccnc1"));
         EXPECT_EQ("non-unique dearomatization: Dearomatization is not unique. Cannot restore hydrogens.",
@@ -521,6 +536,8 @@ namespace
             {"O=c1ccc2ccccc2o1", "O=C1C=CC2=CC=CC=C2O1", "aromatic 6 double 2 atoms 6", "aromatic 6 double 2"},
             {"O=c1cccc[nH]1", "O=C1C=CC=CN1", "aromatic 0 double 3 atoms 0", "aromatic 0 double 3"},
             {"S=c1[nH]c2ccccc2s1", "S=C1NC2=CC=CC=C2S1", "aromatic 6 double 1 atoms 6", "aromatic 6 double 1"},
+            // The only Kekule form is quinoid: no ring stays aromatic.
+            {"O=c1nc2ccccc2c[nH]1", "O=C1NC=C2C=CC=CC2=N1", "aromatic 0 double 5 atoms 0", "aromatic 0 double 5"},
             // A substituent the query leaves open does not reach the ring.
             {"*c1ccc(=O)[nH]c1", "*C1=CNC(=O)C=C1", "aromatic 0 double 3 atoms 0", "aromatic 0 double 3"},
             // Aromatic rings stay as written.

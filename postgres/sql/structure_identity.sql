@@ -153,8 +153,51 @@ SELECT cond, b.* FROM unnest(ARRAY[
   $$m @ ('[R2]', '')::smarts$$]) AS cond, LATERAL both_ways(cond) b;
 DROP TABLE t;
 
--- Fused rings whose only Kekule form is quinoid, and fingerprints of one
--- structure in both spellings.
+-- Fused rings whose only Kekule form is quinoid take the model's verdict
+-- on that form, which leaves no ring aromatic: quinazolin-2(3H)-one and
+-- 1,2,4-benzotriazin-3(2H)-one find their other spelling by exact and
+-- substructure search, row by row in both directions.
+SELECT q, s, _exact_internal(q, s, '') AS exact, _sub_internal(q, s, '') AS sub
+  FROM (VALUES ('O=c1nc2ccccc2c[nH]1', 'O=C1NC=C2C=CC=CC2=N1'), ('O=C1NC=C2C=CC=CC2=N1', 'O=c1nc2ccccc2c[nH]1'),
+               ('O=c1nc2ccccc2n[nH]1', 'O=C1NN=C2C=CC=CC2=N1'), ('O=C1NN=C2C=CC=CC2=N1', 'O=c1nc2ccccc2n[nH]1'))
+       AS c(q, s);
+-- Both spellings of each (1, 2 and 3, 4) and of benzene (5, 6) stored:
+-- each spelling finds the rows of its structure by exact and substructure
+-- search, by both plans; benzene as SMARTS finds benzene alone, whatever
+-- the quinoid rows were written with.
+CREATE TABLE t (id int, m text);
+INSERT INTO t VALUES (1, 'O=c1nc2ccccc2c[nH]1'), (2, 'O=C1NC=C2C=CC=CC2=N1'),
+  (3, 'O=c1nc2ccccc2n[nH]1'), (4, 'O=C1NN=C2C=CC=CC2=N1'), (5, 'c1ccccc1'), (6, 'C1=CC=CC=C1');
+CREATE INDEX t_idx ON t USING vorzo (m);
+SELECT q.id, k.search, w.* FROM t q,
+  LATERAL unnest(ARRAY['exact', 'sub'],
+                 ARRAY[format('m @ (%L, %L)::exact', q.m, ''), format('m @ (%L, %L)::sub', q.m, '')])
+    WITH ORDINALITY AS k(search, cond, n),
+  LATERAL both_ways(k.cond) w
+  ORDER BY q.id, k.n;
+SELECT cond, b.* FROM unnest(ARRAY[$$m @ ('c1ccccc1', '')::smarts$$]) AS cond, LATERAL both_ways(cond) b;
+DROP TABLE t;
+-- One structure, one fingerprint of every type, as the index and the
+-- similarity search compute it, whatever the spelling.
+SELECT a, b, fingerprint(a, 'sim') = fingerprint(b, 'sim') AS sim, fingerprint(a, 'sub') = fingerprint(b, 'sub') AS sub,
+       fingerprint(a, 'sub-res') = fingerprint(b, 'sub-res') AS sub_res,
+       fingerprint(a, 'sub-tau') = fingerprint(b, 'sub-tau') AS sub_tau,
+       fingerprint(a, 'full') = fingerprint(b, 'full') AS full, fingerprint(a, '') = fingerprint(b, '') AS default_type
+  FROM (VALUES ('c1ccccc1', 'C1=CC=CC=C1'), ('Oc1ccc2ccccc2c1', 'OC1=CC=C2C=CC=CC2=C1'),
+               ('O=c1ccc2ccccc2o1', 'O=C1C=CC2=CC=CC=C2O1'),
+               ('O=c1nc2ccccc2c[nH]1', 'O=C1NC=C2C=CC=CC2=N1')) AS c(a, b);
+SELECT a, b, rfingerprint(a, 'sim') = rfingerprint(b, 'sim') AS sim, rfingerprint(a, 'sub') = rfingerprint(b, 'sub') AS sub,
+       rfingerprint(a, 'full') = rfingerprint(b, 'full') AS full
+  FROM (VALUES ('c1ccccc1O>>c1ccccc1OC', 'C1=CC=CC=C1O>>C1=CC=CC=C1OC'),
+               ('O=c1nc2ccccc2c[nH]1>>O=c1ccc2ccccc2o1', 'O=C1NC=C2C=CC=CC2=N1>>O=C1C=CC2=CC=CC=C2O1')) AS c(a, b);
+-- A structure that reads but cannot be aromatized (an aromatic oxygen with
+-- three bonds): the conversion's WARNING and NULL, or its ERROR under
+-- reject_invalid_structures.
+SELECT fingerprint('c1cc[o](C)cc1', 'full') IS NULL AS fp_null, rfingerprint('c1cc[o](C)cc1>>C', 'full') IS NULL AS rfp_null;
+UPDATE vorzo_config SET cvalue = '1' WHERE cname = 'reject_invalid_structures';
+SELECT fingerprint('c1cc[o](C)cc1', 'full');
+SELECT rfingerprint('c1cc[o](C)cc1>>C', 'full');
+UPDATE vorzo_config SET cvalue = '0' WHERE cname = 'reject_invalid_structures';
 
 -- Similarity and reaction searches over a table holding a structure the
 -- index leaves out: both plans give the same rows.

@@ -190,6 +190,35 @@ TEST(KolvoConvert, FingerprintHalves)
     EXPECT_EQ("fingerprint builder: unknown molecule fingerprint type: foo", coreError());
 }
 
+// As for a molecule: every molecule of the reaction is prepared as the
+// searches prepare it, so both spellings get one fingerprint.
+TEST(KolvoConvert, OneFingerprintWhateverTheSpelling)
+{
+    ConfiguredSession session;
+    const char* const pairs[][2] = {
+        {"c1ccccc1O>>c1ccccc1OC", "C1=CC=CC=C1O>>C1=CC=CC=C1OC"},
+        {"O=c1nc2ccccc2c[nH]1>>O=c1ccc2ccccc2o1", "O=C1NC=C2C=CC=CC2=N1>>O=C1C=CC2=CC=CC=C2O1"},
+    };
+    for (const auto& pair : pairs)
+        for (const char* type : {"sim", "sub", "full"})
+        {
+            SCOPED_TRACE(std::string(pair[0]) + " " + type);
+            int length = 0;
+            const char* fp = kolvoFingerprint(pair[0], (int)strlen(pair[0]), type, &length);
+            ASSERT_NE(nullptr, fp) << coreError();
+            std::string aromatic(fp, length);
+            fp = kolvoFingerprint(pair[1], (int)strlen(pair[1]), type, &length);
+            ASSERT_NE(nullptr, fp) << coreError();
+            EXPECT_EQ(aromatic, std::string(fp, length));
+        }
+
+    int length = 0;
+    EXPECT_EQ(nullptr, kolvoFingerprint("c1cc[o](C)cc1>>C", 16, "full", &length));
+    EXPECT_EQ("Dearomatization groups: atom_aromatic_connectivity < 0 on O having 3 drawn bonds, charge 0, and 0 radical "
+              "electrons",
+              coreError());
+}
+
 TEST(KolvoConvert, SettingsCheckAndUnreadableReactions)
 {
     struct Case

@@ -299,6 +299,37 @@ TEST(SulvoConvert, FingerprintTypes)
     EXPECT_EQ("fingerprint builder: unknown molecule fingerprint type: foo", coreError());
 }
 
+// The fingerprint is that of the structure as the searches prepare it: an
+// aromatic and a Kekule spelling get one fingerprint of every type, and a
+// structure that cannot be aromatized fails as an unreadable one does.
+TEST(SulvoConvert, OneFingerprintWhateverTheSpelling)
+{
+    ConfiguredSession session;
+    const char* const pairs[][2] = {
+        {"c1ccccc1", "C1=CC=CC=C1"},
+        {"O=c1ccc2ccccc2o1", "O=C1C=CC2=CC=CC=C2O1"},
+        {"O=c1nc2ccccc2c[nH]1", "O=C1NC=C2C=CC=CC2=N1"},
+    };
+    for (const auto& pair : pairs)
+        for (const char* type : {"sim", "sub", "sub-res", "sub-tau", "full"})
+        {
+            SCOPED_TRACE(std::string(pair[0]) + " " + type);
+            int length = 0;
+            const char* fp = sulvoFingerprint(pair[0], (int)strlen(pair[0]), type, &length);
+            ASSERT_NE(nullptr, fp) << coreError();
+            std::string aromatic(fp, length);
+            fp = sulvoFingerprint(pair[1], (int)strlen(pair[1]), type, &length);
+            ASSERT_NE(nullptr, fp) << coreError();
+            EXPECT_EQ(aromatic, std::string(fp, length));
+        }
+
+    int length = 0;
+    EXPECT_EQ(nullptr, sulvoFingerprint("c1cc[o](C)cc1", 13, "full", &length));
+    EXPECT_EQ("Dearomatization groups: atom_aromatic_connectivity < 0 on O having 3 drawn bonds, charge 0, and 0 radical "
+              "electrons",
+              coreError());
+}
+
 TEST(SulvoConvert, InchiAndKey)
 {
     ConfiguredSession session;
