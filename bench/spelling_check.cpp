@@ -20,26 +20,18 @@
 #include <string>
 #include <vector>
 
-#include "search_core/sulvo_core_c.h"
-#include "search_core/tests/default_settings.h"
-#include "search_core/vorzo_core_c.h"
+#include "bench/spelling_matches.h"
 
 namespace
 {
+
+using spelling::Record;
 
 struct Pair
 {
     std::string id;
     std::string aromatic;
     std::string kekule;
-};
-
-struct Record
-{
-    bool ok = false;
-    std::string cmf;
-    std::string xyz;
-    std::string fp;
 };
 
 struct Case
@@ -91,38 +83,6 @@ std::vector<Pair> readPairs(const char* path)
     return pairs;
 }
 
-Record prepareRecord(const std::string& text)
-{
-    Record record;
-    vorzoSetIndexRecordData(0, text.data(), (int)text.size());
-    if (sulvoIndexProcessSingleRecord() != 1)
-        return record;
-    const char *cmf, *xyz, *gross, *counted, *fp, *fp_sim;
-    int id, cmf_length, xyz_length, fp_length, sim_bits;
-    float mass;
-    if (sulvoIndexReadPreparedMolecule(&id, &cmf, &cmf_length, &xyz, &xyz_length, &gross, &counted, &fp, &fp_length,
-                                       &fp_sim, &mass, &sim_bits) != 1)
-        return record;
-    record.ok = true;
-    record.cmf.assign(cmf, cmf_length);
-    record.xyz.assign(xyz, xyz_length);
-    record.fp.assign(fp, fp_length);
-    return record;
-}
-
-// Every bit the query's screening fingerprint sets is set in the record's.
-bool passesScreening(const Record& record)
-{
-    const char* query = nullptr;
-    int length = 0;
-    if (sulvoGetQueryFingerprint(&query, &length) != 1 || length != (int)record.fp.size())
-        return false;
-    for (int i = 0; i < length; i++)
-        if ((query[i] & ~record.fp[i]) != 0)
-            return false;
-    return true;
-}
-
 const char* textMatch(const char* type, const std::string& query, const char* options, const std::string& target,
                       bool& hit)
 {
@@ -141,10 +101,9 @@ const char* recordMatch(const char* type, const std::string& query, const Record
         return "record refused";
     if (sulvoSetupMatch(type, query.c_str(), "") != 1)
         return "query refused";
-    if (std::string(type) != "EXACT" && !passesScreening(record))
+    if (std::string(type) != "EXACT" && !spelling::passesScreening(record))
         return "screened out";
-    int result = sulvoMatchTargetBinary(record.cmf.data(), (int)record.cmf.size(), record.xyz.data(),
-                                        (int)record.xyz.size());
+    int result = spelling::matchRecord(record);
     hit = result == 1;
     return result < 0 ? "record not read" : "";
 }
@@ -185,22 +144,14 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    vorzo_session_id session = vorzoAllocateSessionID();
-    vorzoSetSessionID(session);
-    vorzoSetContext(0);
-    setDatabaseDefaults();
-    // The rules a new database's table holds.
-    vorzoAddTautomerRule(1, "N,O,P,S,As,Se,Sb,Te", "N,O,P,S,As,Se,Sb,Te");
-    vorzoAddTautomerRule(2, "0C", "N,O,P,S");
-    vorzoAddTautomerRule(3, "1C", "N,O");
-    vorzoTautomerRulesReady(0, nullptr, nullptr);
+    vorzo_session_id session = spelling::openSession();
 
     Check sub_text{"sub text"}, sub_record{"sub record"}, exact_text{"exact text"}, exact_record{"exact record"},
         tau{"tau"}, exact_tau{"exact tau"}, sim{"sim"};
     vorzoIndexBegin();
     for (const Pair& pair : pairs)
     {
-        Record records[2] = {prepareRecord(pair.kekule), prepareRecord(pair.aromatic)};
+        Record records[2] = {spelling::prepareRecord(pair.kekule), spelling::prepareRecord(pair.aromatic)};
         for (int from_aromatic = 1; from_aromatic >= 0; from_aromatic--)
         {
             const std::string& query = from_aromatic ? pair.aromatic : pair.kekule;

@@ -6,8 +6,10 @@
 # finds, the WARNINGs each plan raised (a target it skipped), the rows the
 # plain match cannot load and those it loads but the tautomer match row by
 # row cannot (_sub_internal NULL), with the milliseconds of each plan and
-# the machine's load. QUERIES overrides the queries (separated by blanks).
-# Needs the extension installed (cmake --install).
+# the machine's load. QUERIES overrides the queries (separated by blanks);
+# EXACT_QUERIES (none by default) are run as exact tautomer searches the
+# same way, _exact_internal row by row. Needs the extension installed
+# (cmake --install).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/pg_cluster.sh"
@@ -16,6 +18,7 @@ trap pg_cluster_stop EXIT
 smiles_file=${1:-/usr/share/RDKit/Data/NCI/first_5K.smi}
 [ -f "$smiles_file" ] || { echo "no SMILES file $smiles_file" >&2; exit 1; }
 read -r -a queries <<<"${QUERIES:-NC=O CC(=O)C [OH]C=C c1ccccc1O O=C1CCCCC1}"
+read -r -a exact_queries <<<"${EXACT_QUERIES:-}"
 
 pg_cluster_start
 input="$PG_CLUSTER_DIR/smiles.txt"
@@ -52,18 +55,19 @@ run_plan() { # settings condition ids_file warnings_file
   echo $(((end - start) / 1000000))
 }
 
-printf '%-12s %7s %7s %9s %9s %9s %9s %10s %9s %8s %8s\n' query index seqscan only_idx only_seq \
+printf '%-12s %5s %7s %7s %9s %9s %9s %9s %10s %9s %8s %8s\n' query kind index seqscan only_idx only_seq \
   warn_idx warn_seq plain_null tau_null idx_ms seq_ms
-for q in "${queries[@]}"; do
-  cond="m @ ('$q', 'TAU')::sub"
+compare() { # query kind (sub or exact) row-by-row function
+  local q=$1 kind=$2 fn=$3 cond idx_ms seq_ms plain_null tau_null
+  cond="m @ ('$q', 'TAU')::$kind"
   idx_ms=$(run_plan "$through_index" "$cond" "$PG_CLUSTER_DIR/idx.ids" "$PG_CLUSTER_DIR/idx.warn")
   seq_ms=$(run_plan "$by_scan" "$cond" "$PG_CLUSTER_DIR/seq.ids" "$PG_CLUSTER_DIR/seq.warn")
   # Rows the plain match cannot load, and rows it loads whose tautomer
   # match row by row gives NULL.
   read -r plain_null tau_null < <(psql_at -F ' ' -c "SET client_min_messages = error" -c "SELECT
     count(*) FILTER (WHERE p IS NULL), count(*) FILTER (WHERE p IS NOT NULL AND tau IS NULL)
-    FROM (SELECT _sub_internal('$q', m, '') AS p, _sub_internal('$q', m, 'TAU') AS tau FROM t) AS r")
-  printf '%-12s %7d %7d %9d %9d %9d %9d %10d %9d %8d %8d\n' "$q" \
+    FROM (SELECT $fn('$q', m, '') AS p, $fn('$q', m, 'TAU') AS tau FROM t) AS r")
+  printf '%-12s %5s %7d %7d %9d %9d %9d %9d %10d %9d %8d %8d\n' "$q" "$kind" \
     "$(wc -l <"$PG_CLUSTER_DIR/idx.ids")" "$(wc -l <"$PG_CLUSTER_DIR/seq.ids")" \
     "$(comm -23 <(sort "$PG_CLUSTER_DIR/idx.ids") <(sort "$PG_CLUSTER_DIR/seq.ids") | wc -l)" \
     "$(comm -13 <(sort "$PG_CLUSTER_DIR/idx.ids") <(sort "$PG_CLUSTER_DIR/seq.ids") | wc -l)" \
@@ -74,5 +78,7 @@ for q in "${queries[@]}"; do
   comm -3 <(sort "$PG_CLUSTER_DIR/idx.ids") <(sort "$PG_CLUSTER_DIR/seq.ids") | tr -d '\t' | awk 'NR <= 5' |
     while read -r id; do echo "  differs: row $id $(psql_at -c "SELECT m FROM t WHERE id = $id")"; done
   { grep -h WARNING "$PG_CLUSTER_DIR/idx.warn" "$PG_CLUSTER_DIR/seq.warn" || true; } | sort | uniq -c | awk 'NR <= 5' | sed 's/^/  /'
-done
+}
+for q in "${queries[@]}"; do compare "$q" sub _sub_internal; done
+for q in "${exact_queries[@]}"; do compare "$q" exact _exact_internal; done
 echo "load: $(uptime)"
