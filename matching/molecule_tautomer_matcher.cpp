@@ -4,6 +4,9 @@
 
 #include <climits>
 
+#include "base/reusable_variables_pool.h"
+#include "graph/embedding_enumerator.h"
+#include "matching/molecule_substructure_matcher.h"
 #include "matching/molecule_tautomer_utils.h"
 #include "molecule/molecule.h"
 #include "molecule/query_molecule.h"
@@ -82,6 +85,7 @@ void MoleculeTautomerMatcher::setQuery(BaseMolecule& query)
     _query->clone(query, nullptr, nullptr, 0);
     // The copy numbers its atoms without gaps; its own decomposition is the
     // one the search reads, whatever gaps the given query had.
+    _queryComponents.free();
     _queryComponents.create(_query.ref());
     _queryComponents->decompose();
 }
@@ -91,6 +95,8 @@ bool MoleculeTautomerMatcher::find()
     if (_query.get() == nullptr)
         throw Error("no query set");
     if (!_substructure && countNonHydrogens(_query.ref()) != countNonHydrogens(*_searchTarget))
+        return false;
+    if (!_substructure && !_ringChain && !_skeletonsAlike())
         return false;
 
     const PtrArray<TautomerRule>& rules = _rules != nullptr ? *_rules : _noRules;
@@ -111,6 +117,65 @@ bool MoleculeTautomerMatcher::find()
     if (highlight)
         _highlight();
     return true;
+}
+
+namespace
+{
+    bool sameElement(Graph& subgraph, Graph& supergraph, const int* /*core_sub*/, int sub_idx, int super_idx,
+                     void* /*userdata*/)
+    {
+        return static_cast<BaseMolecule&>(subgraph).getAtomNumber(sub_idx) ==
+               static_cast<BaseMolecule&>(supergraph).getAtomNumber(super_idx);
+    }
+
+    int acceptEmbedding(Graph& /*subgraph*/, Graph& /*supergraph*/, int* /*core_sub*/, int* /*core_super*/,
+                        void* /*userdata*/)
+    {
+        return 0;
+    }
+
+    // The bonds between atoms the search does not ignore.
+    int countKeptBonds(BaseMolecule& molecule, const Array<int>& ignored)
+    {
+        int count = 0;
+        for (int e = molecule.edgeBegin(); e != molecule.edgeEnd(); e = molecule.edgeNext(e))
+        {
+            const Edge& edge = molecule.getEdge(e);
+            if (ignored[edge.beg] != -3 && ignored[edge.end] != -3)
+                count++;
+        }
+        return count;
+    }
+} // namespace
+
+// Without ring-chain steps a chain changes hydrogens and bond orders only:
+// an exact match maps the atoms the search keeps one to one, element to
+// element and bond to bond. Where the skeletons differ the chain search
+// would try every chain before it gives up; this test is far cheaper.
+bool MoleculeTautomerMatcher::_skeletonsAlike()
+{
+    BaseMolecule& query = _query.ref();
+    BaseMolecule& target = *_searchTarget;
+    POOLED_LOCAL(Array<int>, query_ignored);
+    POOLED_LOCAL(Array<int>, target_ignored);
+    query_ignored.clear_resize(query.vertexEnd());
+    target_ignored.clear_resize(target.vertexEnd());
+    MoleculeSubstructureMatcher::markIgnoredHydrogens(query, query_ignored.ptr(), -1, -3);
+    MoleculeSubstructureMatcher::markIgnoredHydrogens(target, target_ignored.ptr(), -1, -3);
+    if (countKeptBonds(query, query_ignored) != countKeptBonds(target, target_ignored))
+        return false;
+
+    EmbeddingEnumerator enumerator(target);
+    enumerator.setSubgraph(query);
+    for (int i = query.vertexBegin(); i != query.vertexEnd(); i = query.vertexNext(i))
+        if (query_ignored[i] == -3)
+            enumerator.ignoreSubgraphVertex(i);
+    for (int i = target.vertexBegin(); i != target.vertexEnd(); i = target.vertexNext(i))
+        if (target_ignored[i] == -3)
+            enumerator.ignoreSupergraphVertex(i);
+    enumerator.cb_match_vertex = sameElement;
+    enumerator.cb_embedding = acceptEmbedding;
+    return enumerator.process() == 0;
 }
 
 void MoleculeTautomerMatcher::_highlight()

@@ -33,7 +33,7 @@ public:
     // Bit n-1 of the mask enables rule n (taken modulo 32).
     void setRules(int rules_mask, bool force_hydrogens, bool ring_chain, TautomerMethod method);
     // Copies the query (a query molecule in substructure mode, a molecule in
-    // exact mode); once per matcher, before find.
+    // exact mode), replacing the one set before; before find.
     void setQuery(BaseMolecule& query);
 
     bool find();
@@ -56,6 +56,7 @@ private:
 
     static bool _checkRules(TautomerSearchContext& context, int first_query, int first_target, int last_query,
                             int last_target);
+    bool _skeletonsAlike();
     void _highlight();
 
     bool _substructure;

@@ -5,6 +5,7 @@
 
 #include "base/auto_ptr.h"
 #include "base/cancellation_handler.h"
+#include "base/obj_array.h"
 #include "base/reusable_variables_pool.h"
 #include "graph/cycle_enumerator.h"
 #include "molecule/base_molecule.h"
@@ -578,40 +579,34 @@ void MoleculeAromatizer::_restoreWrittenBondsUnlessOneForm(Molecule& molecule, c
             molecule.setBondOrder(e, kekulized[e], true);
 }
 
-bool MoleculeAromatizer::kekulizeUnconfirmedBonds(Molecule& molecule, const AromaticityOptions& options)
+void MoleculeAromatizer::kekuleForms(Molecule& molecule, const AromaticityOptions& options, int limit,
+                                     PtrArray<Molecule>& forms)
 {
+    forms.clear();
     bool found = false;
     if (!hasOnlyRingAromaticBonds(molecule, found) || !found || molecule.rgroups.getRGroupCount() > 0)
-        return false;
-    POOLED_LOCAL(Molecule, decided);
-    decided.clone_KeepIndices(molecule, 0);
+        return;
+    POOLED_LOCAL(Molecule, source);
+    POOLED_LOCAL(Array<int>, bonds);
+    ObjArray<Array<char>> orders;
+    source.clone_KeepIndices(molecule, 0);
     try
     {
-        aromatizeBondsFromKekule(decided, options);
+        source.restoreAromaticHydrogens(true);
     }
     catch (NonUniqueDearomatizationException&)
     {
-        return false;
+        return;
     }
-
-    bool changed = false;
-    for (int e = molecule.edgeBegin(); e != molecule.edgeEnd() && !changed; e = molecule.edgeNext(e))
-        changed = molecule.getBondOrder(e) == BOND_AROMATIC && decided.getBondOrder(e) != BOND_AROMATIC;
-    if (!changed)
-        return false;
-    // The hydrogens the Kekule form was found with, so that the atoms keep
-    // them when their bonds change.
-    for (int v = molecule.vertexBegin(); v != molecule.vertexEnd(); v = molecule.vertexNext(v))
+    MoleculeDearomatizer::enumerateForms(source, options, limit, bonds, orders);
+    for (int k = 0; k < orders.size(); k++)
     {
-        if (molecule.isRSite(v) || molecule.isPseudoAtom(v) || molecule.isTemplateAtom(v))
-            continue;
-        if (molecule.getImplicitH_NoThrow(v, -1) < 0 && decided.getImplicitH_NoThrow(v, -1) >= 0)
-            molecule.setImplicitH(v, decided.getImplicitH(v));
+        AutoPtr<Molecule> form(new Molecule());
+        form->clone_KeepIndices(source, 0);
+        for (int i = 0; i < bonds.size(); i++)
+            form->setBondOrder(bonds[i], orders[k][i], true);
+        forms.add(form.release());
     }
-    for (int e = molecule.edgeBegin(); e != molecule.edgeEnd(); e = molecule.edgeNext(e))
-        if (molecule.getBondOrder(e) == BOND_AROMATIC && decided.getBondOrder(e) != BOND_AROMATIC)
-            molecule.setBondOrder(e, decided.getBondOrder(e), true);
-    return true;
 }
 
 void MoleculeAromatizer::findAromaticAtoms(BaseMolecule& molecule, Array<int>* atoms, Array<int>* bonds, const AromaticityOptions& options)
@@ -866,8 +861,10 @@ bool QueryMoleculeAromatizer::aromatizeBondsFromKekule(QueryMolecule& query, con
 // and the query has no R-groups. Hydrogen counts are those the query fixes.
 // Other atoms become pseudo atoms when their element is open, and bonds of
 // open order single bonds: neither reaches the written rings' electrons.
-// False, with the skeleton undefined, for any other query.
-bool QueryMoleculeAromatizer::_buildKekuleSkeleton(QueryMolecule& query, Molecule& skeleton, Array<int>& atom_of)
+// False, with the skeleton undefined, for any other query, and for one
+// without written aromatic bonds unless any_query is set.
+bool QueryMoleculeAromatizer::_buildKekuleSkeleton(QueryMolecule& query, Molecule& skeleton, Array<int>& atom_of,
+                                                   bool any_query)
 {
     if (query.rgroups.getRGroupCount() > 0)
         return false;
@@ -885,7 +882,7 @@ bool QueryMoleculeAromatizer::_buildKekuleSkeleton(QueryMolecule& query, Molecul
         in_group[edge.beg] = in_group[edge.end] = 1;
         found = true;
     }
-    if (!found)
+    if (!found && !any_query)
         return false;
 
     skeleton.clear();
@@ -952,7 +949,7 @@ bool QueryMoleculeAromatizer::kekulizeUnconfirmedBonds(QueryMolecule& query, con
     // molecule takes) stays as written, as one the dearomatizer refuses.
     try
     {
-        if (!_buildKekuleSkeleton(query, skeleton, atom_of))
+        if (!_buildKekuleSkeleton(query, skeleton, atom_of, false))
             return false;
         MoleculeAromatizer::aromatizeBondsFromKekule(skeleton, options);
     }
@@ -995,6 +992,110 @@ bool QueryMoleculeAromatizer::kekulizeUnconfirmedBonds(QueryMolecule& query, con
         query.resetAtom(v, tree.release());
     }
     return true;
+}
+
+void QueryMoleculeAromatizer::kekuleForms(QueryMolecule& query, const AromaticityOptions& options, int limit,
+                                          PtrArray<QueryMolecule>& forms)
+{
+    forms.clear();
+    POOLED_LOCAL(Molecule, skeleton);
+    POOLED_LOCAL(Array<int>, atom_of);
+    POOLED_LOCAL(Array<int>, bonds);
+    ObjArray<Array<char>> orders;
+    try
+    {
+        if (!_buildKekuleSkeleton(query, skeleton, atom_of, true))
+            return;
+        MoleculeAromatizer::aromatizeBondsFromKekule(skeleton, options);
+        if (!_aromaticPartIsDefinite(query, skeleton, atom_of))
+            return;
+        MoleculeDearomatizer::enumerateForms(skeleton, options, limit, bonds, orders);
+    }
+    catch (CancellationError&)
+    {
+        throw;
+    }
+    catch (Exception&)
+    {
+        return;
+    }
+    // No form: the bonds the model did not keep aromatic may still have
+    // changed, which one copy takes.
+    int count = orders.size() > 0 ? orders.size() : 1;
+    POOLED_LOCAL(Molecule, kekule);
+    for (int k = 0; k < count; k++)
+    {
+        kekule.clear();
+        kekule.clone_KeepIndices(skeleton, 0);
+        for (int i = 0; i < bonds.size() && k < orders.size(); i++)
+            kekule.setBondOrder(bonds[i], orders[k][i], true);
+        AutoPtr<QueryMolecule> form(new QueryMolecule());
+        form->clone_KeepIndices(query, 0);
+        // One form may be the query as written; without forms a copy that
+        // changes nothing is none.
+        if (!_takeSkeletonForm(*form.get(), kekule, atom_of) && orders.size() == 0)
+            return;
+        forms.add(form.release());
+    }
+}
+
+// Whether every atom of the skeleton's aromatic bonds stands for a query
+// atom whose bonds all have definite orders (the skeleton took an open one
+// as single, which may have made the ring aromatic or not).
+bool QueryMoleculeAromatizer::_aromaticPartIsDefinite(QueryMolecule& query, Molecule& skeleton, const Array<int>& atom_of)
+{
+    for (int e = query.edgeBegin(); e != query.edgeEnd(); e = query.edgeNext(e))
+    {
+        if (query.getBondOrder(e) != -1)
+            continue;
+        const Edge& edge = query.getEdge(e);
+        int ends[] = {atom_of[edge.beg], atom_of[edge.end]};
+        for (int atom : ends)
+        {
+            const Vertex& vertex = skeleton.getVertex(atom);
+            for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
+                if (skeleton.getBondOrder(vertex.neiEdge(i)) == BOND_AROMATIC)
+                    return false;
+        }
+    }
+    return true;
+}
+
+// Every query bond takes the skeleton's order where it differs and is no
+// aromatic order, and the atoms of the changed bonds left without aromatic
+// bonds lose the aromatic constraint; false when no bond changes.
+bool QueryMoleculeAromatizer::_takeSkeletonForm(QueryMolecule& query, Molecule& skeleton, const Array<int>& atom_of)
+{
+    POOLED_LOCAL(Array<char>, touched);
+    touched.clear_resize(query.vertexEnd());
+    touched.zerofill();
+    bool changed = false;
+    for (int e = query.edgeBegin(); e != query.edgeEnd(); e = query.edgeNext(e))
+    {
+        int written = query.getBondOrder(e);
+        const Edge& edge = query.getEdge(e);
+        int order = skeleton.getBondOrder(skeleton.findEdgeIndex(atom_of[edge.beg], atom_of[edge.end]));
+        if (written == -1 || order == BOND_AROMATIC || order == written)
+            continue;
+        setQueryBondOrder(query, e, order);
+        touched[edge.beg] = touched[edge.end] = 1;
+        changed = true;
+    }
+    for (int v = query.vertexBegin(); v != query.vertexEnd(); v = query.vertexNext(v))
+    {
+        if (!touched[v] || query.getAtomAromaticity(v) != ATOM_AROMATIC)
+            continue;
+        const Vertex& vertex = query.getVertex(v);
+        bool aromatic = false;
+        for (int i = vertex.neiBegin(); i != vertex.neiEnd() && !aromatic; i = vertex.neiNext(i))
+            aromatic = query.getBondOrder(vertex.neiEdge(i)) == BOND_AROMATIC;
+        if (aromatic)
+            continue;
+        AutoPtr<QueryMolecule::Atom> tree(query.releaseAtom(v));
+        tree->removeConstraints(QueryMolecule::ATOM_AROMATICITY);
+        query.resetAtom(v, tree.release());
+    }
+    return changed;
 }
 
 bool QueryMoleculeAromatizer::_aromatizeBondsFuzzy(QueryMolecule& query, const AromaticityOptions& options)

@@ -7,6 +7,7 @@
 #include "base/array.h"
 #include "base/exception.h"
 #include "base/local_variables_pool.h"
+#include "base/ptr_array.h"
 
 namespace tarvic
 {
@@ -160,13 +161,16 @@ public:
     // where a count stays unknown, and for an aromatic bond outside rings
     // or a molecule with R-groups.
     static bool aromatizeBondsFromKekule(Molecule& molecule, const AromaticityOptions& options);
-    // Only the written aromatic bonds that aromatizeBondsFromKekule would
-    // not leave aromatic get their Kekule orders (and their atoms the
-    // hydrogen counts found with them); the other bonds stay as written and
-    // nothing is aromatized. For a molecule that a matcher takes as written
-    // rather than aromatized. False when nothing changed, also where the
-    // hydrogens are ambiguous.
-    static bool kekulizeUnconfirmedBonds(Molecule& molecule, const AromaticityOptions& options);
+    // Copies of the molecule, each written Kekule in one Kekule form of its
+    // aromatic bonds, with the hydrogen counts of the aromatic atoms; at
+    // most limit of them, none where the molecule has no aromatic bond with
+    // a form or its hydrogens are ambiguous. For a query whose hydrogens
+    // must move through its rings (the tautomer search): a chain follows
+    // the single and double bonds of one form, and which forms let the
+    // chains explain a target differs from target to target, so the
+    // search tries each.
+    static void kekuleForms(Molecule& molecule, const AromaticityOptions& options, int limit,
+                            PtrArray<Molecule>& forms);
 
     // Marks with 1 the atoms and bonds of molecule that an aromatized copy
     // of it has on aromatic bonds; the molecule itself is left unchanged.
@@ -247,6 +251,17 @@ public:
     // aromatic bonds lose the aromatic constraint (as though written Kekule),
     // and nothing is aromatized. False when nothing changed.
     static bool kekulizeUnconfirmedBonds(QueryMolecule& query, const AromaticityOptions& options);
+    // As for a molecule (MoleculeAromatizer::kekuleForms), for a query as
+    // written: its molecule skeleton is aromatized as a molecule is
+    // (aromatizeBondsFromKekule, whatever the spelling), and each copy of
+    // the query takes the skeleton's bonds in one Kekule form of its
+    // aromatic groups (one copy where no group has a form but the model
+    // kekulized written aromatic bonds); atoms left without aromatic bonds
+    // lose the aromatic constraint, as though written Kekule. None where
+    // nothing changes, or the skeleton cannot be built or kekulized or its
+    // aromatic rings reach a bond of open order.
+    static void kekuleForms(QueryMolecule& query, const AromaticityOptions& options, int limit,
+                            PtrArray<QueryMolecule>& forms);
 
     // Both passes and the R-group fragments; additional_atom is a fragment's
     // temporary R-site (-1 at the top level).
@@ -265,7 +280,9 @@ protected:
 
     PiValue _getPiLabel(int atom);
 
-    static bool _buildKekuleSkeleton(QueryMolecule& query, Molecule& skeleton, Array<int>& atom_of);
+    static bool _buildKekuleSkeleton(QueryMolecule& query, Molecule& skeleton, Array<int>& atom_of, bool any_query);
+    static bool _aromaticPartIsDefinite(QueryMolecule& query, Molecule& skeleton, const Array<int>& atom_of);
+    static bool _takeSkeletonForm(QueryMolecule& query, Molecule& skeleton, const Array<int>& atom_of);
 
     QueryMolecule& _query;
     Array<PiValue>& _pi_ranges;

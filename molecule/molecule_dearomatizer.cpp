@@ -1,8 +1,10 @@
 #include "molecule/molecule_dearomatizer.h"
 
 #include "base/bit_array.h"
+#include "base/cancellation_handler.h"
 #include "base/pool.h"
 #include "base/reusable_variables_pool.h"
+#include "molecule/dearomatization_matcher.h"
 #include "molecule/dearomatizer.h"
 #include "molecule/molecule.h"
 #include "molecule/molecule_arom.h"
@@ -156,6 +158,75 @@ bool MoleculeDearomatizer::kekuleConnectivity(Molecule& molecule, Array<int>& co
         if (connectivity[v] <= 0)
             connectivity[v] = -1;
     return result;
+}
+
+// A depth-first walk over the bonds: each is fixed double, then single,
+// where the bonds fixed before it allow; the matcher keeps a form that
+// agrees with every fix, so each walk down reaches a form. An explicit
+// stack of positions: the bonds of a large query do not deepen the call
+// stack.
+void MoleculeDearomatizer::enumerateForms(Molecule& molecule, const AromaticityOptions& options, int limit,
+                                          Array<int>& bonds, ObjArray<Array<char>>& forms)
+{
+    bonds.clear();
+    forms.clear();
+    if (limit <= 0)
+        return;
+    DearomatizationsStorage storage;
+    _enumerate(molecule, options, storage);
+    for (int g = 0; g < storage.getGroupsCount(); g++)
+    {
+        if (storage.getGroupDearomatizationsCount(g) == 0)
+            continue;
+        const int* group_bonds = storage.getGroupBonds(g);
+        for (int i = 0; i < storage.getGroupBondsCount(g); i++)
+            bonds.push(group_bonds[i]);
+    }
+    if (bonds.size() == 0)
+        return;
+
+    DearomatizationMatcher matcher(storage, molecule, nullptr);
+    CancellationHandler* handler = getCancellationHandler();
+    POOLED_LOCAL(Array<char>, tried);
+    POOLED_LOCAL(Array<char>, orders);
+    tried.clear_resize(bonds.size());
+    tried.zerofill();
+    orders.clear_resize(bonds.size());
+    int depth = 0;
+    int steps = 0;
+    while (depth >= 0)
+    {
+        // As often as the dearomatizer's own enumeration looks.
+        if (handler != nullptr && ++steps % 100 == 0 && handler->isCancelled())
+        {
+            const char* message = handler->cancelledRequestMessage();
+            throw Dearomatizer::TimeoutException("%s", message != nullptr ? message : "");
+        }
+        if (depth == bonds.size())
+        {
+            forms.push().copy(orders);
+            if (forms.size() >= limit)
+                return;
+            matcher.unfixBond(bonds[--depth]);
+            continue;
+        }
+        bool fixed = false;
+        while (tried[depth] < 2 && !fixed)
+        {
+            char order = tried[depth]++ == 0 ? 2 : 1;
+            fixed = matcher.isAbleToFixBond(bonds[depth], order) && matcher.fixBond(bonds[depth], order);
+            if (fixed)
+                orders[depth] = order;
+        }
+        if (fixed)
+        {
+            depth++;
+            continue;
+        }
+        tried[depth] = 0;
+        if (--depth >= 0)
+            matcher.unfixBond(bonds[depth]);
+    }
 }
 
 // Per atom, the order sum of its drawn bonds with each aromatic bond of a

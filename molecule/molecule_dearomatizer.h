@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/array.h"
+#include "base/obj_array.h"
 
 namespace tarvic
 {
@@ -31,6 +32,13 @@ public:
     // hydrogens, no attachment listings); -1 for atoms of no group. True
     // when every group had a form.
     static bool kekuleConnectivity(Molecule& molecule, Array<int>& connectivity);
+    // The Kekule forms of the molecule's aromatic bonds, at most limit of
+    // them, for a search that must try each: bonds receives the aromatic
+    // bonds of the groups that have a form, and each form the order (1 or
+    // 2) of each of them, in that order. The aromatic atoms must have their
+    // hydrogen counts; the molecule is left as it is.
+    static void enumerateForms(Molecule& molecule, const AromaticityOptions& options, int limit, Array<int>& bonds,
+                               ObjArray<Array<char>>& forms);
 
     MoleculeDearomatizer(Molecule& molecule, DearomatizationsStorage& storage);
 

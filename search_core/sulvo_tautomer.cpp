@@ -25,11 +25,12 @@ namespace vorzo_core
 namespace
 {
 const int HYDROGEN = 1;
+const int BOND_AROMATIC = 4;
 }
 
 SulvoTautomer::SulvoTautomer(VorzoContext& context)
     : keep_bond_orders(false), _rules(0), _force_hydrogens(false), _ring_chain(false), _substructure(false),
-      _context(&context), _query_gross_ready(false), _query_fp_ready(false)
+      _context(&context), _query_aromatic(false), _query_gross_ready(false), _query_fp_ready(false)
 {
 }
 
@@ -79,20 +80,30 @@ void SulvoTautomer::loadQuery(Scanner& scanner)
 {
     MoleculeAutoLoader loader(scanner);
     _context->setLoaderSettings(loader);
+    _query_forms.clear();
+    _query.reset(nullptr);
     if (_substructure)
     {
         AutoPtr<QueryMolecule> query(new QueryMolecule());
         loader.loadQueryMolecule(*query.get());
-        kekulizeUnconfirmedBonds(*query.get());
+        tautomerQueryForms(*query.get(), _query_forms);
+        aromatizeForMatching(*query.get());
         _query.reset(query.release());
     }
     else
     {
         AutoPtr<Molecule> query(new Molecule());
         loader.loadMolecule(*query.get());
-        kekulizeUnconfirmedBonds(*query.get());
+        // The chains compare hydrogen counts: a query whose aromatic
+        // hydrogens cannot be placed is refused here, not at every target.
+        Molecule::checkForConsistency(*query.get());
+        aromatizeForMatching(*query.get());
+        tautomerQueryForms(*query.get(), _query_forms);
         _query.reset(query.release());
     }
+    _query_aromatic = false;
+    for (int e = _query->edgeBegin(); e != _query->edgeEnd() && !_query_aromatic; e = _query->edgeNext(e))
+        _query_aromatic = _query->getBondOrder(e) == BOND_AROMATIC;
     _query_gross_ready = false;
     _query_fp_ready = false;
 }
@@ -132,8 +143,11 @@ const unsigned char* SulvoTautomer::getQueryFingerprint()
     {
         const MoleculeFingerprintParameters& parameters = _context->fp_parameters;
         checkFingerprintLayout(parameters);
+        // A form, as the matcher gets it: the hydrogen counts only an
+        // aromatic spelling states are no conditions there.
+        BaseMolecule& query = _query_forms.size() > 0 ? *_query_forms[0] : *_query.get();
         POOLED_LOCAL(QueryMolecule, copy);
-        copy.clone(*_query.get(), nullptr, nullptr, 0);
+        copy.clone(query, nullptr, nullptr, 0);
         aromatizeForMatching(copy);
         MoleculeFingerprintBuilder builder(copy, parameters);
         builder.parseFingerprintType("sub-tau", true);
@@ -190,8 +204,22 @@ bool SulvoTautomer::_match(bool highlight)
     matcher.setRulesList(&_context->tautomer_rules);
     matcher.setRules(_rules, _force_hydrogens, _ring_chain, RSMARTS);
     matcher.highlight = highlight;
-    matcher.setQuery(*_query.get());
-    return matcher.find();
+    // The aromatic rings matched as such first: most targets that match
+    // do so at once, and the chains through the Kekule forms, which can
+    // take long on large conjugated targets, run only where that fails.
+    if (_query_aromatic || _query_forms.size() == 0)
+    {
+        matcher.setQuery(*_query.get());
+        if (matcher.find())
+            return true;
+    }
+    for (int i = 0; i < _query_forms.size(); i++)
+    {
+        matcher.setQuery(*_query_forms[i]);
+        if (matcher.find())
+            return true;
+    }
+    return false;
 }
 
 bool SulvoTautomer::matchLoadedTarget()

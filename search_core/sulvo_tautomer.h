@@ -7,6 +7,7 @@
 #include "base/array.h"
 #include "base/auto_ptr.h"
 #include "base/exception.h"
+#include "base/ptr_array.h"
 #include "molecule/base_molecule.h"
 #include "molecule/molecule.h"
 
@@ -40,9 +41,9 @@ public:
     void setParams(int rules, bool force_hydrogens, bool ring_chain, bool substructure);
 
     // A query molecule for the substructure search, a molecule for the
-    // exact one; neither aromatized nor checked, but written aromatic bonds
-    // the model does not take as aromatic get their Kekule orders, as in the
-    // targets.
+    // exact one (whose aromatic hydrogens must be placeable). The model
+    // decides which of its rings are aromatic, as for the targets; the
+    // match tries it aromatized, then in each Kekule form of those rings.
     void loadQuery(tarvic::Scanner& scanner);
     void loadQuery(const tarvic::Array<char>& buffer);
     void loadQuery(const char* text);
@@ -94,6 +95,12 @@ private:
     bool _substructure;
     VorzoContext* _context;
     tarvic::AutoPtr<tarvic::BaseMolecule> _query;
+    // The query written in each of its Kekule forms; empty where it has
+    // none (it is matched as it is).
+    tarvic::PtrArray<tarvic::BaseMolecule> _query_forms;
+    // The aromatized query keeps aromatic rings, which the match tries
+    // before the forms.
+    bool _query_aromatic;
     tarvic::Molecule _target;
     tarvic::Array<char> _query_gross_str;
     tarvic::Array<unsigned char> _query_fp;

@@ -152,6 +152,50 @@ TEST(MoleculeTautomerMatcherTest, ExactModeFollowsChains)
     EXPECT_FALSE(plain.find());
 }
 
+// Exact mode without ring-chain steps maps skeleton onto skeleton: the same
+// atoms bonded otherwise are no tautomers, with as many bonds or not. With
+// ring-chain steps a ring may open.
+TEST(MoleculeTautomerMatcherTest, ExactModeKeepsTheSkeleton)
+{
+    EXPECT_FALSE(exact("O=C1C=CC=CN1", "Oc1cccnc1"));
+    EXPECT_FALSE(exact("CC(O)=CC", "CCCC=O"));
+    EXPECT_TRUE(exact("CC(O)=CC", "CC(=O)CC"));
+    EXPECT_FALSE(exact("O=CCCCCO", "OC1CCCCO1"));
+
+    Molecule query, target;
+    loadTarget("O=CCCCCO", query);
+    loadTarget("OC1CCCCO1", target);
+    MoleculeTautomerMatcher matcher(target, false);
+    matcher.setRules(0, false, true, BASIC);
+    matcher.setQuery(query);
+    EXPECT_TRUE(matcher.find());
+}
+
+// One matcher asks one target several queries in turn (the search core's
+// Kekule forms of one query, taken as written): each query set replaces
+// the one before.
+TEST(MoleculeTautomerMatcherTest, SetQueryReplacesTheQuery)
+{
+    Molecule target;
+    loadTarget("O=C1C=CC=CN1", target);
+    const struct
+    {
+        const char* query;
+        bool found;
+    } cases[] = {{"OC1=CC=CN=C1", false}, {"OC1=CC=CC=N1", true}, {"CCO", false}, {"OC1=NC=CC=C1", true}};
+    MoleculeTautomerMatcher matcher(target, false);
+    matcher.setRules(0, false, false, BASIC);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.query);
+        Molecule query;
+        BufferScanner scanner(c.query);
+        SmilesLoader(scanner).loadMolecule(query);
+        matcher.setQuery(query);
+        EXPECT_EQ(c.found, matcher.find());
+    }
+}
+
 TEST(MoleculeTautomerMatcherTest, ChainLimitGrowsWithTheTargetSize)
 {
     struct Case

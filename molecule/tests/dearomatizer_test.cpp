@@ -4,6 +4,7 @@
 // and the dearomatization matcher.
 #include "molecule/dearomatizer.h"
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "base/bit_array.h"
+#include "base/obj_array.h"
 #include "formats/canonical_smiles_saver.h"
 #include "formats/smiles_loader.h"
 #include "io/output.h"
@@ -558,6 +560,64 @@ TEST(MoleculeDearomatizerTest, AromatizedThenDearomatized)
         for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
             doubles += mol.getBondOrder(vertex.neiEdge(i)) == 2 ? 1 : 0;
         EXPECT_EQ(doubles, 1) << v;
+    }
+}
+
+// Every Kekule form once, up to the limit: each is a form (the molecule
+// written in it reads back consistent and aromatizes to the same rings),
+// and no two are alike.
+TEST(MoleculeDearomatizerTest, EnumeratesEveryForm)
+{
+    const struct
+    {
+        const char* smiles;
+        int limit;
+        int forms;
+    } cases[] = {
+        {"c1ccccc1", 16, 2},
+        {"c1ccc2ccccc2c1", 16, 3},
+        {"c1ccc2cc3ccccc3cc2c1", 16, 4},
+        {"c1ccc(-c2ccccc2)cc1", 16, 4},
+        {"c1cc[nH]c1", 16, 1},
+        {"Oc1ncnc2[nH]cnc12", 16, 2},
+        {"c1ccc2cc3ccccc3cc2c1", 3, 3},
+        {"c1ccccc1", 0, 0},
+        {"C1CCCCC1", 16, 0},
+        {"c1cccc1", 16, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.smiles) + " limit " + std::to_string(c.limit));
+        Molecule mol;
+        BufferScanner scanner(c.smiles);
+        SmilesLoader(scanner).loadMolecule(mol);
+        std::string error = errorOf([&] { mol.restoreAromaticHydrogens(true); });
+        int aromatic = 0;
+        for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+            aromatic += mol.getBondOrder(e) == 4 ? 1 : 0;
+        std::vector<int> before = bondOrders(mol);
+
+        Array<int> bonds;
+        ObjArray<Array<char>> found;
+        MoleculeDearomatizer::enumerateForms(mol, AromaticityOptions(AromaticityOptions::PLAIN), c.limit, bonds, found);
+        ASSERT_EQ(c.forms, found.size()) << error;
+        EXPECT_EQ(before, bondOrders(mol));
+        std::vector<std::string> seen;
+        for (int k = 0; k < found.size(); k++)
+        {
+            ASSERT_EQ(bonds.size(), found[k].size());
+            std::string orders(found[k].ptr(), found[k].size());
+            EXPECT_EQ(seen.end(), std::find(seen.begin(), seen.end(), orders)) << k;
+            seen.push_back(orders);
+            Molecule form;
+            form.clone_KeepIndices(mol, 0);
+            for (int i = 0; i < bonds.size(); i++)
+                form.setBondOrder(bonds[i], found[k][i], true);
+            EXPECT_EQ("no error", errorOf([&] { Molecule::checkForConsistency(form); })) << k;
+            form.aromatize(AromaticityOptions(AromaticityOptions::PLAIN));
+            EXPECT_EQ(before, bondOrders(form)) << k;
+            EXPECT_EQ(aromatic, bonds.size());
+        }
     }
 }
 

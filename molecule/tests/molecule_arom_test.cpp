@@ -567,40 +567,98 @@ namespace
         }
     }
 
-    // A molecule the tautomer matcher takes as written: only the written
-    // aromatic bonds the model does not confirm change, and nothing is
-    // aromatized.
-    TEST(MoleculeAromatizer, KekulizesOnlyUnconfirmedBonds)
+    // The tautomer search's forms of a molecule: one copy per Kekule form,
+    // each without aromatic bonds and with the hydrogens of its aromatic
+    // atoms, so that it reads back consistent.
+    TEST(MoleculeAromatizer, KekuleFormsOfAMolecule)
     {
-        struct Case
+        const struct
         {
             const char* smiles;
-            bool changed;
-            const char* bonds;
+            int forms;
+        } cases[] = {
+            {"Oc1ccccn1", 2},
+            {"Oc1ccc2ccccc2c1", 3},
+            {"Oc1ncnc2[nH]cnc12", 2},
+            {"O=C1C=CC=CN1", 0}, // nothing aromatic
+            {"c1ncnc1", 0},      // the hydrogen could sit on either nitrogen
+            {"c:c", 0},          // no ring
         };
-        const Case cases[] = {
-            {"O=c1ccc2ccccc2o1", true, "aromatic 6 double 2"},
-            {"O=c1cccc[nH]1", true, "aromatic 0 double 3"},
-            {"O=C1C=CC2=CC=CC=C2O1", false, "aromatic 0 double 5"},
-            {"c1ccccc1", false, "aromatic 6 double 0"},
-            {"c1ncnc1", false, "aromatic 5 double 0"},
-        };
-        for (const Case& c : cases)
+        for (const auto& c : cases)
         {
             SCOPED_TRACE(c.smiles);
             Molecule mol;
             BufferScanner scanner(c.smiles);
             SmilesLoader(scanner).loadMolecule(mol);
-            EXPECT_EQ(c.changed, MoleculeAromatizer::kekulizeUnconfirmedBonds(mol, AromaticityOptions(AromaticityOptions::PLAIN)));
-            int doubles = 0;
-            for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
-                doubles += mol.getBondOrder(e) == 2 ? 1 : 0;
-            EXPECT_EQ(c.bonds, "aromatic " + std::to_string(countAromaticBonds(mol)) + " double " + std::to_string(doubles));
-            // The hydrogens found with the Kekule form stay.
-            if (c.changed)
+            PtrArray<Molecule> forms;
+            MoleculeAromatizer::kekuleForms(mol, AromaticityOptions(AromaticityOptions::PLAIN), 16, forms);
+            ASSERT_EQ(c.forms, forms.size());
+            for (int k = 0; k < forms.size(); k++)
             {
-                EXPECT_EQ("no error", test::errorOf([&] { Molecule::checkForConsistency(mol); }));
+                EXPECT_EQ(0, countAromaticBonds(*forms[k])) << k;
+                EXPECT_EQ("no error", test::errorOf([&] { Molecule::checkForConsistency(*forms[k]); })) << k;
             }
+        }
+    }
+
+    // The forms of a query as written: the molecule model decides which
+    // rings are aromatic, so that the aromatic and the Kekule spelling of a
+    // structure give as many forms; each is written Kekule, its atoms free
+    // of the aromatic constraint.
+    TEST(QueryMoleculeAromatizer, KekuleFormsHangOnNoSpelling)
+    {
+        const struct
+        {
+            const char* aromatic;
+            const char* kekule;
+            int forms;
+        } cases[] = {
+            {"Oc1ccccn1", "OC1=NC=CC=C1", 2},
+            {"Oc1ccc2ccccc2c1", "OC1=CC2=CC=CC=C2C=C1", 3},
+            {"c1ccc2[nH]ncc2c1", "C1=CC2=C(NN=C2)C=C1", 2},
+            // The model does not take the ring as aromatic: one copy, with
+            // the Kekule bonds.
+            {"O=c1cccc[nH]1", "O=C1C=CC=CN1", 1},
+        };
+        for (const auto& c : cases)
+        {
+            for (const char* text : {c.aromatic, c.kekule})
+            {
+                SCOPED_TRACE(text);
+                QueryMolecule query;
+                BufferScanner scanner(text);
+                SmilesLoader(scanner).loadQueryMolecule(query);
+                PtrArray<QueryMolecule> forms;
+                QueryMoleculeAromatizer::kekuleForms(query, AromaticityOptions(AromaticityOptions::PLAIN), 16, forms);
+                if (text == c.kekule && c.forms == 1)
+                {
+                    // The Kekule spelling is that form already.
+                    EXPECT_EQ(0, forms.size());
+                    continue;
+                }
+                ASSERT_EQ(c.forms, forms.size());
+                for (int k = 0; k < forms.size(); k++)
+                {
+                    QueryMolecule& form = *forms[k];
+                    for (int e = form.edgeBegin(); e != form.edgeEnd(); e = form.edgeNext(e))
+                        EXPECT_NE(4, form.getBondOrder(e)) << k;
+                    for (int v = form.vertexBegin(); v != form.vertexEnd(); v = form.vertexNext(v))
+                        EXPECT_FALSE(form.getAtom(v).hasConstraint(QueryMolecule::ATOM_AROMATICITY)) << k;
+                }
+            }
+        }
+
+        // None: no ring, no Kekule form, ambiguous hydrogens, and a bond of
+        // open order at an aromatic ring.
+        for (const char* none : {"CCO", "c1cccc1", "c1ncnc1", "C~c1ccccc1"})
+        {
+            SCOPED_TRACE(none);
+            QueryMolecule query;
+            BufferScanner scanner(none);
+            SmilesLoader(scanner).loadQueryMolecule(query);
+            PtrArray<QueryMolecule> forms;
+            QueryMoleculeAromatizer::kekuleForms(query, AromaticityOptions(AromaticityOptions::PLAIN), 16, forms);
+            EXPECT_EQ(0, forms.size());
         }
     }
 

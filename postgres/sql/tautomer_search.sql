@@ -2,7 +2,8 @@
 -- chains pass through rings: every target the plain match loads is
 -- matched, row by row, through the index and by sequential scan, and the
 -- two plans give the same rows, for rows stored by the index build and by
--- inserts.
+-- inserts; and tautomer searches give one answer whatever the spelling of
+-- query and target.
 \set VERBOSITY terse
 CREATE EXTENSION vorzo;
 CREATE SCHEMA tautomer_search;
@@ -76,6 +77,59 @@ SELECT cond, b.* FROM unnest(ARRAY[
   $$m @ ('C=C(O)C', 'TAU R32')::exact$$,
   $$m @ ('C=C(O)C', 'TAU R4')::exact$$]) AS cond, LATERAL both_ways(cond) b;
 DELETE FROM vorzo_tau_config WHERE rule_idx = 32;
+DROP TABLE t;
+
+-- One answer whatever the spelling: 2-hydroxypyridine and 2-pyridone are
+-- tautomers, each written aromatic and Kekule (an NH with its hydrogen
+-- written or not); so are 6-hydroxypurine and hypoxanthine, 2-naphthol and
+-- its keto form, 2-hydroxyquinoline and 2-quinolinone, the chlorinated
+-- hydroquinone and its dione (in one Kekule form only are its two chains
+-- apart), 4- and 5-methylimidazole. Every target reads and is matched,
+-- never refused, and the tautomer search finds what the plain one finds.
+SELECT q, s, _exact_internal(q, s, 'TAU') AS exact_tau, _sub_internal(q, s, 'TAU') AS sub_tau,
+       _sub_internal(q, s, '') AS sub_plain
+  FROM (VALUES ('Oc1ccccn1', 'O=C1C=CC=CN1'),
+               ('Oc1ccccn1', 'O=c1cccc[nH]1'),
+               ('OC1=NC=CC=C1', 'O=C1C=CC=CN1'),
+               ('O=C1C=CC=CN1', 'Oc1ccccn1'),
+               ('O=c1cccc[nH]1', 'Oc1ccccn1'),
+               ('O=C1C=CC=C[NH]1', 'OC1=NC=CC=C1'),
+               ('O=c1cccc[nH]1', 'O=c1cccc[nH]1'),
+               ('O=c1cccc[nH]1', 'O=c1ccccn1C'),
+               ('O=C1C=CC=CN1', 'O=c1ccccn1C'),
+               ('O=C1C=CC=CN1', 'Oc1cccnc1'),
+               ('Oc1ncnc2[nH]cnc12', 'O=c1[nH]cnc2nc[nH]c12'),
+               ('OC1=NC=NC2=C1N=CN2', 'O=C1NC=NC2=C1NC=N2'),
+               ('Oc1ccc2ccccc2c1', 'O=C1C=CC2=CC=CC=C2C1'),
+               ('OC1=CC=C2C=CC=CC2=C1', 'O=C1C=CC2=CC=CC=C2C1'),
+               ('O=C1C=CC2=CC=CC=C2C1', 'Oc1ccc2ccccc2c1'),
+               ('Oc1ccc2ccccc2n1', 'O=c1ccc2ccccc2[nH]1'),
+               ('Oc1ccc(O)c(Cl)c1', 'O=C1C=CC(=O)C(Cl)C1'),
+               ('OC1=CC=C(O)C(Cl)=C1', 'O=C1C=CC(=O)C(Cl)C1'),
+               ('OC1=CC(Cl)=C(O)C=C1', 'O=C1C=CC(=O)C(Cl)C1'),
+               ('Cc1c[nH]cn1', 'Cc1cnc[nH]1'),
+               ('CC1=CNC=N1', 'CC1=CN=CN1'),
+               ('CC(=O)[NH]C', 'CC(O)=NC'),
+               ('c1ccccc1', 'Oc1ccccc1')) AS c(q, s);
+-- An exact query whose aromatic hydrogen could sit on either nitrogen is
+-- refused as the plain exact search refuses it, not at every target.
+SELECT failure($$SELECT _exact_internal('Cc1cncn1', 'Cc1cnc[nH]1', 'TAU')$$) AS ambiguous_exact_query;
+
+-- Through the index, by both plans, for rows stored by the build and by
+-- inserts: the spellings of one query select the same rows, and screening
+-- drops no row the match accepts.
+CREATE TABLE t (id int, m text);
+INSERT INTO t VALUES (1, 'Oc1ccccn1'), (2, 'O=C1C=CC=CN1'), (3, 'O=c1ccccn1C'), (4, 'Oc1cccnc1'),
+                     (5, 'O=c1[nH]cnc2nc[nH]c12');
+CREATE INDEX t_idx ON t USING vorzo (m);
+INSERT INTO t VALUES (6, 'OC1=NC=NC2=C1N=CN2'), (7, 'O=C1C=CC2=CC=CC=C2C1'), (8, 'OC1=CC2=CC=CC=C2C=C1'),
+                     (9, 'O=C1C=CC(=O)C(Cl)C1'), (10, 'Oc1ccc(O)c(Cl)c1');
+SELECT q, k, b.* FROM (VALUES ('Oc1ccccn1'), ('OC1=NC=CC=C1'), ('O=c1cccc[nH]1'), ('O=C1C=CC=CN1'),
+                              ('Oc1ncnc2[nH]cnc12'), ('OC1=NC=NC2=C1N=CN2'), ('O=C1NC=NC2=C1NC=N2'),
+                              ('Oc1ccc2ccccc2c1'), ('OC1=CC=C2C=CC=CC2=C1'),
+                              ('Oc1ccc(O)c(Cl)c1'), ('OC1=CC=C(O)C(Cl)=C1')) AS q(q)
+  CROSS JOIN (VALUES ('sub'), ('exact')) AS k(k),
+  LATERAL both_ways(format('m @ (%L, %L)::%s', q, 'TAU', k)) b;
 DROP TABLE t;
 DROP SCHEMA tautomer_search CASCADE;
 DROP EXTENSION vorzo;

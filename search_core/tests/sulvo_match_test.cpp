@@ -343,6 +343,109 @@ TEST(SulvoMatch, AromaticAndKekuleSpellingsFindEachOther)
     }
 }
 
+// A tautomer search answers alike whatever the spelling of the query and
+// of the target: aromatic or Kekule, in any Kekule form, an NH written
+// with its hydrogen or without. Every spelling of one structure against
+// every spelling of the other, both ways round, as text and as stored
+// record after the index's screening (the gross formula preselection for
+// the exact search).
+TEST(SulvoMatch, TautomerAnswersHangOnNoSpelling)
+{
+    MatchSession s;
+    markRulesReady();
+    const struct
+    {
+        std::vector<std::string> a;
+        std::vector<std::string> b;
+        int expected;
+    } cases[] = {
+        // 2-hydroxypyridine and 2-pyridone.
+        {{"Oc1ccccn1", "OC1=NC=CC=C1", "OC1=CC=CC=N1"},
+         {"O=c1cccc[nH]1", "O=C1C=CC=CN1", "O=C1NC=CC=C1", "O=C1C=CC=C[NH]1"},
+         1},
+        // 6-hydroxy-9H-purine and hypoxanthine (1H, 7H): two hydrogens move.
+        {{"Oc1ncnc2[nH]cnc12", "OC1=NC=NC2=C1N=CN2", "OC1=C2N=CNC2=NC=N1"},
+         {"O=c1[nH]cnc2nc[nH]c12", "O=C1NC=NC2=C1NC=N2"},
+         1},
+        // 2-naphthol and 2(1H)-naphthalenone, naphthol in its three forms.
+        {{"Oc1ccc2ccccc2c1", "OC1=CC2=CC=CC=C2C=C1", "OC1=CC=C2C=CC=CC2=C1", "OC1=CC2=C(C=CC=C2)C=C1"},
+         {"O=C1C=CC2=CC=CC=C2C1"},
+         1},
+        // 2-hydroxyquinoline and 2-quinolinone.
+        {{"Oc1ccc2ccccc2n1", "OC1=NC2=CC=CC=C2C=C1", "OC1=CC=C2C=CC=CC2=N1"},
+         {"O=c1ccc2ccccc2[nH]1", "O=C1C=CC2=CC=CC=C2N1"},
+         1},
+        // Two hydrogens move onto the ring: in one Kekule form of the
+        // hydroquinone the chains cannot part, in the other they can.
+        {{"Oc1ccc(O)c(Cl)c1", "OC1=CC=C(O)C(Cl)=C1", "OC1=CC(Cl)=C(O)C=C1"}, {"O=C1C=CC(=O)C(Cl)C1"}, 1},
+        // 4- and 5-methylimidazole.
+        {{"Cc1c[nH]cn1", "CC1=CNC=N1"}, {"Cc1cnc[nH]1", "CC1=CN=CN1"}, 1},
+        // Not tautomers: another skeleton.
+        {{"Oc1ccccn1", "OC1=NC=CC=C1", "O=c1cccc[nH]1", "O=C1C=CC=CN1"}, {"Oc1cccnc1", "OC1=CC=CN=C1"}, 0},
+    };
+    const char* const types[] = {"SUB", "EXACT"};
+    for (const auto& c : cases)
+    {
+        for (int direction = 0; direction < 2; direction++)
+        {
+            const std::vector<std::string>& queries = direction == 0 ? c.a : c.b;
+            const std::vector<std::string>& targets = direction == 0 ? c.b : c.a;
+            std::vector<PreparedMolecule> records;
+            for (const std::string& target : targets)
+            {
+                ASSERT_EQ(1, vorzoIndexBegin()) << vorzoGetError();
+                vorzoSetIndexRecordData(1, target.data(), (int)target.size());
+                ASSERT_EQ(1, sulvoIndexProcessSingleRecord()) << vorzoGetWarning() << vorzoGetError();
+                records.push_back(readPrepared());
+                vorzoIndexEnd();
+            }
+            for (const char* type : types)
+            {
+                for (const std::string& query : queries)
+                {
+                    ASSERT_EQ(1, sulvoSetupMatch(type, query.c_str(), "TAU")) << query << ": " << vorzoGetError();
+                    for (size_t t = 0; t < targets.size(); t++)
+                    {
+                        SCOPED_TRACE(std::string(type) + " TAU " + query + " in " + targets[t]);
+                        EXPECT_EQ(c.expected, matchText(targets[t])) << vorzoGetWarning() << vorzoGetError();
+                        EXPECT_EQ(c.expected, matchRecord(StoredRecord{records[t].cmf, records[t].xyz}))
+                            << vorzoGetWarning() << vorzoGetError();
+                        if (std::string(type) == "SUB")
+                        {
+                            EXPECT_TRUE(c.expected == 0 || passesScreening(records[t].fp));
+                        }
+                        else if (c.expected == 1)
+                        {
+                            std::string gross = sulvoTauGetQueryGross();
+                            EXPECT_EQ(0u, records[t].gross.find(gross)) << gross << " / " << records[t].gross;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The exact tautomer query is checked as the targets are: a query whose
+// aromatic hydrogens cannot be placed is refused when it is set up, not
+// as a fault of every target; one whose hydrogens can is matched, written
+// aromatic or not.
+TEST(SulvoMatch, ExactTautomerQueryIsCheckedOnce)
+{
+    MatchSession s;
+    markRulesReady();
+    EXPECT_EQ(-1, sulvoSetupMatch("EXACT", "Cc1cncn1", "TAU"));
+    EXPECT_NE(std::string::npos, std::string(vorzoGetError()).find("Dearomatization is not unique"))
+        << vorzoGetError();
+    for (const char* query : {"Oc1ccccn1", "OC1=NC=CC=C1"})
+    {
+        SCOPED_TRACE(query);
+        ASSERT_EQ(1, sulvoSetupMatch("EXACT", query, "TAU")) << vorzoGetError();
+        EXPECT_EQ(1, matchText("O=C1C=CC=CN1")) << vorzoGetWarning();
+        EXPECT_EQ(std::string(""), vorzoGetWarning());
+    }
+}
+
 TEST(SulvoMatch, ThreeDimensionalMatch)
 {
     MatchSession s;
