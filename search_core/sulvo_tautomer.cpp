@@ -14,6 +14,7 @@
 #include "search_core/sulvo_highlight.h"
 #include "search_core/sulvo_words.h"
 #include "search_core/match_aromatization.h"
+#include "search_core/tautomer_query_forms.h"
 #include "search_core/vorzo_context.h"
 #include "search_core/vorzo_core.h"
 

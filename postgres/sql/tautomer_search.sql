@@ -80,12 +80,15 @@ DELETE FROM vorzo_tau_config WHERE rule_idx = 32;
 DROP TABLE t;
 
 -- One answer whatever the spelling: 2-hydroxypyridine and 2-pyridone are
--- tautomers, each written aromatic and Kekule (an NH with its hydrogen
--- written or not); so are 6-hydroxypurine and hypoxanthine, 2-naphthol and
--- its keto form, 2-hydroxyquinoline and 2-quinolinone, the chlorinated
--- hydroquinone and its dione (in one Kekule form only are its two chains
--- apart), 4- and 5-methylimidazole. Every target reads and is matched,
--- never refused, and the tautomer search finds what the plain one finds.
+-- tautomers, each written aromatic and Kekule (the aromatic NH states its
+-- hydrogen, which asks nothing the Kekule N does not); so are
+-- 6-hydroxypurine and hypoxanthine, 2-naphthol and its keto form,
+-- 2-hydroxyquinoline and 2-quinolinone, the chlorinated hydroquinone and
+-- its dione (in one Kekule form only are its two chains apart), 4- and
+-- 5-methylimidazole. Every target reads and is matched, never refused, and
+-- the tautomer search finds what the plain one finds. A hydrogen count the
+-- spelling does not force is the writer's own and stays: no tautomer of
+-- N,N-dimethylacetamide has an NH, nor neopentane a CH.
 SELECT q, s, _exact_internal(q, s, 'TAU') AS exact_tau, _sub_internal(q, s, 'TAU') AS sub_tau,
        _sub_internal(q, s, '') AS sub_plain
   FROM (VALUES ('Oc1ccccn1', 'O=C1C=CC=CN1'),
@@ -93,7 +96,6 @@ SELECT q, s, _exact_internal(q, s, 'TAU') AS exact_tau, _sub_internal(q, s, 'TAU
                ('OC1=NC=CC=C1', 'O=C1C=CC=CN1'),
                ('O=C1C=CC=CN1', 'Oc1ccccn1'),
                ('O=c1cccc[nH]1', 'Oc1ccccn1'),
-               ('O=C1C=CC=C[NH]1', 'OC1=NC=CC=C1'),
                ('O=c1cccc[nH]1', 'O=c1cccc[nH]1'),
                ('O=c1cccc[nH]1', 'O=c1ccccn1C'),
                ('O=C1C=CC=CN1', 'O=c1ccccn1C'),
@@ -109,8 +111,9 @@ SELECT q, s, _exact_internal(q, s, 'TAU') AS exact_tau, _sub_internal(q, s, 'TAU
                ('OC1=CC(Cl)=C(O)C=C1', 'O=C1C=CC(=O)C(Cl)C1'),
                ('Cc1c[nH]cn1', 'Cc1cnc[nH]1'),
                ('CC1=CNC=N1', 'CC1=CN=CN1'),
-               ('CC(=O)[NH]C', 'CC(O)=NC'),
-               ('c1ccccc1', 'Oc1ccccc1')) AS c(q, s);
+               ('c1ccccc1', 'Oc1ccccc1'),
+               ('C[NH]C(C)=O', 'CN(C)C(C)=O'),
+               ('C[CH](C)C', 'CC(C)(C)C')) AS c(q, s);
 -- An exact query whose aromatic hydrogen could sit on either nitrogen is
 -- refused as the plain exact search refuses it, not at every target.
 SELECT failure($$SELECT _exact_internal('Cc1cncn1', 'Cc1cnc[nH]1', 'TAU')$$) AS ambiguous_exact_query;

@@ -361,7 +361,7 @@ TEST(SulvoMatch, TautomerAnswersHangOnNoSpelling)
     } cases[] = {
         // 2-hydroxypyridine and 2-pyridone.
         {{"Oc1ccccn1", "OC1=NC=CC=C1", "OC1=CC=CC=N1"},
-         {"O=c1cccc[nH]1", "O=C1C=CC=CN1", "O=C1NC=CC=C1", "O=C1C=CC=C[NH]1"},
+         {"O=c1cccc[nH]1", "O=C1C=CC=CN1", "O=C1NC=CC=C1"},
          1},
         // 6-hydroxy-9H-purine and hypoxanthine (1H, 7H): two hydrogens move.
         {{"Oc1ncnc2[nH]cnc12", "OC1=NC=NC2=C1N=CN2", "OC1=C2N=CNC2=NC=N1"},
