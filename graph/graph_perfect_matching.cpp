@@ -15,7 +15,8 @@ GraphPerfectMatching::GraphPerfectMatching(const Graph& graph, int flags)
     : _graph(graph), LOCAL_POOL_INIT(), LOCAL_POOL_BIND(_own_edge_bits), LOCAL_POOL_BIND(_vertex_info),
       LOCAL_POOL_BIND(_path), LOCAL_POOL_BIND(_own_edge_mapping), LOCAL_POOL_BIND(_own_vertex_set),
       _edge_bits(nullptr), _edge_mapping(nullptr), _vertex_set(nullptr), _vertex_set_size(0), _targeted(0),
-      _target_vertex(-1), _target_state(0), _unmatched_count(0), _current_stamp(1)
+      _target_vertex(-1), _target_state(0), _unmatched_count(0), _current_stamp(1),
+      _cancellation_handler(getCancellationHandler()), _steps_since_poll(0)
 {
     if ((flags & EXTERNAL_EDGE_BITS) == 0)
     {
@@ -221,6 +222,8 @@ bool GraphPerfectMatching::_pathFinder(int start, int state)
 
     while (stack.size() > 0)
     {
+        if (++_steps_since_poll >= PATH_STEPS_PER_POLL)
+            _pollCancellation();
         PathStep& step = stack.top();
         const Vertex& vertex = _graph.getVertex(step.vertex);
         if (step.slot == vertex.neiEnd())
@@ -260,6 +263,18 @@ bool GraphPerfectMatching::_pathFinder(int start, int state)
         next.state = 1 - step_state;
     }
     return false;
+}
+
+// Every PATH_STEPS_PER_POLL steps of the path searches.
+void GraphPerfectMatching::_pollCancellation()
+{
+    _steps_since_poll = 0;
+    if (_cancellation_handler == nullptr || !_cancellation_handler->isCancelled())
+        return;
+    // The marks of the abandoned search must not block a later one.
+    _current_stamp++;
+    const char* message = _cancellation_handler->cancelledRequestMessage();
+    throw TimeoutException("%s", message != nullptr ? message : "");
 }
 
 void GraphPerfectMatching::processPath()
