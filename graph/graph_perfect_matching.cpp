@@ -220,19 +220,29 @@ bool GraphPerfectMatching::_pathFinder(int start, int state)
     first.slot = _graph.getVertex(start).neiBegin();
     first.state = state;
 
+    // Steps back are counted: between two of them the search does at most
+    // one pass over the graph. The count lives in a register during the
+    // search and in the object between searches.
+    int steps = _steps_since_poll;
     while (stack.size() > 0)
     {
-        if (++_steps_since_poll >= PATH_STEPS_PER_POLL)
-            _pollCancellation();
         PathStep& step = stack.top();
         const Vertex& vertex = _graph.getVertex(step.vertex);
         if (step.slot == vertex.neiEnd())
         {
+            if (++steps >= PATH_STEPS_PER_POLL)
+            {
+                steps = 0;
+                _pollCancellation();
+            }
             // No neighbour leads on: drop this vertex from the path and let
             // the level below try its next neighbour.
             stack.pop();
             if (stack.size() == 0)
+            {
+                _steps_since_poll = steps;
                 return false;
+            }
             PathStep& below = stack.top();
             const Vertex& below_vertex = _graph.getVertex(below.vertex);
             _vertex_info[below_vertex.neiVertex(below.slot)].path_mark = -1;
@@ -255,20 +265,23 @@ bool GraphPerfectMatching::_pathFinder(int start, int state)
         _path.push(slot);
         _vertex_info[nei].path_mark = _current_stamp;
         if (_isPathEnd(nei, step_state))
+        {
+            _steps_since_poll = steps;
             return true;
+        }
 
         PathStep& next = stack.push();
         next.vertex = nei;
         next.slot = _graph.getVertex(nei).neiBegin();
         next.state = 1 - step_state;
     }
+    _steps_since_poll = steps;
     return false;
 }
 
-// Every PATH_STEPS_PER_POLL steps of the path searches.
+// Every PATH_STEPS_PER_POLL steps back of the path searches.
 void GraphPerfectMatching::_pollCancellation()
 {
-    _steps_since_poll = 0;
     if (_cancellation_handler == nullptr || !_cancellation_handler->isCancelled())
         return;
     // The marks of the abandoned search must not block a later one.

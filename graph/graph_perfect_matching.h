@@ -19,9 +19,10 @@ class GraphPerfectMatching
 public:
     TARVIC_DECLARE_ERROR(Error, Exception, "graph perfect matching");
     // The path search is exhaustive, exponential at worst: it polls the
-    // session's cancellation handler every PATH_STEPS_PER_POLL steps, over
-    // all the searches of one object, and stops with this error, whose text
-    // is the handler's message.
+    // session's cancellation handler every PATH_STEPS_PER_POLL steps back
+    // (a vertex leaving the path), counted over all the searches of one
+    // object, and stops with this error, whose text is the handler's
+    // message.
     TARVIC_DECLARE_ERROR(TimeoutException, CancellationError, "graph perfect matching timeout");
     static const int PATH_STEPS_PER_POLL = 4096;
 

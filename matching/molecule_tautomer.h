@@ -272,6 +272,12 @@ private:
     struct _Level;
 
     TautomerChainFinder& operator=(const TautomerChainFinder&) = delete;
+    // A copy without a level: only the context is set, and _copyLevel gives
+    // it a level before any use.
+    struct _Blank
+    {
+    };
+    TautomerChainFinder(TautomerChainFinder& other, _Blank);
     // Makes this object the fresh one-level-deeper copy of other, as the
     // copy constructor does.
     void _copyLevel(const TautomerChainFinder& other);
@@ -348,6 +354,12 @@ private:
 
     TautomerChainChecker& operator=(const TautomerChainChecker&) = delete;
 
+    // A copy without a level: only the context and the maps are set, and
+    // _copyLevel gives it a level before any use.
+    struct _Blank
+    {
+    };
+    TautomerChainChecker(TautomerChainChecker& other, _Blank);
     // Makes this object the fresh copy of other that the copy constructor
     // makes (both search the same embedding).
     void _copyLevel(const TautomerChainChecker& other);

@@ -73,6 +73,11 @@ TautomerChainChecker::TautomerChainChecker(TautomerChainChecker& other)
     _copyLevel(other);
 }
 
+TautomerChainChecker::TautomerChainChecker(TautomerChainChecker& other, _Blank)
+    : context(other.context), core1(other.core1), core2(other.core2)
+{
+}
+
 TautomerChainChecker::~TautomerChainChecker()
 {
 }
@@ -123,9 +128,18 @@ struct TautomerChainChecker::_Level
         TRY_RELEASE
     };
 
-    explicit _Level(TautomerChainChecker& self) : next(self), release(self), phase(NEXT_PAIR), queryAtom(-1), targetAtom(-1),
-                                                 bits(0), releasing(false)
+    // The copies take their values from the level's checker before each
+    // use, so any checker of the search builds them.
+    explicit _Level(TautomerChainChecker& any)
+        : next(any, _Blank()), release(any, _Blank()), phase(NEXT_PAIR), queryAtom(-1), targetAtom(-1), bits(0),
+          releasing(false)
     {
+    }
+
+    // The child being searched.
+    TautomerChainChecker& searched()
+    {
+        return releasing ? release : next;
     }
 
     TautomerChainChecker next;
@@ -146,21 +160,24 @@ bool TautomerChainChecker::check()
 
     POOLED_LOCAL(ObjArray<_Level>, levels);
     levels.push(*this);
+    // The top level and its checker: this one at the bottom, else the child
+    // the level below is searching. Both move when the array grows.
+    _Level* level = &levels.top();
+    TautomerChainChecker* self = this;
     while (true)
     {
-        // The checker of the top level: this one at the bottom, else the
-        // child the level below is searching.
-        int depth = levels.size();
-        TautomerChainChecker& self =
-            depth == 1 ? *this : (levels[depth - 2].releasing ? levels[depth - 2].release : levels[depth - 2].next);
-        TautomerChainChecker* child = self._nextChild(levels.top());
+        TautomerChainChecker* child = self->_nextChild(*level);
         if (child == nullptr)
         {
             // No candidate explains the embedding below this level.
             levels.pop();
-            if (levels.size() == 0)
+            int depth = levels.size();
+            if (depth == 0)
                 return true;
-            _undoChild(levels.top());
+            level = &levels.top();
+            _undoChild(*level);
+            // The levels lie side by side: the one below is at level - 1.
+            self = depth == 1 ? this : &(level - 1)->searched();
             continue;
         }
         verdict = child->_enter();
@@ -171,13 +188,13 @@ bool TautomerChainChecker::check()
         }
         if (verdict == _REJECT)
         {
-            _undoChild(levels.top());
+            _undoChild(*level);
             continue;
         }
-        // The child searches from a level of its own; a level's copies take
-        // their values from its checker before each use, so any checker of
-        // this search builds them.
+        // The child searches from a level of its own.
         levels.push(*this);
+        level = &levels.top();
+        self = &(level - 1)->searched();
     }
 }
 

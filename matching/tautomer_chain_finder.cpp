@@ -23,6 +23,10 @@ TautomerChainFinder::TautomerChainFinder(TautomerChainFinder& other) : context(o
     _copyLevel(other);
 }
 
+TautomerChainFinder::TautomerChainFinder(TautomerChainFinder& other, _Blank) : context(other.context)
+{
+}
+
 TautomerChainFinder::~TautomerChainFinder()
 {
 }
@@ -195,7 +199,9 @@ void TautomerChainFinder::_copyLevel(const TautomerChainFinder& other)
 // level above it on the stack.
 struct TautomerChainFinder::_Level
 {
-    explicit _Level(TautomerChainFinder& self) : deeper(self), queryIter(-1), targetIter(-1)
+    // The copy takes its values from the level's finder before each use,
+    // so any finder of the chain builds it.
+    explicit _Level(TautomerChainFinder& any) : deeper(any, _Blank()), queryIter(-1), targetIter(-1)
     {
     }
 
@@ -208,12 +214,14 @@ bool TautomerChainFinder::enumeratePaths()
 {
     POOLED_LOCAL(ObjArray<_Level>, levels);
     levels.push(*this);
+    // The top level and its finder: this one at the bottom, else the deeper
+    // copy of the level below. Both move when the array grows.
+    _Level* level = &levels.top();
+    TautomerChainFinder* self = this;
     while (true)
     {
-        int depth = levels.size();
-        TautomerChainFinder& self = depth == 1 ? *this : levels[depth - 2].deeper;
         bool matched = false;
-        TautomerChainFinder* deeper = self._nextDeeper(levels.top(), matched);
+        TautomerChainFinder* deeper = self->_nextDeeper(*level, matched);
         if (matched)
         {
             levels.clear();
@@ -221,15 +229,19 @@ bool TautomerChainFinder::enumeratePaths()
         }
         if (deeper != nullptr)
         {
-            // A level's copy takes its values from its finder before each
-            // use, so any finder of this chain builds it.
             levels.push(*this);
+            level = &levels.top();
+            // The levels lie side by side: the one below is at level - 1.
+            self = &(level - 1)->deeper;
             continue;
         }
         levels.pop();
-        if (levels.size() == 0)
+        int depth = levels.size();
+        if (depth == 0)
             return true;
-        levels.top().deeper.restore();
+        level = &levels.top();
+        level->deeper.restore();
+        self = depth == 1 ? this : &(level - 1)->deeper;
     }
 }
 

@@ -545,8 +545,8 @@ TEST(GraphPerfectMatchingTest, ExhaustivePathSearchStopsAtTheCancellationHandler
 TEST(GraphPerfectMatchingTest, PathSearchPollsRarely)
 {
     // 2^10 paths to their dead ends, searched whole: the polls do not
-    // change the answer, and come once per PATH_STEPS_PER_POLL steps (a
-    // path takes fewer than 40), not once per path or step.
+    // change the answer, and come once per PATH_STEPS_PER_POLL steps back
+    // (a path takes fewer than 40), not once per path or step.
     int polls = 0;
     AutoCancellationHandler counting(new CancelAtPoll(&polls, 1 << 30));
     Graph graph;
