@@ -73,6 +73,7 @@ TautomerChainChecker::TautomerChainChecker(TautomerChainChecker& other)
     _copyLevel(other);
 }
 
+// The copy a stack level holds before it has a level to copy.
 TautomerChainChecker::TautomerChainChecker(TautomerChainChecker& other, _Blank)
     : context(other.context), core1(other.core1), core2(other.core2)
 {
@@ -92,6 +93,8 @@ int TautomerChainChecker::_targetBondOrder(int bond) const
     return isCandidateBond(context.target, bond) ? 0 : context.target.getBondOrder(bond);
 }
 
+// The copy of other that the search takes one level down, as the copy
+// constructor makes it.
 void TautomerChainChecker::_copyLevel(const TautomerChainChecker& other)
 {
     pathLength = other.pathLength;
@@ -152,6 +155,7 @@ struct TautomerChainChecker::_Level
     bool releasing;
 };
 
+// The search of the chains, one level of the stack per chain pair.
 bool TautomerChainChecker::check()
 {
     _Verdict verdict = _enter();
@@ -217,6 +221,8 @@ TautomerChainChecker::_Verdict TautomerChainChecker::_enter()
     return _SEARCH;
 }
 
+// The loop of one level: resumes the candidates where they stopped, the
+// continuing copy of a pair tried before its releasing copy.
 TautomerChainChecker* TautomerChainChecker::_nextChild(_Level& level)
 {
     while (true)
@@ -277,6 +283,7 @@ TautomerChainChecker* TautomerChainChecker::_nextChild(_Level& level)
     }
 }
 
+// After a child rejected: its release undone, then its pair.
 void TautomerChainChecker::_undoChild(_Level& level)
 {
     if (level.releasing)

@@ -23,6 +23,7 @@ TautomerChainFinder::TautomerChainFinder(TautomerChainFinder& other) : context(o
     _copyLevel(other);
 }
 
+// The deeper copy a stack level holds before it has a level to copy.
 TautomerChainFinder::TautomerChainFinder(TautomerChainFinder& other, _Blank) : context(other.context)
 {
 }
@@ -179,6 +180,7 @@ int TautomerChainFinder::isFeasiblePair(int query_atom, int target_atom, bool& b
     return 0;
 }
 
+// The copy one level deeper than other, as the copy constructor makes it.
 void TautomerChainFinder::_copyLevel(const TautomerChainFinder& other)
 {
     lastQueryAtom = other.lastQueryAtom;
@@ -210,6 +212,7 @@ struct TautomerChainFinder::_Level
     int targetIter;
 };
 
+// The chain's growth, one level of the stack per pair.
 bool TautomerChainFinder::enumeratePaths()
 {
     POOLED_LOCAL(ObjArray<_Level>, levels);
@@ -245,6 +248,7 @@ bool TautomerChainFinder::enumeratePaths()
     }
 }
 
+// The loop of one level: resumes the candidates where they stopped.
 TautomerChainFinder* TautomerChainFinder::_nextDeeper(_Level& level, bool& matched)
 {
     int query_atom, target_atom;
