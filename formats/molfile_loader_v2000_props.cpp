@@ -1038,6 +1038,7 @@ bool startsWith(const Array<char>& line, const char* prefix)
 
 void MolfileLoader::_readRGroups2000()
 {
+    _part = "R-group block";
     POOLED_LOCAL(Array<char>, line);
     while (!_scanner.isEOF())
     {
