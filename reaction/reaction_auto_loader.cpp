@@ -61,12 +61,37 @@ void ReactionAutoLoader::_loadReaction(BaseReaction& rxn, bool query)
         return;
     if (_tryCml(rxn, query))
         return;
-    if (Scanner::isSingleLine(*_scanner))
+    bool single_line = Scanner::isSingleLine(*_scanner);
+    _checkTextNotation(single_line);
+    if (single_line)
     {
         _loadRSmiles(rxn, query);
         return;
     }
     _loadRxnfile(*_scanner, rxn, query);
+}
+
+void ReactionAutoLoader::_checkTextNotation(bool single_line)
+{
+    // Every other notation was ruled out before: what fails here is in none
+    // this loader reads.
+    long long start = _scanner->tell();
+    bool known;
+    if (single_line)
+        known = _scanner->findWord(">");
+    else
+    {
+        POOLED_LOCAL(Array<char>, line);
+        _scanner->readLine(line, true);
+        known = RxnfileLoader::headerVersion(line.ptr()) != 0;
+    }
+    _scanner->seek(start, SEEK_SET);
+    if (known)
+        return;
+    if (single_line)
+        throw Error("the text is in no reaction notation this loader knows: a single line without '>>'");
+    throw Error("the text is in no reaction notation this loader knows: several lines, but the first is no rxnfile "
+                "header ('$RXN' or '$RXN V3000')");
 }
 
 bool ReactionAutoLoader::_tryGzip(BaseReaction& rxn, bool query)
