@@ -222,7 +222,7 @@ TEST(PgConfigPush, SettingsInByteOrderThenRules)
     VorzoPgConfig bad;
     bad.setParameter("nthreads", "xy", 2);
     EXPECT_TARVIC_ERROR(bad.setUpVorzoConfiguration(), Exception,
-                        "vorzo postgres config: setting nthreads: readInt(): error parsing ");
+                        "vorzo postgres config: setting nthreads: readInt(): error parsing \"xy\"");
     VorzoPgConfig odd;
     odd.setParameter("nthreads", "x4", 2);
     odd.setParameter("timeout", "-12 ms", 6);
@@ -232,5 +232,5 @@ TEST(PgConfigPush, SettingsInByteOrderThenRules)
     VorzoPgConfig huge;
     huge.setParameter("nthreads", "99999999999", 11);
     EXPECT_TARVIC_ERROR(huge.setUpVorzoConfiguration(), Exception,
-                        "vorzo postgres config: setting nthreads: readInt(): error parsing 99999999999");
+                        "vorzo postgres config: setting nthreads: readInt(): error parsing \"99999999999\"");
 }

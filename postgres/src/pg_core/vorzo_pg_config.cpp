@@ -7,6 +7,7 @@
 
 #include "base/reusable_variables_pool.h"
 #include "pg_common/vorzo_pg_data_processing.h"
+#include "pg_common/vorzo_pg_text_reader.h"
 
 #include "search_core/vorzo_core_c.h"
 
@@ -252,6 +253,10 @@ int VorzoPgConfig::_getNumericValue(int node)
     if (negative)
         value = -value;
     if (!any || *p != 0 || value > 2147483647LL || value < -2147483648LL)
-        throw Error("setting %s: readInt(): error parsing %s", settings.key(node), digits.ptr());
+    {
+        POOLED_LOCAL(Array<char>, shown);
+        VorzoPgTextReader::quote(text.ptr(), text.ptr() + text.size(), shown);
+        throw Error("setting %s: readInt(): error parsing \"%s\"", settings.key(node), shown.ptr());
+    }
     return (int)value;
 }
