@@ -493,6 +493,36 @@ TEST(MolfileLoaderTest, ImplicitHydrogenDataGroupIsUsedUp)
     EXPECT_EQ("molfile loader: invalid implicit hydrogen count: -1", loadError<Molecule>(file.text()));
 }
 
+// Property lines that name S-groups the file does not declare, or numbers
+// the molecule cannot hold, are the reader's errors, not those of its arrays.
+TEST(MolfileLoaderTest, PropertyNumbersTheFileDoesNotHold)
+{
+    Molfile file;
+    file.atoms = {atom("C"), atom("O")};
+    file.bonds = {bond(1, 2, 1)};
+    const struct
+    {
+        std::vector<std::string> props;
+        const char* error;
+    } cases[] = {
+        {{"M  STY  1   0 DAT"}, "molfile loader: invalid S-group number: 0"},
+        {{"M  STY  1  -1 DAT"}, "molfile loader: invalid S-group number: -1"},
+        {{"M  STY  1   1 SRU", "M  SPL  1   2   1"}, "molfile loader: S-group 2 is not declared"},
+        {{"M  SBT  1   3   1"}, "molfile loader: S-group 3 is not declared"},
+        {{"M  STY  1   1 SRU", "M  SST  2   1 ALT   0 ALT"}, "molfile loader: S-group 0 is not declared"},
+        {{"M  STY  1   1 DAT", "M  SDT   1 MRV_IMPLICIT_H", "M  SED   1 IMPL_H2"},
+         "molfile loader: implicit hydrogen group without an atom"},
+        {{"M  AAL   1  1   2   0"}, "molfile loader: invalid attachment order: 0"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.error);
+        file.props = c.props;
+        EXPECT_EQ(c.error, loadError<Molecule>(file.text()));
+        EXPECT_EQ(c.error, loadError<QueryMolecule>(file.text()));
+    }
+}
+
 TEST(MolfileLoaderTest, ZeroCoordinatesStillCountAsCoordinates)
 {
     Molfile file;
