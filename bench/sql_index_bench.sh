@@ -91,12 +91,14 @@ psql_at >/dev/null <<SQL
 CREATE EXTENSION vorzo;
 SET search_path = public, vorzo;
 CREATE TABLE mol_source (m text);
-\copy mol_source FROM '$mol_file'
+-- CSV with a quote no SMILES holds: the text format would take the
+-- backslash of a cis/trans bond for an escape.
+\copy mol_source FROM '$mol_file' WITH (FORMAT csv, DELIMITER E'\t', QUOTE E'\x01')
 -- Only structures that load: the index leaves the others out, and the
 -- sequential mass tests would stop at them with an error.
 DELETE FROM mol_source WHERE m IS NULL OR checkmolecule(m) IS NOT NULL;
 CREATE TABLE rxn_source (x text);
-\copy rxn_source FROM '$rxn_file'
+\copy rxn_source FROM '$rxn_file' WITH (FORMAT csv, DELIMITER E'\t', QUOTE E'\x01')
 CREATE FUNCTION screen(regclass, text, text, text) RETURNS text
   AS 'vorzo_test', 'vorzo_test_screen' LANGUAGE C STRICT;
 -- Milliseconds and rows of a count over a condition, with the index or
@@ -286,7 +288,10 @@ insert_script() { # file table first count rdkit
   [ "$(id -u)" -eq 0 ] && chown postgres: "$1"
   return 0
 }
-psql_at -c "COPY (SELECT m FROM w_source ORDER BY id) TO '$PG_CLUSTER_DIR/w_source.txt'"
+# One structure a line, as written: the text format would double the
+# backslash of a cis/trans bond, and the INSERT script and the record
+# bench read the file as plain SMILES.
+psql_at -c "COPY (SELECT m FROM w_source ORDER BY id) TO '$PG_CLUSTER_DIR/w_source.txt' WITH (FORMAT csv, DELIMITER E'\t', QUOTE E'\x01')"
 timed_file() { # file -> seconds
   local start end
   start=$(date +%s.%N)

@@ -11,7 +11,9 @@ psql_at >/dev/null <<SQL
 SET client_min_messages = error;
 CREATE EXTENSION vorzo;
 CREATE TABLE source (k serial, m text);
-\\copy source (m) FROM '$src'
+-- CSV with a quote no SMILES holds: the text format would take the
+-- backslash of a cis/trans bond for an escape.
+\\copy source (m) FROM '$src' WITH (FORMAT csv, DELIMITER E'\t', QUOTE E'\x01')
 -- The structures both toolkits read.
 DELETE FROM source WHERE vorzo.checkmolecule(m) IS NOT NULL OR rdkit.mol_from_smiles(m::cstring) IS NULL;
 -- Milliseconds and hits of a count through the index.

@@ -39,7 +39,9 @@ fi
 pg_psql -q -d postgres <<SQL >/dev/null
 CREATE EXTENSION vorzo;
 CREATE TABLE source (n serial, s text);
-COPY source (s) FROM '$input';
+-- CSV with a quote no SMILES holds: the text format would take the
+-- backslash of a cis/trans bond for an escape.
+COPY source (s) FROM '$input' WITH (FORMAT csv, DELIMITER E'\t', QUOTE E'\x01');
 CREATE TABLE mols_10k AS SELECT s FROM (SELECT s FROM source, generate_series(1, 100000)) AS r LIMIT 10000;
 CREATE TABLE mols_100k AS SELECT s FROM (SELECT s FROM source, generate_series(1, 100000)) AS r LIMIT 100000;
 SQL

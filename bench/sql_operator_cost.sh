@@ -34,7 +34,9 @@ SET jit = off;
 CREATE EXTENSION vorzo;
 SET search_path = public, vorzo;
 CREATE TABLE source (m text);
-COPY source FROM '$input';
+-- CSV with a quote no SMILES holds: the text format would take the
+-- backslash of a cis/trans bond for an escape.
+COPY source FROM '$input' WITH (FORMAT csv, DELIMITER E'\t', QUOTE E'\x01');
 DELETE FROM source WHERE m IS NULL OR checkmolecule(m) IS NOT NULL;
 CREATE TABLE mols AS SELECT m FROM source, generate_series(1, 2) LIMIT 5000;
 CREATE TABLE rxns AS SELECT r AS x FROM unnest(ARRAY['CCO>>CC=O', 'CC(=O)O.OCC>>CC(=O)OCC', 'c1ccccc1>>c1ccccc1[N+](=O)[O-]',

@@ -31,7 +31,9 @@ SET client_min_messages = error;
 CREATE EXTENSION vorzo;
 ALTER DATABASE postgres SET search_path = public, vorzo;
 CREATE TABLE t (id serial, m text);
-COPY t (m) FROM '$input';
+-- CSV with a quote no SMILES holds: the text format would take the
+-- backslash of a cis/trans bond for an escape.
+COPY t (m) FROM '$input' WITH (FORMAT csv, DELIMITER E'\t', QUOTE E'\x01');
 SQL
 build_log="$PG_CLUSTER_DIR/build.log"
 psql_at -c "CREATE INDEX t_idx ON t USING vorzo (m)" 2>"$build_log"

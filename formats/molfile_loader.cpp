@@ -82,7 +82,8 @@ MolfileLoader::MolfileLoader(Scanner& scanner)
       LOCAL_POOL_INIT(), LOCAL_POOL_BIND(_stereo_care_atom_flags), LOCAL_POOL_BIND(_stereo_care_bond_flags),
       LOCAL_POOL_BIND(_stereo_group_kinds), LOCAL_POOL_BIND(_stereo_group_numbers),
       LOCAL_POOL_BIND(_sensible_bond_directions), LOCAL_POOL_BIND(_either_cis_trans_bonds), LOCAL_POOL_BIND(_atom_kinds),
-      LOCAL_POOL_BIND(_h_count_codes), LOCAL_POOL_BIND(_sgroup_types), LOCAL_POOL_BIND(_sgroup_mapping)
+      LOCAL_POOL_BIND(_h_count_codes), LOCAL_POOL_BIND(_sgroup_types), LOCAL_POOL_BIND(_sgroup_mapping),
+      _part("header")
 {
 }
 
@@ -96,7 +97,7 @@ void MolfileLoader::loadMolecule(Molecule& mol)
     _target = &mol;
     _target_plain = &mol;
     _target_query = nullptr;
-    _loadMolecule();
+    _loadToEnd(&MolfileLoader::_loadMolecule);
 
     mol.setIgnoreBadValenceFlag(ignore_bad_valence);
     if (mol.stereocenters.size() == 0 && !skip_3d_stereo)
@@ -109,10 +110,42 @@ void MolfileLoader::loadQueryMolecule(QueryMolecule& mol)
     _target = &mol;
     _target_plain = nullptr;
     _target_query = &mol;
-    _loadMolecule();
+    _loadToEnd(&MolfileLoader::_loadMolecule);
 
     if (mol.stereocenters.size() == 0)
         mol.stereocenters.buildFrom3dCoordinates(stereochemistry_options);
+}
+
+void MolfileLoader::_loadToEnd(void (MolfileLoader::*step)())
+{
+    _part = "header";
+    try
+    {
+        (this->*step)();
+    }
+    catch (Scanner::Error&)
+    {
+        // Any other refusal of the scanner (a bad number inside the text)
+        // passes on as it is.
+        if (!_cutOffAt(_scanner))
+            throw;
+        throw Error("the text ends inside the %s", _part);
+    }
+}
+
+bool MolfileLoader::_cutOffAt(Scanner& scanner)
+{
+    try
+    {
+        long long position = scanner.tell();
+        bool line_break = scanner.skipLine();
+        scanner.seek(position, SEEK_SET);
+        return !line_break;
+    }
+    catch (Exception&)
+    {
+        return false;
+    }
 }
 
 void MolfileLoader::_loadMolecule()
@@ -136,6 +169,7 @@ void MolfileLoader::_loadMolecule()
 
 void MolfileLoader::_readHeader()
 {
+    _part = "header";
     // Every header decides afresh: one reader serves all molecules of a
     // reaction, and only some of them may be RG-files.
     _rgfile = (_scanner.lookNext() == '$');
@@ -149,17 +183,17 @@ void MolfileLoader::_readHeader()
         (unsigned char)name[2] == 0xBF)
         name.remove(0, 3);
 
-    _scanner.skipLine();
-    _scanner.skipLine();
+    // A header cut short leaves no counts line to read.
+    bool whole = _scanner.skipLine() && _scanner.skipLine();
     if (_rgfile)
-    {
-        _scanner.skipLine();
-        _scanner.skipLine();
-    }
+        whole = whole && _scanner.skipLine() && _scanner.skipLine();
+    if (!whole)
+        throw Error("the text ends inside the header");
 }
 
 void MolfileLoader::_readCtabHeader()
 {
+    _part = "counts line";
     // Nothing is sized from a count before it is known to be sound.
     _atom_count = _scanner.readIntFix(3);
     if (_atom_count < 0)
@@ -230,8 +264,11 @@ void MolfileLoader::_readCtab2000()
 {
     // V2000 counts have three digits, so sizing from them is cheap.
     _init(_atom_count, _bond_count);
+    _part = "atom block";
     _readAtoms2000();
+    _part = "bond block";
     _readBonds2000();
+    _part = "property block";
     _readPropertyLines2000();
     _closeCtab2000();
 }

@@ -103,6 +103,11 @@ public:
 
     static int _asc_cmp_cb(int& v1, int& v2, void* context);
 
+    // Whether no line break follows the scanner's position, which it leaves
+    // as it was: a read that failed there ran into the end of a text cut off
+    // in its last line. False for a scanner that cannot go back.
+    static bool _cutOffAt(Scanner& scanner);
+
 protected:
     Scanner& _scanner;
 
@@ -128,7 +133,17 @@ protected:
     Array<int>& _sgroup_types;
     Array<int>& _sgroup_mapping;
 
+    // The part of the file being read ("header", "atom block", ...): what
+    // the error about a text that ends too early names. Each part sets it
+    // as it starts, and a part that goes on after an inner one sets it again.
+    const char* _part;
+
+    // Runs step (a whole load); a read past the end of the text becomes the
+    // reader's error naming the part in which the text ends.
+    void _loadToEnd(void (MolfileLoader::*step)());
     void _loadMolecule();
+    // One CTAB of a reaction file and the post-load step.
+    void _loadCtab3000();
     void _readHeader();
     void _readCtabHeader();
     void _readCtab2000();

@@ -141,6 +141,8 @@ void MolfileLoader::_readImplicitHydrogenGroups()
         if (count < 0)
             throw Error("invalid implicit hydrogen count: %d", count);
 
+        if (dsg.atoms.size() == 0)
+            throw Error("implicit hydrogen group without an atom");
         int atom = dsg.atoms[0];
         if (_target_plain != nullptr && _h_count_codes[atom] == 0)
             _target_plain->setImplicitH(atom, count);

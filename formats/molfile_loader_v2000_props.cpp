@@ -641,6 +641,9 @@ void MolfileLoader::_readAttachmentOrders(BufferScanner& line)
     {
         int neighbor = _atomIndex(readField(line));
         int order = readField(line);
+        // Orders count from 1; the molecule keeps them from 0.
+        if (order < 1)
+            throw Error("invalid attachment order: %d", order);
         _target->setRSiteAttachmentOrder(rsite, neighbor, order - 1);
     }
 }
@@ -739,6 +742,9 @@ void MolfileLoader::_readSGroupTypes(BufferScanner& line)
     for (int k = 0; k < n; k++)
     {
         int number = readField(line);
+        // S-groups are numbered from 1; the arrays are indexed by number - 1.
+        if (number < 1)
+            throw Error("invalid S-group number: %d", number);
         line.skip(1);
         char type[4];
         readCode(line, type);
@@ -761,7 +767,11 @@ void MolfileLoader::_readSGroupFieldsPerEntry(BufferScanner& line, int code)
     for (int k = 0; k < n; k++)
     {
         int type;
-        int idx = _sgroupIndex(readField(line), type);
+        int number = readField(line);
+        int idx = _sgroupIndex(number, type);
+        // An S-group the file never declared has no slot to look up.
+        if (idx < 0)
+            throw Error("S-group %d is not declared", number);
         SGroup& sgroup = _target->sgroups.getSGroup(idx);
         if (code == 'P')
             sgroup.parent_id = readField(line);
@@ -1039,6 +1049,7 @@ bool startsWith(const Array<char>& line, const char* prefix)
 
 void MolfileLoader::_readRGroups2000()
 {
+    _part = "R-group block";
     POOLED_LOCAL(Array<char>, line);
     while (!_scanner.isEOF())
     {

@@ -138,8 +138,7 @@ void MolfileLoader::loadCtab3000(Molecule& mol)
     _target = &mol;
     _target_plain = &mol;
     _target_query = nullptr;
-    _readCtab3000();
-    _postLoad();
+    _loadToEnd(&MolfileLoader::_loadCtab3000);
 }
 
 void MolfileLoader::loadQueryCtab3000(QueryMolecule& mol)
@@ -147,6 +146,11 @@ void MolfileLoader::loadQueryCtab3000(QueryMolecule& mol)
     _target = &mol;
     _target_plain = nullptr;
     _target_query = &mol;
+    _loadToEnd(&MolfileLoader::_loadCtab3000);
+}
+
+void MolfileLoader::_loadCtab3000()
+{
     _readCtab3000();
     _postLoad();
 }
@@ -181,6 +185,7 @@ void MolfileLoader::_readMultiString(Array<char>& buf)
 
 void MolfileLoader::_readCtab3000()
 {
+    _part = "CTAB block";
     POOLED_LOCAL(Array<char>, line);
     _scanner.readLine(line, true);
     if (!startsWith(line, "M  V30 BEGIN CTAB"))
@@ -188,13 +193,17 @@ void MolfileLoader::_readCtab3000()
 
     _readCountsLine3000();
 
+    _part = "CTAB block";
     _scanner.readLine(line, true);
     if (startsWith(line, "M  V30 BEGIN ATOM"))
     {
+        // The block's own part through its footer line.
+        _part = "atom block";
         _readAtomBlock3000();
         _scanner.readLine(line, true);
         if (!startsWith(line, "M  V30 END ATOM"))
             throw Error("Error reading ATOM block footer");
+        _part = "CTAB block";
         _scanner.readLine(line, true);
     }
     else if (_atom_count > 0)
@@ -202,10 +211,12 @@ void MolfileLoader::_readCtab3000()
 
     if (startsWith(line, "M  V30 BEGIN BOND"))
     {
+        _part = "bond block";
         _readBondBlock3000();
         _scanner.readLine(line, true);
         if (!startsWith(line, "M  V30 END BOND"))
             throw Error("Error reading BOND block footer");
+        _part = "CTAB block";
         _scanner.readLine(line, true);
     }
     else if (_bond_count > 0)
@@ -233,12 +244,14 @@ void MolfileLoader::_readCtab3000()
             throw Error("link nodes are not supported yet (%s)", line.ptr());
         else
             throw Error("error reading CTAB block footer: %s", line.ptr());
+        _part = "CTAB block";
         _scanner.readLine(line, true);
     }
 }
 
 void MolfileLoader::_readCountsLine3000()
 {
+    _part = "counts line";
     char head[14];
     _scanner.read(14, head);
     if (strncmp(head, "M  V30 COUNTS ", 14) != 0)
@@ -781,6 +794,7 @@ void MolfileLoader::_readBondProperty3000(BufferScanner& record, const char* key
 
 void MolfileLoader::_readCollectionBlock3000()
 {
+    _part = "collection block";
     POOLED_LOCAL(Array<char>, text);
     while (true)
     {
@@ -845,6 +859,7 @@ void MolfileLoader::_readHighlightCollection3000(BufferScanner& record)
 
 void MolfileLoader::_readSGroupsBlock3000()
 {
+    _part = "S-group block";
     POOLED_LOCAL(Array<char>, record);
     while (true)
     {
@@ -1154,6 +1169,7 @@ void MolfileLoader::_readRGroups3000()
 
 void MolfileLoader::_readRGroupBlock3000(int number)
 {
+    _part = "R-group block";
     RGroup& rgroup = _target->rgroups.getRGroup(number);
     POOLED_LOCAL(Array<char>, text);
     _readMultiString(text);
@@ -1188,6 +1204,7 @@ void MolfileLoader::_readRGroupBlock3000(int number)
 
 void MolfileLoader::_readTGroups3000()
 {
+    _part = "template block";
     POOLED_LOCAL(Array<char>, line);
     while (!_scanner.isEOF())
     {

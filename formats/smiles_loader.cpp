@@ -255,6 +255,10 @@ void SmilesLoader::_parseMolecule()
             _scanner.skip(1);
             if (_paren_depth < 1)
                 throw Error("unexpected ')'");
+            // Parentheses that hold no atom to return to: "()" as a SMARTS
+            // component group, or a branch whose dots ended its atom's chain.
+            if (_atom_stack.size() == 0)
+                throw Error("probably misplaced '('");
             _paren_depth--;
             _atom_stack.pop();
             continue;
@@ -266,7 +270,7 @@ void SmilesLoader::_parseMolecule()
         {
             checkStructureBonds<Error>(_bonds.size() + 1LL);
             _BondDesc& bond = _bonds.push();
-            bond.beg = _atom_stack.top();
+            bond.beg = _currentAtom();
             bond.end = -1;
             bond.type = -1;
             bond.dir = 0;
@@ -415,6 +419,8 @@ void SmilesLoader::_parseMolecule()
         if (_cycles[i].beg >= 0)
             throw Error("cycle %d not closed", i);
 
+    _checkParenthesesClosed();
+
     if (inside_unit)
         throw Error("polymer not closed");
 
@@ -424,6 +430,26 @@ void SmilesLoader::_parseMolecule()
         for (int i = 0; i < _bonds.size(); i++)
             if (_bonds[i].end == -1)
                 throw Error("probably pending bond %d not closed", i);
+}
+
+int SmilesLoader::_currentAtom()
+{
+    // Only a closed SMARTS component group leaves the chain without an atom
+    // while more than a '.' follows.
+    if (_atom_stack.size() == 0)
+        throw Error("a component group must be followed by '.'");
+    return _atom_stack.top();
+}
+
+void SmilesLoader::_checkParenthesesClosed()
+{
+    if (_paren_depth == 0)
+        return;
+    // A component group opens at depth 0 and nothing but '.' may follow
+    // its ')', so depth 1 inside a component is the group itself.
+    if (_inside_component && _paren_depth == 1)
+        throw Error("component group not closed");
+    throw Error("branch not closed");
 }
 
 bool SmilesLoader::_canBeAromatic(int atom)
@@ -454,8 +480,28 @@ void SmilesLoader::_readRingNumber(int& number)
 {
     if (_scanner.lookNext() == '%')
     {
+        // The two characters after '%' make the number; the refusal quotes
+        // them.
         _scanner.skip(1);
-        number = _scanner.readIntFix(2);
+        char field[3] = {0, 0, 0};
+        int n = 0;
+        while (n < 2 && !_scanner.isEOF())
+            field[n++] = _scanner.readChar();
+        bool read = n == 2;
+        if (read)
+        {
+            try
+            {
+                BufferScanner digits(field, 2);
+                number = digits.readIntFix(2);
+            }
+            catch (Scanner::Error&)
+            {
+                read = false;
+            }
+        }
+        if (!read)
+            throw Error("'%%' must be followed by a ring number of two digits, not \"%s\"", field);
     }
     else
         number = _scanner.readChar() - '0';
@@ -469,7 +515,7 @@ void SmilesLoader::_readRingNumber(int& number)
 
 void SmilesLoader::_closeWithoutText(int number)
 {
-    int current = _atom_stack.top();
+    int current = _currentAtom();
     _CycleDesc& cycle = _cycles[number];
 
     if (cycle.beg >= 0)
@@ -521,7 +567,7 @@ void SmilesLoader::_closeWithoutText(int number)
 
 void SmilesLoader::_ringBondWithText(int number, const Array<char>& bond_text, AutoPtr<QBond>& qbond)
 {
-    int current = _atom_stack.top();
+    int current = _currentAtom();
     int last = _bonds.size() - 1;
     _CycleDesc& cycle = _cycles[number];
 
@@ -1257,7 +1303,7 @@ void SmilesLoader::_loadParsedMolecule()
     if (!_scanner.isEOF() && _scanner.lookNext() == '|')
     {
         _scanner.skip(1);
-        _readOtherStuff();
+        _readExtendedBlock();
     }
 
     BaseMolecule& mol = *_bmol;
@@ -1919,6 +1965,22 @@ void SmilesLoader::_expectColon(const char* message)
         throw Error("%s", message);
 }
 
+void SmilesLoader::_readExtendedBlock()
+{
+    try
+    {
+        _readOtherStuff();
+    }
+    catch (Scanner::Error&)
+    {
+        // A read past the end of the text is a block cut off before its
+        // closing '|'; any other refusal of the scanner passes on.
+        if (!_scanner.isEOF())
+            throw;
+        throw Error("the text ends inside the extended block (no closing '|')");
+    }
+}
+
 void SmilesLoader::_readOtherStuff()
 {
     // "_AP" placeholders go only at the end, so every section counts them.
@@ -2068,8 +2130,14 @@ void SmilesLoader::_markUnspecifiedStereo(int atom)
         return;
 
     MoleculeStereocenters& centres = _bmol->stereocenters;
-    if (centres.exists(atom) && centres.getType(atom) == MoleculeStereocenters::STEREO_ANY)
-        return;
+    if (centres.exists(atom))
+    {
+        if (centres.getType(atom) == MoleculeStereocenters::STEREO_ANY)
+            return;
+        // A centre the text already made: the centre map would refuse a
+        // second entry with an error of its own.
+        throw Error("atom %d is already a stereocenter", atom);
+    }
     if (!centres.isPossibleStereocenter(atom))
     {
         if (!stereochemistry_options.ignore_errors)

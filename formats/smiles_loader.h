@@ -162,6 +162,10 @@ protected:
     void _parseMolecule();
     void _loadParsedMolecule();
 
+    // The atom the next bond starts from (the top of the branch stack).
+    int _currentAtom();
+    // Refuses a text that ends inside a branch or a component group.
+    void _checkParenthesesClosed();
     void _readRingNumber(int& number);
     void _closeWithoutText(int number);
     void _ringBondWithText(int number, const Array<char>& bond_text, AutoPtr<QueryMolecule::Bond>& qbond);
@@ -192,6 +196,8 @@ protected:
     void _handlePolymerRepetition(int unit);
     int _addPolymerBond(int beg, int end);
 
+    // The extended block after the opening '|', through its closing '|'.
+    void _readExtendedBlock();
     void _readOtherStuff();
     void _readAtomLabels(Array<int>& to_remove);
     void _markUnspecifiedStereo(int atom);

@@ -15,7 +15,8 @@ GraphPerfectMatching::GraphPerfectMatching(const Graph& graph, int flags)
     : _graph(graph), LOCAL_POOL_INIT(), LOCAL_POOL_BIND(_own_edge_bits), LOCAL_POOL_BIND(_vertex_info),
       LOCAL_POOL_BIND(_path), LOCAL_POOL_BIND(_own_edge_mapping), LOCAL_POOL_BIND(_own_vertex_set),
       _edge_bits(nullptr), _edge_mapping(nullptr), _vertex_set(nullptr), _vertex_set_size(0), _targeted(0),
-      _target_vertex(-1), _target_state(0), _unmatched_count(0), _current_stamp(1)
+      _target_vertex(-1), _target_state(0), _unmatched_count(0), _current_stamp(1),
+      _cancellation_handler(getCancellationHandler()), _steps_since_poll(0)
 {
     if ((flags & EXTERNAL_EDGE_BITS) == 0)
     {
@@ -219,17 +220,29 @@ bool GraphPerfectMatching::_pathFinder(int start, int state)
     first.slot = _graph.getVertex(start).neiBegin();
     first.state = state;
 
+    // Steps back are counted: between two of them the search does at most
+    // one pass over the graph. The count lives in a register during the
+    // search and in the object between searches.
+    int steps = _steps_since_poll;
     while (stack.size() > 0)
     {
         PathStep& step = stack.top();
         const Vertex& vertex = _graph.getVertex(step.vertex);
         if (step.slot == vertex.neiEnd())
         {
+            if (++steps >= PATH_STEPS_PER_POLL)
+            {
+                steps = 0;
+                _pollCancellation();
+            }
             // No neighbour leads on: drop this vertex from the path and let
             // the level below try its next neighbour.
             stack.pop();
             if (stack.size() == 0)
+            {
+                _steps_since_poll = steps;
                 return false;
+            }
             PathStep& below = stack.top();
             const Vertex& below_vertex = _graph.getVertex(below.vertex);
             _vertex_info[below_vertex.neiVertex(below.slot)].path_mark = -1;
@@ -252,14 +265,29 @@ bool GraphPerfectMatching::_pathFinder(int start, int state)
         _path.push(slot);
         _vertex_info[nei].path_mark = _current_stamp;
         if (_isPathEnd(nei, step_state))
+        {
+            _steps_since_poll = steps;
             return true;
+        }
 
         PathStep& next = stack.push();
         next.vertex = nei;
         next.slot = _graph.getVertex(nei).neiBegin();
         next.state = 1 - step_state;
     }
+    _steps_since_poll = steps;
     return false;
+}
+
+// Every PATH_STEPS_PER_POLL steps back of the path searches.
+void GraphPerfectMatching::_pollCancellation()
+{
+    if (_cancellation_handler == nullptr || !_cancellation_handler->isCancelled())
+        return;
+    // The marks of the abandoned search must not block a later one.
+    _current_stamp++;
+    const char* message = _cancellation_handler->cancelledRequestMessage();
+    throw TimeoutException("%s", message != nullptr ? message : "");
 }
 
 void GraphPerfectMatching::processPath()

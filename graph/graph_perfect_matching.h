@@ -5,6 +5,7 @@
 #pragma once
 
 #include "base/array.h"
+#include "base/cancellation_handler.h"
 #include "base/exception.h"
 #include "base/local_variables_pool.h"
 
@@ -17,6 +18,13 @@ class GraphPerfectMatching
 {
 public:
     TARVIC_DECLARE_ERROR(Error, Exception, "graph perfect matching");
+    // The path search is exhaustive, exponential at worst: it polls the
+    // session's cancellation handler every PATH_STEPS_PER_POLL steps back
+    // (a vertex leaving the path), counted over all the searches of one
+    // object, and stops with this error, whose text is the handler's
+    // message.
+    TARVIC_DECLARE_ERROR(TimeoutException, CancellationError, "graph perfect matching timeout");
+    static const int PATH_STEPS_PER_POLL = 4096;
 
     // Constructor flags: the caller supplies the matching bits, the edge
     // mapping or the vertex set through the setters below.
@@ -87,6 +95,7 @@ protected:
     };
 
     bool _pathFinder(int start, int state);
+    void _pollCancellation();
     bool _isPathEnd(int vertex, int state) const;
     bool _ownsEdgeBits() const;
 
@@ -110,6 +119,9 @@ protected:
 
     int _unmatched_count;
     int _current_stamp;
+
+    CancellationHandler* _cancellation_handler;
+    int _steps_since_poll;
 };
 
 } // namespace tarvic

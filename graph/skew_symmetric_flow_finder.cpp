@@ -14,7 +14,8 @@ LOCAL_POOL_DEFINE(SkewSymmetricFlowFinder)
 
 SkewSymmetricFlowFinder::SkewSymmetricFlowFinder(const SkewSymmetricNetwork& network)
     : LOCAL_POOL_INIT(), LOCAL_POOL_BIND(_arc_values), LOCAL_POOL_BIND(_symmetric_arcs), LOCAL_POOL_BIND(_path_marks),
-      LOCAL_POOL_BIND(_visited), _sink(-1), _network(network)
+      LOCAL_POOL_BIND(_visited), _sink(-1), _network(network), _cancellation_handler(getCancellationHandler()),
+      _steps_since_poll(0)
 {
     _init();
 }
@@ -74,6 +75,8 @@ bool SkewSymmetricFlowFinder::_findAugmentatingPathRec(Array<int>& path)
 
     while (stack.size() > 0)
     {
+        if (++_steps_since_poll >= PATH_STEPS_PER_POLL)
+            _pollCancellation();
         PathStep& step = stack.top();
         const Vertex& vertex = g.getVertex(step.vertex);
         if (step.slot == vertex.neiEnd())
@@ -109,6 +112,17 @@ bool SkewSymmetricFlowFinder::_findAugmentatingPathRec(Array<int>& path)
         stack.push(PathStep{nei, g.getVertex(nei).neiBegin()});
     }
     return false;
+}
+
+// Every PATH_STEPS_PER_POLL steps of the path searches. An abandoned search
+// leaves marks behind, but every search clears them before it starts.
+void SkewSymmetricFlowFinder::_pollCancellation()
+{
+    _steps_since_poll = 0;
+    if (_cancellation_handler == nullptr || !_cancellation_handler->isCancelled())
+        return;
+    const char* message = _cancellation_handler->cancelledRequestMessage();
+    throw TimeoutException("%s", message != nullptr ? message : "");
 }
 
 // The arc's value when `from` is its tail, else its capacity minus its value:

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/array.h"
+#include "base/cancellation_handler.h"
 #include "base/exception.h"
 #include "base/local_variables_pool.h"
 
@@ -16,6 +17,12 @@ class SkewSymmetricFlowFinder
 {
 public:
     TARVIC_DECLARE_ERROR(Error, Exception, "SkewSymmetricFlowFinder");
+    // The path search is exhaustive, exponential at worst: it polls the
+    // session's cancellation handler every PATH_STEPS_PER_POLL steps, over
+    // all the searches of one object, and stops with this error, whose text
+    // is the handler's message.
+    TARVIC_DECLARE_ERROR(TimeoutException, CancellationError, "skew-symmetric flow timeout");
+    static const int PATH_STEPS_PER_POLL = 4096;
 
     // Takes the network's arcs as they stand now and starts from the zero
     // flow.
@@ -39,6 +46,7 @@ private:
     bool _isEdgeAugmentating(int arc, int from, int mirror_mark) const;
     int _getResidualCapacity(int arc, int from) const;
     void _increaseFlowByPath(const Array<int>& path);
+    void _pollCancellation();
     void _dbgCheckConsistency() const;
 
     LOCAL_POOL_DECLARE();
@@ -49,6 +57,8 @@ private:
 
     int _sink;
     const SkewSymmetricNetwork& _network;
+    CancellationHandler* _cancellation_handler;
+    int _steps_since_poll;
 };
 
 } // namespace tarvic

@@ -61,10 +61,6 @@ class TautomerSearchContext
 public:
     TARVIC_DECLARE_ERROR(Error, Exception, "tautomer search context");
 
-    // Atoms of one chain nest one search level each: past this many pairs
-    // on the current path the search refuses to go deeper.
-    static const int MAX_CHAIN_PAIRS = 1000;
-
     typedef bool (*RuleCallback)(TautomerSearchContext& context, int first_query, int first_target, int last_query,
                                  int last_target);
 
@@ -126,8 +122,6 @@ public:
     Array<int> chainBondTypes;
     Array<int> chainQueryAtoms;
     Array<int> chainTargetAtoms;
-    // Pairs of the chains on the current search path.
-    int chainPairs;
     // The substructure checker's bonds whose order differs under the
     // embedding, as pairs of target atoms.
     Array<int> unexplainedBonds;
@@ -249,7 +243,9 @@ public:
     TautomerChainFinder(TautomerChainFinder& other);
     virtual ~TautomerChainFinder();
 
-    // True when no match was found below this point, false on a match.
+    // True when no match was found below this point, false on a match. The
+    // chain grows over an explicit stack of levels, so a long conjugated
+    // chain needs no deep call chain.
     bool enumeratePaths();
 
     void addPair(int query_atom, int target_atom, bool bonded_only, int target_bond, int order);
@@ -271,7 +267,25 @@ public:
     int chainCount;
 
 private:
+    // One level of enumeratePaths: the copy that grows the chain by the
+    // level's candidate pair, and the candidate iterators.
+    struct _Level;
+
     TautomerChainFinder& operator=(const TautomerChainFinder&) = delete;
+    // A copy without a level: only the context is set, and _copyLevel gives
+    // it a level before any use.
+    struct _Blank
+    {
+    };
+    TautomerChainFinder(TautomerChainFinder& other, _Blank);
+    // Makes this object the fresh one-level-deeper copy of other, as the
+    // copy constructor does.
+    void _copyLevel(const TautomerChainFinder& other);
+    // Runs the level's candidates from where they stopped until one opens a
+    // deeper level (returned, its pair added) or none is left (null). A
+    // chain end runs the rest of the match at once; `matched` tells a match.
+    TautomerChainFinder* _nextDeeper(_Level& level, bool& matched);
+
     bool _paired;
 };
 
@@ -290,7 +304,9 @@ public:
     virtual ~TautomerChainChecker();
 
     // True when the embedding cannot be explained (reject), false when it
-    // can (accept).
+    // can (accept). The levels of the search (one per chain pair) live on an
+    // explicit stack, so a long chain needs no deep call chain; they are
+    // tried in the order a recursive search would try them.
     bool check();
 
     bool nextStartingPair(int& query_atom, int& target_atom);
@@ -325,7 +341,35 @@ public:
     int startTargetAtom;
 
 private:
+    // One level of check(): the continuing and the releasing copies of the
+    // level's candidate pair, the pair, and what the level tries next.
+    struct _Level;
+    // What a level's own tests decide before it tries candidates.
+    enum _Verdict
+    {
+        _REJECT,
+        _ACCEPT,
+        _SEARCH
+    };
+
     TautomerChainChecker& operator=(const TautomerChainChecker&) = delete;
+
+    // A copy without a level: only the context and the maps are set, and
+    // _copyLevel gives it a level before any use.
+    struct _Blank
+    {
+    };
+    TautomerChainChecker(TautomerChainChecker& other, _Blank);
+    // Makes this object the fresh copy of other that the copy constructor
+    // makes (both search the same embedding).
+    void _copyLevel(const TautomerChainChecker& other);
+    // The level's own tests, run when the level is entered.
+    _Verdict _enter();
+    // Moves the level on to its next child: returns it with its pair added
+    // (and, for a release, the chain released), or null when none is left.
+    TautomerChainChecker* _nextChild(_Level& level);
+    // Undoes what _nextChild did for the child that just rejected.
+    static void _undoChild(_Level& level);
 
     int _queryImage(int target_atom) const;
     bool _unexplainedBondsOpen() const;

@@ -79,7 +79,7 @@ TautomerSearchContext::TautomerSearchContext(BaseMolecule& query_, BaseMolecule&
                                              const AromaticityOptions& options)
     : query(query_), target(target_), queryComponents(query_components), targetComponents(target_components), rules(rules_),
       forceHydrogens(false), ringChain(false), ruleMask(0), method(BASIC), substructure(false), ruleCallback(nullptr),
-      chainLimit(0), aromaticityOptions(options), initialQuerySize(0), chainPairs(0), pairsSincePoll(0)
+      chainLimit(0), aromaticityOptions(options), initialQuerySize(0), pairsSincePoll(0)
 {
     int size = target.vertexCount() + target.edgeCount();
     chainLimit = size > 80 ? 1 : (size > 40 ? 2 : 0);

@@ -2,9 +2,10 @@
 // embedding that explain every bond whose order differs, the query edits a
 // chain leaving the covered part needs (each undone on a path that does not
 // accept), and the final re-match of the aromatized query with every atom
-// pinned. Each pair nests one level of the search.
+// pinned. Each pair is one level of the search, kept on an explicit stack.
 #include <cstdlib>
 
+#include "base/obj_array.h"
 #include "base/reusable_variables_pool.h"
 #include "graph/embedding_enumerator.h"
 #include "matching/molecule_substructure_matcher.h"
@@ -67,12 +68,14 @@ TautomerChainChecker::TautomerChainChecker(TautomerSearchContext& context_, cons
 }
 
 TautomerChainChecker::TautomerChainChecker(TautomerChainChecker& other)
-    : context(other.context), pathLength(other.pathLength), hDifference(-other.hDifference), releasedLength(0),
-      releasedHDifference(0), bondedOnly(other.bondedOnly), queryBondSeen(other.queryBondSeen),
-      nonAromaticSeen(other.nonAromaticSeen), pathNumber(other.pathNumber), core1(other.core1), core2(other.core2),
-      bondsToExplain(other.bondsToExplain), lastQueryAtom(-1), lastTargetAtom(-1), stepQueryBond(-1), stepTargetBond(-1),
-      stepBondType(0), startQueryAtom(other.startQueryAtom), startTargetAtom(other.startTargetAtom), _nextSlot(-2),
-      _fixedBond(-1), _editsBefore(0), _released(false)
+    : context(other.context), core1(other.core1), core2(other.core2)
+{
+    _copyLevel(other);
+}
+
+// The copy a stack level holds before it has a level to copy.
+TautomerChainChecker::TautomerChainChecker(TautomerChainChecker& other, _Blank)
+    : context(other.context), core1(other.core1), core2(other.core2)
 {
 }
 
@@ -90,68 +93,206 @@ int TautomerChainChecker::_targetBondOrder(int bond) const
     return isCandidateBond(context.target, bond) ? 0 : context.target.getBondOrder(bond);
 }
 
+// The copy of other that the search takes one level down, as the copy
+// constructor makes it.
+void TautomerChainChecker::_copyLevel(const TautomerChainChecker& other)
+{
+    pathLength = other.pathLength;
+    hDifference = -other.hDifference;
+    releasedLength = 0;
+    releasedHDifference = 0;
+    bondedOnly = other.bondedOnly;
+    queryBondSeen = other.queryBondSeen;
+    nonAromaticSeen = other.nonAromaticSeen;
+    pathNumber = other.pathNumber;
+    bondsToExplain = other.bondsToExplain;
+    lastQueryAtom = -1;
+    lastTargetAtom = -1;
+    stepQueryBond = -1;
+    stepTargetBond = -1;
+    stepBondType = 0;
+    startQueryAtom = other.startQueryAtom;
+    startTargetAtom = other.startTargetAtom;
+    _nextSlot = -2;
+    _fixedBond = -1;
+    _editsBefore = 0;
+    _released = false;
+}
+
+// A level's candidates: the children are its own objects, as the locals of
+// a recursive call would be; the child being searched is the checker of the
+// level above it on the stack.
+struct TautomerChainChecker::_Level
+{
+    enum Phase
+    {
+        NEXT_PAIR,
+        TRY_CONTINUE,
+        TRY_RELEASE
+    };
+
+    // The copies take their values from the level's checker before each
+    // use, so any checker of the search builds them.
+    explicit _Level(TautomerChainChecker& any)
+        : next(any, _Blank()), release(any, _Blank()), phase(NEXT_PAIR), queryAtom(-1), targetAtom(-1), bits(0),
+          releasing(false)
+    {
+    }
+
+    // The child being searched.
+    TautomerChainChecker& searched()
+    {
+        return releasing ? release : next;
+    }
+
+    TautomerChainChecker next;
+    TautomerChainChecker release;
+    Phase phase;
+    int queryAtom;
+    int targetAtom;
+    int bits;
+    // The child being searched is `release` (else `next`).
+    bool releasing;
+};
+
+// The search of the chains, one level of the stack per chain pair.
 bool TautomerChainChecker::check()
 {
+    _Verdict verdict = _enter();
+    if (verdict != _SEARCH)
+        return verdict == _REJECT;
+
+    POOLED_LOCAL(ObjArray<_Level>, levels);
+    levels.push(*this);
+    // The top level and its checker: this one at the bottom, else the child
+    // the level below is searching. Both move when the array grows.
+    _Level* level = &levels.top();
+    TautomerChainChecker* self = this;
+    while (true)
+    {
+        TautomerChainChecker* child = self->_nextChild(*level);
+        if (child == nullptr)
+        {
+            // No candidate explains the embedding below this level.
+            levels.pop();
+            int depth = levels.size();
+            if (depth == 0)
+                return true;
+            level = &levels.top();
+            _undoChild(*level);
+            // The levels lie side by side: the one below is at level - 1.
+            self = depth == 1 ? this : &(level - 1)->searched();
+            continue;
+        }
+        verdict = child->_enter();
+        if (verdict == _ACCEPT)
+        {
+            levels.clear();
+            return false;
+        }
+        if (verdict == _REJECT)
+        {
+            _undoChild(*level);
+            continue;
+        }
+        // The child searches from a level of its own.
+        levels.push(*this);
+        level = &levels.top();
+        self = &(level - 1)->searched();
+    }
+}
+
+// The tests of a level before its candidates: a reject or accept decides at
+// once, otherwise the level searches.
+TautomerChainChecker::_Verdict TautomerChainChecker::_enter()
+{
     if (!_checkInterPathBonds())
-        return true;
+        return _REJECT;
     if (!_unexplainedBondsOpen() || !_queryBondReachable())
-        return true;
+        return _REJECT;
 
     if (bondsToExplain == 0 && pathLength == 0 && _matchAromatizedQuery())
     {
         // The maps already hold the embedding and the atoms releases added.
         context.queryMapping.expandFill(context.query.vertexEnd(), -1);
-        return false;
+        return _ACCEPT;
     }
+    _nextSlot = -2;
+    return _SEARCH;
+}
 
-    if (pathLength == 0)
+// The loop of one level: resumes the candidates where they stopped, the
+// continuing copy of a pair tried before its releasing copy.
+TautomerChainChecker* TautomerChainChecker::_nextChild(_Level& level)
+{
+    while (true)
     {
-        int query_atom = -1, target_atom = -1;
-        while (nextStartingPair(query_atom, target_atom))
+        if (level.phase == _Level::NEXT_PAIR && pathLength == 0)
         {
+            // No chain open: each feasible starting pair opens one, after a
+            // gap in the chain numbers.
             int h_difference;
-            if (!isFeasibleStartingPair(query_atom, target_atom, h_difference))
+            if (!nextStartingPair(level.queryAtom, level.targetAtom))
+                return nullptr;
+            if (!isFeasibleStartingPair(level.queryAtom, level.targetAtom, h_difference))
                 continue;
-            TautomerChainChecker next(*this);
+            TautomerChainChecker& next = level.next;
+            next._copyLevel(*this);
             next.pathNumber++;
-            next.stepQueryBond = -1;
-            next.stepTargetBond = -1;
-            next.stepBondType = 0;
-            next.addPair(query_atom, target_atom);
+            next.addPair(level.queryAtom, level.targetAtom);
             next.pathLength = 1;
             // The first step's bond makes good the start's difference:
             // query order plus the difference gives the target order.
             next.hDifference = h_difference;
-            if (!next.check())
-                return false;
-            next.restore();
+            level.releasing = false;
+            return &next;
         }
-        return true;
-    }
-
-    int query_atom = -1, target_atom = -1;
-    _nextSlot = -2;
-    while (nextPair(query_atom, target_atom))
-    {
-        TautomerChainChecker next(*this), release(*this);
-        int bits = isFeasiblePair(query_atom, target_atom, next, release);
-        if (bits & 1)
+        if (level.phase == _Level::NEXT_PAIR)
         {
-            next.addPair(query_atom, target_atom);
-            if (!next.check())
-                return false;
-            next.restore();
+            if (!nextPair(level.queryAtom, level.targetAtom))
+                return nullptr;
+            level.next._copyLevel(*this);
+            level.release._copyLevel(*this);
+            level.bits = isFeasiblePair(level.queryAtom, level.targetAtom, level.next, level.release);
+            level.phase = _Level::TRY_CONTINUE;
         }
-        if (bits & 2)
+        if (level.phase == _Level::TRY_CONTINUE)
         {
-            release.addPair(query_atom, target_atom);
-            if (release.releaseChain() && !release.check())
-                return false;
+            level.phase = _Level::TRY_RELEASE;
+            if (level.bits & 1)
+            {
+                level.next.addPair(level.queryAtom, level.targetAtom);
+                level.releasing = false;
+                return &level.next;
+            }
+        }
+        // TRY_RELEASE
+        level.phase = _Level::NEXT_PAIR;
+        if (level.bits & 2)
+        {
+            TautomerChainChecker& release = level.release;
+            release.addPair(level.queryAtom, level.targetAtom);
+            if (release.releaseChain())
+            {
+                level.releasing = true;
+                return &release;
+            }
             release.restoreChain();
             release.restore();
         }
     }
-    return true;
+}
+
+// After a child rejected: its release undone, then its pair.
+void TautomerChainChecker::_undoChild(_Level& level)
+{
+    if (level.releasing)
+    {
+        level.release.restoreChain();
+        level.release.restore();
+    }
+    else
+        level.next.restore();
 }
 
 // Only a chain step explains a bond whose order differs, and a step goes
@@ -474,10 +615,7 @@ int TautomerChainChecker::isFeasiblePair(int x, int y, TautomerChainChecker& nex
 
 void TautomerChainChecker::addPair(int query_atom, int target_atom)
 {
-    if (context.chainPairs >= TautomerSearchContext::MAX_CHAIN_PAIRS)
-        throw Error("tautomer chains nested deeper than %d pairs are not supported", TautomerSearchContext::MAX_CHAIN_PAIRS);
     context.checkCancellation();
-    context.chainPairs++;
 
     context.targetChainNumbers[target_atom] = pathNumber;
     context.ensureChainRecords(pathNumber);
@@ -505,7 +643,6 @@ void TautomerChainChecker::addPair(int query_atom, int target_atom)
 
 void TautomerChainChecker::restore()
 {
-    context.chainPairs--;
     context.targetChainNumbers[lastTargetAtom] = 0;
     pathNumber--;
     if (_fixedBond >= 0)

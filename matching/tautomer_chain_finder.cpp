@@ -1,6 +1,9 @@
 // Tautomer chain finder of the exact search: one chain grown pair by pair
 // while the bond orders alternate, handed to a new level once the hydrogen
-// difference is made good. Each pair nests one level of the search.
+// difference is made good. Each pair is one level of the search, kept on an
+// explicit stack.
+#include "base/obj_array.h"
+#include "base/reusable_variables_pool.h"
 #include "matching/molecule_tautomer.h"
 #include "molecule/base_molecule.h"
 
@@ -15,11 +18,13 @@ TautomerChainFinder::TautomerChainFinder(TautomerSearchContext& context_, int h_
 {
 }
 
-TautomerChainFinder::TautomerChainFinder(TautomerChainFinder& other)
-    : context(other.context), lastQueryAtom(other.lastQueryAtom), lastTargetAtom(other.lastTargetAtom), fixedBond(-1),
-      pathLength(other.pathLength + 1), hDifference(-other.hDifference), bondedOnly(other.bondedOnly),
-      pathNumber(other.pathNumber), startQueryAtom(other.startQueryAtom), startTargetAtom(other.startTargetAtom),
-      chainCount(other.chainCount), _paired(false)
+TautomerChainFinder::TautomerChainFinder(TautomerChainFinder& other) : context(other.context)
+{
+    _copyLevel(other);
+}
+
+// The deeper copy a stack level holds before it has a level to copy.
+TautomerChainFinder::TautomerChainFinder(TautomerChainFinder& other, _Blank) : context(other.context)
 {
 }
 
@@ -29,12 +34,7 @@ TautomerChainFinder::~TautomerChainFinder()
 
 void TautomerChainFinder::addPair(int query_atom, int target_atom, bool bonded_only, int target_bond, int order)
 {
-    // The recursion grows one level per pair: a long conjugated chain in a
-    // large molecule would otherwise exhaust the stack.
-    if (context.chainPairs >= TautomerSearchContext::MAX_CHAIN_PAIRS)
-        throw Error("tautomer chains nested deeper than %d pairs are not supported", TautomerSearchContext::MAX_CHAIN_PAIRS);
     context.checkCancellation();
-    context.chainPairs++;
     _paired = true;
 
     context.queryMapping[query_atom] = target_atom;
@@ -60,7 +60,6 @@ void TautomerChainFinder::restore()
     if (!_paired)
         return;
     _paired = false;
-    context.chainPairs--;
     context.queryMapping[lastQueryAtom] = -1;
     context.targetMapping[lastTargetAtom] = -1;
     context.targetChainNumbers[lastTargetAtom] = 0;
@@ -181,33 +180,105 @@ int TautomerChainFinder::isFeasiblePair(int query_atom, int target_atom, bool& b
     return 0;
 }
 
+// The copy one level deeper than other, as the copy constructor makes it.
+void TautomerChainFinder::_copyLevel(const TautomerChainFinder& other)
+{
+    lastQueryAtom = other.lastQueryAtom;
+    lastTargetAtom = other.lastTargetAtom;
+    fixedBond = -1;
+    pathLength = other.pathLength + 1;
+    hDifference = -other.hDifference;
+    bondedOnly = other.bondedOnly;
+    pathNumber = other.pathNumber;
+    startQueryAtom = other.startQueryAtom;
+    startTargetAtom = other.startTargetAtom;
+    chainCount = other.chainCount;
+    _paired = false;
+}
+
+// A level's candidate iterators and its deeper copy, as the locals of a
+// recursive call would hold them; the deeper copy is the finder of the
+// level above it on the stack.
+struct TautomerChainFinder::_Level
+{
+    // The copy takes its values from the level's finder before each use,
+    // so any finder of the chain builds it.
+    explicit _Level(TautomerChainFinder& any) : deeper(any, _Blank()), queryIter(-1), targetIter(-1)
+    {
+    }
+
+    TautomerChainFinder deeper;
+    int queryIter;
+    int targetIter;
+};
+
+// The chain's growth, one level of the stack per pair.
 bool TautomerChainFinder::enumeratePaths()
 {
+    POOLED_LOCAL(ObjArray<_Level>, levels);
+    levels.push(*this);
+    // The top level and its finder: this one at the bottom, else the deeper
+    // copy of the level below. Both move when the array grows.
+    _Level* level = &levels.top();
+    TautomerChainFinder* self = this;
+    while (true)
+    {
+        bool matched = false;
+        TautomerChainFinder* deeper = self->_nextDeeper(*level, matched);
+        if (matched)
+        {
+            levels.clear();
+            return false;
+        }
+        if (deeper != nullptr)
+        {
+            levels.push(*this);
+            level = &levels.top();
+            // The levels lie side by side: the one below is at level - 1.
+            self = &(level - 1)->deeper;
+            continue;
+        }
+        levels.pop();
+        int depth = levels.size();
+        if (depth == 0)
+            return true;
+        level = &levels.top();
+        level->deeper.restore();
+        self = depth == 1 ? this : &(level - 1)->deeper;
+    }
+}
+
+// The loop of one level: resumes the candidates where they stopped.
+TautomerChainFinder* TautomerChainFinder::_nextDeeper(_Level& level, bool& matched)
+{
     int query_atom, target_atom;
-    int query_iter = -1, target_iter = -1;
-    while (nextPair(query_atom, target_atom, query_iter, target_iter))
+    while (nextPair(query_atom, target_atom, level.queryIter, level.targetIter))
     {
         bool bonded_only;
         int bond, order;
         int feasibility = isFeasiblePair(query_atom, target_atom, bonded_only, bond, order);
         if (feasibility == 1)
         {
-            TautomerChainFinder deeper(*this);
-            deeper.addPair(query_atom, target_atom, bonded_only, bond, order);
-            if (!deeper.enumeratePaths())
-                return false;
-            deeper.restore();
+            level.deeper._copyLevel(*this);
+            level.deeper.addPair(query_atom, target_atom, bonded_only, bond, order);
+            return &level.deeper;
         }
-        else if (feasibility == -1)
+        if (feasibility == -1)
         {
+            // The chain ends here and the rest of the match runs as a call:
+            // the calls nest one per chain, and a target opens few chains
+            // (the context's chain limit on large ones, three atoms a chain).
             TautomerMatcher matcher(context, pathNumber, chainCount);
             matcher.addPair(query_atom, target_atom, bond, order);
             if (!matcher.findMatch())
-                return false;
+            {
+                matched = true;
+                return nullptr;
+            }
             matcher.restore();
         }
     }
-    return true;
+    return nullptr;
 }
 
 } // namespace tarvic

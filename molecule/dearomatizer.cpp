@@ -340,8 +340,6 @@ const bool* DearomatizationsGroups::getAcceptDoubleBonds() const
 
 // ---- Dearomatizer ----
 
-std::atomic<int> Dearomatizer::_dearomatization_params(DEAROMATIZATIONS_ONE_PER_STATE);
-
 Dearomatizer::GraphMatchingFixed::GraphMatchingFixed(BaseMolecule& molecule)
     : GraphPerfectMatching(molecule, EXTERNAL_EDGE_MAPPING | EXTERNAL_VERTEX_SET), _fixed_bonds(nullptr),
       _fixed_atoms(nullptr)
@@ -366,7 +364,8 @@ void Dearomatizer::GraphMatchingFixed::setFixedInfo(const Dbitset* fixed_bonds, 
 
 Dearomatizer::Dearomatizer(BaseMolecule& molecule, const int* external_conn, const AromaticityOptions& options)
     : _matching(molecule), _molecule(molecule), _options(options), _groups_count(0), _active_group(0), _groups(molecule),
-      _storage(nullptr), _cancellation_handler(getCancellationHandler()), _cancellation_check_number(0)
+      _storage(nullptr), _cancellation_handler(getCancellationHandler()), _cancellation_check_number(0),
+      _dearomatization_params(DEAROMATIZATIONS_ONE_PER_STATE)
 {
     _fixed_bonds.resize(_molecule.edgeEnd());
     _fixed_bonds.zeroFill();
@@ -388,7 +387,7 @@ Dearomatizer::~Dearomatizer()
 
 void Dearomatizer::setDearomatizationParams(int params)
 {
-    _dearomatization_params.store(params, std::memory_order_relaxed);
+    _dearomatization_params = params;
 }
 
 void Dearomatizer::enumerateDearomatizations(DearomatizationsStorage& storage)
@@ -400,7 +399,7 @@ void Dearomatizer::enumerateDearomatizations(DearomatizationsStorage& storage)
     Molecule copy;
 
     storage.setGroupsCount(_groups_count);
-    storage.setDearomatizationParams(_dearomatization_params.load(std::memory_order_relaxed));
+    storage.setDearomatizationParams(_dearomatization_params);
     _groups.constructGroups(storage, true);
 
     for (int g = 0; g < _groups_count; g++)

@@ -5,8 +5,6 @@
 // bonds and records them in a DearomatizationsStorage.
 #pragma once
 
-#include <atomic>
-
 #include "base/array.h"
 #include "base/cancellation_handler.h"
 #include "base/d_bitset.h"
@@ -106,8 +104,10 @@ public:
     // no form or more than one get 0. Nothing is recorded or changed.
     void markGroupsWithOneForm(Array<char>& unique);
 
-    // The process-wide mode of what enumerations record (initially 2).
-    static void setDearomatizationParams(int params);
+    // The mode of what this dearomatizer's enumerations record (initially
+    // 2, one form per heteroatom state). Each dearomatizer keeps its own, so
+    // that threads enumerating at once never share one.
+    void setDearomatizationParams(int params);
 
 private:
     void _prepareGroup(int group, Molecule& copy);
@@ -132,8 +132,7 @@ private:
     Array<int> _submolecule_mapping;
     CancellationHandler* _cancellation_handler;
     int _cancellation_check_number;
-
-    static std::atomic<int> _dearomatization_params;
+    int _dearomatization_params;
 };
 
 } // namespace tarvic

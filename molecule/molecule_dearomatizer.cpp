@@ -88,7 +88,7 @@ void MoleculeDearomatizer::_enumerate(Molecule& molecule, const AromaticityOptio
                                       DearomatizationsStorage& storage)
 {
     Dearomatizer dearomatizer(molecule, nullptr, options);
-    Dearomatizer::setDearomatizationParams(DEAROMATIZATIONS_ONE_PER_STATE);
+    dearomatizer.setDearomatizationParams(DEAROMATIZATIONS_ONE_PER_STATE);
     dearomatizer.enumerateDearomatizations(storage);
 }
 

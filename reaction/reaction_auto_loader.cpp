@@ -61,12 +61,57 @@ void ReactionAutoLoader::_loadReaction(BaseReaction& rxn, bool query)
         return;
     if (_tryCml(rxn, query))
         return;
-    if (Scanner::isSingleLine(*_scanner))
+    bool arrow = false;
+    bool single_line = _isSingleLine(arrow);
+    _checkTextNotation(single_line, arrow);
+    if (single_line)
     {
         _loadRSmiles(rxn, query);
         return;
     }
     _loadRxnfile(*_scanner, rxn, query);
+}
+
+bool ReactionAutoLoader::_isSingleLine(bool& arrow)
+{
+    // The pass of Scanner::isSingleLine, which looks at each byte of the
+    // first line anyway.
+    long long start = _scanner->tell();
+    arrow = false;
+    while (!_scanner->isEOF())
+    {
+        char c = _scanner->readChar();
+        if (c == '\n' || c == '\r')
+        {
+            if (_scanner->lookNext() == (c == '\n' ? '\r' : '\n'))
+                _scanner->skip(1);
+            break;
+        }
+        if (c == '>')
+            arrow = true;
+    }
+    bool single_line = _scanner->isEOF();
+    _scanner->seek(start, SEEK_SET);
+    return single_line;
+}
+
+void ReactionAutoLoader::_checkTextNotation(bool single_line, bool arrow)
+{
+    // Every other notation was ruled out before: what fails here is in none
+    // this loader reads.
+    if (single_line)
+    {
+        if (!arrow)
+            throw Error("the text is in no reaction notation this loader knows: a single line without '>>'");
+        return;
+    }
+    long long start = _scanner->tell();
+    POOLED_LOCAL(Array<char>, line);
+    _scanner->readLine(line, true);
+    _scanner->seek(start, SEEK_SET);
+    if (RxnfileLoader::headerVersion(line.ptr()) == 0)
+        throw Error("the text is in no reaction notation this loader knows: several lines, but the first is no "
+                    "rxnfile header ('$RXN' or '$RXN V3000')");
 }
 
 bool ReactionAutoLoader::_tryGzip(BaseReaction& rxn, bool query)

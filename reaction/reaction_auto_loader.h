@@ -50,6 +50,13 @@ private:
     bool _tryMdlct(BaseReaction& rxn, bool query);
     bool _tryZcr(BaseReaction& rxn, bool query);
     bool _tryCml(BaseReaction& rxn, bool query);
+    // Whether at most one line remains, as Scanner::isSingleLine tells, and
+    // whether the first line holds a '>'; the position stays.
+    bool _isSingleLine(bool& arrow);
+    // Refuses a text that no reader of the last two steps can take: one
+    // line without '>' (no reaction SMILES), or several lines whose first is
+    // no rxnfile header.
+    void _checkTextNotation(bool single_line, bool arrow);
     void _loadRSmiles(BaseReaction& rxn, bool query);
     void _loadRxnfile(Scanner& scanner, BaseReaction& rxn, bool query);
 };

@@ -235,17 +235,17 @@ void RSmilesLoader::_loadReaction()
     state.groups[2] = &p_fragments;
 
     bool block = false;
-    _readPartText(buf, false, block);
+    _readPartText(buf, 0, block);
     {
         BufferScanner text(buf);
         _loadPart(state, 0, text, &rcnt_aam_ignorable);
     }
-    _readPartText(buf, false, block);
+    _readPartText(buf, 1, block);
     {
         BufferScanner text(buf);
         _loadPart(state, 1, text, nullptr);
     }
-    _readPartText(buf, true, block);
+    _readPartText(buf, 2, block);
     // The product text stays: the name follows it when there is no block.
     BufferScanner product_text(buf);
     _loadPart(state, 2, product_text, &prod_aam_ignorable);
@@ -276,13 +276,22 @@ void RSmilesLoader::_loadReaction()
 
 // Collects a part's characters: up to '>' for reactants and agents, up to
 // '|' (which opens the block) or the end of input for products.
-void RSmilesLoader::_readPartText(Array<char>& buf, bool products, bool& block)
+void RSmilesLoader::_readPartText(Array<char>& buf, int part, bool& block)
 {
     buf.clear();
-    if (!products)
+    if (part < 2)
     {
         while (true)
         {
+            // A text that ends before the part's '>' (a molecule's SMILES,
+            // say) is refused for the missing separator, not for the end of
+            // the input.
+            if (_scanner.isEOF())
+            {
+                if (part == 0)
+                    throw Error("no '>>' in the text: expected '>' after the reactants");
+                throw Error("no '>>' in the text: expected a second '>' after the agents");
+            }
             char c = _scanner.readChar();
             if (c == '>')
                 return;
@@ -327,6 +336,22 @@ void RSmilesLoader::_loadPart(_LoadState& state, int part, Scanner& text, Array<
 }
 
 void RSmilesLoader::_readBlock(_LoadState& state)
+{
+    try
+    {
+        _readBlockKeys(state);
+    }
+    catch (Scanner::Error&)
+    {
+        // A read past the end of the text is a block cut off before its
+        // closing '|'; any other refusal of the scanner passes on.
+        if (!_scanner.isEOF())
+            throw;
+        throw Error("the text ends inside the extended block (no closing '|')");
+    }
+}
+
+void RSmilesLoader::_readBlockKeys(_LoadState& state)
 {
     while (true)
     {
@@ -381,13 +406,25 @@ void RSmilesLoader::_readStereoKey(_LoadState& state, char key)
     else if (key == '&')
         type = MoleculeStereocenters::STEREO_AND;
 
-    readNumberList(_scanner, [&](int atom) {
+    readNumberList(_scanner, [&](int number) {
+        int atom = number;
         int part = _selectGroup(atom, state.atoms[0], state.atoms[1], state.atoms[2]);
         MoleculeStereocenters& stereo = state.mol(part).stereocenters;
+        // The centre holder would refuse either case with an error of its
+        // container; the messages name the atom as the block numbers it.
+        bool exists = stereo.exists(atom);
         if (key == 'w')
+        {
+            if (exists)
+                throw Error("atom %d is already a stereocenter", number);
             stereo.add(atom, MoleculeStereocenters::STEREO_ANY, 0, false);
+        }
         else
+        {
+            if (!exists)
+                throw Error("atom %d is not a stereocenter", number);
             stereo.setType(atom, type, group);
+        }
     });
 }
 
@@ -441,12 +478,14 @@ void RSmilesLoader::_readFragmentsKey(_LoadState& state)
         {
             _scanner.skip(1);
             int first = a;
-            int second = readNumber(_scanner);
+            int b = readNumber(_scanner);
+            int second = b;
             int part =
                 _selectGroupByPair(first, second, state.components[0], state.components[1], state.components[2]);
             Array<int>& groups = *state.groups[part];
-            // A second number in another part fails in the array's check.
-            groups.at(second);
+            // A group joins components of one part only.
+            if (second < 0 || second >= groups.size())
+                throw Error("component %d is not in the part of component %d", b, a);
             joinGroups(groups, first, second);
         }
         if (!_scanner.isEOF() && _scanner.lookNext() == ',')
@@ -535,7 +574,11 @@ void RSmilesLoader::_readHighlightKey(_LoadState& state)
     if (_scanner.readChar() != ':')
         throw Error("colon expected after 'h%c'", kind);
     Array<int>& flags = kind == 'a' ? state.hl_atoms : state.hl_bonds;
-    readNumberList(_scanner, [&](int n) { flags[n] = 1; });
+    readNumberList(_scanner, [&](int n) {
+        if (n >= flags.size())
+            throw Error("%s number %d is out of range", kind == 'a' ? "atom" : "bond", n);
+        flags[n] = 1;
+    });
 }
 
 // What one reaction molecule gathers while its components are copied in:

@@ -52,9 +52,12 @@ protected:
     struct _LoadState;
 
     void _loadReaction();
-    void _readPartText(Array<char>& buf, bool products, bool& block);
+    // Collects the text of a part (0 reactants, 1 agents, 2 products).
+    void _readPartText(Array<char>& buf, int part, bool& block);
     void _loadPart(_LoadState& state, int part, Scanner& text, Array<int>* ignorable);
+    // The reaction-level extended block after its opening '|'.
     void _readBlock(_LoadState& state);
+    void _readBlockKeys(_LoadState& state);
     void _readStereoKey(_LoadState& state, char key);
     void _readRadicalKey(_LoadState& state);
     void _readFragmentsKey(_LoadState& state);

@@ -65,7 +65,7 @@ int scanNumbers(const char* text, int* values, int max)
 RxnfileLoader::RxnfileLoader(Scanner& scanner)
     : treat_x_as_pseudoatom(false), ignore_noncritical_query_features(false), force_chiral_flag(false),
       ignore_bad_valence(false), _scanner(scanner), _reaction(nullptr), _plain_reaction(nullptr),
-      _query_reaction(nullptr), _v3000(false), _n_reactants(0), _n_products(0), _n_catalysts(0)
+      _query_reaction(nullptr), _v3000(false), _part("header"), _n_reactants(0), _n_products(0), _n_catalysts(0)
 {
 }
 
@@ -92,7 +92,23 @@ void RxnfileLoader::loadQueryReaction(QueryReaction& reaction)
 void RxnfileLoader::_loadReaction()
 {
     _reaction->clear();
+    _part = "header";
+    try
+    {
+        _readParts();
+    }
+    catch (Scanner::Error&)
+    {
+        // Any other refusal of the scanner passes on as it is; the molfile
+        // reader names the block a molecule of the file ends in itself.
+        if (!MolfileLoader::_cutOffAt(_scanner))
+            throw;
+        throw Error("the text ends inside the %s", _part);
+    }
+}
 
+void RxnfileLoader::_readParts()
+{
     MolfileLoader loader(_scanner);
     loader.stereochemistry_options = stereochemistry_options;
     loader.treat_x_as_pseudoatom = treat_x_as_pseudoatom;
@@ -102,6 +118,7 @@ void RxnfileLoader::_loadReaction()
 
     _readRxnHeader();
 
+    _part = "reactants";
     _readReactantsHeader();
     for (int i = 0; i < _n_reactants; i++)
     {
@@ -112,6 +129,7 @@ void RxnfileLoader::_loadReaction()
     }
     _readReactantsFooter();
 
+    _part = "products";
     _readProductsHeader();
     for (int i = 0; i < _n_products; i++)
     {
@@ -124,6 +142,7 @@ void RxnfileLoader::_loadReaction()
 
     if (_n_catalysts > 0)
     {
+        _part = "agents";
         _readCatalystsHeader();
         for (int i = 0; i < _n_catalysts; i++)
         {
@@ -136,16 +155,23 @@ void RxnfileLoader::_loadReaction()
     }
 }
 
+int RxnfileLoader::headerVersion(const char* line)
+{
+    if (std::strcmp(line, "$RXN") == 0)
+        return 2000;
+    if (std::strcmp(line, "$RXN V3000") == 0)
+        return 3000;
+    return 0;
+}
+
 void RxnfileLoader::_readRxnHeader()
 {
     POOLED_LOCAL(Array<char>, line);
     _scanner.readLine(line, true);
-    if (std::strcmp(line.ptr(), "$RXN") == 0)
-        _v3000 = false;
-    else if (std::strcmp(line.ptr(), "$RXN V3000") == 0)
-        _v3000 = true;
-    else
+    int version = headerVersion(line.ptr());
+    if (version == 0)
         throw Error("bad header %s", line.ptr());
+    _v3000 = version == 3000;
 
     _scanner.readLine(_reaction->name, true);
     _scanner.skipLine();

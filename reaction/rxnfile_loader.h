@@ -32,6 +32,10 @@ public:
     void loadReaction(Reaction& reaction);
     void loadQueryReaction(QueryReaction& reaction);
 
+    // The version the first line of an rxnfile declares: 2000 for "$RXN",
+    // 3000 for "$RXN V3000", 0 for a line that is no rxnfile header.
+    static int headerVersion(const char* line);
+
     // Handed to the molfile reader of every molecule.
     StereocentersOptions stereochemistry_options;
     bool treat_x_as_pseudoatom;
@@ -40,7 +44,10 @@ public:
     bool ignore_bad_valence;
 
 protected:
+    // Reads the file; a read past the end of the text becomes the reader's
+    // error naming the part in which the text ends.
     void _loadReaction();
+    void _readParts();
     void _readRxnHeader();
     void _readCounts2000();
     void _readCounts3000();
@@ -62,6 +69,8 @@ protected:
     Reaction* _plain_reaction;
     QueryReaction* _query_reaction;
     bool _v3000;
+    // The part being read ("header", "reactants", ...), for that error.
+    const char* _part;
     int _n_reactants;
     int _n_products;
     int _n_catalysts;

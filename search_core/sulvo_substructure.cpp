@@ -51,9 +51,16 @@ bool SulvoSubstructure::parse(const char* options)
                 return false;
             have_3d = true;
             mode_3d = affine ? 1 : 2;
-            // A missing or malformed number is the scanner's error.
             scanner.skipSpace();
-            rms_limit = scanner.readFloat();
+            if (!scanner.tryReadFloat(rms_limit))
+            {
+                // The word that stands where the number should.
+                word.clear();
+                word.push(0);
+                if (!scanner.isEOF())
+                    scanner.readWord(word, nullptr);
+                throw Error("%s needs a number, got \"%s\"", affine ? "AFF" : "CONF", word.ptr());
+            }
         }
         else if (sameWord(word.ptr(), "RES"))
             resonance = true;

@@ -115,7 +115,12 @@ void readFieldPair(Scanner& scanner, Array<char>& property, Array<char>& column)
 const char* zeroTerminated(Array<char>& data)
 {
     if (data.size() > 0 && memchr(data.ptr(), 0, data.size()) != nullptr)
-        throw VorzoError("the record holds a zero byte");
+    {
+        // Bad input in the file, not a failure of the core.
+        VorzoError failure("the record holds a zero byte");
+        markErrorKind(failure, VORZO_ERROR_INPUT);
+        throw failure;
+    }
     data.push(0);
     return data.ptr();
 }

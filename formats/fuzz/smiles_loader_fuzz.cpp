@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the SMILES reader, as a molecule, as a query and
 // as SMARTS. A text may be refused with the reader's error; anything else (a
-// crash, a sanitizer report, another exception type, a hang) is a fault.
+// crash, a sanitizer report, a container's error, a hang) is a fault.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include "molecule/molecule.h"
 #include "molecule/query_molecule.h"
 #include "formats/smiles_loader.h"
+#include "formats/fuzz/reader_refusal.h"
 #include "formats/fuzz/smiles_saver_round_trip.h"
 
 using namespace tarvic;
@@ -35,8 +36,9 @@ void load(SmilesLoader& loader, Kind kind, Molecule& mol, QueryMolecule& query)
         else
             loader.loadSMARTS(query);
     }
-    catch (Exception&)
+    catch (Exception& e)
     {
+        reader_refusal::check(e);
     }
 }
 

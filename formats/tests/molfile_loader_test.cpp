@@ -228,6 +228,52 @@ TEST(MolfileLoaderTest, ByteOrderMarkIsDroppedFromTheName)
     EXPECT_STREQ("ethanol", mol.name.ptr());
 }
 
+TEST(MolfileLoaderTest, CutOffFileNamesTheBlockItEndsIn)
+{
+    Molfile file;
+    file.atoms = {atom("C"), atom("C"), atom("O")};
+    file.bonds = {"  1  2  1  0  0  0  0", "  2  3  1  0  0  0  0"};
+    const std::string whole = file.text();
+    ASSERT_EQ("", loadError<Molecule>(whole));
+
+    // The first lines of the file, or the file short of its last bytes.
+    auto lines = [&whole](int n) {
+        size_t at = 0;
+        for (int i = 0; i < n; i++)
+            at = whole.find('\n', at) + 1;
+        return whole.substr(0, at);
+    };
+    const struct
+    {
+        std::string text;
+        const char* part;
+    } cases[] = {
+        {"", "header"},
+        {lines(1), "header"},
+        {lines(2), "header"},
+        {lines(3), "counts line"},
+        {lines(4).substr(0, lines(3).size() + 5), "counts line"},
+        {lines(4), "atom block"},
+        {lines(5), "atom block"},
+        {lines(6).substr(0, lines(6).size() - 20), "atom block"},
+        {lines(7), "bond block"},
+        {lines(8), "bond block"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        std::string expected = std::string("molfile loader: the text ends inside the ") + c.part;
+        EXPECT_EQ(expected, loadError<Molecule>(c.text));
+        EXPECT_EQ(expected, loadError<QueryMolecule>(c.text));
+    }
+    // Without "M  END" the property lines end with the text; a bad field
+    // with lines after it is the scanner's error.
+    EXPECT_EQ("", loadError<Molecule>(lines(9)));
+    Molfile bad = file;
+    bad.atoms[1] = "    0.0000    x.0000    0.0000 C   0  0";
+    EXPECT_EQ("scanner: readFloatFix(): error parsing", loadError<Molecule>(bad.text()));
+}
+
 TEST(MolfileLoaderTest, NegativeCountsAreRefused)
 {
     const std::string head = "name\n\n\n";
@@ -445,6 +491,36 @@ TEST(MolfileLoaderTest, ImplicitHydrogenDataGroupIsUsedUp)
 
     file.props.back() = "M  SED   1 IMPL_H-1";
     EXPECT_EQ("molfile loader: invalid implicit hydrogen count: -1", loadError<Molecule>(file.text()));
+}
+
+// Property lines that name S-groups the file does not declare, or numbers
+// the molecule cannot hold, are the reader's errors, not those of its arrays.
+TEST(MolfileLoaderTest, PropertyNumbersTheFileDoesNotHold)
+{
+    Molfile file;
+    file.atoms = {atom("C"), atom("O")};
+    file.bonds = {bond(1, 2, 1)};
+    const struct
+    {
+        std::vector<std::string> props;
+        const char* error;
+    } cases[] = {
+        {{"M  STY  1   0 DAT"}, "molfile loader: invalid S-group number: 0"},
+        {{"M  STY  1  -1 DAT"}, "molfile loader: invalid S-group number: -1"},
+        {{"M  STY  1   1 SRU", "M  SPL  1   2   1"}, "molfile loader: S-group 2 is not declared"},
+        {{"M  SBT  1   3   1"}, "molfile loader: S-group 3 is not declared"},
+        {{"M  STY  1   1 SRU", "M  SST  2   1 ALT   0 ALT"}, "molfile loader: S-group 0 is not declared"},
+        {{"M  STY  1   1 DAT", "M  SDT   1 MRV_IMPLICIT_H", "M  SED   1 IMPL_H2"},
+         "molfile loader: implicit hydrogen group without an atom"},
+        {{"M  AAL   1  1   2   0"}, "molfile loader: invalid attachment order: 0"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.error);
+        file.props = c.props;
+        EXPECT_EQ(c.error, loadError<Molecule>(file.text()));
+        EXPECT_EQ(c.error, loadError<QueryMolecule>(file.text()));
+    }
 }
 
 TEST(MolfileLoaderTest, ZeroCoordinatesStillCountAsCoordinates)

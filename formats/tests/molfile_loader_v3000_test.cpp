@@ -292,6 +292,56 @@ TEST(MolfileLoaderV3000Test, CtabFrameErrors)
               loadError<Molecule>(head + "M  V30 BEGIN CTAB\nM  V30 COUNTS 0 0 0 0\nM  V30 END CTAB\nM  END\n"));
 }
 
+TEST(MolfileLoaderV3000Test, CutOffFileNamesTheBlockItEndsIn)
+{
+    V3000 file = ethanol();
+    file.blocks = {"M  V30 BEGIN SGROUP", "M  V30 1 DAT 0 ATOMS=(1 3) FIELDNAME=x FIELDDATA=y", "M  V30 END SGROUP",
+                   "M  V30 BEGIN COLLECTION", "M  V30 MDLV30/HILITE ATOMS=(1 1)", "M  V30 END COLLECTION"};
+    const std::string whole = file.text();
+    ASSERT_EQ("", loadError<Molecule>(whole));
+
+    // The text up to and with marker; with cut, short of its last cut bytes.
+    auto upTo = [&whole](const std::string& marker, size_t cut = 0) {
+        size_t at = whole.find(marker);
+        EXPECT_NE(std::string::npos, at) << marker;
+        return at == std::string::npos ? whole : whole.substr(0, at + marker.size() - cut);
+    };
+    const struct
+    {
+        std::string text;
+        const char* part;
+    } cases[] = {
+        {"test\n  program\n", "header"},
+        {upTo("program\n\n") + "  0 ", "counts line"},
+        {upTo("V3000\n"), "CTAB block"},
+        {upTo("BEGIN CTAB\n"), "counts line"},
+        {upTo("COUNTS 3 2 0 0 0\n"), "CTAB block"},
+        {upTo("BEGIN ATOM\n"), "atom block"},
+        {upTo("2 C 1.5 0 0 0\n"), "atom block"},
+        {upTo("CHG=-1\n"), "atom block"},
+        {upTo("CHG=-1", 6), "atom block"},
+        {upTo("END ATOM\n"), "CTAB block"},
+        {upTo("1 1 1 2\n"), "bond block"},
+        {upTo("2 1 2 3\n"), "bond block"},
+        {upTo("END BOND\n"), "CTAB block"},
+        {upTo("FIELDDATA=y\n"), "S-group block"},
+        {upTo("END SGROUP\n"), "CTAB block"},
+        {upTo("HILITE ATOMS=(1 1)\n"), "collection block"},
+        {upTo("END COLLECTION\n"), "CTAB block"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        std::string expected = std::string("molfile loader: the text ends inside the ") + c.part;
+        EXPECT_EQ(expected, loadError<Molecule>(c.text));
+        EXPECT_EQ(expected, loadError<QueryMolecule>(c.text));
+    }
+    // A malformed number with text still after it is the scanner's error.
+    V3000 bad = ethanol();
+    bad.atoms[1] = "2 C 1.5.1 0 0 0";
+    EXPECT_NE(std::string::npos, loadError<Molecule>(bad.text()).find("scanner: ")) << loadError<Molecule>(bad.text());
+}
+
 TEST(MolfileLoaderV3000Test, ChiralFlagOfTheCountsLine)
 {
     struct Case

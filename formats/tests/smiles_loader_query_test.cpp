@@ -233,6 +233,37 @@ TEST(SmilesLoaderQueryTest, ComponentGroups)
     EXPECT_EQ("SMILES loader: hierarchical component-level grouping is not allowed", smartsError("((C))"));
 }
 
+// Parentheses of SMARTS that close on no atom, hold no atom or stay open:
+// reader errors, never the branch stack's own.
+TEST(SmilesLoaderQueryTest, MisplacedParenthesesAreReaderErrors)
+{
+    const struct
+    {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"()", "probably misplaced '('"},
+        {"(.)", "probably misplaced '('"},
+        {"(C..)", "probably misplaced '('"},
+        {"(C)(C)", "probably misplaced '('"},
+        {"(C)C", "a component group must be followed by '.'"},
+        {"(C)=C", "a component group must be followed by '.'"},
+        {"(C)1", "a component group must be followed by '.'"},
+        {"(C)[$(C)]", "a component group must be followed by '.'"},
+        {"(C", "component group not closed"},
+        {"(C(C)", "component group not closed"},
+        {"(C(C", "branch not closed"},
+        {"CC(C", "branch not closed"},
+        {"(C).C(C", "branch not closed"},
+        {"[$(CC)](C", "branch not closed"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(std::string("SMILES loader: ") + c.message, smartsError(c.text));
+    }
+}
+
 TEST(SmilesLoaderQueryTest, StereoInQueries)
 {
     QueryMolecule trans;
@@ -353,14 +384,15 @@ TEST(SmilesLoaderQueryTest, QueryOnlyFormsAndErrors)
 
 TEST(SmilesLoaderQueryTest, ReusedLoaderKeepsSmartsModeOnly)
 {
-    BufferScanner scanner("C(C C");
+    BufferScanner scanner("(C C");
     SmilesLoader loader(scanner);
     loader.inside_reaction_smiles = true;
     QueryMolecule query;
-    loader.loadSMARTS(query);
+    EXPECT_THROW(loader.loadSMARTS(query), SmilesLoader::Error);
     EXPECT_TRUE(loader.smarts_mode);
-    // The open branch of the first text is forgotten, and SMARTS mode stays:
-    // the carbon is aliphatic.
+    // The open component group of the failed text is forgotten, and SMARTS
+    // mode stays: the carbon is aliphatic.
+    scanner.skip(1);
     loader.loadQueryMolecule(query);
     EXPECT_EQ("and(4=6,22=2)", describe(query.getAtom(0)));
 }

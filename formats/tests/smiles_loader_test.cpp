@@ -77,10 +77,6 @@ TEST(SmilesLoaderTest, BranchesAndDots)
     EXPECT_NE(-1, mol.findEdgeIndex(0, 3));
     EXPECT_EQ(-1, mol.findEdgeIndex(1, 2));
 
-    // An unclosed branch is accepted: "C(C" is "CC".
-    load("C(C", mol);
-    EXPECT_EQ(2, mol.vertexCount());
-    EXPECT_EQ(1, mol.edgeCount());
 
     load("CC(C)(C)C", mol);
     EXPECT_EQ(4, mol.getVertex(1).degree());
@@ -391,6 +387,9 @@ TEST(SmilesLoaderTest, Errors)
     const Case cases[] = {
         {"C0CC0", "cycle number 0 is not allowed"},
         {"C%-1C", "cycle number -1 is not allowed"},
+        {"C%5", "'%' must be followed by a ring number of two digits, not \"5\""},
+        {"C%", "'%' must be followed by a ring number of two digits, not \"\""},
+        {"C%x1CC%x1", "'%' must be followed by a ring number of two digits, not \"x1\""},
         {"C=", "unexpected end of input"},
         {"[CH4", "'[' without a ']'"},
         {"C=1CCCC-1", "cycle 1: closing bond description - does not match pending bond description ="},
@@ -412,6 +411,14 @@ TEST(SmilesLoaderTest, Errors)
         {"[#0]", "bad element number: 0"},
         {"C)C", "unexpected ')'"},
         {"(C)", "probably misplaced '('"},
+        // Parentheses left open, also where white space ends the text, and
+        // parentheses that hold no atom to return to.
+        {"C(C", "branch not closed"},
+        {"CC(C(C)C", "branch not closed"},
+        {"C(C CC", "branch not closed"},
+        {"C(", "branch not closed"},
+        {"C(..)", "probably misplaced '('"},
+        {"C(.C.)(C)", "probably misplaced '('"},
         {"[C;N]", "';' is allowed only for query molecules"},
         {"[C,N]", "',' is allowed only for query molecules"},
         {"[C&N]", "'&' is allowed only for query molecules"},
@@ -446,7 +453,7 @@ TEST(SmilesLoaderTest, Errors)
         EXPECT_EQ(std::string("SMILES loader: ") + c.message, loadError(c.text));
     }
     // Errors of the scanner's number readers and of the element table pass through.
-    for (const char* text : {"C%5", "[#]", "[Q]", "[C:]"})
+    for (const char* text : {"[#]", "[Q]", "[C:]"})
     {
         SCOPED_TRACE(text);
         EXPECT_NE("", loadError(text));
@@ -471,8 +478,16 @@ TEST(SmilesLoaderTest, ReusedLoaderStartsEachTextAfresh)
     SmilesLoader loader(scanner);
     Molecule mol;
     loader.inside_reaction_smiles = true; // no name: the next text stays on the scanner
-    loader.loadMolecule(mol);
-    EXPECT_EQ(2, mol.vertexCount());
+    try
+    {
+        loader.loadMolecule(mol);
+        FAIL() << "no error";
+    }
+    catch (SmilesLoader::Error& e)
+    {
+        EXPECT_STREQ("SMILES loader: branch not closed", e.message());
+    }
+    // The failed text's open branch does not carry over.
     scanner.skip(1);
     try
     {
@@ -674,6 +689,7 @@ TEST(SmilesLoaderTest, ExtendedBlockErrors)
         {"CC |(1,2x;2,3)|", "expected comma after Y coordinate"},
         {"CC |(1,2,3,2,3)|", "expected ';' after coordinates"},
         {"CC |(1,2;2,3;|", "expected ')' after coordinates"},
+        {"N[C@H](F)Cl |w:1|", "atom 1 is already a stereocenter"},
         {"*C |$_AP0;$|", "invalid attachment point order: 0"},
         {"*C |$_AP256;$|", "invalid attachment point order: 256"},
     };
@@ -682,8 +698,14 @@ TEST(SmilesLoaderTest, ExtendedBlockErrors)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(std::string("SMILES loader: ") + c.message, loadError(c.text));
     }
-    // The scanner's end of input before the closing '|' passes through.
-    EXPECT_NE("", loadError("CC |^1:0"));
+    // The text ends before the closing '|', wherever in a section that is;
+    // the scanner's other refusals pass through.
+    for (const char* text : {"CC |", "CC |^1:0", "CC |^", "CC |ha:0,", "CC |ha", "CC |(1,2,3"})
+    {
+        SCOPED_TRACE(text);
+        EXPECT_EQ("SMILES loader: the text ends inside the extended block (no closing '|')", loadError(text));
+    }
+    EXPECT_EQ("scanner: readUnsigned(): no digits", loadError("CC |o:0|"));
 }
 
 TEST(SmilesLoaderTest, AttachmentPointLabelsMarkTheNeighbours)
@@ -699,6 +721,7 @@ TEST(SmilesLoaderTest, DeepBranchesAndLongChainsDoNotRecurse)
     std::string text = "C";
     for (int i = 0; i < 20000; i++)
         text += "(C";
+    text += std::string(20000, ')');
     Molecule mol;
     load(text.c_str(), mol);
     EXPECT_EQ(20001, mol.vertexCount());

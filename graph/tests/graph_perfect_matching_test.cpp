@@ -5,9 +5,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
+#include "base/cancellation_handler.h"
 #include "graph/graph.h"
 #include "graph/tests/test_graphs.h"
 
@@ -470,6 +473,89 @@ TEST(GraphPerfectMatchingTest, LongAlternatingPathNeedsNoDeepStack)
     EXPECT_TRUE(matching.findMatching());
     for (int i = 0; i + 1 < n; i++)
         ASSERT_EQ(matching.isEdgeMatching(i), i % 2 == 0) << "edge " << i;
+}
+
+// Counts its polls and reports a cancellation from the given poll on.
+class CancelAtPoll : public CancellationHandler
+{
+public:
+    CancelAtPoll(int* polls, int cancel_at) : _polls(polls), _cancelAt(cancel_at)
+    {
+    }
+    bool isCancelled() override
+    {
+        return ++*_polls >= _cancelAt;
+    }
+    const char* cancelledRequestMessage() override
+    {
+        return "stop now";
+    }
+
+private:
+    int* _polls;
+    int _cancelAt;
+};
+
+// Stages that double the alternating paths: hub h, matched h-g, free edges
+// from g to two matched pairs u-u' and v-v', free edges from u' and v' to the
+// next hub. From the first hub through a matched edge there are 2^stages
+// alternating paths, all of them dead ends; the last vertex is isolated.
+int buildDoublingStages(Graph& graph, TestMatching*& matching, int stages)
+{
+    int hub = graph.addVertex();
+    std::vector<int> matched;
+    for (int i = 0; i < stages; i++)
+    {
+        int g = graph.addVertex(), u = graph.addVertex(), u2 = graph.addVertex();
+        int v = graph.addVertex(), v2 = graph.addVertex(), next = graph.addVertex();
+        matched.push_back(graph.addEdge(hub, g));
+        graph.addEdge(g, u);
+        graph.addEdge(g, v);
+        matched.push_back(graph.addEdge(u, u2));
+        matched.push_back(graph.addEdge(v, v2));
+        graph.addEdge(u2, next);
+        graph.addEdge(v2, next);
+        hub = next;
+    }
+    int isolated = graph.addVertex();
+    matching = new TestMatching(graph);
+    for (int e : matched)
+        matching->setEdgeMatching(e, true);
+    return isolated;
+}
+
+TEST(GraphPerfectMatchingTest, ExhaustivePathSearchStopsAtTheCancellationHandler)
+{
+    // 2^22 dead-end paths: seconds of search without the polls.
+    int polls = 0;
+    AutoCancellationHandler stopping(new CancelAtPoll(&polls, 3));
+    Graph graph;
+    TestMatching* raw = nullptr;
+    int isolated = buildDoublingStages(graph, raw, 22);
+    std::unique_ptr<TestMatching> matching(raw);
+    std::string error = errorOf([&] { matching->findAlternatingPath(0, isolated, true, false); });
+    EXPECT_EQ("graph perfect matching timeout: stop now", error);
+    EXPECT_EQ(3, polls);
+
+    // The abandoned search leaves no marks behind: hub 0 to the next hub.
+    EXPECT_TRUE(matching->findAlternatingPath(0, 6, true, false));
+    EXPECT_THAT(matching->pathVertices(), ElementsAre(0, 1, 2, 3, 6));
+}
+
+TEST(GraphPerfectMatchingTest, PathSearchPollsRarely)
+{
+    // 2^10 paths to their dead ends, searched whole: the polls do not
+    // change the answer, and come once per PATH_STEPS_PER_POLL steps back
+    // (a path takes fewer than 40), not once per path or step.
+    int polls = 0;
+    AutoCancellationHandler counting(new CancelAtPoll(&polls, 1 << 30));
+    Graph graph;
+    TestMatching* raw = nullptr;
+    int isolated = buildDoublingStages(graph, raw, 10);
+    std::unique_ptr<TestMatching> matching(raw);
+    EXPECT_FALSE(matching->findAlternatingPath(0, isolated, true, false));
+    EXPECT_GT(polls, 0);
+    EXPECT_LT(polls, 1024 * 40 / GraphPerfectMatching::PATH_STEPS_PER_POLL + 1);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "base/cancellation_handler.h"
 #include "graph/graph.h"
 #include "graph/skew_symmetric_flow_finder.h"
 #include "graph/skew_symmetric_network.h"
@@ -302,6 +303,85 @@ TEST(SkewSymmetricFlowLongTest, LongAugmentingPathNeedsNoDeepStack)
     flow.process();
     for (int arc : network.g().edges())
         ASSERT_EQ(flow.getArcValue(arc), 1) << "arc " << arc;
+}
+
+// Counts its polls and reports a cancellation from the given poll on.
+class CancelAtPoll : public CancellationHandler
+{
+public:
+    CancelAtPoll(int* polls, int cancel_at) : _polls(polls), _cancelAt(cancel_at)
+    {
+    }
+    bool isCancelled() override
+    {
+        return ++*_polls >= _cancelAt;
+    }
+    const char* cancelledRequestMessage() override
+    {
+        return "stop now";
+    }
+
+private:
+    int* _polls;
+    int _cancelAt;
+};
+
+// Stages of two parallel arcs each (hub to u and v, both on to the next
+// hub) with no way from the last hub to the sink: the search walks all
+// 2^stages paths to their dead end.
+void addDoublingStages(SkewSymmetricNetwork& network, int hub, int stages)
+{
+    for (int i = 0; i < stages; i++)
+    {
+        int u = network.addVertex(nullptr), v = network.addVertex(nullptr), next = network.addVertex(nullptr);
+        network.addArc(hub, u, 1);
+        network.addArc(hub, v, 1);
+        network.addArc(u, next, 1);
+        network.addArc(v, next, 1);
+        hub = next;
+    }
+}
+
+TEST(SkewSymmetricFlowLongTest, ExhaustivePathSearchStopsAtTheCancellationHandler)
+{
+    // 2^22 dead-end paths: seconds of search without the polls.
+    int polls = 0;
+    AutoCancellationHandler stopping(new CancelAtPoll(&polls, 3));
+    SkewSymmetricNetwork network;
+    int s_mirror;
+    int s = network.addVertex(&s_mirror);
+    network.setSource(s);
+    addDoublingStages(network, s, 22);
+    SkewSymmetricFlowFinder flow(network);
+    EXPECT_EQ("skew-symmetric flow timeout: stop now", errorOf([&] { flow.process(); }));
+    EXPECT_EQ(3, polls);
+}
+
+TEST(SkewSymmetricFlowLongTest, PathSearchPollsRarely)
+{
+    // 2^10 dead-end paths searched whole before a path through x reaches
+    // the sink: the polls leave the flow as it is without them and come
+    // once per PATH_STEPS_PER_POLL steps (a path takes fewer than 60), not
+    // once per path.
+    SkewSymmetricNetwork network;
+    int s_mirror;
+    int s = network.addVertex(&s_mirror);
+    network.setSource(s);
+    addDoublingStages(network, s, 10);
+    int x = network.addVertex(nullptr);
+    network.addArc(s, x, 1);
+    network.addArc(x, s_mirror, 1);
+
+    SkewSymmetricFlowFinder unpolled(network);
+    unpolled.process();
+    int polls = 0;
+    AutoCancellationHandler counting(new CancelAtPoll(&polls, 1 << 30));
+    SkewSymmetricFlowFinder polled(network);
+    polled.process();
+    for (int arc : network.g().edges())
+        ASSERT_EQ(unpolled.getArcValue(arc), polled.getArcValue(arc)) << "arc " << arc;
+    EXPECT_GT(polls, 0);
+    EXPECT_LT(polls, 3 * 1024 * 60 / SkewSymmetricFlowFinder::PATH_STEPS_PER_POLL + 1);
 }
 
 } // namespace

@@ -260,7 +260,7 @@ TEST(MoleculeAutoLoader, Errors)
         {"name as a query", "benzene", true, "molecule auto loader: SMILES loader: unrecognized lowercase symbol: e"},
         // The SMILES message is text, not a format.
         {"percent sign in the SMILES message", "C%%s", false,
-         "molecule auto loader: scanner: readIntFix(2): invalid number representation: \"%s\""},
+         "molecule auto loader: SMILES loader: '%' must be followed by a ring number of two digits, not \"%s\""},
         {"neither SMILES nor a name", "notaname", false, "molecule auto loader: SMILES loader: "},
         // Once "<molecule" is seen, the CML reader's refusal is final.
         {"broken CML", "<cml>\n<molecule><atomArray>\n", false, "CML loader: XML parsing error: "},

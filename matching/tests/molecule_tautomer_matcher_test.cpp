@@ -4,9 +4,10 @@
 
 #include <functional>
 #include <string>
-#include <thread>
+#include <pthread.h>
 #include <vector>
 
+#include "base/cancellation_handler.h"
 #include "formats/smiles_loader.h"
 #include "io/scanner.h"
 #include "matching/molecule_exact_matcher.h"
@@ -498,48 +499,137 @@ TEST(MoleculeTautomerMatcherTest, QueryWithARemovedAtomMatchesAsWithoutTheGap)
     }
 }
 
-TEST(MoleculeTautomerMatcherTest, LongChainsAreRefusedBeforeTheStackRunsOut)
+namespace
 {
-    // An enol whose hydrogen moved 2,000 atoms away to the far end.
-    std::string enol = "O";
-    std::string keto = "O=C";
-    for (int i = 0; i < 999; i++)
+
+// An enol and its keto form whose hydrogen moved `pairs` * 2 atoms along a
+// polyene: O-C=C-C=...=C against O=C-C=C-...-C.
+void longEnolAndKeto(int pairs, std::string& enol, std::string& keto)
+{
+    enol = "O";
+    keto = "O=C";
+    for (int i = 0; i < pairs - 1; i++)
     {
         enol += "C=C";
         keto += "C=C";
     }
     enol += "C=C";
     keto += "C";
-    // enol: O-C=C-C=...=C (2001 atoms); keto: O=C-C=C-...-C.
-    const char* expected = "tautomer chains nested deeper than 1000 pairs are not supported";
+}
 
-    // On a thread of its own, with the default stack.
+// Runs body on a thread with a small stack, far smaller than a search one
+// level of calls per chain pair would need; what it throws is returned.
+std::string onSmallStack(const std::function<void()>& body)
+{
+    struct Job
+    {
+        const std::function<void()>* body;
+        std::string error;
+    } job{&body, ""};
+    auto run = [](void* arg) -> void* {
+        Job& job = *static_cast<Job*>(arg);
+        job.error = errorOf(*job.body);
+        return nullptr;
+    };
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 256 * 1024);
+    pthread_t thread;
+    if (pthread_create(&thread, &attr, run, &job) != 0)
+        job.error = "no thread";
+    else
+        pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    return job.error;
+}
+
+// The enol as query against the keto target, in either mode.
+bool findLongTautomer(const std::string& enol, const std::string& keto, bool sub)
+{
+    Molecule target;
+    loadTarget(keto.c_str(), target);
+    Molecule query_mol;
+    QueryMolecule query;
+    if (sub)
+        loadQuery(enol.c_str(), query);
+    else
+        loadTarget(enol.c_str(), query_mol);
+    MoleculeTautomerMatcher matcher(target, sub);
+    matcher.setQuery(sub ? (BaseMolecule&)query : (BaseMolecule&)query_mol);
+    return matcher.find();
+}
+
+// Counts its polls and reports a cancellation from the given poll on.
+class CancelAtPoll : public CancellationHandler
+{
+public:
+    CancelAtPoll(int* polls, int cancel_at) : _polls(polls), _cancelAt(cancel_at)
+    {
+    }
+    bool isCancelled() override
+    {
+        return ++*_polls >= _cancelAt;
+    }
+    const char* cancelledRequestMessage() override
+    {
+        return "stopped by the test";
+    }
+
+private:
+    int* _polls;
+    int _cancelAt;
+};
+
+} // namespace
+
+TEST(MoleculeTautomerMatcherTest, LongChainsNeedNoDeepCallChain)
+{
+    // Chains of 10,001 and 3,001 atoms, on a stack a few hundred levels of
+    // calls would fill. The far end of the second target is no tautomer
+    // (N for C): every chain is tried to its end and given up, and what the
+    // chains fixed is undone on the way back.
+    struct Case
+    {
+        int pairs;
+        bool tautomer;
+    };
+    for (const Case& c : {Case{5000, true}, Case{1500, false}})
+        for (bool sub : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << c.pairs << (sub ? " substructure" : " exact"));
+            std::string enol, keto;
+            longEnolAndKeto(c.pairs, enol, keto);
+            if (!c.tautomer)
+                keto = keto.substr(0, keto.size() - 1) + "N";
+            bool found = !c.tautomer;
+            std::string error = onSmallStack([&] { found = findLongTautomer(enol, keto, sub); });
+            EXPECT_EQ("", error);
+            EXPECT_EQ(c.tautomer, found);
+        }
+}
+
+TEST(MoleculeTautomerMatcherTest, LongChainSearchStopsAtTheCancellationHandler)
+{
+    std::string enol, keto;
+    longEnolAndKeto(5000, enol, keto);
     for (bool sub : {false, true})
     {
         SCOPED_TRACE(sub);
-        std::string error;
-        std::thread worker([&] {
-            try
-            {
-                Molecule target;
-                loadTarget(keto.c_str(), target);
-                Molecule query_mol;
-                QueryMolecule query;
-                if (sub)
-                    loadQuery(enol.c_str(), query);
-                else
-                    loadTarget(enol.c_str(), query_mol);
-                MoleculeTautomerMatcher matcher(target, sub);
-                matcher.setQuery(sub ? (BaseMolecule&)query : (BaseMolecule&)query_mol);
-                matcher.find();
-            }
-            catch (Exception& e)
-            {
-                error = e.message();
-            }
+        // How often a whole search polls, then a stop half-way.
+        int polls = 0;
+        std::string error = onSmallStack([&] {
+            AutoCancellationHandler counting(new CancelAtPoll(&polls, 1 << 30));
+            findLongTautomer(enol, keto, sub);
         });
-        worker.join();
-        EXPECT_NE(std::string::npos, error.find(expected)) << error;
-        EXPECT_EQ(0u, error.find(sub ? "tautomer chain checker" : "tautomer chain finder")) << error;
+        ASSERT_EQ("", error);
+        ASSERT_GT(polls, 20);
+        int total = polls;
+        polls = 0;
+        error = onSmallStack([&] {
+            AutoCancellationHandler stopping(new CancelAtPoll(&polls, total / 2));
+            findLongTautomer(enol, keto, sub);
+        });
+        EXPECT_NE(std::string::npos, error.find("stopped by the test")) << error;
+        EXPECT_EQ(total / 2, polls);
     }
 }

@@ -79,9 +79,8 @@ std::vector<std::string> enumerate(Molecule& mol, int mode = DEAROMATIZATIONS_ON
     AromaticityOptions options = noCheck();
     DearomatizationsStorage storage;
     Dearomatizer dearomatizer(mol, nullptr, options);
-    Dearomatizer::setDearomatizationParams(mode);
+    dearomatizer.setDearomatizationParams(mode);
     dearomatizer.enumerateDearomatizations(storage);
-    Dearomatizer::setDearomatizationParams(DEAROMATIZATIONS_ONE_PER_STATE);
     if (storage.getGroupsCount() == 0)
         return {};
     return forms(storage, 0);
@@ -169,6 +168,46 @@ TEST(DearomatizerTest, AllFormsMode)
     EXPECT_EQ(enumerate(naphthalene, DEAROMATIZATIONS_ALL).size(), 3u);
 }
 
+// Regression: the mode was one value for the whole process, so a mode set
+// for one enumeration changed every later one, and two threads enumerating
+// at once could each run under the other's mode.
+TEST(DearomatizerTest, ModeBelongsToOneDearomatizer)
+{
+    const std::vector<std::string> all = {"212121", "121212"};
+    const std::vector<std::string> one = {"212121"};
+    Molecule benzene;
+    addRing(benzene, {"C", "C", "C", "C", "C", "C"});
+    AromaticityOptions options = noCheck();
+    Dearomatizer every(benzene, nullptr, options);
+    every.setDearomatizationParams(DEAROMATIZATIONS_ALL);
+    // Another dearomatizer keeps one form per heteroatom state.
+    Dearomatizer other(benzene, nullptr, options);
+    DearomatizationsStorage every_forms, other_forms;
+    every.enumerateDearomatizations(every_forms);
+    other.enumerateDearomatizations(other_forms);
+    EXPECT_EQ(every_forms.getDearomatizationParams(), DEAROMATIZATIONS_ALL);
+    EXPECT_EQ(forms(every_forms, 0), all);
+    EXPECT_EQ(other_forms.getDearomatizationParams(), DEAROMATIZATIONS_ONE_PER_STATE);
+    EXPECT_EQ(forms(other_forms, 0), one);
+
+    // Threads with different modes, each with its own molecule.
+    std::vector<std::string> failures[2];
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; t++)
+        threads.emplace_back([&, t] {
+            Molecule mol;
+            addRing(mol, {"C", "C", "C", "C", "C", "C"});
+            int mode = t == 0 ? DEAROMATIZATIONS_ALL : DEAROMATIZATIONS_ONE_PER_STATE;
+            for (int round = 0; round < 2000; round++)
+                if (enumerate(mol, mode) != (t == 0 ? all : one))
+                    failures[t].push_back(std::to_string(round));
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_TRUE(failures[0].empty()) << failures[0].size();
+    EXPECT_TRUE(failures[1].empty()) << failures[1].size();
+}
+
 TEST(DearomatizerTest, HeteroatomStatesMode)
 {
     Molecule mol;
@@ -176,9 +215,8 @@ TEST(DearomatizerTest, HeteroatomStatesMode)
     AromaticityOptions options = noCheck();
     DearomatizationsStorage storage;
     Dearomatizer dearomatizer(mol, nullptr, options);
-    Dearomatizer::setDearomatizationParams(DEAROMATIZATIONS_HETEROATOM_STATES);
+    dearomatizer.setDearomatizationParams(DEAROMATIZATIONS_HETEROATOM_STATES);
     dearomatizer.enumerateDearomatizations(storage);
-    Dearomatizer::setDearomatizationParams(DEAROMATIZATIONS_ONE_PER_STATE);
     ASSERT_EQ(storage.getGroupHeteroAtomsCount(0), 2);
     EXPECT_EQ(storage.getGroupHeteroAtoms(0)[0], 0);
     EXPECT_EQ(storage.getGroupHeteroAtoms(0)[1], 2);
@@ -743,9 +781,8 @@ TEST(DearomatizationMatcherModesTest, HeteroatomStatesAndAllForms)
         AromaticityOptions options = noCheck();
         DearomatizationsStorage storage;
         Dearomatizer dearomatizer(mol, nullptr, options);
-        Dearomatizer::setDearomatizationParams(mode);
+        dearomatizer.setDearomatizationParams(mode);
         dearomatizer.enumerateDearomatizations(storage);
-        Dearomatizer::setDearomatizationParams(DEAROMATIZATIONS_ONE_PER_STATE);
 
         DearomatizationMatcher matcher(storage, mol, nullptr);
         // Bond 1 (C1-N2) is double only in the second form.

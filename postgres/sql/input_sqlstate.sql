@@ -63,7 +63,21 @@ INSERT INTO searches VALUES
   (25, 'rxns', $$x @ ('CCO>>CC=O', 'ALL NONE')::rexact$$),
   (26, 'rxns', $$x @ ('CCO>>CC=O', 'FOO')::rexact$$),
   (27, 'mols', $$m @ (0.6, 0.4, 'C1CC', '')::sim$$),
-  (28, 'mols', $$m @ ('NaN', 'NaN', 'CCO', '')::sim$$);
+  (28, 'mols', $$m @ ('NaN', 'NaN', 'CCO', '')::sim$$),
+  (29, 'mols', $$m @ ('CC(C', '')::sub$$),
+  (30, 'mols', $$m @ ('()', '')::smarts$$),
+  (31, 'mols', $$m @ ('(C)C', '')::smarts$$),
+  (32, 'mols', $$m @ ('(CO', '')::smarts$$),
+  (33, 'mols', $$m @ ('C%5', '')::exact$$),
+  (34, 'mols', $$m @ (0, 1, 'CC |ha:0', '')::sim$$),
+  (35, 'mols', $$m @ (E'\n  x\n\n  0  0  0     0  0            999 V3000\nM  V30 BEGIN CTAB\nM  V30 COUNTS 1 0 0 0 0\nM  V30 BEGIN ATOM\n', '')::sub$$),
+  (36, 'mols', $$m @ ('c1ccccc1', 'AFF x1')::sub$$),
+  (37, 'mols', $$m @> '1.2.3'::mass$$),
+  (38, 'rxns', $$x @ ('CCO', '')::rsub$$),
+  (39, 'rxns', $$x @ ('CCO', '')::rsmarts$$),
+  (40, 'rxns', $$x @ ('C>C', '')::rexact$$),
+  (41, 'rxns', $$x @ ('CC(C>>C', '')::rsub$$),
+  (42, 'rxns', $$x @ ('()>>C', '')::rsmarts$$);
 SELECT n, cond, p.plan, failure(format('SELECT count(*) FROM %I WHERE %s', tbl, cond), p.indexed)
   FROM searches, (VALUES ('rows', false), ('index', true)) AS p(plan, indexed)
  ORDER BY n, p.indexed;
@@ -81,7 +95,12 @@ SELECT f, failure(f) FROM unnest(ARRAY[
   $$SELECT _gross_internal('~', 'C6', 'CCO')$$,
   $$SELECT _match_mass_less('CCO', 'abc')$$,
   $$SELECT _rsub_internal('C1CC>>C', 'CCO>>CC=O', '')$$,
-  $$SELECT _rexact_internal('CCO>>CC=O', 'CCO>>CC=O', 'ALL NONE')$$]) AS f;
+  $$SELECT _rexact_internal('CCO>>CC=O', 'CCO>>CC=O', 'ALL NONE')$$,
+  $$SELECT _smarts_internal('()', 'CCO', '')$$,
+  $$SELECT _sub_internal('CC(C', 'CCC', '')$$,
+  $$SELECT _rsub_internal('CCO', 'CCO>>CC=O', '')$$,
+  $$SELECT _rsmarts_internal('C>C', 'CCO>>CC=O', '')$$,
+  $$SELECT _match_mass_great('CCO', '5e')$$]) AS f;
 
 -- A match that runs past the time limit says nothing about the input.
 UPDATE vorzo_config SET cvalue = '50' WHERE cname = 'timeout';
@@ -117,7 +136,19 @@ SELECT f, failure(f) FROM unnest(ARRAY[
   $$SELECT compactreaction('C1CC>>C', false)$$,
   $$SELECT compactreaction('CCO>>CC=O', true)$$,
   $$SELECT aam('C1CC>>C', 'discard')$$,
-  $$SELECT aam('CCO>>CC=O', 'foo')$$]) AS f;
+  $$SELECT aam('CCO>>CC=O', 'foo')$$,
+  $$SELECT cansmiles('CC(C')$$,
+  $$SELECT smiles('C(..)')$$,
+  $$SELECT smiles('CC |ha:0')$$,
+  $$SELECT molfile(E'\n  x\n\n  0  0  0     0  0            999 V3000\nM  V30 BEGIN CTAB\nM  V30 COUNTS 2 1 0 0 0\nM  V30 BEGIN ATOM\nM  V30 1 C 0 0 0 0\nM  V30 2 C 0 0 0 0\nM  V30 END ATOM\nM  V30 BEGIN BOND\n')$$,
+  $$SELECT molfile(E'\n  x\n\n  2  1  0  0  0  0  0  0  0  0999 V2000\n    0.0000    0.0000    0.0000 C   0  0\n')$$,
+  $$SELECT rsmiles('CC(C>>C')$$,
+  $$SELECT rsmiles('C>>C |ha:0')$$,
+  $$SELECT rsmiles(decode('00ff13e7c2ab7f80', 'hex'))$$,
+  $$SELECT rsmiles(decode('00ff13e7c2ab0a0d7f80', 'hex'))$$,
+  $$SELECT rxnfile('CCO')$$,
+  $$SELECT rxnfile(E'$RXN\n\n  x\n')$$,
+  $$SELECT aam('CCO', 'discard')$$]) AS f;
 
 -- A conversion that runs past the time limit stays XX000.
 UPDATE vorzo_config SET cvalue = '50' WHERE cname = 'timeout';

@@ -75,9 +75,11 @@ TEST(BlockParameters, RangesAndOptionTexts)
         {"B_ID 6", 5, {"", 0, 0, "vorzo: B_ID 6 can not be greater then maximum block count 5"}},
         {"B_ID 1 B_COUNT 3;", 2, {"", 0, 0, "vorzo: B_COUNT 3 can not be greater then maximum block count 2"}},
         {"B_ID 3 B_COUNT 2;", 2, {"", 0, 0, "vorzo: B_ID 3 can not be greater then B_COUNT 2"}},
-        {"B_ID;", 2, {"", 0, 0, "scanner: readInt(): error parsing "}},
-        {"B_ID abc;", 2, {"", 0, 0, "scanner: readInt(): error parsing "}},
-        {"B_ID 99999999999;", 2, {"", 0, 0, "scanner: readInt(): error parsing 99999999999"}},
+        // A number that does not parse is quoted up to the next blank or ';'.
+        {"B_ID;", 2, {"", 0, 0, "scanner: readInt(): error parsing \"\""}},
+        {"B_ID abc;", 2, {"", 0, 0, "scanner: readInt(): error parsing \"abc\""}},
+        {"B_ID + B_COUNT 2;", 2, {"", 0, 0, "scanner: readInt(): error parsing \"+\""}},
+        {"B_ID 99999999999;", 2, {"", 0, 0, "scanner: readInt(): error parsing \"99999999999\""}},
     };
     for (const Case& c : cases)
     {
@@ -127,10 +129,18 @@ TEST(TextReader, Numbers)
         {"-1.25", -1.25f, nullptr, -1},
         {"1e2", 100, nullptr, -1},
         {".5", 0.5f, nullptr, -1},
-        {"abc", 0, "scanner: readFloat(): error parsing", 'a'},
-        {"", 0, "scanner: readFloat(): error parsing", -1},
-        {"1.2.3", 0, "scanner: readFloat(): error parsing", '.'},
-        {"5e", 0, "scanner: readInt(): error parsing ", -1},
+        // What did not parse is quoted from the number to the next blank,
+        // cut after 40 bytes.
+        {"abc", 0, "scanner: readFloat(): error parsing \"abc\"", 'a'},
+        {"", 0, "scanner: readFloat(): error parsing \"\"", -1},
+        {"   ", 0, "scanner: readFloat(): error parsing \"\"", -1},
+        {" x1 g", 0, "scanner: readFloat(): error parsing \"x1\"", 'x'},
+        {"1.2.3", 0, "scanner: readFloat(): error parsing \"1.2.3\"", '.'},
+        {"+-1", 0, "scanner: readFloat(): error parsing \"+-1\"", '-'},
+        {"5e", 0, "scanner: readFloat(): error parsing \"5e\"", -1},
+        {"5ex", 0, "scanner: readFloat(): error parsing \"5ex\"", -1},
+        {"abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz", 0,
+         "scanner: readFloat(): error parsing \"abcdefghijklmnopqrstuvwxyzabcdefghijklmn...\"", 'a'},
     };
     for (const Case& c : cases)
     {

@@ -2,13 +2,15 @@
 // query reaction and as reaction SMARTS, each on a fresh reader; every
 // reaction that loads is written with the reaction SMILES writer (and a plain
 // one with the canonical writer) and the text is read back. Readers and
-// writers may refuse with their errors; a crash, a sanitizer report, another
-// exception type or a hang is a fault.
+// writers may refuse with their errors (the reader never with a container's
+// error); a crash, a sanitizer report, another exception type or a hang is a
+// fault.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
 #include "base/exception.h"
+#include "formats/fuzz/reader_refusal.h"
 #include "formats/fuzz/smiles_saver_round_trip.h"
 #include "io/output.h"
 #include "io/scanner.h"
@@ -37,8 +39,9 @@ bool load(const Array<char>& text, BaseReaction& rxn, bool smarts)
             loader.loadReaction(rxn.asReaction());
         return true;
     }
-    catch (Exception&)
+    catch (Exception& e)
     {
+        reader_refusal::check(e);
         return false;
     }
 }

@@ -100,6 +100,11 @@ std::string load(const std::string& data, bool query)
     }
 }
 
+// The refusals of a text that no reader of the loader can take.
+const std::string NO_NOTATION = "error: reaction auto loader: the text is in no reaction notation this loader knows: ";
+const std::string NO_ARROW = NO_NOTATION + "a single line without '>>'";
+const std::string NO_HEADER = NO_NOTATION + "several lines, but the first is no rxnfile header ('$RXN' or '$RXN V3000')";
+
 // The reaction SMILES reader's own refusal of the text.
 std::string rsmilesError(const char* text, bool query)
 {
@@ -184,9 +189,11 @@ TEST(ReactionAutoLoader, NotationsReachTheirReaders)
         {"reaction CML", REACTION_CML, "C>>O", "error: reaction auto loader: CML queries not supported"},
         {"gzip reaction CML", gzip(REACTION_CML), "C>>O", "error: reaction auto loader: CML queries not supported"},
         // Three bytes skip the Zcr test; XML without a reaction element is a
-        // single line of SMILES: both fail as the reaction SMILES reader does.
-        {"ZR2", "ZR2", rsmilesError("ZR2", false), rsmilesError("ZR2", true)},
+        // single line: with a '>' it fails as the reaction SMILES reader
+        // does, without one it is in no notation.
+        {"ZR2", "ZR2", NO_ARROW, NO_ARROW},
         {"XML without a reaction", "<b>", rsmilesError("<b>", false), rsmilesError("<b>", true)},
+        {"XML without a reaction or '>'", "<b/", NO_ARROW, NO_ARROW},
     };
     for (const auto& c : cases)
     {
@@ -223,8 +230,8 @@ TEST(ReactionAutoLoader, ChosenReaderErrorsStand)
         const char* expected;
     } cases[] = {
         {"truncated gzip", gz.substr(0, gz.size() - 10), "GZip scanner: end of file in source stream"},
-        // Several lines that are no rxnfile go to the rxnfile reader.
-        {"two lines of SMILES", "CC>>CO\nCC>>CO\n", "RXN loader: "},
+        // Several lines that start as an rxnfile go to the rxnfile reader.
+        {"cut rxnfile", "$RXN\n\n", "RXN loader: the text ends inside the header"},
         {"broken reaction CML", "<reaction><reactantList>\n", "reaction CML loader: "},
     };
     for (const auto& c : cases)
@@ -232,6 +239,30 @@ TEST(ReactionAutoLoader, ChosenReaderErrorsStand)
         SCOPED_TRACE(c.name);
         std::string got = load(c.data, false);
         EXPECT_EQ(0u, got.find(std::string("error: ") + c.expected)) << got;
+    }
+}
+
+TEST(ReactionAutoLoader, TextInNoNotationIsRefusedForWhatItLacks)
+{
+    const struct
+    {
+        const char* name;
+        std::string data;
+        const std::string& expected;
+    } cases[] = {
+        {"molecule SMILES", "CCO", NO_ARROW},
+        {"molecule SMILES and line break", "CCO\r\n", NO_ARROW},
+        {"random bytes", std::string("\x00\xff\x13\xe7\xc2\xab\x7f\x80", 8), NO_ARROW},
+        {"empty text", "", NO_ARROW},
+        {"random bytes over lines", std::string("\x00\xff\x13\n\xe7\xc2\r\n\x7f", 9), NO_HEADER},
+        {"two lines of SMILES", "CC>>CO\nCC>>CO\n", NO_HEADER},
+        {"molfile", "ethanol\n  -PROGRAM-\n\n  0  0  0  0  0  0  0  0  0  0999 V2000\nM  END\n", NO_HEADER},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.expected, load(c.data, false));
+        EXPECT_EQ(c.expected, load(c.data, true));
     }
 }
 

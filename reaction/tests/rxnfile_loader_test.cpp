@@ -169,7 +169,7 @@ TEST(RxnfileLoaderTest, FrameErrors)
         {replaced(v3, "M  V30 END PRODUCT", "M  V30 END"), "RXN loader: bad products footer: M  V30 END"},
         {replaced(v3, "M  V30 BEGIN AGENT\n", ""), "RXN loader: bad catalysts header: M  V30 BEGIN CTAB"},
         {replaced(v3, "M  V30 END AGENT", "M  END"), "RXN loader: bad agents footer: M  END"},
-        {"$RXN\n", "scanner: appendLine(): end of stream"},
+        {"$RXN\n", "RXN loader: the text ends inside the header"},
         {v2.substr(0, v2.size() - 30), "no error"},
     };
     for (const Case& c : cases)
@@ -186,6 +186,47 @@ TEST(RxnfileLoaderTest, FrameErrors)
     Reaction rxn;
     EXPECT_NE("no error", errorOf([&] { load(replaced(v3, "M  V30 END AGENT", "M  END"), rxn); }));
     EXPECT_EQ("RRPC", roles(rxn));
+}
+
+TEST(RxnfileLoaderTest, CutOffFileNamesThePartItEndsIn)
+{
+    RxnParts piece = twoToOne();
+    piece.catalysts = {chloroethane()};
+    std::string v2 = rxnfile2000(piece);
+    std::string v3 = rxnfile3000(piece);
+
+    // The text up to and with the n-th (from 1) occurrence of marker.
+    auto through = [](const std::string& text, const std::string& marker, int n) {
+        size_t at = std::string::npos;
+        for (int i = 0; i < n; i++)
+            at = text.find(marker, at == std::string::npos ? 0 : at + 1);
+        EXPECT_NE(std::string::npos, at) << marker;
+        return at == std::string::npos ? text : text.substr(0, at + marker.size());
+    };
+    const struct
+    {
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"$RXN\nname\n", "RXN loader: the text ends inside the header"},
+        {through(v2, "-TEST-\n\n", 1), "RXN loader: the text ends inside the header"},
+        {through(v3, "-TEST-\n\n", 1), "RXN loader: the text ends inside the header"},
+        // Between the molecules of a side the reader is still in its part;
+        // inside a molecule the molfile reader names its own block.
+        {through(v2, "M  END\n", 1), "RXN loader: the text ends inside the reactants"},
+        {through(v2, "M  END\n", 2), "RXN loader: the text ends inside the products"},
+        {through(v2, "M  END\n", 3), "RXN loader: the text ends inside the agents"},
+        {through(v2, "$MOL\n", 1), "molfile loader: the text ends inside the header"},
+        {through(v3, "M  V30 BEGIN REACTANT\n", 1), "molfile loader: the text ends inside the CTAB block"},
+        {through(v3, "M  V30 END CTAB\n", 2), "RXN loader: the text ends inside the reactants"},
+        {through(v3, "M  V30 END PRODUCT\n", 1), "RXN loader: the text ends inside the agents"},
+        {through(v3, "M  V30 BEGIN ATOM\n", 1), "molfile loader: the text ends inside the atom block"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.message, loadError(c.text));
+    }
 }
 
 TEST(RxnfileLoaderTest, QueryFeatures)

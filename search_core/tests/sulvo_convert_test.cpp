@@ -411,7 +411,9 @@ TEST(SulvoConvert, UnreadableStructureFailsThroughTheFrame)
     EXPECT_EQ(nullptr, sulvoSMILES("C1CC", 4, 0));
     EXPECT_NE(std::string::npos, coreError().find("SMILES loader"));
     // Only length bytes are read: the tail would not parse.
-    EXPECT_EQ("CC", smiles("CC(((", 2));
+    EXPECT_EQ("CC", text(sulvoSMILES("CC(((", 2, 0)));
+    EXPECT_EQ(nullptr, sulvoSMILES("CC(((", 5, 0));
+    EXPECT_EQ("molecule auto loader: SMILES loader: branch not closed", coreError());
     EXPECT_EQ(nullptr, sulvoMolfile(nullptr, 5));
     EXPECT_EQ("core: structure data is null", coreError());
 }

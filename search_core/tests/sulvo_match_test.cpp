@@ -158,9 +158,10 @@ TEST(SulvoMatch, SubstructureOptions)
         int result;
         const char* error; // a prefix of the error text
     } cases[] = {
-        // The number's absence is the scanner's error, which the typed
-        // handler reports as a query it cannot read.
-        {"SUB", "AFF", -1, "scanner: "},
+        // A missing or malformed number is the option text's fault.
+        {"SUB", "AFF", -2, "substructure: AFF needs a number, got \"\""},
+        {"SUB", "CONF x1", -2, "substructure: CONF needs a number, got \"x1\""},
+        {"SUB", "AFF 1.2.3 RES", -2, "substructure: AFF needs a number, got \"1.2.3\""},
         {"SUB", "AFF 0.5 CONF 0.5", -2, "core: Unknown search type 'SUB' or options string 'AFF 0.5 CONF 0.5'"},
         {"SUB", "AFF 0.5", -2, "substructure: cannot do 3D match without XYZ in the query"},
         {"SUB", "res", 1, ""},

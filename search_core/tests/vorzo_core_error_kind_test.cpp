@@ -58,7 +58,7 @@ TEST(VorzoErrorKind, SearchSetupsAndConversions)
         // Option texts; a number missing after AFF is the scanner's error,
         // still reported as a query that cannot be read.
         {"sub FOO", [] { return sulvoSetupMatch("SUB", "c1ccccc1", "FOO"); }, -2, VORZO_ERROR_OPTION},
-        {"sub AFF", [] { return sulvoSetupMatch("SUB", "c1ccccc1", "AFF"); }, -1, VORZO_ERROR_OPTION},
+        {"sub AFF", [] { return sulvoSetupMatch("SUB", "c1ccccc1", "AFF"); }, -2, VORZO_ERROR_OPTION},
         {"sub AFF 0.5 without coordinates", [] { return sulvoSetupMatch("SUB", "c1ccccc1", "AFF 0.5"); }, -2,
          VORZO_ERROR_OPTION},
         {"sub TAU R33", [] { return sulvoSetupMatch("SUB", "CCO", "TAU R33"); }, -2, VORZO_ERROR_OPTION},

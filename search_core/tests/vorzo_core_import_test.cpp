@@ -404,8 +404,8 @@ TEST(CoreNames, NameOfAStructureText)
 }
 
 // The server takes each record as a C string: one holding a zero byte is
-// refused, not handed over cut short into another structure. The reader
-// goes on with the next record.
+// refused as bad input, not handed over cut short into another structure.
+// The reader goes on with the next record.
 TEST(CoreImportZeroByte, RecordsHoldingOneAreRefused)
 {
     ScopedCoreSession session;
@@ -415,6 +415,7 @@ TEST(CoreImportZeroByte, RecordsHoldingOneAreRefused)
         ASSERT_EQ(1, vorzoSMILESImportOpen(file.c_str())) << coreError();
         EXPECT_EQ(nullptr, vorzoSMILESImportGetNext());
         EXPECT_EQ("core: the record holds a zero byte", coreError());
+        EXPECT_EQ(VORZO_ERROR_INPUT, vorzoGetErrorKind());
         EXPECT_EQ("CCN second", str(vorzoSMILESImportGetNext()));
         EXPECT_EQ(0, vorzoSMILESImportClose());
     }

@@ -266,10 +266,12 @@ void VorzoImportHandler::_addData(const char* text, int column)
 void VorzoImportHandler::_readFailed(int column)
 {
     const char* error = vorzoGetError();
+    // The reader cannot go on: the failure ends the import with the kind of
+    // the core's error (a record holding a zero byte is bad input).
     if (strstr(error, SIZE_EXCEEDED) != nullptr)
-        throw ImportFatal("%s", error);
+        throw coreFailure(ImportFatal("%s", error));
     if (column == 0)
-        throw ImportFatal("%s: %s", _importName.ptr(), error);
+        throw coreFailure(ImportFatal("%s: %s", _importName.ptr(), error));
     warn("%s: %s", _importName.ptr(), error);
 }
 
@@ -446,9 +448,9 @@ void VorzoImportSmilesHandler::getNextData()
     {
         const char* error = vorzoGetError();
         if (strstr(error, SIZE_EXCEEDED) != nullptr)
-            throw ImportFatal("%s", error);
+            throw coreFailure(ImportFatal("%s", error));
         // The reader could not go on past a line it cannot read.
-        throw ImportFatal("importSMILES: %s", error);
+        throw coreFailure(ImportFatal("importSMILES: %s", error));
     }
     _addData(line, 0);
     if (_columns.size() < 2)

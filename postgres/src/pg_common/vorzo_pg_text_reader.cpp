@@ -107,8 +107,27 @@ void VorzoPgTextReader::readWord(Array<char>& out)
     out.push(0);
 }
 
+void VorzoPgTextReader::quote(const char* from, const char* end, Array<char>& out)
+{
+    out.clear();
+    const char* p = from;
+    while (p < end && (p == from || !isBlank((unsigned char)*p)) && out.size() < QUOTED_BYTES)
+        out.push(*p++);
+    if (p < end && !isBlank((unsigned char)*p))
+        out.appendString("...", false);
+    out.push(0);
+}
+
+void VorzoPgTextReader::_fail(const char* reader, const char* from) const
+{
+    Array<char> text;
+    quote(from, _end, text);
+    throw Error("%s(): error parsing \"%s\"", reader, text.ptr());
+}
+
 int VorzoPgTextReader::readInt()
 {
+    const char* start = _pos;
     Array<char> text;
     if (!isEOF())
     {
@@ -132,15 +151,17 @@ int VorzoPgTextReader::readInt()
         digits = true;
         value = value * 10 + (*p - '0');
         if (value > limit)
-            throw Error("readInt(): error parsing %s", text.ptr());
+            _fail("readInt", start);
     }
     if (!digits)
-        throw Error("readInt(): error parsing %s", text.ptr());
+        _fail("readInt", start);
     return (int)(minus ? -value : value);
 }
 
 float VorzoPgTextReader::readFloat()
 {
+    skipSpace();
+    const char* start = _pos;
     double value = 0;
     bool plus = false, minus = false, digits = false, point = false, exponent = false;
     double divisor = 0;
@@ -153,7 +174,7 @@ float VorzoPgTextReader::readFloat()
         if (c == '+' || c == '-')
         {
             if (plus || minus || digits || point)
-                throw Error("readFloat(): error parsing");
+                _fail("readFloat", start);
             (c == '+' ? plus : minus) = true;
         }
         else if (isDigit(c))
@@ -170,7 +191,7 @@ float VorzoPgTextReader::readFloat()
         else if (c == '.')
         {
             if (point)
-                throw Error("readFloat(): error parsing");
+                _fail("readFloat", start);
             point = true;
             divisor = 10;
         }
@@ -188,14 +209,23 @@ float VorzoPgTextReader::readFloat()
         value = -value;
     if (exponent)
     {
+        // A bad exponent is a bad number: the whole of it is quoted.
+        long long e = 0;
+        try
+        {
+            e = readInt();
+        }
+        catch (Error&)
+        {
+            _fail("readFloat", start);
+        }
         // One step of 10 per unit, stopping once the value can change no more.
-        long long e = readInt();
         for (; e > 0 && value != 0 && !std::isinf(value); e--)
             value *= 10;
         for (; e < 0 && value != 0 && !std::isinf(value); e++)
             value /= 10;
     }
     if (!digits)
-        throw Error("readFloat(): error parsing");
+        _fail("readFloat", start);
     return (float)value;
 }

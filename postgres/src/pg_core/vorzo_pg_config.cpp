@@ -7,6 +7,7 @@
 
 #include "base/reusable_variables_pool.h"
 #include "pg_common/vorzo_pg_data_processing.h"
+#include "pg_common/vorzo_pg_text_reader.h"
 
 #include "search_core/vorzo_core_c.h"
 

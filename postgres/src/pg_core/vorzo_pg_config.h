@@ -97,8 +97,10 @@ public:
     // the preparation of a structure changes what is stored, so that an
     // index built by an earlier version is never searched or extended with
     // records of two forms. Form 2: written aromatic bonds are kekulized
-    // before the model aromatizes.
-    static constexpr int CURRENT_RECORD_FORM = 2;
+    // before the model aromatizes. Form 3: a ring system whose only Kekule
+    // form is quinoid is stored as that form, and reaction records keep the
+    // configuration of ring double bonds.
+    static constexpr int CURRENT_RECORD_FORM = 3;
     // Stores the current form (every build does).
     void setCurrentRecordForm();
     // The stored form; 1 for a configuration without the key (indexes
