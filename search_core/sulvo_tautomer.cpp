@@ -10,6 +10,7 @@
 #include "interchange/molecule_auto_loader.h"
 #include "io/scanner.h"
 #include "matching/molecule_tautomer_matcher.h"
+#include "molecule/molecule_arom.h"
 #include "molecule/query_molecule.h"
 #include "search_core/sulvo_highlight.h"
 #include "search_core/sulvo_words.h"
@@ -88,7 +89,14 @@ void SulvoTautomer::loadQuery(Scanner& scanner)
         AutoPtr<QueryMolecule> query(new QueryMolecule());
         loader.loadQueryMolecule(*query.get());
         tautomerQueryForms(*query.get(), _query_forms);
-        aromatizeForMatching(*query.get());
+        // Without forms the query is matched as written, but for the
+        // aromatic bonds the model does not keep: the chains of a
+        // carbocyclic ring written Kekule run through its bonds, those of
+        // one written aromatic do not.
+        if (_query_forms.size() > 0)
+            aromatizeForMatching(*query.get());
+        else
+            QueryMoleculeAromatizer::kekulizeUnconfirmedBonds(*query.get(), AromaticityOptions(AromaticityOptions::PLAIN));
         _query.reset(query.release());
     }
     else
@@ -214,6 +222,9 @@ bool SulvoTautomer::_match(bool highlight)
         if (matcher.find())
             return true;
     }
+    // Ring-chain steps change the skeleton; other steps keep it.
+    if (_query_forms.size() > 0 && !_ring_chain && !skeletonEmbeds(*_query_forms[0], _target))
+        return false;
     for (int i = 0; i < _query_forms.size(); i++)
     {
         matcher.setQuery(*_query_forms[i]);

@@ -11,11 +11,14 @@
 #include "base/cancellation_handler.h"
 #include "base/reusable_variables_pool.h"
 #include "formats/canonical_smiles_saver.h"
+#include "graph/embedding_enumerator.h"
 #include "io/output.h"
+#include "matching/molecule_substructure_matcher.h"
 #include "molecule/element.h"
 #include "molecule/molecule.h"
 #include "molecule/molecule_arom.h"
 #include "molecule/query_molecule.h"
+#include "search_core/match_aromatization.h"
 
 using namespace tarvic;
 
@@ -194,7 +197,43 @@ void takeForms(PtrArray<T>& forms, PtrArray<BaseMolecule>& out)
         out.add(forms.release(i));
     }
 }
+// An element the query atom names (none: any) on the target atom's.
+bool sameSkeletonAtom(Graph& subgraph, Graph& supergraph, const int* /*core_sub*/, int sub_idx, int super_idx,
+                      void* /*userdata*/)
+{
+    int number = static_cast<BaseMolecule&>(subgraph).getAtomNumber(sub_idx);
+    return number == -1 || number == static_cast<BaseMolecule&>(supergraph).getAtomNumber(super_idx);
+}
+
+int stopAtFirstEmbedding(Graph& /*subgraph*/, Graph& /*supergraph*/, int* /*core_sub*/, int* /*core_super*/,
+                         void* /*userdata*/)
+{
+    return 0;
+}
 } // namespace
+
+bool skeletonEmbeds(BaseMolecule& query, BaseMolecule& target)
+{
+    const int KEEP = -1, IGNORE = -3;
+    POOLED_LOCAL(Array<int>, query_ignored);
+    POOLED_LOCAL(Array<int>, target_ignored);
+    query_ignored.clear_resize(query.vertexEnd());
+    target_ignored.clear_resize(target.vertexEnd());
+    MoleculeSubstructureMatcher::markIgnoredHydrogens(query, query_ignored.ptr(), KEEP, IGNORE);
+    MoleculeSubstructureMatcher::markIgnoredHydrogens(target, target_ignored.ptr(), KEEP, IGNORE);
+
+    EmbeddingEnumerator enumerator(target);
+    enumerator.setSubgraph(query);
+    for (int i = query.vertexBegin(); i != query.vertexEnd(); i = query.vertexNext(i))
+        if (query_ignored[i] == IGNORE)
+            enumerator.ignoreSubgraphVertex(i);
+    for (int i = target.vertexBegin(); i != target.vertexEnd(); i = target.vertexNext(i))
+        if (target_ignored[i] == IGNORE)
+            enumerator.ignoreSupergraphVertex(i);
+    enumerator.cb_match_vertex = sameSkeletonAtom;
+    enumerator.cb_embedding = stopAtFirstEmbedding;
+    return enumerator.process() == 0;
+}
 
 void tautomerQueryForms(Molecule& query, PtrArray<BaseMolecule>& forms)
 {
@@ -203,10 +242,36 @@ void tautomerQueryForms(Molecule& query, PtrArray<BaseMolecule>& forms)
     takeForms(found, forms);
 }
 
+bool anyMarked(const Array<char>& marked)
+{
+    for (int i = 0; i < marked.size(); i++)
+        if (marked[i])
+            return true;
+    return false;
+}
+
+// Whether the model takes a ring of the query holding a heteroatom as
+// aromatic.
+bool hasAromaticHeteroRing(QueryMolecule& query)
+{
+    POOLED_LOCAL(QueryMolecule, aromatized);
+    POOLED_LOCAL(Array<char>, marked);
+    aromatized.clone_KeepIndices(query, 0);
+    aromatizeForMatching(aromatized);
+    aromaticHeteroAtoms(aromatized, marked);
+    return anyMarked(marked);
+}
+
 void tautomerQueryForms(QueryMolecule& query, PtrArray<BaseMolecule>& forms)
 {
+    forms.clear();
     POOLED_LOCAL(Array<char>, marked);
     aromaticHeteroAtoms(query, marked);
+    // Written with an aromatic heteroatom, the query has forms even where
+    // the model takes its ring as no aromatic one, for the hydrogen counts
+    // the spelling states.
+    if (!anyMarked(marked) && !hasAromaticHeteroRing(query))
+        return;
     PtrArray<QueryMolecule> found;
     QueryMoleculeAromatizer::kekuleForms(query, AromaticityOptions(AromaticityOptions::PLAIN), TAUTOMER_QUERY_FORMS,
                                          found);

@@ -26,12 +26,23 @@ const int TAUTOMER_QUERY_FORMS = 16;
 // hydrogen counts of its aromatic atoms; none where it has no aromatic
 // bond with a form (it is matched as it is).
 void tautomerQueryForms(tarvic::Molecule& query, tarvic::PtrArray<tarvic::BaseMolecule>& forms);
-// The forms of a substructure query as written: the molecule model decides
-// which of its rings are aromatic, as for the targets, whatever the
-// spelling. At least the query itself. In each, a hydrogen count that only
-// repeats what the atom's bonds give is taken out: the hydrogens move, and
-// the aromatic spelling must state the count ([nH]) where the Kekule one
-// does not (N).
+// The forms of a substructure query as written, where the model takes a
+// ring of it holding a heteroatom as aromatic (whatever the spelling): the
+// hydrogen of such a ring moves between its atoms and the groups on it
+// (2-hydroxypyridine and 2-pyridone, the NH of an imidazole), along bonds
+// the aromatic query does not have. None for any other query: a carbocyclic
+// aromatic ring is matched aromatized, in either spelling, which keeps such
+// searches from trying every chain through large conjugated targets. In
+// each form, the hydrogen count the aromatic spelling must state ([nH],
+// where the Kekule spelling writes N) is taken out where it only repeats
+// what the atom's bonds give.
 void tautomerQueryForms(tarvic::QueryMolecule& query, tarvic::PtrArray<tarvic::BaseMolecule>& forms);
+
+// Whether the query's heavy atoms embed in the target's, element on element
+// where the query atom names one, bond on bond of any order. A tautomer that
+// only moves hydrogens keeps the skeleton, so a target this refuses matches
+// none of the forms; the test is far cheaper than the chains the matcher
+// tries before it gives up on a form.
+bool skeletonEmbeds(tarvic::BaseMolecule& query, tarvic::BaseMolecule& target);
 
 } // namespace vorzo_core

@@ -82,13 +82,17 @@ DROP TABLE t;
 -- One answer whatever the spelling: 2-hydroxypyridine and 2-pyridone are
 -- tautomers, each written aromatic and Kekule (the aromatic NH states its
 -- hydrogen, which asks nothing the Kekule N does not); so are
--- 6-hydroxypurine and hypoxanthine, 2-naphthol and its keto form,
--- 2-hydroxyquinoline and 2-quinolinone, the chlorinated hydroquinone and
--- its dione (in one Kekule form only are its two chains apart), 4- and
--- 5-methylimidazole. Every target reads and is matched, never refused, and
--- the tautomer search finds what the plain one finds. A hydrogen count the
--- spelling does not force is the writer's own and stays: no tautomer of
--- N,N-dimethylacetamide has an NH, nor neopentane a CH.
+-- 6-hydroxypurine and hypoxanthine, 2-hydroxyquinoline and 2-quinolinone,
+-- 4- and 5-methylimidazole. Exact search finds as much for 2-naphthol and
+-- its keto form and for the chlorinated hydroquinone and its dione; a
+-- substructure query keeps a carbocyclic aromatic ring as written, so that
+-- there the keto forms are found by the Kekule spelling, in a form whose
+-- chains reach them (in one form only are the hydroquinone's two chains
+-- apart), and not by the aromatic one. Every target reads and is matched,
+-- never refused, and the tautomer search finds what the plain one finds. A
+-- hydrogen count the spelling does not force is the writer's own and
+-- stays: no tautomer of N,N-dimethylacetamide has an NH, nor neopentane a
+-- CH.
 SELECT q, s, _exact_internal(q, s, 'TAU') AS exact_tau, _sub_internal(q, s, 'TAU') AS sub_tau,
        _sub_internal(q, s, '') AS sub_plain
   FROM (VALUES ('Oc1ccccn1', 'O=C1C=CC=CN1'),
@@ -119,8 +123,9 @@ SELECT q, s, _exact_internal(q, s, 'TAU') AS exact_tau, _sub_internal(q, s, 'TAU
 SELECT failure($$SELECT _exact_internal('Cc1cncn1', 'Cc1cnc[nH]1', 'TAU')$$) AS ambiguous_exact_query;
 
 -- Through the index, by both plans, for rows stored by the build and by
--- inserts: the spellings of one query select the same rows, and screening
--- drops no row the match accepts.
+-- inserts: the spellings of one query select the same rows (but for the
+-- carbocyclic substructure queries above), and screening drops no row the
+-- match accepts.
 CREATE TABLE t (id int, m text);
 INSERT INTO t VALUES (1, 'Oc1ccccn1'), (2, 'O=C1C=CC=CN1'), (3, 'O=c1ccccn1C'), (4, 'Oc1cccnc1'),
                      (5, 'O=c1[nH]cnc2nc[nH]c12');

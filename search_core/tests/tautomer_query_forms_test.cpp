@@ -52,8 +52,10 @@ int countedAtoms(BaseMolecule& form)
 } // namespace
 
 // Forms the symmetry of the query maps onto each other are one (phenol's
-// two, biphenyl's four); those it does not stay apart (o-cresol's two,
-// naphthalene's three in two sets).
+// two, biphenyl's four, 4-methylpyridine's two); those it does not stay
+// apart (o-cresol's two, 3-methylpyridine's two, quinoline's three in two
+// sets). A substructure query has forms only where a ring holding a
+// heteroatom is aromatic.
 TEST(TautomerQueryForms, OneFormOfEachSetTheSymmetryMakesAlike)
 {
     const struct
@@ -63,19 +65,26 @@ TEST(TautomerQueryForms, OneFormOfEachSetTheSymmetryMakesAlike)
         int substructure;
         int exact;
     } cases[] = {
-        {"Oc1ccccc1", "OC1=CC=CC=C1", 1, 1},
-        {"Cc1ccccc1O", "CC1=C(O)C=CC=C1", 2, 2},
-        {"c1ccc2ccccc2c1", "C1=CC=C2C=CC=CC2=C1", 2, 2},
-        {"c1ccc(-c2ccccc2)cc1", "C1=CC=C(C=C1)C1=CC=CC=C1", 1, 1},
+        {"Oc1ccccc1", "OC1=CC=CC=C1", 0, 1},
+        {"Cc1ccccc1O", "CC1=C(O)C=CC=C1", 0, 2},
+        {"c1ccc2ccccc2c1", "C1=CC=C2C=CC=CC2=C1", 0, 2},
+        {"c1ccc(-c2ccccc2)cc1", "C1=CC=C(C=C1)C1=CC=CC=C1", 0, 1},
         {"Oc1ccccn1", "OC1=NC=CC=C1", 2, 2},
-        // Nothing aromatic: the query as written, or no form at all.
-        {"O=c1cccc[nH]1", "O=C1C=CC=CN1", 1, 0},
-        {"CC(C)=O", "CC(C)=O", 1, 0},
+        {"Cc1ccncc1", "CC1=CC=NC=C1", 1, 1},
+        {"Cc1cccnc1", "CC1=CN=CC=C1", 2, 2},
+        {"c1ccc2ncccc2c1", "C1=CC=C2N=CC=CC2=C1", 3, 3},
+        // Not aromatic: the substructure query as written where it states
+        // an aromatic NH (its count taken out), or no form at all.
+        {"O=c1cccc[nH]1", nullptr, 1, 0},
+        {"O=C1C=CC=CN1", nullptr, 0, 0},
+        {"CC(C)=O", nullptr, 0, 0},
     };
     for (const auto& c : cases)
     {
         for (const char* text : {c.aromatic, c.kekule})
         {
+            if (text == nullptr)
+                continue;
             SCOPED_TRACE(text);
             PtrArray<BaseMolecule> forms;
             EXPECT_EQ(c.substructure, substructureForms(text, forms));
@@ -86,7 +95,7 @@ TEST(TautomerQueryForms, OneFormOfEachSetTheSymmetryMakesAlike)
     // A query atom the symmetry test cannot read (an element list) keeps
     // every form.
     PtrArray<BaseMolecule> forms;
-    EXPECT_EQ(2, substructureForms("[N,O]c1ccccc1", forms));
+    EXPECT_EQ(2, substructureForms("[N,O]c1ccncc1", forms));
 }
 
 // In the aromatic spelling a ring nitrogen must state its hydrogen ([nH])
@@ -109,7 +118,15 @@ TEST(TautomerQueryForms, HydrogenCountsOnlyWhereTheySayMore)
     {
         SCOPED_TRACE(c.query);
         PtrArray<BaseMolecule> forms;
-        ASSERT_LT(0, substructureForms(c.query, forms));
+        QueryMolecule query;
+        BufferScanner scanner(c.query);
+        SmilesLoader(scanner).loadQueryMolecule(query);
+        vorzo_core::tautomerQueryForms(query, forms);
+        // Without forms the query is matched as written.
+        if (forms.size() == 0)
+        {
+            EXPECT_EQ(c.counted, countedAtoms(query));
+        }
         for (int i = 0; i < forms.size(); i++)
             EXPECT_EQ(c.counted, countedAtoms(*forms[i])) << i;
     }
