@@ -96,7 +96,11 @@ bool MoleculeTautomerMatcher::find()
         throw Error("no query set");
     if (!_substructure && countNonHydrogens(_query.ref()) != countNonHydrogens(*_searchTarget))
         return false;
-    if (!_substructure && !_ringChain && !_skeletonsAlike())
+    // Without ring-chain steps a chain changes hydrogens and bond orders
+    // only: an exact match maps the atoms the search keeps one to one,
+    // element to element and bond to bond. Where the skeletons differ the
+    // chain search would try every chain before it gives up.
+    if (!_substructure && !_ringChain && !skeletonEmbeds(_query.ref(), *_searchTarget, true))
         return false;
 
     const PtrArray<TautomerRule>& rules = _rules != nullptr ? *_rules : _noRules;
@@ -121,15 +125,18 @@ bool MoleculeTautomerMatcher::find()
 
 namespace
 {
-    bool sameElement(Graph& subgraph, Graph& supergraph, const int* /*core_sub*/, int sub_idx, int super_idx,
-                     void* /*userdata*/)
+    const int KEEP = -1, IGNORE = -3;
+
+    // An element the query atom names (none: any) on the target atom's.
+    bool sameSkeletonAtom(Graph& subgraph, Graph& supergraph, const int* /*core_sub*/, int sub_idx, int super_idx,
+                          void* /*userdata*/)
     {
-        return static_cast<BaseMolecule&>(subgraph).getAtomNumber(sub_idx) ==
-               static_cast<BaseMolecule&>(supergraph).getAtomNumber(super_idx);
+        int number = static_cast<BaseMolecule&>(subgraph).getAtomNumber(sub_idx);
+        return number == -1 || number == static_cast<BaseMolecule&>(supergraph).getAtomNumber(super_idx);
     }
 
-    int acceptEmbedding(Graph& /*subgraph*/, Graph& /*supergraph*/, int* /*core_sub*/, int* /*core_super*/,
-                        void* /*userdata*/)
+    int stopAtFirstEmbedding(Graph& /*subgraph*/, Graph& /*supergraph*/, int* /*core_sub*/, int* /*core_super*/,
+                             void* /*userdata*/)
     {
         return 0;
     }
@@ -141,40 +148,34 @@ namespace
         for (int e = molecule.edgeBegin(); e != molecule.edgeEnd(); e = molecule.edgeNext(e))
         {
             const Edge& edge = molecule.getEdge(e);
-            if (ignored[edge.beg] != -3 && ignored[edge.end] != -3)
+            if (ignored[edge.beg] != IGNORE && ignored[edge.end] != IGNORE)
                 count++;
         }
         return count;
     }
 } // namespace
 
-// Without ring-chain steps a chain changes hydrogens and bond orders only:
-// an exact match maps the atoms the search keeps one to one, element to
-// element and bond to bond. Where the skeletons differ the chain search
-// would try every chain before it gives up; this test is far cheaper.
-bool MoleculeTautomerMatcher::_skeletonsAlike()
+bool MoleculeTautomerMatcher::skeletonEmbeds(BaseMolecule& query, BaseMolecule& target, bool whole)
 {
-    BaseMolecule& query = _query.ref();
-    BaseMolecule& target = *_searchTarget;
     POOLED_LOCAL(Array<int>, query_ignored);
     POOLED_LOCAL(Array<int>, target_ignored);
     query_ignored.clear_resize(query.vertexEnd());
     target_ignored.clear_resize(target.vertexEnd());
-    MoleculeSubstructureMatcher::markIgnoredHydrogens(query, query_ignored.ptr(), -1, -3);
-    MoleculeSubstructureMatcher::markIgnoredHydrogens(target, target_ignored.ptr(), -1, -3);
-    if (countKeptBonds(query, query_ignored) != countKeptBonds(target, target_ignored))
+    MoleculeSubstructureMatcher::markIgnoredHydrogens(query, query_ignored.ptr(), KEEP, IGNORE);
+    MoleculeSubstructureMatcher::markIgnoredHydrogens(target, target_ignored.ptr(), KEEP, IGNORE);
+    if (whole && countKeptBonds(query, query_ignored) != countKeptBonds(target, target_ignored))
         return false;
 
     EmbeddingEnumerator enumerator(target);
     enumerator.setSubgraph(query);
     for (int i = query.vertexBegin(); i != query.vertexEnd(); i = query.vertexNext(i))
-        if (query_ignored[i] == -3)
+        if (query_ignored[i] == IGNORE)
             enumerator.ignoreSubgraphVertex(i);
     for (int i = target.vertexBegin(); i != target.vertexEnd(); i = target.vertexNext(i))
-        if (target_ignored[i] == -3)
+        if (target_ignored[i] == IGNORE)
             enumerator.ignoreSupergraphVertex(i);
-    enumerator.cb_match_vertex = sameElement;
-    enumerator.cb_embedding = acceptEmbedding;
+    enumerator.cb_match_vertex = sameSkeletonAtom;
+    enumerator.cb_embedding = stopAtFirstEmbedding;
     return enumerator.process() == 0;
 }
 

@@ -44,6 +44,14 @@ public:
     static void parseConditions(const char* text, int& rules_mask, bool& force_hydrogens, bool& ring_chain,
                                 TautomerMethod& method);
     static int countNonHydrogens(BaseMolecule& molecule);
+    // Whether the query's heavy atoms embed in the target's, element on
+    // element where the query atom names one, bond on bond of any order;
+    // with whole, both have as many such bonds too, so that the embedding
+    // maps one skeleton onto the other. A tautomer that only moves
+    // hydrogens keeps the skeleton, so a pair this refuses matches in no
+    // form, and the test is far cheaper than the chains a search tries
+    // before it gives up.
+    static bool skeletonEmbeds(BaseMolecule& query, BaseMolecule& target, bool whole);
 
     // A successful find highlights the matched chains and atoms in the
     // target; a failed one leaves its highlighting alone.
@@ -56,7 +64,6 @@ private:
 
     static bool _checkRules(TautomerSearchContext& context, int first_query, int first_target, int last_query,
                             int last_target);
-    bool _skeletonsAlike();
     void _highlight();
 
     bool _substructure;

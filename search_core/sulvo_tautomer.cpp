@@ -96,7 +96,8 @@ void SulvoTautomer::loadQuery(Scanner& scanner)
         if (_query_forms.size() > 0)
             aromatizeForMatching(*query.get());
         else
-            QueryMoleculeAromatizer::kekulizeUnconfirmedBonds(*query.get(), AromaticityOptions(AromaticityOptions::PLAIN));
+            QueryMoleculeAromatizer::kekulizeUnconfirmedBonds(*query.get(),
+                                                              AromaticityOptions(AromaticityOptions::PLAIN));
         _query.reset(query.release());
     }
     else
@@ -223,7 +224,8 @@ bool SulvoTautomer::_match(bool highlight)
             return true;
     }
     // Ring-chain steps change the skeleton; other steps keep it.
-    if (_query_forms.size() > 0 && !_ring_chain && !skeletonEmbeds(*_query_forms[0], _target))
+    if (_query_forms.size() > 0 && !_ring_chain &&
+        !MoleculeTautomerMatcher::skeletonEmbeds(*_query_forms[0], _target, false))
         return false;
     for (int i = 0; i < _query_forms.size(); i++)
     {

@@ -11,9 +11,7 @@
 #include "base/cancellation_handler.h"
 #include "base/reusable_variables_pool.h"
 #include "formats/canonical_smiles_saver.h"
-#include "graph/embedding_enumerator.h"
 #include "io/output.h"
-#include "matching/molecule_substructure_matcher.h"
 #include "molecule/element.h"
 #include "molecule/molecule.h"
 #include "molecule/molecule_arom.h"
@@ -197,43 +195,7 @@ void takeForms(PtrArray<T>& forms, PtrArray<BaseMolecule>& out)
         out.add(forms.release(i));
     }
 }
-// An element the query atom names (none: any) on the target atom's.
-bool sameSkeletonAtom(Graph& subgraph, Graph& supergraph, const int* /*core_sub*/, int sub_idx, int super_idx,
-                      void* /*userdata*/)
-{
-    int number = static_cast<BaseMolecule&>(subgraph).getAtomNumber(sub_idx);
-    return number == -1 || number == static_cast<BaseMolecule&>(supergraph).getAtomNumber(super_idx);
-}
-
-int stopAtFirstEmbedding(Graph& /*subgraph*/, Graph& /*supergraph*/, int* /*core_sub*/, int* /*core_super*/,
-                         void* /*userdata*/)
-{
-    return 0;
-}
 } // namespace
-
-bool skeletonEmbeds(BaseMolecule& query, BaseMolecule& target)
-{
-    const int KEEP = -1, IGNORE = -3;
-    POOLED_LOCAL(Array<int>, query_ignored);
-    POOLED_LOCAL(Array<int>, target_ignored);
-    query_ignored.clear_resize(query.vertexEnd());
-    target_ignored.clear_resize(target.vertexEnd());
-    MoleculeSubstructureMatcher::markIgnoredHydrogens(query, query_ignored.ptr(), KEEP, IGNORE);
-    MoleculeSubstructureMatcher::markIgnoredHydrogens(target, target_ignored.ptr(), KEEP, IGNORE);
-
-    EmbeddingEnumerator enumerator(target);
-    enumerator.setSubgraph(query);
-    for (int i = query.vertexBegin(); i != query.vertexEnd(); i = query.vertexNext(i))
-        if (query_ignored[i] == IGNORE)
-            enumerator.ignoreSubgraphVertex(i);
-    for (int i = target.vertexBegin(); i != target.vertexEnd(); i = target.vertexNext(i))
-        if (target_ignored[i] == IGNORE)
-            enumerator.ignoreSupergraphVertex(i);
-    enumerator.cb_match_vertex = sameSkeletonAtom;
-    enumerator.cb_embedding = stopAtFirstEmbedding;
-    return enumerator.process() == 0;
-}
 
 void tautomerQueryForms(Molecule& query, PtrArray<BaseMolecule>& forms)
 {

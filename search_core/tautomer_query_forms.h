@@ -38,11 +38,4 @@ void tautomerQueryForms(tarvic::Molecule& query, tarvic::PtrArray<tarvic::BaseMo
 // what the atom's bonds give.
 void tautomerQueryForms(tarvic::QueryMolecule& query, tarvic::PtrArray<tarvic::BaseMolecule>& forms);
 
-// Whether the query's heavy atoms embed in the target's, element on element
-// where the query atom names one, bond on bond of any order. A tautomer that
-// only moves hydrogens keeps the skeleton, so a target this refuses matches
-// none of the forms; the test is far cheaper than the chains the matcher
-// tries before it gives up on a form.
-bool skeletonEmbeds(tarvic::BaseMolecule& query, tarvic::BaseMolecule& target);
-
 } // namespace vorzo_core
