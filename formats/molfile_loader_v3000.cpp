@@ -169,6 +169,9 @@ void MolfileLoader::_readMultiString(Array<char>& buf)
         int before = buf.size();
         if (!_scanner.isEOF())
             _scanner.appendLine(buf, false);
+        // Each line is checked as it comes: the next line's join drops the
+        // zero bytes the record would end with once the "-" is taken off.
+        _refuseZeroByte(buf.ptr() + before, buf.size() - before, "V3000 record");
         // Only a "-" that this line ends with continues the record.
         if (buf.size() > before && buf.top() == '-')
         {
@@ -177,7 +180,6 @@ void MolfileLoader::_readMultiString(Array<char>& buf)
         }
         break;
     }
-    _refuseZeroByte(buf.ptr(), buf.size(), "V3000 record");
     buf.push(0);
 }
 

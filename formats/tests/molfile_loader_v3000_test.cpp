@@ -1224,6 +1224,9 @@ TEST(MolfileLoaderV3000Test, RecordWithZeroByte)
         {"1 Q~e 0 0 0 0", "molfile loader: V3000 record holds a zero byte"},
         {"1 Ala~x 0 0 0 0 CLASS=AA", "molfile loader: V3000 record holds a zero byte"},
         {"1 Ala 0 0 0 0 CLASS=A~A", "molfile loader: V3000 record holds a zero byte"},
+        // A zero byte before the continuation mark, which would else be
+        // dropped as the next line joins ("C" and "l": chlorine).
+        {"1 C~-\nM  V30 l 0 0 0 0", "molfile loader: V3000 record holds a zero byte"},
         {"1 Q 0 0 0 0", ""},
     };
     for (const Case& c : cases)
