@@ -742,7 +742,13 @@ int Graph::vertexCountRelevantRings(int idx)
         _relevant_valid = true;
     }
     if (_vertex_relevant_count[idx] < 0)
-        RelevantRings(*this).countRings(_vertex_relevant_count);
+    {
+        // Counted aside and kept only when done: a search stopped by a
+        // cancel leaves the -1 marks, so the next question counts again.
+        Array<int> counts;
+        RelevantRings(*this).countRings(counts);
+        _vertex_relevant_count.copy(counts);
+    }
     return _vertex_relevant_count[idx];
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/cancellation_handler.h"
 #include "graph/graph.h"
 #include "graph/relevant_rings.h"
 
@@ -137,6 +138,39 @@ TEST(RelevantRings, TooManyRingsFallBackToTheSmallestSet)
     EXPECT_FALSE(RelevantRings(graph).countRings(counts));
     for (int v = 0; v < 4 * units; v++)
         EXPECT_EQ(graph.vertexCountSSSR(v), counts[v]) << v;
+}
+
+// A search stopped by a cancel keeps no counts: the graph's next question
+// counts again and gets what a graph never cancelled gets.
+TEST(RelevantRings, CancelledSearchKeepsNoCounts)
+{
+    class Cancelled : public CancellationHandler
+    {
+    public:
+        bool isCancelled() override
+        {
+            return true;
+        }
+        const char* cancelledRequestMessage() override
+        {
+            return "stop now";
+        }
+    };
+    const int units = 12;
+    Graph graph, fresh;
+    for (Graph* g : {&graph, &fresh})
+    {
+        for (int i = 0; i < 4 * units; i++)
+            g->addVertex();
+        for (const auto& e : necklace(units))
+            g->addEdge(e.first, e.second);
+    }
+    {
+        AutoCancellationHandler cancel(new Cancelled());
+        EXPECT_THROW(graph.vertexCountRelevantRings(0), CancellationError);
+    }
+    for (int v = 0; v < 4 * units; v++)
+        EXPECT_EQ(fresh.vertexCountRelevantRings(v), graph.vertexCountRelevantRings(v)) << v;
 }
 
 TEST(RelevantRings, CountsFollowEdits)
