@@ -9,6 +9,7 @@
 #include "search_core/convert_common.h"
 #include "search_core/sulvo_convert_c.h"
 #include "search_core/sulvo_core.h"
+#include "search_core/sulvo_index.h"
 #include "search_core/sulvo_structure_errors.h"
 #include "search_core/sulvo_words.h"
 #include "search_core/vorzo_core.h"
@@ -21,8 +22,7 @@ namespace
 
 // The caller's bytes under the context's loader settings; skip_3d is the
 // one option a mass adds to them. A checked molecule (a match's target)
-// also passes the consistency check the index runs before it stores a
-// structure, so that a match by rows and a scan of the index leave out the
+// also passes the check the index runs before it stores a structure, so that a match by rows and a scan of the index leave out the
 // same structures.
 void loadMolecule(VorzoCore& self, const char* data, int length, Molecule& mol, bool skip_3d, bool checked)
 {
@@ -35,7 +35,7 @@ void loadMolecule(VorzoCore& self, const char* data, int length, Molecule& mol, 
     loader.skip_3d_chirality = skip_3d;
     loader.loadMolecule(mol);
     if (checked)
-        Molecule::checkForConsistency(mol);
+        SulvoIndex::checkStructure(self.context(), mol);
 }
 
 double massOf(VorzoCore& self, const char* data, int length, const char* type, bool checked)

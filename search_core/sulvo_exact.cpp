@@ -14,6 +14,7 @@
 #include "matching/molecule_exact_matcher.h"
 #include "molecule/molecule_cis_trans.h"
 #include "search_core/match_aromatization.h"
+#include "search_core/sulvo_index.h"
 #include "search_core/vorzo_context.h"
 #include "search_core/vorzo_core.h"
 
@@ -100,17 +101,17 @@ void SulvoExact::setParameters(const char* conditions)
     MoleculeExactMatcher::parseConditions(conditions, _flags, rms_limit);
 }
 
-void SulvoExact::_loadChecked(Scanner& scanner, Molecule& mol)
+void SulvoExact::_load(Scanner& scanner, Molecule& mol)
 {
     MoleculeAutoLoader loader(scanner);
     _context->setLoaderSettings(loader);
     loader.loadMolecule(mol);
-    Molecule::checkForConsistency(mol);
 }
 
 void SulvoExact::loadQuery(Scanner& scanner)
 {
-    _loadChecked(scanner, _query);
+    _load(scanner, _query);
+    Molecule::checkForConsistency(_query);
     if (needCoords() && !BaseMolecule::hasCoord(_query))
     {
         // The 3D condition does not fit a query drawn without coordinates:
@@ -147,7 +148,8 @@ void SulvoExact::loadQuery(const char* text)
 
 void SulvoExact::loadTarget(Scanner& scanner)
 {
-    _loadChecked(scanner, _target);
+    _load(scanner, _target);
+    SulvoIndex::checkStructure(*_context, _target);
     aromatizeForMatching(_target);
 }
 

@@ -83,8 +83,8 @@ public:
     static void calculateHash(tarvic::Molecule& molecule, tarvic::ReusableObjArray<HashElement>& hashes);
 
 private:
-    // Loaded with the context's loader settings and checked.
-    void _loadChecked(tarvic::Scanner& scanner, tarvic::Molecule& mol);
+    // Loaded with the context's loader settings.
+    void _load(tarvic::Scanner& scanner, tarvic::Molecule& mol);
 
     VorzoContext* _context;
     tarvic::Molecule _query;

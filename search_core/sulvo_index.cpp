@@ -97,8 +97,7 @@ void SulvoIndex::prepare(Scanner& scanner, Output& output, OsLock* lock)
         loader.loadMolecule(mol);
     }
     mol.clearSGroups();
-    _restoreHydrogens(mol);
-    Molecule::checkForConsistency(mol);
+    checkStructure(context, mol);
     // Written aromatic bonds are kekulized before the model aromatizes: an
     // aromatic and a Kekule spelling of one structure give one record.
     aromatizeForMatching(mol);
@@ -121,9 +120,8 @@ void SulvoIndex::prepare(Scanner& scanner, Output& output, OsLock* lock)
     _molecular_mass = (float)mass.molecularWeight(mol);
 }
 
-void SulvoIndex::_restoreHydrogens(Molecule& mol)
+void SulvoIndex::checkStructure(VorzoContext& context, Molecule& mol)
 {
-    VorzoContext& context = *_context;
     if (context.allow_non_unique_dearomatization.get())
         MoleculeDearomatizer::restoreHydrogens(mol, false);
 
@@ -147,6 +145,7 @@ void SulvoIndex::_restoreHydrogens(Molecule& mol)
                 mol.setImplicitH(v, 0);
         }
     }
+    Molecule::checkForConsistency(mol);
 }
 
 void SulvoIndex::_buildFingerprint(Molecule& mol, Output& output)

@@ -75,8 +75,15 @@ public:
         return _fp_sim_bits_count;
     }
 
+    // What the index runs on a structure before it stores it: the
+    // aromatic hydrogens the settings restore (allow_non_unique_
+    // dearomatization, zero_unknown_aromatic_hydrogens), then the
+    // consistency check. The text targets of every molecule search run it
+    // too, so that a scan of the rows and a scan of the index leave out the
+    // same structures.
+    static void checkStructure(VorzoContext& context, tarvic::Molecule& mol);
+
 private:
-    void _restoreHydrogens(tarvic::Molecule& mol);
     void _buildFingerprint(tarvic::Molecule& mol, tarvic::Output& output);
     void _writePlainRecord(tarvic::Molecule& mol);
     void _countElements(tarvic::Molecule& mol, tarvic::Array<int>& counts);

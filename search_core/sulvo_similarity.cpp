@@ -15,6 +15,7 @@
 #include "io/scanner.h"
 #include "molecule/molecule.h"
 #include "search_core/match_aromatization.h"
+#include "search_core/sulvo_index.h"
 #include "search_core/sulvo_words.h"
 #include "search_core/vorzo_context.h"
 #include "search_core/vorzo_core.h"
@@ -273,7 +274,7 @@ float SulvoSimilarity::calc(Scanner& target)
     // The check the index runs before it stores a structure: a target the
     // index leaves out is rejected here too, so that a scan of the rows and
     // a scan of the index give the same rows.
-    Molecule::checkForConsistency(mol);
+    SulvoIndex::checkStructure(*_context, mol);
     aromatizeForMatching(mol);
     int t = _simFingerprint(mol, fp);
     int c = _commonBits(fp);

@@ -11,6 +11,7 @@
 #include "search_core/sulvo_highlight.h"
 #include "search_core/sulvo_words.h"
 #include "search_core/match_aromatization.h"
+#include "search_core/sulvo_index.h"
 #include "search_core/vorzo_context.h"
 #include "search_core/vorzo_core.h"
 
@@ -225,8 +226,8 @@ void SulvoSubstructure::loadTarget(Scanner& scanner)
         _context->setLoaderSettings(loader);
         loader.loadMolecule(_target);
     }
+    SulvoIndex::checkStructure(*_context, _target);
     _prepareTarget(true);
-    Molecule::checkForConsistency(_target);
 }
 
 void SulvoSubstructure::loadTarget(const Array<char>& buffer)

@@ -15,6 +15,7 @@
 #include "search_core/sulvo_highlight.h"
 #include "search_core/sulvo_words.h"
 #include "search_core/match_aromatization.h"
+#include "search_core/sulvo_index.h"
 #include "search_core/tautomer_query_forms.h"
 #include "search_core/vorzo_context.h"
 #include "search_core/vorzo_core.h"
@@ -188,10 +189,10 @@ void SulvoTautomer::loadTarget(Scanner& scanner)
         _context->setLoaderSettings(loader);
         loader.loadMolecule(_target);
     }
-    _prepareTarget(true);
     // As the plain match and the index load it: aromatic hydrogens restored
     // before the matcher builds its layered molecule from the target.
-    Molecule::checkForConsistency(_target);
+    SulvoIndex::checkStructure(*_context, _target);
+    _prepareTarget(true);
 }
 
 void SulvoTautomer::loadTarget(const Array<char>& buffer)
