@@ -223,6 +223,28 @@ RESET client_min_messages;
 -- Row by row a skipped structure has no score: a WARNING and NULL.
 SELECT id, getsimilarity(m, 'CC(C)(C)C', '') IS NULL AS no_score FROM t ORDER BY id;
 DROP TABLE t;
+-- Imidazoles whose one hydrogen has two places: each setting that lets the
+-- index store them lets every search by rows read them alike.
+CREATE TABLE t (id int, m text);
+INSERT INTO t VALUES (1, 'c1ncnc1'), (2, 'Cc1ncnc1'), (3, 'c1ccccc1'), (4, 'Cc1cncn1');
+CREATE TABLE conds (cond text);
+INSERT INTO conds VALUES ($$m @ (0.1, 1, 'c1ccccc1C', '')::sim$$), ($$m @ ('C', '')::sub$$),
+  ($$m @ ('[#6]', '')::smarts$$), ($$m @ ('CC1=CN=CN1', '')::exact$$), ($$m @ ('C', 'TAU')::sub$$),
+  ($$m @ ('>=', 'C')::gross$$), ($$m @> '1'::mass$$);
+UPDATE vorzo_config SET cvalue = '1' WHERE cname = 'allow_non_unique_dearomatization';
+CREATE INDEX t_idx ON t USING vorzo (m);
+SET client_min_messages = error;
+SELECT cond, b.* FROM conds, LATERAL both_ways(cond) b;
+RESET client_min_messages;
+DROP INDEX t_idx;
+UPDATE vorzo_config SET cvalue = '0' WHERE cname = 'allow_non_unique_dearomatization';
+UPDATE vorzo_config SET cvalue = '1' WHERE cname = 'zero_unknown_aromatic_hydrogens';
+CREATE INDEX t_idx ON t USING vorzo (m);
+SET client_min_messages = error;
+SELECT cond, b.* FROM conds, LATERAL both_ways(cond) b;
+RESET client_min_messages;
+UPDATE vorzo_config SET cvalue = '0' WHERE cname = 'zero_unknown_aromatic_hydrogens';
+DROP TABLE t, conds;
 -- Reactions with such a molecule on either side, or with an aromatic
 -- reactant and a bad valence in the product.
 CREATE TABLE t (id int, m text);
