@@ -12,6 +12,7 @@
 
 #include "base/cancellation_handler.h"
 #include "base/ptr_array.h"
+#include "base/reusable_variables_pool.h"
 #include "base/thread_safe_static_obj.h"
 #include "graph/embedding_enumerator.h"
 #include "interchange/inchi_code_parser.h"
@@ -1074,6 +1075,14 @@ bool TautomerEnumerator::refine_proc(const Molecule& fragments, Molecule& produc
                                      void* /*context*/)
 {
     Molecule& source = const_cast<Molecule&>(fragments);
+    // The fragment atom of each product atom (the first that maps to it, -1
+    // for none), found once: the passes below ask it of every atom.
+    POOLED_LOCAL(Array<int>, source_of);
+    source_of.clear_resize(product.vertexEnd());
+    source_of.fffill();
+    for (int i = 0; i < mapping.size(); i++)
+        if (mapping[i] >= 0 && mapping[i] < source_of.size() && source_of[mapping[i]] < 0)
+            source_of[mapping[i]] = i;
     bool changed = true;
     while (changed)
     {
@@ -1102,7 +1111,7 @@ bool TautomerEnumerator::refine_proc(const Molecule& fragments, Molecule& produc
             }
             if (a == 1 || (a == 2 && s > 1))
             {
-                int source_atom = mapping.find(v);
+                int source_atom = source_of[v];
                 if (source_atom < 0)
                     return false;
                 int valence = source.getAtomValence(source_atom);
@@ -1122,7 +1131,7 @@ bool TautomerEnumerator::refine_proc(const Molecule& fragments, Molecule& produc
                 }
                 changed = true;
             }
-            else if (a == 0 && !plainAtomFits(product, v, h, s, source, mapping.find(v)))
+            else if (a == 0 && !plainAtomFits(product, v, h, s, source, source_of[v]))
                 return false;
         }
     }
