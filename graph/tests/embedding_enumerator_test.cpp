@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "base/cancellation_handler.h"
+#include "base/tests/cancel_at_poll.h"
 #include "base/tests/expect_error.h"
 #include "base/tlscont.h"
 #include "graph/tests/test_graphs.h"
@@ -608,31 +609,10 @@ TEST_F(EmbeddingEnumeratorTest, MisuseErrors)
     EXPECT_TARVIC_ERROR(e.fix(3, 0), ArrayError, "array: invalid index 3 (size=3)");
 }
 
-// Counts its polls; cancels from the given poll on.
-class CountingHandler : public CancellationHandler
-{
-public:
-    CountingHandler(int* polls, int cancel_at) : _polls(polls), _cancel_at(cancel_at)
-    {
-    }
-    bool isCancelled() override
-    {
-        return ++*_polls >= _cancel_at;
-    }
-    const char* cancelledRequestMessage() override
-    {
-        return "stop now";
-    }
-
-private:
-    int* _polls;
-    int _cancel_at;
-};
-
 TEST_F(EmbeddingEnumeratorTest, CancelledHandlerStopsTheFirstStep)
 {
     int polls = 0;
-    AutoCancellationHandler guard(new CountingHandler(&polls, 1));
+    AutoCancellationHandler guard(new test::CancelAtPoll(&polls, 1));
     EmbeddingEnumerator e(ring);
     e.setSubgraph(path);
     e.processStart();
@@ -652,7 +632,7 @@ TEST_F(EmbeddingEnumeratorTest, HandlerIsPolledEveryHundredSteps)
         big_ring.addEdge(i, (i + 1) % 100);
 
     int polls = 0;
-    AutoCancellationHandler guard(new CountingHandler(&polls, 1 << 30));
+    AutoCancellationHandler guard(new test::CancelAtPoll(&polls, 1 << 30));
     struct Adds
     {
         static void add(Graph&, Graph&, int, int, void* data)

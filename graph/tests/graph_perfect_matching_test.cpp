@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/cancellation_handler.h"
+#include "base/tests/cancel_at_poll.h"
 #include "graph/graph.h"
 #include "graph/tests/test_graphs.h"
 
@@ -475,27 +476,6 @@ TEST(GraphPerfectMatchingTest, LongAlternatingPathNeedsNoDeepStack)
         ASSERT_EQ(matching.isEdgeMatching(i), i % 2 == 0) << "edge " << i;
 }
 
-// Counts its polls and reports a cancellation from the given poll on.
-class CancelAtPoll : public CancellationHandler
-{
-public:
-    CancelAtPoll(int* polls, int cancel_at) : _polls(polls), _cancelAt(cancel_at)
-    {
-    }
-    bool isCancelled() override
-    {
-        return ++*_polls >= _cancelAt;
-    }
-    const char* cancelledRequestMessage() override
-    {
-        return "stop now";
-    }
-
-private:
-    int* _polls;
-    int _cancelAt;
-};
-
 // Stages that double the alternating paths: hub h, matched h-g, free edges
 // from g to two matched pairs u-u' and v-v', free edges from u' and v' to the
 // next hub. From the first hub through a matched edge there are 2^stages
@@ -528,7 +508,7 @@ TEST(GraphPerfectMatchingTest, ExhaustivePathSearchStopsAtTheCancellationHandler
 {
     // 2^22 dead-end paths: seconds of search without the polls.
     int polls = 0;
-    AutoCancellationHandler stopping(new CancelAtPoll(&polls, 3));
+    AutoCancellationHandler stopping(new test::CancelAtPoll(&polls, 3));
     Graph graph;
     TestMatching* raw = nullptr;
     int isolated = buildDoublingStages(graph, raw, 22);
@@ -548,7 +528,7 @@ TEST(GraphPerfectMatchingTest, PathSearchPollsRarely)
     // change the answer, and come once per PATH_STEPS_PER_POLL steps back
     // (a path takes fewer than 40), not once per path or step.
     int polls = 0;
-    AutoCancellationHandler counting(new CancelAtPoll(&polls, 1 << 30));
+    AutoCancellationHandler counting(new test::CancelAtPoll(&polls, 1 << 30));
     Graph graph;
     TestMatching* raw = nullptr;
     int isolated = buildDoublingStages(graph, raw, 10);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/cancellation_handler.h"
+#include "base/tests/cancel_at_poll.h"
 #include "graph/graph.h"
 #include "graph/skew_symmetric_flow_finder.h"
 #include "graph/skew_symmetric_network.h"
@@ -305,27 +306,6 @@ TEST(SkewSymmetricFlowLongTest, LongAugmentingPathNeedsNoDeepStack)
         ASSERT_EQ(flow.getArcValue(arc), 1) << "arc " << arc;
 }
 
-// Counts its polls and reports a cancellation from the given poll on.
-class CancelAtPoll : public CancellationHandler
-{
-public:
-    CancelAtPoll(int* polls, int cancel_at) : _polls(polls), _cancelAt(cancel_at)
-    {
-    }
-    bool isCancelled() override
-    {
-        return ++*_polls >= _cancelAt;
-    }
-    const char* cancelledRequestMessage() override
-    {
-        return "stop now";
-    }
-
-private:
-    int* _polls;
-    int _cancelAt;
-};
-
 // Stages of two parallel arcs each (hub to u and v, both on to the next
 // hub) with no way from the last hub to the sink: the search walks all
 // 2^stages paths to their dead end.
@@ -346,7 +326,7 @@ TEST(SkewSymmetricFlowLongTest, ExhaustivePathSearchStopsAtTheCancellationHandle
 {
     // 2^22 dead-end paths: seconds of search without the polls.
     int polls = 0;
-    AutoCancellationHandler stopping(new CancelAtPoll(&polls, 3));
+    AutoCancellationHandler stopping(new test::CancelAtPoll(&polls, 3));
     SkewSymmetricNetwork network;
     int s_mirror;
     int s = network.addVertex(&s_mirror);
@@ -375,7 +355,7 @@ TEST(SkewSymmetricFlowLongTest, PathSearchPollsRarely)
     SkewSymmetricFlowFinder unpolled(network);
     unpolled.process();
     int polls = 0;
-    AutoCancellationHandler counting(new CancelAtPoll(&polls, 1 << 30));
+    AutoCancellationHandler counting(new test::CancelAtPoll(&polls, 1 << 30));
     SkewSymmetricFlowFinder polled(network);
     polled.process();
     for (int arc : network.g().edges())

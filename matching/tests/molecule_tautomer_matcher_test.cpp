@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/cancellation_handler.h"
+#include "base/tests/cancel_at_poll.h"
 #include "formats/smiles_loader.h"
 #include "io/scanner.h"
 #include "matching/molecule_exact_matcher.h"
@@ -559,27 +560,6 @@ bool findLongTautomer(const std::string& enol, const std::string& keto, bool sub
     return matcher.find();
 }
 
-// Counts its polls and reports a cancellation from the given poll on.
-class CancelAtPoll : public CancellationHandler
-{
-public:
-    CancelAtPoll(int* polls, int cancel_at) : _polls(polls), _cancelAt(cancel_at)
-    {
-    }
-    bool isCancelled() override
-    {
-        return ++*_polls >= _cancelAt;
-    }
-    const char* cancelledRequestMessage() override
-    {
-        return "stopped by the test";
-    }
-
-private:
-    int* _polls;
-    int _cancelAt;
-};
-
 } // namespace
 
 TEST(MoleculeTautomerMatcherTest, LongChainsNeedNoDeepCallChain)
@@ -618,7 +598,7 @@ TEST(MoleculeTautomerMatcherTest, LongChainSearchStopsAtTheCancellationHandler)
         // How often a whole search polls, then a stop half-way.
         int polls = 0;
         std::string error = onSmallStack([&] {
-            AutoCancellationHandler counting(new CancelAtPoll(&polls, 1 << 30));
+            AutoCancellationHandler counting(new test::CancelAtPoll(&polls, 1 << 30));
             findLongTautomer(enol, keto, sub);
         });
         ASSERT_EQ("", error);
@@ -626,7 +606,7 @@ TEST(MoleculeTautomerMatcherTest, LongChainSearchStopsAtTheCancellationHandler)
         int total = polls;
         polls = 0;
         error = onSmallStack([&] {
-            AutoCancellationHandler stopping(new CancelAtPoll(&polls, total / 2));
+            AutoCancellationHandler stopping(new test::CancelAtPoll(&polls, total / 2, "stopped by the test"));
             findLongTautomer(enol, keto, sub);
         });
         EXPECT_NE(std::string::npos, error.find("stopped by the test")) << error;
