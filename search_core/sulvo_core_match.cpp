@@ -38,17 +38,6 @@ void checkLength(const char* data, int length, const char* what)
         throw VorzoError("%s is null", what);
 }
 
-// A target the core cannot read or work on as a structure is rejected:
-// its message goes to the warning text, the call gives -1.
-template <typename Body>
-int withRejectedTarget(VorzoCore& self, Body&& body)
-{
-    return withMoleculeRejection(body, [&self](Exception& e) {
-        self.setWarning(e.message());
-        return -1;
-    });
-}
-
 int matchText(VorzoCore& self, const char* target, int length)
 {
     SulvoContext& sc = sulvoContext(self);
@@ -221,7 +210,7 @@ extern "C" int sulvoMatchTarget(const char* target, int length)
         if (self.sulvo_search_type == SULVO_SEARCH_NONE)
             throw VorzoError("Undefined search type");
         checkLength(target, length, "target");
-        return withRejectedTarget(self, [&]() { return matchText(self, target, length); });
+        return withWarnedRejection(self, -1, [&]() { return matchText(self, target, length); });
     });
 }
 
@@ -234,7 +223,7 @@ extern "C" int sulvoMatchTargetBinary(const char* record, int length, const char
             throw VorzoError("Undefined search type");
         checkLength(record, length, "record");
         checkLength(xyz, xyz_length, "coordinates");
-        return withRejectedTarget(self, [&]() {
+        return withWarnedRejection(self, -1, [&]() {
             return matchMoleculeRecord(sulvoContext(self), self.sulvo_search_type, record, length, xyz, xyz_length) ? 1
                                                                                                                    : 0;
         });

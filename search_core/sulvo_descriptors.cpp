@@ -72,16 +72,6 @@ const char* grossOf(VorzoCore& self, const char* data, int length, bool checked)
     return (const char*)self.buffer.ptr();
 }
 
-// A match target's step: 1, or 0 with the message in the warning text for
-// a target whose structure is bad; every other failure passes on.
-template <typename Body> int rejectedAsZero(VorzoCore& self, Body&& body)
-{
-    return withMoleculeRejection(body, [&self](Exception& e) {
-        self.setWarning(e.message());
-        return 0;
-    });
-}
-
 } // namespace
 
 extern "C" const char* sulvoGross(const char* data, int length)
@@ -95,7 +85,7 @@ extern "C" int sulvoTargetGross(const char* data, int length, const char** formu
         if (formula == nullptr)
             throw VorzoError("formula result is null");
         *formula = nullptr;
-        return rejectedAsZero(self, [&]() {
+        return withWarnedRejection(self, 0, [&]() {
             *formula = grossOf(self, data, length, true);
             return 1;
         });
@@ -105,7 +95,7 @@ extern "C" int sulvoTargetGross(const char* data, int length, const char** formu
 extern "C" int sulvoMass(const char* data, int length, const char* type, float* mass)
 {
     return vorzoFrame(-1, [=](VorzoCore& self) {
-        return rejectedAsZero(self, [&]() {
+        return withWarnedRejection(self, 0, [&]() {
             *mass = (float)massOf(self, data, length, type, true);
             return 1;
         });

@@ -36,4 +36,16 @@ auto withMoleculeRejection(Body&& body, Rejected&& rejected) -> decltype(body())
     }
 }
 
+// For the calls that match one target: body's result, or, where it raises a
+// molecule structure error, rejected with the error's message as the
+// session's warning text (the target is rejected, the search goes on).
+template <typename Session, typename Body>
+int withWarnedRejection(Session& self, int rejected, Body&& body)
+{
+    return withMoleculeRejection(body, [&self, rejected](tarvic::Exception& e) {
+        self.setWarning(e.message());
+        return rejected;
+    });
+}
+
 } // namespace vorzo_core
