@@ -263,15 +263,10 @@ void CmlLoader::_loadMolecule()
 
     POOLED_LOCAL(Array<char>, buf);
     _scanner->readAll(buf);
-    if (XmlNesting::holdsZeroByte(buf.ptr(), buf.size()))
-        throw Error("the XML text holds a zero byte");
+    POOLED_LOCAL(Array<char>, why);
+    if (XmlNesting::refuse(buf.ptr(), buf.size(), why))
+        throw Error("%s", why.ptr());
     buf.push(0);
-    if (XmlNesting::measure(buf.ptr(), buf.size()) > XmlNesting::MAX_DEPTH)
-        throw Error("XML elements nested too deeply");
-    if (XmlNesting::countMarkup(buf.ptr(), buf.size()) > XmlNesting::MAX_MARKUP)
-        throw Error("the XML text holds more than %lld elements and attributes, more than a structure within the "
-                    "limit of %d atoms needs",
-                    XmlNesting::MAX_MARKUP, MAX_STRUCTURE_ATOMS);
 
     TiXmlDocument xml;
     xml.Parse(buf.ptr(), nullptr, TIXML_ENCODING_UNKNOWN);

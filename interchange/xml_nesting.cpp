@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "io/output.h"
+
 namespace tarvic
 {
 
@@ -112,6 +114,23 @@ long long XmlNesting::countMarkup(const char* text, int length)
 bool XmlNesting::holdsZeroByte(const char* text, int length)
 {
     return length > 0 && memchr(text, 0, length) != nullptr;
+}
+
+bool XmlNesting::refuse(const char* text, int length, Array<char>& why)
+{
+    ArrayOutput output(why);
+    if (holdsZeroByte(text, length))
+        output.printf("the XML text holds a zero byte");
+    else if (measure(text, length) > MAX_DEPTH)
+        output.printf("XML elements nested too deeply");
+    else if (countMarkup(text, length) > MAX_MARKUP)
+        output.printf("the XML text holds more than %lld elements and attributes, more than a structure within the "
+                      "limit of %d atoms needs",
+                      MAX_MARKUP, MAX_STRUCTURE_ATOMS);
+    else
+        return false;
+    output.writeChar(0);
+    return true;
 }
 
 } // namespace tarvic

@@ -6,6 +6,7 @@
 // zero byte, where TinyXML would stop reading.
 #pragma once
 
+#include "base/array.h"
 #include "molecule/structure_limits.h"
 
 namespace tarvic
@@ -38,6 +39,11 @@ public:
     // take the first one as the end of the text, reading a document cut
     // short there (a label cut in the middle, say) without an error.
     static bool holdsZeroByte(const char* text, int length);
+
+    // Whether the readers refuse the text before TinyXML sees it, with the
+    // reason in why: a zero byte, elements nested deeper than MAX_DEPTH,
+    // more markup than MAX_MARKUP.
+    static bool refuse(const char* text, int length, Array<char>& why);
 };
 
 } // namespace tarvic
