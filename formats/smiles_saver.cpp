@@ -1543,29 +1543,32 @@ void SmilesSaver::_calcRingCisTransMarks()
     }
 }
 
-// "c:" then "t:" with the written positions of the marked bonds.
-void SmilesSaver::_writeRingCisTrans()
+void SmilesSaver::writeRingCisTransEntries(Output& out, const Array<int>& marks, const std::function<void()>& start)
 {
-    if (!_has_extended_cistrans)
-        return;
-    _startExtension();
-
-    bool written = false;
     for (int mark = MoleculeCisTrans::CIS; mark <= MoleculeCisTrans::TRANS; mark++)
     {
         bool first = true;
-        for (int i = 0; i < _ring_cistrans_marks.size(); i++)
+        for (int i = 0; i < marks.size(); i++)
         {
-            if (_ring_cistrans_marks[i] != mark)
+            if (marks[i] != mark)
                 continue;
             if (first)
-                _output.printf(written ? ",%c:%d" : "%c:%d", mark == MoleculeCisTrans::CIS ? 'c' : 't', i);
+            {
+                start();
+                out.printf("%c:%d", mark == MoleculeCisTrans::CIS ? 'c' : 't', i);
+            }
             else
-                _output.printf(",%d", i);
+                out.printf(",%d", i);
             first = false;
-            written = true;
         }
     }
+}
+
+// "c:" then "t:" with the written positions of the marked bonds.
+void SmilesSaver::_writeRingCisTrans()
+{
+    if (_has_extended_cistrans)
+        writeRingCisTransEntries(_output, _ring_cistrans_marks, [this]() { _startExtension(); });
 }
 
 void SmilesSaver::_writeStereogroups()

@@ -5,6 +5,8 @@
 // and re-readers refer to atoms and bonds by their written positions.
 #pragma once
 
+#include <functional>
+
 #include "base/array.h"
 #include "base/exception.h"
 #include "base/list.h"
@@ -59,6 +61,11 @@ public:
     // block is written, so that a reaction writer can write the marks in
     // its own block; empty when no bond needs one.
     const Array<int>& writtenRingCisTrans() const;
+    // The "c:" then "t:" entries of the bonds whose mark (by written
+    // position, as writtenRingCisTrans) is CIS or TRANS; start is called
+    // before each entry, to open the block or write the comma between
+    // entries.
+    static void writeRingCisTransEntries(Output& out, const Array<int>& marks, const std::function<void()>& start);
 
     static void writePseudoAtom(const char* label, Output& out);
     void writeSpecialAtom(int atom, Output& out);

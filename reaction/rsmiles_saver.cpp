@@ -152,24 +152,7 @@ void RSmilesSaver::_writeFragmentsInfo()
 // molecule writer would mark them in its own block.
 void RSmilesSaver::_writeRingCisTrans()
 {
-    const char keys[] = {'c', 't'};
-    for (int k = 0; k < 2; k++)
-    {
-        bool started = false;
-        for (int i = 0; i < _bond_ring_cistrans.size(); i++)
-        {
-            if (_bond_ring_cistrans[i] != k + 1)
-                continue;
-            if (!started)
-            {
-                _startEntry();
-                _output.printf("%c:%d", keys[k], i);
-                started = true;
-            }
-            else
-                _output.printf(",%d", i);
-        }
-    }
+    SmilesSaver::writeRingCisTransEntries(_output, _bond_ring_cistrans, [this]() { _startEntry(); });
 }
 
 // "w:" any, "a:" abs, "&<k>:" and, "o<k>:" or; and and or groups are
