@@ -231,34 +231,12 @@ void VorzoPgConfig::_toString(int value, Array<char>& out)
 int VorzoPgConfig::_getNumericValue(int node)
 {
     Array<char>& text = settings.value(node);
-    POOLED_LOCAL(Array<char>, digits);
-    int i = 0;
-    if (i < text.size())
+    VorzoPgTextReader reader(text.ptr(), text.size());
+    try
     {
-        char c = text[i++];
-        if (c == '+' || c == '-' || (c >= '0' && c <= '9'))
-            digits.push(c);
+        return reader.readInt();
     }
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
-        digits.push(text[i++]);
-    digits.push(0);
-
-    const char* p = digits.ptr();
-    bool negative = *p == '-';
-    if (*p == '+' || *p == '-')
-        p++;
-    long long value = 0;
-    bool any = false;
-    for (; *p != 0; p++)
-    {
-        value = value * 10 + (*p - '0');
-        any = true;
-        if (value > 2147483648LL)
-            break;
-    }
-    if (negative)
-        value = -value;
-    if (!any || *p != 0 || value > 2147483647LL || value < -2147483648LL)
+    catch (VorzoPgTextReader::Error&)
     {
         // Enough of the value to recognise it.
         const int shown = 64;
@@ -266,5 +244,4 @@ int VorzoPgConfig::_getNumericValue(int node)
         throw SettingError("setting %s: the value '%.*s%s' can not be read as an integer", settings.key(node),
                            cut ? shown : text.size(), text.ptr(), cut ? "..." : "");
     }
-    return (int)value;
 }
