@@ -231,7 +231,18 @@ bool Scanner::tryReadFloat(float& value)
 {
     long long start = tell();
     double v;
-    if (_readDouble(v, 0))
+    bool read;
+    try
+    {
+        read = _readDouble(v, 0);
+    }
+    catch (Error&)
+    {
+        // An exponent mark without a readable exponent ("1e", "1ex"): no
+        // number, which the caller words in its own message.
+        read = false;
+    }
+    if (read)
     {
         value = (float)v;
         return true;

@@ -59,6 +59,14 @@ TEST(ScannerNumbers, TryReadFloatRestoresThePosition)
     EXPECT_TRUE(ok.tryReadFloat(v));
     EXPECT_EQ(v, 3.5f);
     EXPECT_EQ(ok.tell(), 3);
+    // An exponent mark without a readable exponent is no number either.
+    for (const char* text : {"1e", "1ex", "2.5e+"})
+    {
+        SCOPED_TRACE(text);
+        BufferScanner bad(text);
+        EXPECT_FALSE(bad.tryReadFloat(v));
+        EXPECT_EQ(bad.tell(), 0);
+    }
 }
 
 TEST(ScannerNumbers, ReadFloatFixLinesUpFields)

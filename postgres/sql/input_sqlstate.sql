@@ -77,7 +77,9 @@ INSERT INTO searches VALUES
   (39, 'rxns', $$x @ ('CCO', '')::rsmarts$$),
   (40, 'rxns', $$x @ ('C>C', '')::rexact$$),
   (41, 'rxns', $$x @ ('CC(C>>C', '')::rsub$$),
-  (42, 'rxns', $$x @ ('()>>C', '')::rsmarts$$);
+  (42, 'rxns', $$x @ ('()>>C', '')::rsmarts$$),
+  (43, 'mols', $$m @ ('c1ccccc1', 'AFF 1e')::sub$$),
+  (44, 'mols', $$m @ ('CCO', 'ALL 1ex')::exact$$);
 SELECT n, cond, p.plan, failure(format('SELECT count(*) FROM %I WHERE %s', tbl, cond), p.indexed)
   FROM searches, (VALUES ('rows', false), ('index', true)) AS p(plan, indexed)
  ORDER BY n, p.indexed;
