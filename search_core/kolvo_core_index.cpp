@@ -3,6 +3,7 @@
 #include "base/profiling.h"
 #include "io/output.h"
 #include "io/scanner.h"
+#include "search_core/convert_common.h"
 #include "search_core/kolvo_context.h"
 #include "search_core/kolvo_core.h"
 #include "search_core/kolvo_core_c.h"
@@ -40,6 +41,9 @@ extern "C" int kolvoIndexProcessSingleRecord(void)
             self.prepared_kolvo_index = self.kolvo_index.get();
             self.deferred_record = nullptr;
             self.prepared_kolvo_index->defer_coding = self.defer_coding;
+            // One structure's work, under the context's time limit: a
+            // timeout fails the call, it says nothing about the row.
+            CallTimeLimit limit(self);
             self.prepared_kolvo_index->prepare(scanner, output, nullptr);
             if (self.defer_coding)
                 self.deferred_record = self.prepared_kolvo_index;

@@ -6,6 +6,7 @@
 #include "io/output.h"
 #include "io/scanner.h"
 #include "molecule/molecule.h"
+#include "search_core/convert_common.h"
 #include "search_core/sulvo_context.h"
 #include "search_core/sulvo_core.h"
 #include "search_core/sulvo_core_c.h"
@@ -80,6 +81,9 @@ extern "C" int sulvoIndexProcessSingleRecord(void)
             self.prepared_sulvo_index = self.sulvo_index.get();
             self.deferred_record = nullptr;
             self.prepared_sulvo_index->defer_coding = self.defer_coding;
+            // One structure's work, under the context's time limit: a
+            // timeout fails the call, it says nothing about the row.
+            CallTimeLimit limit(self);
             self.prepared_sulvo_index->prepare(scanner, output, nullptr);
             if (self.defer_coding)
                 self.deferred_record = self.prepared_sulvo_index;

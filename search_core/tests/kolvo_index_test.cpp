@@ -197,6 +197,18 @@ TEST_F(KolvoIndexTest, UnmappedReactionKeepsItsOwnReactingCentres)
     }
 }
 
+// A reaction whose aromatic hydrogens are restored in exponential time (a
+// ring of 60 aromatic nitrogens): its preparation stops at the context's
+// time limit and fails the call, which says nothing about the row.
+TEST_F(KolvoIndexTest, PreparationStopsAtTheTimeLimit)
+{
+    ASSERT_EQ(1, vorzoSetConfigInt("timeout", 200));
+    EXPECT_EQ(-1, process("c1" + std::string(60, 'n') + "cnc1>>C"));
+    EXPECT_NE(std::string::npos, std::string(vorzoGetError()).find("The operation timed out: 200 ms"))
+        << vorzoGetError();
+    EXPECT_EQ(1, process("CCO>>CC=O")) << vorzoGetError();
+}
+
 TEST_F(KolvoIndexTest, RejectedRows)
 {
     struct Case

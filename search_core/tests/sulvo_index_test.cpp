@@ -262,6 +262,19 @@ TEST(SulvoIndexRecord, RejectedRows)
     }
 }
 
+// A structure whose aromatic hydrogens are restored in exponential time (a
+// ring of 60 aromatic nitrogens): its preparation stops at the context's
+// time limit and fails the call, which says nothing about the row.
+TEST(SulvoIndexRecord, PreparationStopsAtTheTimeLimit)
+{
+    IndexSession index;
+    ASSERT_EQ(1, vorzoSetConfigInt("timeout", 200));
+    EXPECT_EQ(-1, processRecord("c1" + std::string(60, 'n') + "cnc1"));
+    EXPECT_NE(std::string::npos, std::string(vorzoGetError()).find("The operation timed out: 200 ms"))
+        << vorzoGetError();
+    EXPECT_EQ(1, processRecord("CCO")) << vorzoGetError();
+}
+
 TEST(SulvoIndexRecord, AromaticHydrogenFlags)
 {
     const struct
