@@ -7,6 +7,7 @@
 #include "io/output.h"
 #include "io/scanner.h"
 #include "search_core/core_cancellation.h"
+#include "search_core/record_time_limit.h"
 #include "search_core/sulvo_structure_errors.h"
 #include "search_core/vorzo_context.h"
 #include "search_core/vorzo_core.h"
@@ -65,6 +66,7 @@ void IndexingCommand::execute(OsCommandResult& result_base)
         record.init(context);
         try
         {
+            RecordTimeLimit::Record clock;
             record.prepare(scanner, output, _lock);
         }
         catch (Exception& e)
@@ -126,6 +128,9 @@ int IndexingDispatcher::workerCount(int nthreads)
 void IndexingDispatcher::runWorkers(int nthreads)
 {
     _started_workers.store(0);
+    // Each record is one structure's work, under the context's time limit
+    // as a call on one structure is.
+    RecordTimeLimit::Scope limits(_core->getTimeout());
     run(workerCount(nthreads));
 }
 

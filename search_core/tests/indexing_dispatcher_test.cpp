@@ -229,6 +229,30 @@ TEST(ParallelIndexing, AStoppedSessionFailsInsteadOfRejectingRecords)
     EXPECT_EQ(-1, sulvoIndexProcessSingleRecord());
 }
 
+// A record whose aromatic hydrogens are restored in exponential time (a
+// ring of 60 aromatic nitrogens) stops at the context's time limit and fails
+// the run naming it, as one structure's work does on the single-record
+// path. The limit holds for each record, not for the whole run, and the
+// session's own handler (none here) is back once the run ends.
+TEST(ParallelIndexing, EachRecordRunsUnderTheTimeLimit)
+{
+    for (int nthreads : {0, 2})
+    {
+        SCOPED_TRACE(nthreads);
+        IndexSession index(nthreads);
+        ASSERT_EQ(1, vorzoSetConfigInt("timeout", 200));
+        IndexingRun run;
+        for (int i = 0; i < 40; i++)
+            run.rows.push_back(i == 33 ? "c1" + repeat('n', 60) + "cnc1" : "CCO");
+        EXPECT_EQ(-1, vorzoIndexProcess(false, nextRow, done, failed, &run));
+        std::string error = vorzoGetError();
+        EXPECT_NE(std::string::npos, error.find("The operation timed out: 200 ms")) << error;
+        EXPECT_NE(std::string::npos, error.find(" ERROR ON id=34")) << error;
+        EXPECT_TRUE(run.failed_ids.empty());
+        EXPECT_EQ(nullptr, tarvic::getCancellationHandler());
+    }
+}
+
 TEST(ParallelIndexing, WorkersAgreeWithTheSingleRecordPath)
 {
     std::vector<std::string> rows;
