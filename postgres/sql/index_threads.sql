@@ -115,5 +115,34 @@ SELECT scan_order('g', 'g_idx', $$m @ ('C1' || repeat('C', 23) || 'C1', '')::sub
 SELECT scan_order('g', 'g_idx', $$m @ ('C1CCCCC1', '')::sub$$, 4) = string_agg(g::text, ',') AS all_rows
   FROM generate_series(1, 400) g;
 
+-- Preparing a record is one structure's work too: a ring of 60 aromatic
+-- nitrogens, whose hydrogens take exponential time to restore, ends a build
+-- on worker threads, a build by the backend alone and an insert at the time
+-- limit, naming the row (the step that polls first names itself).
+CREATE FUNCTION timed_out(stmt text, OUT state text, OUT timed_out bool, OUT row_named text)
+LANGUAGE plpgsql AS $$
+DECLARE
+  message text;
+BEGIN
+  EXECUTE stmt;
+  state := 'no error';
+EXCEPTION WHEN OTHERS THEN
+  GET STACKED DIAGNOSTICS state = RETURNED_SQLSTATE, message = MESSAGE_TEXT;
+  timed_out := message LIKE '%The operation timed out: 200 ms%';
+  row_named := substring(message FROM 'ctid=''[^'']*''');
+END $$;
+UPDATE vorzo_config SET cvalue = '200' WHERE cname = 'timeout';
+CREATE TABLE h (id int, m text);
+INSERT INTO h SELECT g, 'CCO' FROM generate_series(1, 100) g;
+INSERT INTO h VALUES (101, 'c1' || repeat('n', 60) || 'cnc1');
+SELECT stmt, r.* FROM unnest(ARRAY[
+  'CREATE INDEX h_idx ON h USING vorzo (m) WITH (nthreads = 4)',
+  'CREATE INDEX h_idx ON h USING vorzo (m) WITH (nthreads = 1)']) AS stmt, LATERAL timed_out(stmt) r;
+DELETE FROM h WHERE id = 101;
+CREATE INDEX h_idx ON h USING vorzo (m);
+SELECT r.* FROM timed_out($$INSERT INTO h VALUES (101, 'c1' || repeat('n', 60) || 'cnc1')$$) r;
+UPDATE vorzo_config SET cvalue = '60000' WHERE cname = 'timeout';
+SELECT count(*) FROM h WHERE m @ ('CCO', '')::exact;
+
 DROP SCHEMA index_threads CASCADE;
 DROP EXTENSION vorzo;
