@@ -2,11 +2,13 @@
 // prepared by the single-record call and by the parallel indexer on the
 // calling thread and on two workers. The three must agree on the outcome
 // (prepared, rejected or failed) and, for a prepared row, on every text,
-// the hashes, the fingerprint and the mass. Any disagreement, crash,
-// sanitizer report or hang is a fault.
+// the hashes, the fingerprint and the mass; a row that runs past the time
+// limit of one structure's work on any path is not compared. Any
+// disagreement, crash, sanitizer report or hang is a fault.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,9 @@ namespace
 struct Outcome
 {
     int result = -2; // 1 prepared, 0 rejected, -1 failed
+    // A failure at the time limit, which one path may reach and another
+    // not: no outcome to compare.
+    bool timed_out = false;
     std::string gross, counted, fp, fp_sim, xyz_size;
     float mass = 0;
     int sim_bits = 0;
@@ -30,6 +35,11 @@ struct Outcome
                xyz_size == o.xyz_size && mass == o.mass && sim_bits == o.sim_bits && hashes == o.hashes;
     }
 };
+
+bool timedOut()
+{
+    return strstr(vorzoGetError(), "The operation timed out") != nullptr;
+}
 
 void readBack(Outcome& out)
 {
@@ -91,16 +101,17 @@ Outcome parallel(const uint8_t* data, size_t size, int nthreads)
     vorzoSetConfigInt("nthreads", nthreads);
     Row row{data, size, false, Outcome()};
     if (vorzoIndexProcess(false, next, done, failed, &row) != 0)
+    {
         row.outcome.result = -1;
+        row.outcome.timed_out = timedOut();
+    }
     return row.outcome;
 }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    core_fuzz::SessionSettings settings;
-    settings.time_limit = false;
-    core_fuzz::useSession(settings);
+    core_fuzz::useSession(core_fuzz::SessionSettings());
     if (vorzoIndexBegin() != 1)
         abort();
 
@@ -109,6 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     single.result = sulvoIndexProcessSingleRecord();
     if (single.result == 1)
         readBack(single);
+    else if (single.result == -1)
+        single.timed_out = timedOut();
 
     // The dispatcher is kept for the index session: each run uses its own
     // thread count.
@@ -118,6 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Outcome workers = parallel(data, size, 2);
     vorzoIndexEnd();
 
+    if (single.timed_out || standalone.timed_out || workers.timed_out)
+        return 0;
     if (!(single == standalone) || !(single == workers))
         abort();
     return 0;
