@@ -16,12 +16,13 @@ COMMENT ON FUNCTION _internal_func_check(integer) IS
     'true once for the library''s current internal-call token, which is drawn again after every check';
 
 -- The configuration of the functions in this schema and of the indexes
--- built on its operator classes: one setting per row, later rows of the
--- same name replacing earlier ones. The rows carry the names of the index
--- options, so that an option set on an index replaces its row there. Every
--- value is an integer: a value that is none is refused when it is set,
--- not when a search or build first reads it.
-CREATE TABLE vorzo_config (cname text, cvalue text,
+-- built on its operator classes: one setting per row, and an INSERT of a
+-- name that has a row replaces that row (the trigger below), so that a
+-- restore's rows replace the ones CREATE EXTENSION made. The rows carry the
+-- names of the index options, so that an option set on an index replaces
+-- its row there. Every value is an integer: a value that is none is
+-- refused when it is set, not when a search or build first reads it.
+CREATE TABLE vorzo_config (cname text PRIMARY KEY, cvalue text,
     CONSTRAINT vorzo_config_cvalue_integer CHECK (
         CASE WHEN cvalue ~ '^[+-]?[0-9]{1,10}$'
              THEN cvalue::bigint BETWEEN -2147483648 AND 2147483647
@@ -48,15 +49,78 @@ INSERT INTO vorzo_config (cname, cvalue) VALUES
     ('timeout', '60000'),
     ('nthreads', '-1');
 
-CREATE TABLE vorzo_tau_config (rule_idx integer, tau_beg text, tau_end text);
+CREATE TABLE vorzo_tau_config (rule_idx integer PRIMARY KEY, tau_beg text, tau_end text);
 COMMENT ON TABLE vorzo_tau_config IS 'tautomer rules of the vorzo functions and indexes (number, begin and end atoms)';
 INSERT INTO vorzo_tau_config (rule_idx, tau_beg, tau_end) VALUES
     (1, 'N,O,P,S,As,Se,Sb,Te', 'N,O,P,S,As,Se,Sb,Te'),
     (2, '0C', 'N,O,P,S'),
     (3, '1C', 'N,O');
 
-REVOKE ALL ON vorzo_config, vorzo_tau_config FROM PUBLIC;
-GRANT SELECT ON vorzo_config, vorzo_tau_config TO PUBLIC;
+-- The rows CREATE EXTENSION put into the two tables. A dump keeps of the
+-- configuration what the owner changed: the rows of the two tables that
+-- differ from their defaults, and, as rows of these tables, the defaults
+-- the owner deleted. A restore runs CREATE EXTENSION first, which makes the
+-- defaults anew; a restored row then replaces the default of its name, and
+-- a restored row of these tables deletes the setting or rule it names
+-- again, so that the restored configuration is the dumped one, also when a
+-- restore runs a second time over the same database.
+CREATE TABLE vorzo_config_defaults (cname text PRIMARY KEY, cvalue text NOT NULL);
+COMMENT ON TABLE vorzo_config_defaults IS 'the rows of vorzo_config as CREATE EXTENSION made them (not to be changed)';
+INSERT INTO vorzo_config_defaults SELECT cname, cvalue FROM vorzo_config;
+CREATE TABLE vorzo_tau_config_defaults (rule_idx integer PRIMARY KEY, tau_beg text, tau_end text);
+COMMENT ON TABLE vorzo_tau_config_defaults IS 'the rows of vorzo_tau_config as CREATE EXTENSION made them (not to be changed)';
+INSERT INTO vorzo_tau_config_defaults SELECT rule_idx, tau_beg, tau_end FROM vorzo_tau_config;
+
+-- An inserted row replaces the row of its name (or rule number).
+CREATE FUNCTION _config_row_replaces() RETURNS trigger LANGUAGE plpgsql VOLATILE PARALLEL UNSAFE AS $$
+BEGIN
+    IF TG_TABLE_NAME = 'vorzo_config' THEN
+        DELETE FROM @extschema@.vorzo_config WHERE cname = NEW.cname;
+    ELSE
+        DELETE FROM @extschema@.vorzo_tau_config WHERE rule_idx = NEW.rule_idx;
+    END IF;
+    RETURN NEW;
+END $$;
+COMMENT ON FUNCTION _config_row_replaces() IS 'trigger: an inserted configuration row replaces the row of its name';
+CREATE TRIGGER vorzo_config_row_replaces BEFORE INSERT ON vorzo_config
+    FOR EACH ROW EXECUTE FUNCTION _config_row_replaces();
+CREATE TRIGGER vorzo_tau_config_row_replaces BEFORE INSERT ON vorzo_tau_config
+    FOR EACH ROW EXECUTE FUNCTION _config_row_replaces();
+
+-- A row inserted into a defaults table (by a restore) names a default the
+-- owner had deleted: it is deleted again. The defaults stay as they are.
+CREATE FUNCTION _config_default_deleted() RETURNS trigger LANGUAGE plpgsql VOLATILE PARALLEL UNSAFE AS $$
+BEGIN
+    IF TG_TABLE_NAME = 'vorzo_config_defaults' THEN
+        DELETE FROM @extschema@.vorzo_config WHERE cname = NEW.cname;
+    ELSE
+        DELETE FROM @extschema@.vorzo_tau_config WHERE rule_idx = NEW.rule_idx;
+    END IF;
+    RETURN NULL;
+END $$;
+COMMENT ON FUNCTION _config_default_deleted() IS 'trigger: a restored deletion of a default configuration row';
+CREATE TRIGGER vorzo_config_default_deleted BEFORE INSERT ON vorzo_config_defaults
+    FOR EACH ROW EXECUTE FUNCTION _config_default_deleted();
+CREATE TRIGGER vorzo_tau_config_default_deleted BEFORE INSERT ON vorzo_tau_config_defaults
+    FOR EACH ROW EXECUTE FUNCTION _config_default_deleted();
+
+-- What a dump keeps (pg_dump runs the conditions with an empty search
+-- path, so every name in them is qualified; NULL values compare as equal).
+SELECT pg_catalog.pg_extension_config_dump('vorzo_config',
+    'WHERE NOT EXISTS (SELECT FROM @extschema@.vorzo_config_defaults d'
+    ' WHERE (d.cname, d.cvalue) IS NOT DISTINCT FROM (vorzo_config.cname, vorzo_config.cvalue))');
+SELECT pg_catalog.pg_extension_config_dump('vorzo_tau_config',
+    'WHERE NOT EXISTS (SELECT FROM @extschema@.vorzo_tau_config_defaults d'
+    ' WHERE (d.rule_idx, d.tau_beg, d.tau_end) IS NOT DISTINCT FROM'
+    ' (vorzo_tau_config.rule_idx, vorzo_tau_config.tau_beg, vorzo_tau_config.tau_end))');
+SELECT pg_catalog.pg_extension_config_dump('vorzo_config_defaults',
+    'WHERE NOT EXISTS (SELECT FROM @extschema@.vorzo_config c WHERE c.cname = vorzo_config_defaults.cname)');
+SELECT pg_catalog.pg_extension_config_dump('vorzo_tau_config_defaults',
+    'WHERE NOT EXISTS (SELECT FROM @extschema@.vorzo_tau_config c'
+    ' WHERE c.rule_idx = vorzo_tau_config_defaults.rule_idx)');
+
+REVOKE ALL ON vorzo_config, vorzo_tau_config, vorzo_config_defaults, vorzo_tau_config_defaults FROM PUBLIC;
+GRANT SELECT ON vorzo_config, vorzo_tau_config, vorzo_config_defaults, vorzo_tau_config_defaults TO PUBLIC;
 
 -- Query values of the search operators: a query structure with its option
 -- text, a gross formula with its comparison sign, a similarity range.

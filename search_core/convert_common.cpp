@@ -15,4 +15,20 @@ bool isTimeout(const Exception& e)
     return dynamic_cast<const CancellationError*>(&e) != nullptr;
 }
 
+const char* checkProblem(VorzoCore& self, bool (*is_structure_error)(const Exception&), const Exception& e) noexcept
+{
+    try
+    {
+        self.buffer.readString(e.message(), false);
+        if (!is_structure_error(e))
+            self.buffer.appendString(" INTERNAL ERROR", false);
+        self.buffer.push(0);
+        return self.buffer.ptr();
+    }
+    catch (...)
+    {
+        return "INTERNAL UNKNOWN ERROR";
+    }
+}
+
 } // namespace vorzo_core

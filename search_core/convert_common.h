@@ -35,43 +35,61 @@ private:
     tarvic::ScopedTimeLimit _installed;
 };
 
+// Runs body() under the context's time limit for one call. An error raised
+// once the call was stopped (the limit passed, or a cancel request), by
+// whatever step, is marked VORZO_ERROR_STOPPED (markStop) while the limit
+// is still installed to tell: the caller fails the call, it never takes it
+// for a fault of the structure.
+template <typename Body> auto withCallTimeLimit(VorzoCore& self, Body&& body) -> decltype(body())
+{
+    CallTimeLimit limit(self);
+    try
+    {
+        return body();
+    }
+    catch (tarvic::Exception& e)
+    {
+        markStop(e);
+        throw;
+    }
+}
+
 // The frame of a conversion or check call whose whole body runs under the
 // context's time limit: null and the kept message on a toolkit error.
 template <typename Body> const char* limitedCall(Body&& body)
 {
     return vorzoFrame<const char*>(nullptr, [&body](VorzoCore& self) -> const char* {
-        CallTimeLimit limit(self);
-        return body(self);
+        return withCallTimeLimit(self, [&]() -> const char* { return body(self); });
     });
 }
 
-// A search or reader stopped by the call's time limit or a cancel request;
-// a check reports it as an internal error, never as a fault of the
-// structure.
+// A search or reader stopped by the call's time limit or a cancel request.
 bool isTimeout(const tarvic::Exception& e);
 
+// The problem text of a check that failed with e, in the session's result
+// buffer: a structure error's message, another error's message followed by
+// " INTERNAL ERROR", or "INTERNAL UNKNOWN ERROR" when the text cannot be
+// made.
+const char* checkProblem(VorzoCore& self, bool (*is_structure_error)(const tarvic::Exception&),
+                         const tarvic::Exception& e) noexcept;
+
 // Runs a check call's loading and checking: null when nothing is raised,
-// otherwise the problem's text in the session's result buffer: a structure
-// error's message, another error's message followed by " INTERNAL ERROR",
-// or "INTERNAL UNKNOWN ERROR". Nothing is raised.
+// otherwise the problem's text (checkProblem). A stop of the call (its time
+// limit, a cancel request) is no verdict on the structure: its error
+// passes on, and the call fails with it.
 template <typename Body>
-const char* runCheck(VorzoCore& self, bool (*is_structure_error)(const tarvic::Exception&), Body&& body) noexcept
+const char* runCheck(VorzoCore& self, bool (*is_structure_error)(const tarvic::Exception&), Body&& body)
 {
     try
     {
-        try
-        {
-            body();
-            return nullptr;
-        }
-        catch (tarvic::Exception& e)
-        {
-            self.buffer.readString(e.message(), false);
-            if (isTimeout(e) || !is_structure_error(e))
-                self.buffer.appendString(" INTERNAL ERROR", false);
-            self.buffer.push(0);
-            return self.buffer.ptr();
-        }
+        body();
+        return nullptr;
+    }
+    catch (tarvic::Exception& e)
+    {
+        if (errorKindOf(e) == VORZO_ERROR_STOPPED)
+            throw;
+        return checkProblem(self, is_structure_error, e);
     }
     catch (...)
     {

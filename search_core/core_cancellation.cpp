@@ -21,7 +21,7 @@ CancellationHandler* stoppedHandler()
 
 bool isCancellation(const Exception& e)
 {
-    return isTimeout(e) || stoppedHandler() != nullptr;
+    return isTimeout(e) || e.code() == VORZO_ERROR_STOPPED || stoppedHandler() != nullptr;
 }
 
 void throwIfCancelled()

@@ -10,8 +10,8 @@ namespace vorzo_core
 {
 
 // Whether e ends the call because the session was stopped: a timeout of one
-// of the long searches, or any error raised while the session's
-// cancellation handler reports a stop.
+// of the long searches, any error raised while the session's cancellation
+// handler reports a stop, or an error marked as raised so (markStop).
 bool isCancellation(const tarvic::Exception& e);
 
 // Raises VorzoError with the handler's message when the session's

@@ -21,7 +21,6 @@
 #include "search_core/kolvo_structure_errors.h"
 
 using namespace tarvic;
-using vorzo_core::CallTimeLimit;
 using vorzo_core::VorzoCore;
 using vorzo_core::VorzoError;
 using vorzo_core::vorzoFrame;
@@ -77,8 +76,8 @@ extern "C" const char* kolvoRSMILES(const char* data, int length)
 {
     return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
         profilingTimerStart(rsmiles_timer, "rsmiles");
-        CallTimeLimit limit(self);
-        return Steps::convert<RSmilesSaver>(self, data, length, [](Reaction&) {});
+        return vorzo_core::withCallTimeLimit(
+            self, [&] { return Steps::convert<RSmilesSaver>(self, data, length, [](Reaction&) {}); });
     });
 }
 
@@ -106,10 +105,10 @@ extern "C" const char* kolvoAAM(const char* data, int length, const char* mode)
 {
     return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
         vorzo_core::KolvoAAM* aam = nullptr;
-        {
-            // At the time limit the mapper ends its search as when
-            // cancelled, and the mapping found so far is the result.
-            CallTimeLimit mapping_limit(self);
+        // At the time limit the mapper ends its search as when cancelled,
+        // and the mapping found so far is the result; a read stopped by it
+        // fails the call.
+        vorzo_core::withCallTimeLimit(self, [&] {
             vorzo_core::_kolvoCheckPseudoAndCBDM(self);
             aam = &vorzo_core::kolvoContext(self).aam;
             if (length > 0 && data == nullptr)
@@ -118,7 +117,7 @@ extern "C" const char* kolvoAAM(const char* data, int length, const char* mode)
             BufferScanner scanner(length > 0 ? data : "", length > 0 ? length : 0);
             aam->loadReaction(scanner);
             vorzo_core::withErrorKind(VORZO_ERROR_OPTION, [&] { aam->parse(mode); });
-        }
+        });
         // The result's layout runs after the limit: an expired limit would
         // cancel it and lose the mapping found. Unlike the mapper's search
         // it is polynomial and bounded by its own budgets.

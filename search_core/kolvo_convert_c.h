@@ -40,9 +40,11 @@ const char* kolvoAAM(const char* data, int length, const char* mode);
 
 /* Null when the reaction loads and every molecule is consistent; otherwise
  * the reason: a structure error's message, another error's message (a
- * failed settings check or a timeout among them) followed by
- * " INTERNAL ERROR", or "INTERNAL UNKNOWN ERROR". The error text and
- * handler are left alone. */
+ * failed settings check among them) followed by " INTERNAL ERROR", or
+ * "INTERNAL UNKNOWN ERROR". The error text and handler are left alone,
+ * except for a check stopped by the time limit or a cancel, which gives no
+ * verdict: null, with the message for vorzoGetError and the kind
+ * VORZO_ERROR_STOPPED. */
 const char* kolvoCheckReaction(const char* data, int length);
 
 #ifdef __cplusplus

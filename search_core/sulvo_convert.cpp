@@ -4,6 +4,8 @@
 // check.
 #include "search_core/sulvo_convert_c.h"
 
+#include <cstring>
+
 #include "base/profiling.h"
 #include "base/reusable_variables_pool.h"
 #include "descriptors/molecule_fingerprint.h"
@@ -24,9 +26,9 @@
 #include "search_core/match_aromatization.h"
 #include "search_core/sulvo_core.h"
 #include "search_core/sulvo_structure_errors.h"
+#include "search_core/sulvo_words.h"
 
 using namespace tarvic;
-using vorzo_core::CallTimeLimit;
 using vorzo_core::VorzoCore;
 using vorzo_core::vorzoFrame;
 
@@ -76,21 +78,47 @@ struct MoleculeSide
 
 using Steps = vorzo_core::ConversionSteps<MoleculeSide>;
 
+// The words of an InChI option text, separated by blanks, are options only
+// when written "-Name" or "/Name": the library passes over any other word
+// without a word of its own, and the InChI would not be the one asked for.
+void checkInchiOptions(const char* text)
+{
+    const char* p = text;
+    while (*p != 0)
+    {
+        while (vorzo_core::isAsciiBlank(*p))
+            p++;
+        const char* word = p;
+        while (*p != 0 && !vorzo_core::isAsciiBlank(*p))
+            p++;
+        if (p > word && *word != '-' && *word != '/')
+        {
+            vorzo_core::VorzoError error("InChI option \"%.*s\" does not begin with '-' or '/'", (int)(p - word), word);
+            vorzo_core::markErrorKind(error, VORZO_ERROR_OPTION);
+            throw error;
+        }
+    }
+}
+
+// The start of the library's refusal of an option (InchiWrapper).
+const char* const UNRECOGNIZED_INCHI_OPTION = "Tarvic-InChI: Unrecognized option:";
+
 } // namespace
 
 extern "C" const char* sulvoSMILES(const char* data, int length, int canonical)
 {
     return vorzoFrame<const char*>(nullptr, [=](VorzoCore& self) {
         profilingTimerStart(smiles_timer, "smiles");
-        CallTimeLimit limit(self);
-        if (canonical != 0)
-            return Steps::convert<CanonicalSmilesSaver>(self, data, length, [](Molecule& mol) {
-                // The model alone decides the aromatic rings, whatever bonds
-                // the text was written with: one structure, one canonical
-                // text.
-                MoleculeAromatizer::aromatizeBondsFromKekule(mol, AromaticityOptions(AromaticityOptions::PLAIN));
-            });
-        return Steps::convert<SmilesSaver>(self, data, length, [](Molecule&) {});
+        return vorzo_core::withCallTimeLimit(self, [&] {
+            if (canonical != 0)
+                return Steps::convert<CanonicalSmilesSaver>(self, data, length, [](Molecule& mol) {
+                    // The model alone decides the aromatic rings, whatever
+                    // bonds the text was written with: one structure, one
+                    // canonical text.
+                    MoleculeAromatizer::aromatizeBondsFromKekule(mol, AromaticityOptions(AromaticityOptions::PLAIN));
+                });
+            return Steps::convert<SmilesSaver>(self, data, length, [](Molecule&) {});
+        });
     });
 }
 
@@ -122,8 +150,21 @@ extern "C" const char* sulvoInChI(const char* data, int length, const char* opti
         Steps::load(self, data, length, mol);
 
         InchiWrapper inchi;
-        inchi.setOptions(options != nullptr ? options : "");
-        inchi.saveMoleculeIntoInchi(mol, self.buffer);
+        const char* text = options != nullptr ? options : "";
+        checkInchiOptions(text);
+        inchi.setOptions(text);
+        try
+        {
+            inchi.saveMoleculeIntoInchi(mol, self.buffer);
+        }
+        catch (InchiWrapper::Error& e)
+        {
+            // The library's refusal of an option is the caller's option
+            // text, not the molecule.
+            if (strstr(e.message(), UNRECOGNIZED_INCHI_OPTION) != nullptr)
+                vorzo_core::markErrorKind(e, VORZO_ERROR_OPTION);
+            throw;
+        }
         if (result_length != nullptr)
             *result_length = self.buffer.size();
         return (const char*)self.buffer.ptr();

@@ -2,7 +2,8 @@
  * interface. Each takes one molecule of length bytes in any notation the
  * format-detecting loader reads, under the selected context's loader
  * settings and time limit ("timeout"; a conversion that runs past it fails
- * with "The operation timed out: %d ms" in its message).
+ * with "The operation timed out: %d ms" in its message and the kind
+ * VORZO_ERROR_STOPPED).
  *
  * Results live in the session's result buffer until the next call that
  * writes it; texts end with a zero byte, binary results come with their
@@ -61,9 +62,10 @@ int sulvoMassD(const char* data, int length, const char* type, double* mass);
 
 /* Null when the molecule loads and is consistent; otherwise the reason: a
  * structure error's message, another error's message followed by
- * " INTERNAL ERROR" (a timeout among them), or "INTERNAL UNKNOWN ERROR".
- * The error text and handler are left alone, except when the context's
- * loader flags are not set: then null, with the message for
+ * " INTERNAL ERROR", or "INTERNAL UNKNOWN ERROR". The error text and
+ * handler are left alone, except when the context's loader flags are not
+ * set, or the time limit or a cancel stops the check (no verdict, the
+ * kind VORZO_ERROR_STOPPED): then null, with the message for
  * vorzoGetError. */
 const char* sulvoCheckMolecule(const char* data, int length);
 

@@ -57,9 +57,9 @@ int sulvoSetupMatch(const char* search_type, const char* query, const char* opti
  * (for "GROSS" a gross formula text), or against a stored compact record
  * with its coordinate block (coordinates_length 0 for none). Both run under
  * the context's time limit. 1 match, 0 none; -1 the target cannot be read
- * or worked on as a structure, a timeout included (its message in the
- * warning text); -2 failure. A similarity text match gives 1 and keeps the
- * score for sulvoSimilarityGetScore. */
+ * or worked on as a structure (its message in the warning text); -2
+ * failure, a timeout or cancel among them. A similarity text match gives
+ * 1 and keeps the score for sulvoSimilarityGetScore. */
 int sulvoMatchTarget(const char* target, int length);
 int sulvoMatchTargetBinary(const char* record, int length, const char* coordinates, int coordinates_length);
 

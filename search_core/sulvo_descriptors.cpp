@@ -41,35 +41,37 @@ void loadMolecule(VorzoCore& self, const char* data, int length, Molecule& mol, 
 double massOf(VorzoCore& self, const char* data, int length, const char* type, bool checked)
 {
     // Hydrogen restoration under the weight can take exponential time.
-    CallTimeLimit limit(self);
-    _sulvoCheckPseudoAndCBDM(self);
-    POOLED_LOCAL(Molecule, mol);
-    loadMolecule(self, data, length, mol, true, checked);
+    return withCallTimeLimit(self, [&]() -> double {
+        _sulvoCheckPseudoAndCBDM(self);
+        POOLED_LOCAL(Molecule, mol);
+        loadMolecule(self, data, length, mol, true, checked);
 
-    MoleculeMass mass;
-    mass.elementMassOverrides = &self.context().relative_atomic_mass_map;
-    if (type == nullptr || type[0] == 0 || sameWord(type, "MOLECULAR-WEIGHT"))
-        return mass.molecularWeight(mol);
-    if (sameWord(type, "MOST-ABUNDANT-MASS"))
-        return mass.mostAbundantMass(mol);
-    if (sameWord(type, "MONOISOTOPIC-MASS"))
-        return mass.monoisotopicMass(mol);
-    VorzoError error("unknown mass specifier: %s", type);
-    markErrorKind(error, VORZO_ERROR_OPTION);
-    throw error;
+        MoleculeMass mass;
+        mass.elementMassOverrides = &self.context().relative_atomic_mass_map;
+        if (type == nullptr || type[0] == 0 || sameWord(type, "MOLECULAR-WEIGHT"))
+            return mass.molecularWeight(mol);
+        if (sameWord(type, "MOST-ABUNDANT-MASS"))
+            return mass.mostAbundantMass(mol);
+        if (sameWord(type, "MONOISOTOPIC-MASS"))
+            return mass.monoisotopicMass(mol);
+        VorzoError error("unknown mass specifier: %s", type);
+        markErrorKind(error, VORZO_ERROR_OPTION);
+        throw error;
+    });
 }
 
 // The gross formula text of the molecule, in the session's buffer.
 const char* grossOf(VorzoCore& self, const char* data, int length, bool checked)
 {
-    CallTimeLimit limit(self);
-    _sulvoCheckPseudoAndCBDM(self);
-    POOLED_LOCAL(Molecule, mol);
-    POOLED_LOCAL(Array<int>, counts);
-    loadMolecule(self, data, length, mol, false, checked);
-    MoleculeGrossFormula::collect(mol, counts);
-    MoleculeGrossFormula::toString(counts, self.buffer, false);
-    return (const char*)self.buffer.ptr();
+    return withCallTimeLimit(self, [&]() -> const char* {
+        _sulvoCheckPseudoAndCBDM(self);
+        POOLED_LOCAL(Molecule, mol);
+        POOLED_LOCAL(Array<int>, counts);
+        loadMolecule(self, data, length, mol, false, checked);
+        MoleculeGrossFormula::collect(mol, counts);
+        MoleculeGrossFormula::toString(counts, self.buffer, false);
+        return (const char*)self.buffer.ptr();
+    });
 }
 
 } // namespace

@@ -50,6 +50,17 @@ bool isWeight(float value)
     return std::isfinite(value) && value >= 0 && value <= 1;
 }
 
+// A number between blanks, as a tversky weight is written; false when no
+// number follows.
+bool readNumber(Scanner& scanner, float& value)
+{
+    scanner.skipSpace();
+    if (!scanner.tryReadFloat(value))
+        return false;
+    scanner.skipSpace();
+    return true;
+}
+
 // The text without the ASCII blanks at its two ends.
 std::string withoutOuterBlanks(const char* text)
 {
@@ -92,21 +103,17 @@ SulvoSimilarity::Metrics SulvoSimilarity::whichMetrics(const char* given)
             metrics.beta = 0.5f;
             return metrics;
         }
-        // Anything after the second number is ignored.
+        // Exactly two numbers: a text after them is refused with the
+        // metric, as a metric the search does not know.
         BufferScanner scanner(text + 7);
-        scanner.skipSpace();
-        if (scanner.tryReadFloat(metrics.alpha))
+        if (readNumber(scanner, metrics.alpha) && readNumber(scanner, metrics.beta) && scanner.isEOF())
         {
-            scanner.skipSpace();
-            if (scanner.tryReadFloat(metrics.beta))
-            {
-                // Each weight is the share of the bits one side has alone:
-                // outside 0 to 1 (or not a number, or past the float range)
-                // the score would be no similarity, or NaN.
-                if (!isWeight(metrics.alpha) || !isWeight(metrics.beta))
-                    throw Error("tversky weights must be numbers from 0 to 1: %s", given);
-                return metrics;
-            }
+            // Each weight is the share of the bits one side has alone:
+            // outside 0 to 1 (or not a number, or past the float range) the
+            // score would be no similarity, or NaN.
+            if (!isWeight(metrics.alpha) || !isWeight(metrics.beta))
+                throw Error("tversky weights must be numbers from 0 to 1: %s", given);
+            return metrics;
         }
     }
     throw Error("unknown metrics: %s", given);

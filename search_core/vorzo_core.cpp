@@ -26,13 +26,14 @@ void copyText(Array<char>& target, const char* message)
 int errorKindOf(const Exception& e)
 {
     if (isCancellation(e))
-        return VORZO_ERROR_OTHER;
+        return VORZO_ERROR_STOPPED;
     switch (e.code())
     {
     case VORZO_ERROR_INPUT:
     case VORZO_ERROR_OPTION:
     case VORZO_ERROR_NO_FILE:
     case VORZO_ERROR_NOT_A_FILE:
+    case VORZO_ERROR_NO_ACCESS:
         return e.code();
     default:
         break;
@@ -46,6 +47,12 @@ void markErrorKind(Exception& e, int kind)
 {
     if (!isCancellation(e))
         e.setCode(kind);
+}
+
+void markStop(Exception& e)
+{
+    if (isCancellation(e))
+        e.setCode(VORZO_ERROR_STOPPED);
 }
 
 VorzoCore::VorzoCore()

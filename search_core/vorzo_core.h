@@ -29,11 +29,18 @@ TARVIC_DECLARE_ERROR(VorzoError, tarvic::Exception, "core");
 // What an error of a call came from (one of the VORZO_ERROR_ kinds of the
 // C header): the kind its raiser marked it with, else the input
 // for a structure error, else other; a stop of the session is always
-// other. The mark is kept in the error's code, which copies carry.
+// VORZO_ERROR_STOPPED. The mark is kept in the error's code, which copies
+// carry.
 int errorKindOf(const tarvic::Exception& e);
 
 // Marks e as an error of the kind unless the session was stopped.
 void markErrorKind(tarvic::Exception& e, int kind);
+
+// Marks e as raised after the session was stopped when it was
+// (isCancellation): for the end of a scope whose time limit is removed
+// before the callers see e, so that any error a stopped step raised keeps
+// telling of the stop.
+void markStop(tarvic::Exception& e);
 
 // Runs body and returns its result; an error it raises, unless the session
 // was stopped, is marked as one of the kind and passes on with its own type.

@@ -50,14 +50,18 @@ const char* vorzoGetWarning(void);
  * cannot be parsed or does not fit the structure (VORZO_ERROR_OPTION), a
  * file to import that does not exist (VORZO_ERROR_NO_FILE) or that is a
  * directory, or a path through something that is not one
- * (VORZO_ERROR_NOT_A_FILE), or anything else, the core's own failures,
- * time limits and cancels among them (VORZO_ERROR_OTHER, also in a new
- * session). */
+ * (VORZO_ERROR_NOT_A_FILE), a file to import that the process may not open
+ * (VORZO_ERROR_NO_ACCESS), a call stopped by its time limit or a cancel
+ * request, which says nothing about the input (VORZO_ERROR_STOPPED), or
+ * anything else, the core's own failures among them (VORZO_ERROR_OTHER,
+ * also in a new session). */
 #define VORZO_ERROR_OTHER 0
 #define VORZO_ERROR_INPUT 1
 #define VORZO_ERROR_OPTION 2
 #define VORZO_ERROR_NO_FILE 3
 #define VORZO_ERROR_NOT_A_FILE 4
+#define VORZO_ERROR_NO_ACCESS 5
+#define VORZO_ERROR_STOPPED 6
 int vorzoGetErrorKind(void);
 
 /* Selects the session's settings context of that id, making it on first

@@ -3,7 +3,9 @@
 // of a session, and the name carried by a structure text.
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/profiling.h"
 #include "base/reusable_variables_pool.h"
@@ -38,10 +40,27 @@ void closeImports(VorzoCore& self)
     self.file_scanner.free();
 }
 
-// A path that names nothing, or a directory (which the file reader would
-// open and then fail to read), is refused before it is opened, with the
-// kind that tells the caller which of the two it is; any other failure to
-// open is the file reader's.
+bool deniedAccess(int error)
+{
+    return error == EACCES || error == EPERM;
+}
+
+// Whether the process may open the regular file for reading: opened and
+// closed at once, without waiting, so that the refusal is told apart from
+// what the file reader's own open may fail with.
+int readAccessError(const char* path)
+{
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    close(fd);
+    return 0;
+}
+
+// A path that names nothing, a directory (which the file reader would open
+// and then fail to read), or a file the process may not read is refused
+// before it is opened, with the kind that tells the caller which of these
+// it is; any other failure to open is the file reader's.
 void checkImportPath(const char* path)
 {
     struct stat info;
@@ -54,11 +73,19 @@ void checkImportPath(const char* path)
             kind = VORZO_ERROR_NO_FILE;
         else if (error == ENOTDIR)
             kind = VORZO_ERROR_NOT_A_FILE;
+        else if (deniedAccess(error))
+            kind = VORZO_ERROR_NO_ACCESS;
     }
     else if (S_ISDIR(info.st_mode))
     {
         error = EISDIR;
         kind = VORZO_ERROR_NOT_A_FILE;
+    }
+    else if (S_ISREG(info.st_mode))
+    {
+        error = readAccessError(path);
+        if (deniedAccess(error))
+            kind = VORZO_ERROR_NO_ACCESS;
     }
     if (kind == VORZO_ERROR_OTHER)
         return;

@@ -154,13 +154,14 @@ DELETE FROM vorzo_config WHERE cname = 'reject_invalid_structures';
 SELECT smiles('C1CC') IS NULL AS is_null;
 INSERT INTO vorzo_config VALUES ('reject_invalid_structures', '0');
 
--- A conversion that runs past the configured time limit fails under the
--- rule with the core's time-out text: the canonical numbering of rings of 3
--- to 40 atoms, each once, which look alike to the symmetry search's
--- refinement (it walks them for minutes).
-UPDATE vorzo_config SET cvalue = '50' WHERE cname = 'timeout';
-SELECT cansmiles(string_agg('C1' || repeat('C', k - 2) || 'C1', '.')) IS NULL AS timed_out
-FROM generate_series(3, 40) AS k;
+-- A conversion that runs past the configured time limit is no fault of the
+-- structure and no case of the rule: it fails the statement with the
+-- core's time-out text. The ring of 60 aromatic nitrogens takes
+-- exponential time to restore its hydrogens; where the limit of 1 ms stops
+-- it depends on the machine.
+UPDATE vorzo_config SET cvalue = '1' WHERE cname = 'timeout';
+SELECT failure($$SELECT cansmiles('c1' || repeat('n', 60) || 'cnc1')$$)
+       LIKE 'XX000 [error: vorzo: cansmiles: %The operation timed out: 1 ms] detail [structure: c1nnn%' AS timed_out;
 UPDATE vorzo_config SET cvalue = '60000' WHERE cname = 'timeout';
 
 -- Checks: NULL for a sound molecule, the problem otherwise, whatever the

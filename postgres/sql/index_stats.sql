@@ -101,9 +101,18 @@ CREATE INDEX mols_btree ON mols (m);
 SELECT f, failure(f) FROM (VALUES
     ('SELECT getindexstructurescount(''index_stats.mols_btree''::regclass)'),
     ('SELECT _get_block_count(''index_stats.mols''::regclass)'),
-    ('SELECT _precache_database(''index_stats.mols_btree''::regclass, '''')'),
-    ('SELECT _get_structures_count(0)')) AS t(f);
+    ('SELECT _precache_database(''index_stats.mols_btree''::regclass, '''')')) AS t(f);
 SELECT _get_structures_count(NULL) IS NULL AS null_oid, _precache_database(NULL, 'B') IS NULL AS null_report;
+-- An oid that names no relation (none, or an index dropped meanwhile)
+-- gives NULL, as the server's relation size functions do.
+CREATE INDEX dropped_m ON mols USING vorzo (m);
+SELECT 'dropped_m'::regclass::oid AS dropped \gset
+DROP INDEX dropped_m;
+SELECT what, getindexstructurescount(o) IS NULL AS structures, _get_structures_count(o) IS NULL AS count,
+       _get_block_count(o) IS NULL AS sections, _precache_database(o, 'B') IS NULL AS report,
+       pg_relation_size(o) IS NULL AS server_size
+  FROM (VALUES (0::oid, 'none'), (:dropped, 'dropped')) AS t(o, what)
+ ORDER BY what;
 CREATE ROLE regress_vorzo_stats;
 GRANT USAGE ON SCHEMA index_stats TO regress_vorzo_stats;
 SET ROLE regress_vorzo_stats;

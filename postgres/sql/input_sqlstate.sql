@@ -111,7 +111,7 @@ SELECT failure($$SELECT _sub_internal('C1' || repeat('C', 23) || 'C1',
 UPDATE vorzo_config SET cvalue = '60000' WHERE cname = 'timeout';
 
 -- Conversions raise an error with reject_invalid_structures 1 (else a
--- WARNING and NULL).
+-- WARNING and NULL). InChI options are written "-Name" or "/Name", each.
 UPDATE vorzo_config SET cvalue = '1' WHERE cname = 'reject_invalid_structures';
 SELECT f, failure(f) FROM unnest(ARRAY[
   $$SELECT smiles('C1CC')$$,
@@ -128,6 +128,9 @@ SELECT f, failure(f) FROM unnest(ARRAY[
   $$SELECT compactmolecule('C1CC', false)$$,
   $$SELECT compactmolecule('CCO', true)$$,
   $$SELECT inchi('C1CC', '')$$,
+  $$SELECT inchi('CCO', 'SNon')$$,
+  $$SELECT inchi('CCO', '-SNon SNon')$$,
+  $$SELECT inchi('CCO', '-NoSuchOption')$$,
   $$SELECT inchikey('garbage')$$,
   $$SELECT standardize('C1CC', '')$$,
   $$SELECT rsmiles('C1CC>>C')$$,
@@ -152,19 +155,54 @@ SELECT f, failure(f) FROM unnest(ARRAY[
   $$SELECT rxnfile(E'$RXN\n\n  x\n')$$,
   $$SELECT aam('CCO', 'discard')$$]) AS f;
 
--- A conversion that runs past the time limit stays XX000.
-UPDATE vorzo_config SET cvalue = '50' WHERE cname = 'timeout';
-SELECT failure($$SELECT cansmiles(string_agg('C1' || repeat('C', k - 2) || 'C1', '.'))
-FROM generate_series(3, 40) AS k$$);
-UPDATE vorzo_config SET cvalue = '60000' WHERE cname = 'timeout';
 UPDATE vorzo_config SET cvalue = '0' WHERE cname = 'reject_invalid_structures';
 
+-- A conversion or check that runs past the time limit says nothing about
+-- the structure: it fails the statement with XX000, under the WARNING rule
+-- too, a check included (its verdict is no time-out text), and so does an
+-- insert that computes a stored column by one. Under a limit of 1 ms: a
+-- ring of 60 aromatic nitrogens, whose hydrogens take exponential time to
+-- restore, and 33000 rings of three carbons, which take seconds to read
+-- and write. The step the limit stops depends on the machine, so only the
+-- time-out is shown.
+CREATE TABLE slow (ring text, rings text);
+INSERT INTO slow VALUES ('c1' || repeat('n', 60) || 'cnc1', repeat('C1CC1', 33000));
+CREATE TABLE stored_canonical (m text, c text GENERATED ALWAYS AS (cansmiles(m)) STORED);
+UPDATE vorzo_config SET cvalue = '1' WHERE cname = 'timeout';
+SELECT f, left(r, 5) AS state, r LIKE '%The operation timed out: 1 ms%' AS timed_out
+  FROM unnest(ARRAY[
+    $$SELECT smiles(rings) FROM slow$$,
+    $$SELECT cansmiles(ring) FROM slow$$,
+    $$SELECT molfile(rings) FROM slow$$,
+    $$SELECT cml(rings) FROM slow$$,
+    $$SELECT gross(ring) FROM slow$$,
+    $$SELECT getweight(ring, '') FROM slow$$,
+    $$SELECT getmass(ring) FROM slow$$,
+    $$SELECT fingerprint(ring, 'sim') FROM slow$$,
+    $$SELECT compactmolecule(rings, false) FROM slow$$,
+    $$SELECT inchi(ring, '') FROM slow$$,
+    $$SELECT standardize(rings, '') FROM slow$$,
+    $$SELECT checkmolecule(ring) FROM slow$$,
+    $$SELECT rsmiles(rings || '>>C') FROM slow$$,
+    $$SELECT rxnfile(rings || '>>C') FROM slow$$,
+    $$SELECT rcml(rings || '>>C') FROM slow$$,
+    $$SELECT rfingerprint(ring || '>>C', 'sub') FROM slow$$,
+    $$SELECT compactreaction(rings || '>>C', false) FROM slow$$,
+    $$SELECT aam(rings || '>>C', 'discard') FROM slow$$,
+    $$SELECT checkreaction(ring || '>>C') FROM slow$$,
+    $$INSERT INTO stored_canonical SELECT ring FROM slow$$]) AS f, LATERAL failure(f) AS r;
+UPDATE vorzo_config SET cvalue = '60000' WHERE cname = 'timeout';
+SELECT count(*) AS stored_rows FROM stored_canonical;
+
 -- Files, settings, index options, field lists and structures the server
--- refuses, and mass bounds read whole (a decimal number, blanks around it
--- allowed): each statement row by row and, where it searches, through the
--- index too. Paths are relative to the data directory, where PG_VERSION is
--- a file. A function of a schema whose configuration table has no check
--- meets a setting that is no integer when it reads it.
+-- refuses, and mass bounds and metrics read whole (a decimal number,
+-- blanks around it allowed; a metric and its two weights): each statement
+-- row by row and, where it searches, through the index too. Paths are
+-- relative to the data directory, where PG_VERSION is a file; the server
+-- may not read /etc/shadow nor write into the root directory, and refuses
+-- both with 42501, as COPY and pg_read_file do. A function of a schema
+-- whose configuration table has no check meets a setting that is no
+-- integer when it reads it.
 CREATE SCHEMA input_sqlstate_cfg;
 CREATE TABLE input_sqlstate_cfg.vorzo_config AS SELECT * FROM vorzo_config;
 CREATE TABLE input_sqlstate_cfg.vorzo_tau_config AS SELECT * FROM vorzo_tau_config;
@@ -217,7 +255,18 @@ INSERT INTO refusals VALUES
   (37, $$CREATE INDEX ON unreadable USING vorzo (m) WITH (reject_invalid_structures = 1)$$, false),
   (38, $$CREATE INDEX ON unreadable USING vorzo (x reaction_ops) WITH (reject_invalid_structures = 1)$$, false),
   (39, $$INSERT INTO strict_mols VALUES (1, 'CCO'), (2, 'C1CC')$$, false),
-  (40, $$INSERT INTO strict_rxns VALUES (1, 'CCO>>CC=O'), (2, 'C1CC>>C')$$, false);
+  (40, $$INSERT INTO strict_rxns VALUES (1, 'CCO>>CC=O'), (2, 'C1CC>>C')$$, false),
+  (41, $$SELECT filetotext('/etc/shadow')$$, false),
+  (42, $$SELECT filetoblob('/etc/shadow')$$, false),
+  (43, $$SELECT importsdf('mols', 'm', '', '/etc/shadow')$$, false),
+  (44, $$SELECT importrdf('rxns', 'x', '', '/etc/shadow')$$, false),
+  (45, $$SELECT importsmiles('mols', 'm', '', '/etc/shadow')$$, false),
+  (46, $$SELECT exportsdf('mols', 'm', '', '/input_sqlstate.sdf')$$, false),
+  (47, $$SELECT exportrdf('rxns', 'x', '', '/input_sqlstate.rdf')$$, false),
+  (48, $$COPY mols TO '/input_sqlstate.txt'$$, false),
+  (49, $$SELECT pg_read_file('/etc/shadow')$$, false),
+  (50, $$SELECT count(*) FROM mols WHERE m @ (0, 1, 'CCO', 'tversky 0.7 0.3 junk')::sim$$, true),
+  (51, $$SELECT getsimilarity('CCO', 'CCO', 'tversky 0.7 0.3 0.1')$$, false);
 SELECT n, statement, p.plan, failure(statement, p.indexed)
   FROM refusals, (VALUES ('rows', false), ('index', true)) AS p(plan, indexed)
  WHERE both_plans OR NOT p.indexed

@@ -297,10 +297,11 @@ TEST(KolvoTimeLimit, CheckStopsAtTheLimit)
 {
     ConfiguredSession session;
     ASSERT_EQ(1, vorzoSetConfigInt("timeout", 1));
+    // No verdict on the reaction: the call fails.
     std::string reaction = fiveRingStrip(24) + ">>C";
-    std::string problem = text(kolvoCheckReaction(reaction.data(), (int)reaction.size()));
-    EXPECT_NE(std::string::npos, problem.find("The operation timed out: 1 ms")) << problem;
-    EXPECT_NE(std::string::npos, problem.find(" INTERNAL ERROR")) << problem;
+    EXPECT_EQ(nullptr, kolvoCheckReaction(reaction.data(), (int)reaction.size()));
+    EXPECT_NE(std::string::npos, coreError().find("The operation timed out: 1 ms")) << coreError();
+    EXPECT_EQ(VORZO_ERROR_STOPPED, vorzoGetErrorKind());
 }
 
 TEST(KolvoAAM, ClearGivesALaidOutRxnfileWithoutNumbers)

@@ -482,11 +482,14 @@ TEST(SulvoTimeLimit, ConversionsAndChecksStopAtTheLimit)
     std::string chain = branchedChain(1000);
     EXPECT_EQ(nullptr, sulvoSMILES(chain.data(), (int)chain.size(), 1));
     EXPECT_NE(std::string::npos, coreError().find("The operation timed out: 1 ms")) << coreError();
+    EXPECT_EQ(VORZO_ERROR_STOPPED, vorzoGetErrorKind());
 
+    // A check the limit stops gives no verdict on the molecule: the call
+    // fails, as a conversion does.
     std::string strip = fiveRingStrip(24);
-    std::string problem = text(sulvoCheckMolecule(strip.data(), (int)strip.size()));
-    EXPECT_NE(std::string::npos, problem.find("The operation timed out")) << problem;
-    EXPECT_NE(std::string::npos, problem.find(" INTERNAL ERROR")) << problem;
+    EXPECT_EQ(nullptr, sulvoCheckMolecule(strip.data(), (int)strip.size()));
+    EXPECT_NE(std::string::npos, coreError().find("The operation timed out")) << coreError();
+    EXPECT_EQ(VORZO_ERROR_STOPPED, vorzoGetErrorKind());
 
     // Every step of a call runs under the one budget, reading included; the
     // limit ends with the call.

@@ -605,6 +605,10 @@ TEST(SulvoMatch, SimilarityScoresAndBounds)
         {"tversky 0.5 1.5", "tversky weights must be numbers from 0 to 1: "},
         {"tversky nan 0.5", "unknown metrics: "},
         {"tversky 0.5 inf", "unknown metrics: "},
+        // The text is read whole: nothing may follow the two weights.
+        {"tversky 0.7 0.3 junk", "unknown metrics: "},
+        {"tversky 0.7 0.3 0.1", "unknown metrics: "},
+        {"tversky 0.7 0.3x", "unknown metrics: "},
     };
     for (const auto& c : weights)
     {

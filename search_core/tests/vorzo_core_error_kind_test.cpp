@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "base/cancellation_handler.h"
 #include "search_core/kolvo_convert_c.h"
 #include "search_core/kolvo_core_c.h"
 #include "search_core/sulvo_convert_c.h"
@@ -27,6 +29,39 @@ struct Case
 int pointerResult(const char* result)
 {
     return result == nullptr ? 0 : 1;
+}
+
+// A stop reported from the stop_at-th poll on (never when stop_at is 0),
+// but only to polls through the time limit a call installs over this
+// handler: once the call's limit is gone, nothing reports the stop, as
+// nothing reports a call's own time limit after the call. Counts the polls.
+class StopInsideTheCall : public tarvic::CancellationHandler
+{
+public:
+    explicit StopInsideTheCall(int stop_at) : polls(0), _stopAt(stop_at)
+    {
+    }
+    bool isCancelled() override
+    {
+        bool through_limit = tarvic::getCancellationHandler() != this;
+        return through_limit && ++polls >= _stopAt && _stopAt > 0;
+    }
+    const char* cancelledRequestMessage() override
+    {
+        return "stop now";
+    }
+    int polls;
+
+private:
+    int _stopAt;
+};
+
+// Runs call with handler as the session's cancellation handler.
+template <typename Call> void withHandler(tarvic::CancellationHandler* handler, Call call)
+{
+    std::unique_ptr<tarvic::CancellationHandler> previous = tarvic::resetCancellationHandler(handler);
+    call();
+    tarvic::resetCancellationHandler(previous.release());
 }
 
 // Carbon trees with three branches at every atom, levels deep: their
@@ -80,6 +115,13 @@ TEST(VorzoErrorKind, SearchSetupsAndConversions)
         {"zcm with coordinates", [&size] { return pointerResult(sulvoZCM("CCO", 3, 1, &size)); }, 0,
          VORZO_ERROR_OPTION},
         {"aam foo", [] { return pointerResult(kolvoAAM("CCO>>CC=O", 9, "foo")); }, 0, VORZO_ERROR_OPTION},
+        // InChI options: a word without its mark, which the library would
+        // pass over, and one the library does not know.
+        {"inchi SNon", [&size] { return pointerResult(sulvoInChI("CCO", 3, "SNon", &size)); }, 0, VORZO_ERROR_OPTION},
+        {"inchi -SNon SNon", [&size] { return pointerResult(sulvoInChI("CCO", 3, " -SNon\tSNon ", &size)); }, 0,
+         VORZO_ERROR_OPTION},
+        {"inchi -NoSuchOption", [&size] { return pointerResult(sulvoInChI("CCO", 3, "-NoSuchOption", &size)); }, 0,
+         VORZO_ERROR_OPTION},
     };
     for (const auto& c : cases)
     {
@@ -107,12 +149,67 @@ TEST(VorzoErrorKind, KeptUntilTheNextFailureAndResetWithTheSession)
     EXPECT_EQ(VORZO_ERROR_OTHER, vorzoGetErrorKind());
 }
 
+// Every conversion and check the time limit stops fails as stopped,
+// whichever step the limit stops (a reader, a search, the layout, each
+// with errors of its own), so that the caller never takes it for a fault
+// of the structure. With a limit of 1 ms: a ring of 60 aromatic nitrogens,
+// whose hydrogens take exponential time to restore, and a chain with two
+// stereocentres and no coordinates, which a molfile lays out.
 TEST(VorzoErrorKind, TimeLimitIsNoFaultOfTheInput)
 {
     ConfiguredSession session;
     ASSERT_EQ(1, vorzoSetConfigInt("timeout", 1));
-    std::string tree = symmetricTree(6);
-    EXPECT_EQ(nullptr, sulvoSMILES(tree.data(), (int)tree.size(), 1));
-    EXPECT_NE(std::string::npos, coreError().find("The operation timed out")) << coreError();
-    EXPECT_EQ(VORZO_ERROR_OTHER, vorzoGetErrorKind());
+    const std::string tree = symmetricTree(6);
+    const std::string ring = "c1" + std::string(60, 'n') + "cnc1";
+    const std::string reaction = ring + ">>C";
+    const std::string drawn = "C[C@H](O)" + std::string(2000, 'C') + "[C@H](O)N";
+    int size = 0;
+    double mass = 0;
+    const Case cases[] = {
+        {"cansmiles tree", [&] { return pointerResult(sulvoSMILES(tree.data(), (int)tree.size(), 1)); }, 0, 0},
+        {"cansmiles ring", [&] { return pointerResult(sulvoSMILES(ring.data(), (int)ring.size(), 1)); }, 0, 0},
+        {"molfile", [&] { return pointerResult(sulvoMolfile(drawn.data(), (int)drawn.size())); }, 0, 0},
+        {"gross", [&] { return pointerResult(sulvoGross(ring.data(), (int)ring.size())); }, 0, 0},
+        {"mass", [&] { return sulvoMassD(ring.data(), (int)ring.size(), "", &mass); }, -1, 0},
+        {"fingerprint", [&] { return pointerResult(sulvoFingerprint(ring.data(), (int)ring.size(), "sim", &size)); },
+         0, 0},
+        {"inchi", [&] { return pointerResult(sulvoInChI(ring.data(), (int)ring.size(), "", &size)); }, 0, 0},
+        {"check", [&] { return pointerResult(sulvoCheckMolecule(ring.data(), (int)ring.size())); }, 0, 0},
+        {"rfingerprint",
+         [&] { return pointerResult(kolvoFingerprint(reaction.data(), (int)reaction.size(), "sub", &size)); }, 0, 0},
+        {"check reaction", [&] { return pointerResult(kolvoCheckReaction(reaction.data(), (int)reaction.size())); },
+         0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        EXPECT_EQ(c.result, c.run());
+        EXPECT_NE(std::string::npos, coreError().find("The operation timed out: 1 ms")) << coreError();
+        EXPECT_EQ(VORZO_ERROR_STOPPED, vorzoGetErrorKind());
+    }
+}
+
+// A step that stops with an error of its own (the layout's) while only the
+// call's limit reports the stop still fails as stopped after the limit is
+// gone: the error carries the stop. The ring of 302 atoms with a
+// stereocentre and no coordinates is laid out by the molfile call, whose
+// last poll is the layout's.
+TEST(VorzoErrorKind, AStopKeptByTheErrorOfTheStoppedStep)
+{
+    ConfiguredSession session;
+    const std::string ring = "C[C@H]1" + std::string(300, 'C') + "C1O";
+    auto molfile = [&] { return sulvoMolfile(ring.data(), (int)ring.size()); };
+    StopInsideTheCall* counter = new StopInsideTheCall(0);
+    int polls = 0;
+    withHandler(counter, [&] {
+        ASSERT_NE(nullptr, molfile()) << coreError();
+        polls = counter->polls;
+    });
+    ASSERT_GT(polls, 0);
+    withHandler(new StopInsideTheCall(polls), [&] {
+        EXPECT_EQ(nullptr, molfile());
+        EXPECT_NE(std::string::npos, coreError().find("layout")) << coreError();
+        EXPECT_NE(std::string::npos, coreError().find("stop now")) << coreError();
+        EXPECT_EQ(VORZO_ERROR_STOPPED, vorzoGetErrorKind());
+    });
 }

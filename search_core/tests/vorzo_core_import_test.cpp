@@ -6,6 +6,8 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "base/array.h"
@@ -271,18 +273,27 @@ TEST(CoreImport, MissingAndShortFiles)
     // each open fails with the kind that says which.
     TempFile plain("plain.sdf", MOLFILE);
     std::string directory = testing::TempDir();
-    const struct
+    struct Refusal
     {
         std::string path;
         std::string message;
         int kind;
-    } refused[] = {
+    };
+    const Refusal refused[] = {
         {missing, expected, VORZO_ERROR_NO_FILE},
         {directory, "scanner: can't open file " + directory + ". Error: Is a directory", VORZO_ERROR_NOT_A_FILE},
         {plain.path + "/x", "scanner: can't open file " + plain.path + "/x. Error: Not a directory",
          VORZO_ERROR_NOT_A_FILE},
     };
-    for (const auto& c : refused)
+    // A file the process may not read (root may read every file, so the
+    // case runs only for other users).
+    TempFile denied("denied.sdf", MOLFILE);
+    chmod(denied.path.c_str(), 0);
+    std::vector<Refusal> cases(std::begin(refused), std::end(refused));
+    if (geteuid() != 0)
+        cases.push_back({denied.path, "scanner: can't open file " + denied.path + ". Error: Permission denied",
+                         VORZO_ERROR_NO_ACCESS});
+    for (const auto& c : cases)
     {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(-1, vorzoSDFImportOpen(c.path.c_str()));

@@ -62,7 +62,8 @@ Datum ConversionCall::checkResult(const char* problem)
     if (problem != nullptr)
         return textResult(problem);
     // Null with an error text is a check that could not run (the core's
-    // settings check failed): that is no sound structure.
+    // settings check failed, or the time limit stopped it): that is no
+    // sound structure.
     const char* error = vorzoGetError();
     if (error != nullptr && error[0] != 0)
     {
@@ -80,10 +81,13 @@ Datum ConversionCall::failed()
     // the error.
     int reject = 0;
     vorzoGetConfigInt("reject_invalid_structures", &reject);
+    // A call stopped by its time limit (or a cancel) says nothing about the
+    // structure: it fails the statement, as a search stopped so does.
+    bool stopped = vorzoGetErrorKind() == VORZO_ERROR_STOPPED;
     Array<char> message;
     VorzoPgCommon::formatText(message, "%s: %s", _name, vorzoGetError());
     bool binary = argumentIsBytea(_fcinfo, 0);
-    if (reject > 0)
+    if (reject > 0 || stopped)
     {
         setErrorDetail(_report, "structure: ", _bytes, _length, binary);
         throw coreFailure(VorzoPgError("%s", message.ptr()));

@@ -45,9 +45,10 @@ public:
     // NULL for a sound structure, an ERROR when the check could not run.
     Datum checkResult(const char* problem);
 
-    // The conversion failure rule: with reject_invalid_structures above 0
-    // an ERROR "<name>: <core error>", else that text as a WARNING and SQL
-    // NULL. The structure is shown as the detail either way.
+    // The conversion failure rule: with reject_invalid_structures above 0,
+    // or for a call stopped by its time limit or a cancel, an ERROR
+    // "<name>: <core error>", else that text as a WARNING and SQL NULL. The
+    // structure is shown as the detail either way.
     Datum failed();
 
 private:

@@ -34,7 +34,8 @@ TARVIC_DECLARE_ERROR(OutputError, tarvic::Exception, "output");
 // The SQLSTATE the server gives a failed file call of the same errno: a
 // file or directory that does not exist 58P01 (undefined_file), a
 // directory where a file belongs, or a file where a directory does, 42809
-// (wrong_object_type); 0 (XX000) for any other.
+// (wrong_object_type), a file or directory the server may not open 42501
+// (insufficient_privilege); 0 (XX000) for any other.
 int fileErrorCode(int error)
 {
     switch (error)
@@ -44,6 +45,9 @@ int fileErrorCode(int error)
     case EISDIR:
     case ENOTDIR:
         return ERRCODE_WRONG_OBJECT_TYPE;
+    case EACCES:
+    case EPERM:
+        return ERRCODE_INSUFFICIENT_PRIVILEGE;
     default:
         return 0;
     }

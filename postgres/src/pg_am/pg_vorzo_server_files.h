@@ -19,8 +19,8 @@ void requireServerFileWrite(const char* function);
 // Reads the whole file at path (taken literally) into out, byte for byte.
 // Failures: "scanner: null filename", "scanner: can't open file %s. Error:
 // %s", a read error, or a file too large for a server value. A path that
-// names nothing carries the SQLSTATE 58P01, a directory 42809, as the
-// server's own file reads give them.
+// names nothing carries the SQLSTATE 58P01, a directory 42809, a file the
+// server may not open 42501, as the server's own file reads give them.
 void readServerFile(const char* path, tarvic::Array<char>& out);
 
 // One file on the server, written whole or not at all: the bytes go into a

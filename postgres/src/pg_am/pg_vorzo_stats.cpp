@@ -47,11 +47,16 @@ const unsigned long long BIN_BYTES = 8140;
 
 // Opens the relation under AccessShareLock and checks that it is an index
 // of this access method and that the caller may read its table: what the
-// functions report comes from the table's rows. Raises the server's error
-// directly, so no object of the library may exist yet.
+// functions report comes from the table's rows. Null when no relation has
+// the oid (the functions then return NULL, as the server's relation size
+// functions do, so that a listing of indexes one of which is dropped
+// meanwhile still answers). Raises the server's error directly, so no
+// object of the library may exist yet.
 Relation openVorzoIndex(Oid oid)
 {
-    Relation index = relation_open(oid, AccessShareLock);
+    Relation index = try_relation_open(oid, AccessShareLock);
+    if (index == NULL)
+        return NULL;
     if (index->rd_rel->relkind != RELKIND_INDEX || index->rd_indam == NULL ||
         index->rd_indam->ambuild != vorzo_build)
     {
@@ -73,6 +78,8 @@ Relation openVorzoIndex(Oid oid)
 Datum metaInteger(FunctionCallInfo fcinfo, const char* entry, bool sections)
 {
     Relation index = openVorzoIndex(PG_GETARG_OID(0));
+    if (index == NULL)
+        PG_RETURN_NULL();
     EntryReport report;
     report.message[0] = 0;
     report.detail[0] = 0;
@@ -206,6 +213,8 @@ Datum _precache_database(PG_FUNCTION_ARGS)
     if (PG_ARGISNULL(0))
         PG_RETURN_NULL();
     Relation index = openVorzoIndex(PG_GETARG_OID(0));
+    if (index == NULL)
+        PG_RETURN_NULL();
     Datum parameters = PG_ARGISNULL(1) ? (Datum)0 : PG_GETARG_DATUM(1);
     EntryReport report;
     report.message[0] = 0;

@@ -19,6 +19,8 @@ int coreFailureCode()
         return ERRCODE_UNDEFINED_FILE;
     case VORZO_ERROR_NOT_A_FILE:
         return ERRCODE_WRONG_OBJECT_TYPE;
+    case VORZO_ERROR_NO_ACCESS:
+        return ERRCODE_INSUFFICIENT_PRIVILEGE;
     default:
         return 0;
     }

@@ -12,8 +12,10 @@ namespace vorzo_pg
 // (invalid_parameter_value) for an option text or setting that cannot be
 // parsed or does not fit the structure, 58P01 (undefined_file) for a file
 // that does not exist, 42809 (wrong_object_type) for a directory where a
-// file belongs, 0 for any other failure, which the entry point reports as
-// XX000. Read it right after the failed call, as the core's error text.
+// file belongs, 42501 (insufficient_privilege) for a file the server may
+// not open, 0 for any other failure (a stop by the time limit among them),
+// which the entry point reports as XX000. Read it right after the failed
+// call, as the core's error text.
 int coreFailureCode();
 
 // The error over a failed core call, carrying coreFailureCode(); thrown

@@ -1,0 +1,42 @@
+# The settings and tautomer rules the owner changed survive pg_dump and a
+# restore: into a new database from the custom format through pg_restore
+# and from the plain format through psql, each stopping at the first
+# error, the configuration and the answers of the restored index are the
+# original's. The dump holds only what differs from the rows CREATE
+# EXTENSION makes. Restoring the configuration again over the restored
+# database, and the whole dump with --clean, neither fails nor doubles a
+# row.
+set -u
+case_dir=$(cd "$(dirname "$0")" && pwd)
+dir=$SERVER_TEST_DIR
+bin=$PG_BIN
+as_owner() { pg_as_owner "$@" -h "$PGHOST" -p "$PGPORT" -U postgres; }
+check() { pg_psql -q -At -d "$1" -f "$case_dir/check.sql" 2>&1; }
+# The database's check against the original's.
+compare() {
+  if diff <(echo "$original") <(check "$1") >"$dir/diff" 2>&1; then
+    echo "$2: same configuration and answers"
+  else
+    echo "$2: differs"
+    cat "$dir/diff"
+  fi
+}
+
+original=$(check vorzo_server_test)
+echo "$original"
+as_owner "$bin/pg_dump" -Fc -f "$dir/dump.fc" vorzo_server_test 2>&1
+echo "dumped configuration rows:"
+pg_as_owner "$bin/pg_restore" --data-only -n vorzo -f - "$dir/dump.fc" 2>&1 \
+  | awk '/^COPY /{table=$2; next} /^\\\.$/{table=""; next} table != "" {print "  " table ": " $0}' | sort
+
+pg_psql -q -d postgres -c "CREATE DATABASE restored_custom" -c "CREATE DATABASE restored_plain"
+as_owner "$bin/pg_restore" --exit-on-error -d restored_custom "$dir/dump.fc" 2>&1
+compare restored_custom "custom format"
+as_owner "$bin/pg_dump" -Fp vorzo_server_test 2>&1 \
+  | pg_psql -q -o /dev/null -v ON_ERROR_STOP=1 -d restored_plain 2>&1
+compare restored_plain "plain format"
+
+as_owner "$bin/pg_restore" --exit-on-error --data-only -n vorzo -d restored_custom "$dir/dump.fc" 2>&1
+compare restored_custom "configuration restored again"
+as_owner "$bin/pg_restore" --exit-on-error --clean --if-exists -d restored_custom "$dir/dump.fc" 2>&1
+compare restored_custom "restored again with --clean"

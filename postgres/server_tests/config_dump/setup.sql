@@ -1,0 +1,15 @@
+-- A database whose configuration the owner changed in every way the
+-- tables allow: a setting changed by UPDATE and one by INSERT over its
+-- row, a default setting deleted, a tautomer rule added and a default rule
+-- deleted; then a table indexed under that configuration.
+SET client_min_messages = warning;
+CREATE EXTENSION vorzo;
+SET search_path = public, vorzo;
+UPDATE vorzo_config SET cvalue = '1' WHERE cname = 'ignore_bad_valence';
+INSERT INTO vorzo_config VALUES ('timeout', '12345');
+DELETE FROM vorzo_config WHERE cname = 'sim_screening_pass_mark';
+INSERT INTO vorzo_tau_config VALUES (4, '0C', 'O');
+DELETE FROM vorzo_tau_config WHERE rule_idx = 2;
+CREATE TABLE b (id int, smi text);
+INSERT INTO b VALUES (1, 'CO1=O=C1'), (2, 'CCO'), (3, 'CC(=O)C');
+CREATE INDEX ON b USING vorzo (smi);
