@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "base/cancellation_handler.h"
+#include "base/tests/cancel_at_poll.h"
 #include "search_core/kolvo_convert_c.h"
 #include "search_core/kolvo_core_c.h"
 #include "search_core/sulvo_convert_c.h"
@@ -27,16 +29,6 @@ struct Case
 int pointerResult(const char* result)
 {
     return result == nullptr ? 0 : 1;
-}
-
-// Carbon trees with three branches at every atom, levels deep: their
-// canonical numbering is slow enough to meet a short time limit.
-std::string symmetricTree(int levels)
-{
-    std::string s = "C";
-    for (int level = 0; level < levels; level++)
-        s = "C(" + s + ")(" + s + ")" + s;
-    return s;
 }
 } // namespace
 
@@ -111,8 +103,27 @@ TEST(VorzoErrorKind, TimeLimitIsNoFaultOfTheInput)
 {
     ConfiguredSession session;
     ASSERT_EQ(1, vorzoSetConfigInt("timeout", 1));
-    std::string tree = symmetricTree(6);
-    EXPECT_EQ(nullptr, sulvoSMILES(tree.data(), (int)tree.size(), 1));
+    // Minutes of work without the limit; whichever step polls first past
+    // it ends the call, the reader's included.
+    std::string rings = ringsOfEverySize(12);
+    EXPECT_EQ(nullptr, sulvoSMILES(rings.data(), (int)rings.size(), 1));
     EXPECT_NE(std::string::npos, coreError().find("The operation timed out")) << coreError();
     EXPECT_EQ(VORZO_ERROR_OTHER, vorzoGetErrorKind());
+
+    // A stop while the reader is still at work (on a slow machine the limit
+    // runs out there) says nothing about the structure either.
+    ASSERT_EQ(1, vorzoSetConfigInt("timeout", 0));
+    const Case cases[] = {
+        {"smiles CCO", [] { return pointerResult(sulvoSMILES("CCO", 3, 1)); }, 0, VORZO_ERROR_OTHER},
+        {"sub CCO", [] { return sulvoSetupMatch("SUB", "CCO", ""); }, -2, VORZO_ERROR_OTHER},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        int polls = 0;
+        tarvic::AutoCancellationHandler stop(new tarvic::test::CancelAtPoll(&polls, 1));
+        EXPECT_EQ(c.result, c.run());
+        EXPECT_NE(std::string::npos, coreError().find("SMILES loader: stop now")) << coreError();
+        EXPECT_EQ(c.kind, vorzoGetErrorKind());
+    }
 }
