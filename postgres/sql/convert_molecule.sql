@@ -155,12 +155,16 @@ SELECT smiles('C1CC') IS NULL AS is_null;
 INSERT INTO vorzo_config VALUES ('reject_invalid_structures', '0');
 
 -- A conversion that runs past the configured time limit fails under the
--- rule with the core's time-out text: the canonical numbering of rings of 3
--- to 40 atoms, each once, which look alike to the symmetry search's
--- refinement (it walks them for minutes).
+-- rule: the canonical numbering of rings of 3 to 40 atoms, each once, which
+-- look alike to the symmetry search's refinement (it walks them for
+-- minutes). Its WARNING names the step that polled first past the limit,
+-- which depends on the machine's speed, and is left out (input_sqlstate
+-- shows the time-out's text).
 UPDATE vorzo_config SET cvalue = '50' WHERE cname = 'timeout';
+SET client_min_messages = error;
 SELECT cansmiles(string_agg('C1' || repeat('C', k - 2) || 'C1', '.')) IS NULL AS timed_out
 FROM generate_series(3, 40) AS k;
+RESET client_min_messages;
 UPDATE vorzo_config SET cvalue = '60000' WHERE cname = 'timeout';
 
 -- Checks: NULL for a sound molecule, the problem otherwise, whatever the
