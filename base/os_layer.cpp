@@ -20,6 +20,18 @@ using namespace tarvic;
 
 OsPthreadCreateFunc _os_pthread_create = pthread_create;
 
+namespace
+{
+uint64_t wallClock(void)
+{
+    struct timeval tv;
+    gettimeofday(&tv, nullptr);
+    return (uint64_t)tv.tv_sec * 1000000ULL + (uint64_t)tv.tv_usec;
+}
+} // namespace
+
+std::atomic<OsClockFunc> _os_clock(wallClock);
+
 extern "C" {
 
 void osMutexCreate(os_mutex* mutex)
@@ -178,9 +190,7 @@ int osGetProcessorsCount(void)
 
 uint64_t nanoClock(void)
 {
-    struct timeval tv;
-    gettimeofday(&tv, nullptr);
-    return (uint64_t)tv.tv_sec * 1000000ULL + (uint64_t)tv.tv_usec;
+    return _os_clock.load(std::memory_order_relaxed)();
 }
 
 float nanoHowManySeconds(uint64_t microseconds)

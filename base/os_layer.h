@@ -9,6 +9,8 @@
 #include <semaphore.h>
 #include <stdint.h>
 
+#include <atomic>
+
 typedef pthread_mutex_t os_mutex;
 typedef sem_t os_semaphore;
 typedef pthread_key_t os_tls_key;
@@ -70,7 +72,7 @@ uintptr_t osGetThreadID(void);
 // Online processors, else configured ones, else 1; asked once per process.
 int osGetProcessorsCount(void);
 
-// Wall-clock microseconds since 1970-01-01.
+// Wall-clock microseconds since 1970-01-01 (what _os_clock reads).
 uint64_t nanoClock(void);
 float nanoHowManySeconds(uint64_t microseconds);
 
@@ -88,5 +90,11 @@ char* osDirLastError(char* buf, int len);
 // Test seam: the call that starts a thread, so tests can make it fail.
 typedef int (*OsPthreadCreateFunc)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
 extern OsPthreadCreateFunc _os_pthread_create;
+
+// Test seam: the clock nanoClock reads, so that tests can let the time
+// limits run out after a count of clock reads instead of after real time
+// (base/tests/poll_clock.h). Replaced and read by any thread, hence atomic.
+typedef uint64_t (*OsClockFunc)(void);
+extern std::atomic<OsClockFunc> _os_clock;
 
 #endif

@@ -26,7 +26,7 @@ pg_cluster_start() {
   pg_as_owner "$PG_BIN/initdb" -D "$PG_CLUSTER_DIR/data" -U postgres -A trust \
     --no-locale -E UTF8 >"$PG_CLUSTER_DIR/initdb.log" 2>&1 \
     || { cat "$PG_CLUSTER_DIR/initdb.log" >&2; return 1; }
-  pg_as_owner "$PG_BIN/pg_ctl" -D "$PG_CLUSTER_DIR/data" -w -l "$PG_CLUSTER_DIR/server.log" \
+  pg_as_owner "$PG_BIN/pg_ctl" -D "$PG_CLUSTER_DIR/data" -w -t 600 -l "$PG_CLUSTER_DIR/server.log" \
     -o "-c listen_addresses='' -k $PG_CLUSTER_DIR -p $PG_PORT -c fsync=off $PG_CLUSTER_OPTIONS" start >/dev/null \
     || { cat "$PG_CLUSTER_DIR/server.log" >&2; return 1; }
   export PGHOST=$PG_CLUSTER_DIR PGPORT=$PG_PORT PGUSER=postgres
@@ -35,7 +35,7 @@ pg_cluster_start() {
 pg_cluster_stop() {
   [ -n "$PG_CLUSTER_DIR" ] || return 0
   if [ -f "$PG_CLUSTER_DIR/data/postmaster.pid" ]; then
-    pg_as_owner "$PG_BIN/pg_ctl" -D "$PG_CLUSTER_DIR/data" -m fast -w stop >/dev/null 2>&1 || true
+    pg_as_owner "$PG_BIN/pg_ctl" -D "$PG_CLUSTER_DIR/data" -m fast -w -t 600 stop >/dev/null 2>&1 || true
   fi
   rm -rf "$PG_CLUSTER_DIR"
   PG_CLUSTER_DIR=""

@@ -98,7 +98,7 @@ for case_dir in "${cases[@]}"; do
 
   kill_cluster
   [ -n "$load_pid" ] && wait "$load_pid" 2>/dev/null || true
-  pg_as_owner "$PG_BIN/pg_ctl" -D "$PG_CLUSTER_DIR/data" -w -l "$PG_CLUSTER_DIR/server.log" \
+  pg_as_owner "$PG_BIN/pg_ctl" -D "$PG_CLUSTER_DIR/data" -w -t 600 -l "$PG_CLUSTER_DIR/server.log" \
     -o "-c listen_addresses='' -k $PG_CLUSTER_DIR -p $PG_PORT -c fsync=off $PG_CLUSTER_OPTIONS" start >/dev/null \
     || { tail -n 30 "$PG_CLUSTER_DIR/server.log"; failed=1; pg_cluster_stop; continue; }
   if grep -q "inconsistent page" "$PG_CLUSTER_DIR/server.log"; then

@@ -181,7 +181,7 @@ done
 
 # A shard that is down fails the search, naming its server; in a session
 # that used it before, too; once it is back the search succeeds again.
-stop_2="\\! $PG_BIN/pg_ctl -D $(shard_dir 2)/data -m fast -w stop >/dev/null"
+stop_2="\\! $PG_BIN/pg_ctl -D $(shard_dir 2)/data -m fast -w -t 600 stop >/dev/null"
 session=$(shard_psql coordinator -At -v ON_ERROR_STOP=0 -v VERBOSITY=terse -c "$counted" -c "$stop_2" -c "$counted" 2>&1 || true)
 echo "# a session that had used shard 2: $(tail -n 1 <<<"$session")"
 check "shard 2 stopped in a session that used it: the search fails naming shard_2" \

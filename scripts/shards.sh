@@ -71,7 +71,7 @@ shard_server_start() {
   local dir port
   dir=$(shard_dir "$1")
   port=$(shard_port "$1")
-  pg_as_owner "$PG_BIN/pg_ctl" -D "$dir/data" -w -l "$dir/server.log" \
+  pg_as_owner "$PG_BIN/pg_ctl" -D "$dir/data" -w -t 600 -l "$dir/server.log" \
     -o "-c listen_addresses='' -k $dir -p $port -c fsync=off $SHARDS_OPTIONS" start >/dev/null \
     || { cat "$dir/server.log" >&2; return 1; }
 }
@@ -80,7 +80,7 @@ shard_server_stop() {
   local dir
   dir=$(shard_dir "$1")
   if [ -f "$dir/data/postmaster.pid" ]; then
-    pg_as_owner "$PG_BIN/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null 2>&1 || true
+    pg_as_owner "$PG_BIN/pg_ctl" -D "$dir/data" -m fast -w -t 600 stop >/dev/null 2>&1 || true
   fi
 }
 

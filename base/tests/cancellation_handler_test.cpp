@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/tests/poll_clock.h"
 #include "base/tlscont.h"
 
 using namespace tarvic;
@@ -58,12 +59,15 @@ namespace
 
 TEST(TimeoutCancellationHandler, CancelsOnlyAfterTheLimit)
 {
+    // Time moves only when the test moves it.
+    test::PollClock clock(0);
     TimeoutCancellationHandler handler(200);
+    test::PollClock::advance(200);
     EXPECT_FALSE(handler.isCancelled());
     EXPECT_EQ(nullptr, handler.cancelledRequestMessage());
 
     handler.reset(20);
-    sleepMs(30);
+    test::PollClock::advance(21);
     ASSERT_TRUE(handler.isCancelled());
     EXPECT_STREQ("The operation timed out: 20 ms", handler.cancelledRequestMessage());
     // It never resets itself.
@@ -209,6 +213,7 @@ TEST(TimeoutCancellationHandler, ReportsTheOuterHandlersCancellation)
 // is back.
 TEST_F(CancellationSession, ScopedLimitsChainToTheEnclosingHandler)
 {
+    test::PollClock clock(0);
     SwitchHandler* server = new SwitchHandler();
     resetCancellationHandler(server);
     {
@@ -218,7 +223,7 @@ TEST_F(CancellationSession, ScopedLimitsChainToTheEnclosingHandler)
         {
             ScopedTimeLimit inner(60000);
             EXPECT_FALSE(getCancellationHandler()->isCancelled());
-            sleepMs(30);
+            test::PollClock::advance(30);
             ASSERT_TRUE(getCancellationHandler()->isCancelled());
             EXPECT_STREQ("The operation timed out: 20 ms", getCancellationHandler()->cancelledRequestMessage());
         }

@@ -229,16 +229,18 @@ class DispatcherTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        _watchdog.reset(new Watchdog(60));
+        // Far past what any test takes on a loaded or sanitized machine:
+        // only a hang meets it.
+        _watchdog.reset(new Watchdog(600));
         _threads_before = processThreadCount();
     }
 
     void TearDown() override
     {
         // A joined thread leaves the kernel's count a moment after the join
-        // returns, so the count is given a little time to settle.
+        // returns, so the count is given time to settle (a minute at most).
         int now = processThreadCount();
-        for (int i = 0; i < 200 && now != _threads_before; i++)
+        for (int i = 0; i < 12000 && now != _threads_before; i++)
         {
             sleepMs(5);
             now = processThreadCount();
@@ -415,15 +417,17 @@ TEST_F(DispatcherTest, FirstErrorOfAnyHookIsRethrownAfterEveryWorkerEnded)
          false, "Unknown exception"},
         {"two commands fail", 8, 0,
          [](TestDispatcher& d) {
-             d.body = [](int index) {
+             // The other commands wait until a worker has ended, which only
+             // the error of command 0 brings about (no command after them
+             // is handed out while they wait): command 5 fails second,
+             // however the threads are scheduled.
+             d.body = [&d](int index) {
                  if (index == 0)
                      throw Exception("command 0 failed");
+                 while (d.cleaned.load() == 0)
+                     sleepMs(1);
                  if (index == 5)
-                 {
-                     sleepMs(50);
                      throw Exception("command 5 failed");
-                 }
-                 sleepMs(1);
              };
          },
          false, "command 0 failed"},
@@ -697,7 +701,7 @@ TEST_F(DispatcherTest, ProcessSignalDuringARunIsHandledOnTheCallingThread)
         if (index != 0)
             return;
         kill(getpid(), SIGUSR1);
-        for (int i = 0; i < 2000 && signal_tid.load() == 0; i++)
+        for (int i = 0; i < 60000 && signal_tid.load() == 0; i++)
             sleepMs(1);
     };
     dispatcher.start(200);
@@ -722,7 +726,7 @@ TEST_F(DispatcherTest, ProfilesTheMainLoopAndCountsSuspensions)
     dispatcher.body = [&](int index) {
         if (index != 0)
             return;
-        for (int i = 0; i < 5000 && profiling.getLabelValue("dispatcher.syspend_count") == suspensions; i++)
+        for (int i = 0; i < 60000 && profiling.getLabelValue("dispatcher.syspend_count") == suspensions; i++)
             sleepMs(1);
     };
     dispatcher.start(3000);

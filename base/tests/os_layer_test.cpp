@@ -103,7 +103,9 @@ TEST(OsThread, DetachedThreadRuns)
 {
     MaskProbe probe;
     ASSERT_EQ(1, osThreadCreate(readMask, &probe, nullptr));
-    for (int i = 0; i < 5000 && !probe.done; i++)
+    // Waited for a minute at most: long enough for a thread to start on a
+    // loaded machine, short of a hang.
+    for (int i = 0; i < 60000 && !probe.done; i++)
         usleep(1000);
     EXPECT_TRUE(probe.done);
 }
@@ -142,7 +144,7 @@ TEST(OsSemaphore, SignalDoesNotEndTheWait)
 
     usr1_count = 0;
     pthread_kill(waiter.native_handle(), SIGUSR1);
-    for (int i = 0; i < 2000 && usr1_count == 0; i++)
+    for (int i = 0; i < 60000 && usr1_count == 0; i++)
         usleep(1000);
     usleep(50000);
     EXPECT_EQ(1, usr1_count.load());
@@ -238,15 +240,22 @@ TEST(OsClock, MicrosecondsAndSeconds)
     EXPECT_FLOAT_EQ(1.5f, nanoHowManySeconds(1500000));
     EXPECT_FLOAT_EQ(0.0f, nanoHowManySeconds(0));
 
-    auto wall = std::chrono::duration_cast<std::chrono::microseconds>(
-                    std::chrono::system_clock::now().time_since_epoch())
-                    .count();
+    // Microseconds of the wall clock: each reading lies between the system
+    // clock's readings around it, however long the machine takes between
+    // them.
+    auto wallMicroseconds = [] {
+        return (uint64_t)std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    };
+    uint64_t before = wallMicroseconds();
     uint64_t t0 = nanoClock();
-    EXPECT_LT((wall > (long long)t0 ? wall - (long long)t0 : (long long)t0 - wall), 1000000);
     usleep(20000);
     uint64_t t1 = nanoClock();
+    uint64_t after = wallMicroseconds();
+    EXPECT_LE(before, t0);
+    EXPECT_LE(t1, after);
     EXPECT_GE(t1 - t0, 20000u);
-    EXPECT_LT(t1 - t0, 5000000u);
 }
 
 class OsDirTest : public ::testing::Test

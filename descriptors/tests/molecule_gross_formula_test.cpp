@@ -204,8 +204,9 @@ TEST(GrossFormulaTest, Comparisons)
 TEST(GrossFormulaTest, HydrogenRestorationStopsOnTimeout)
 {
     // A brick-wall (honeycomb) sheet of aromatic carbons whose hydrogens are
-    // unknown: restoring them runs through exponentially many Kekule forms.
-    const int rows = 6, columns = 8;
+    // unknown: restoring them runs through exponentially many Kekule forms
+    // (eight columns already take seconds).
+    const int rows = 6, columns = 12;
     Molecule sheet;
     for (int i = 0; i < rows * columns; i++)
         sheet.addAtom(6);

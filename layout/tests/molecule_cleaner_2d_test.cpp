@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/tests/poll_clock.h"
 #include "layout/molecule_layout.h"
 #include "layout/tests/layout_fixtures.h"
 #include "math/random.h"
@@ -282,8 +283,12 @@ TEST(MoleculeCleaner2d, AnalyticGradientAgreesWithTheNumericOne)
     EXPECT_EQ(0, cleaner._angleEnergy(1, 0, 2)) << "the two bonds share no block";
 }
 
+// A whole clean-up stops at its own budget of two seconds, which a slow,
+// loaded or sanitized machine can meet before the iterations end, and then
+// gives another drawing: the tests that clean let time stand still.
 TEST(MoleculeCleaner2d, CleanKeepsARegularDrawing)
 {
+    test::PollClock still(0);
     const char* smiles[] = {"CCCCCC", "CC(C)Cc1ccccc1", "c1ccccc1-c1ccccc1"};
     for (const char* s : smiles)
     {
@@ -309,6 +314,7 @@ TEST(MoleculeCleaner2d, CleanKeepsARegularDrawing)
 
 TEST(MoleculeCleaner2d, CleanRegularizesADisturbedDrawing)
 {
+    test::PollClock still(0);
     const char* smiles[] = {"c1ccccc1", "CC(=O)Oc1ccccc1C(=O)O", "CCN(CC)CCOC(=O)c1ccc(N)cc1"};
     for (const char* s : smiles)
     {
@@ -358,6 +364,7 @@ TEST(MoleculeCleaner2d, CleanRegularizesADisturbedDrawing)
 
 TEST(MoleculeCleaner2d, UnselectedBasePointsStay)
 {
+    test::PollClock still(0);
     Molecule mol;
     layOut(mol, "CCCCCCO");
     disturb(mol, 21);
@@ -385,6 +392,7 @@ TEST(MoleculeCleaner2d, UnselectedBasePointsStay)
 
 TEST(MoleculeCleaner2d, LoneAtomsAndCoincidentAtoms)
 {
+    test::PollClock still(0);
     // A lone ion belongs to no piece: it keeps its place.
     Molecule salt;
     layOut(salt, "CCCC(=O)[O-].[Na+]");

@@ -33,7 +33,20 @@ BEGIN
   END LOOP;
 END $$;
 
--- Three samples a second apart during CREATE INDEX of 100,000 rows.
+-- Waits (at most a minute) until that build reports more tuples done than
+-- the samples taken so far.
+CREATE PROCEDURE await_growth(app text) LANGUAGE plpgsql AS $$
+BEGIN
+  FOR i IN 1..1200 LOOP
+    PERFORM pg_stat_clear_snapshot();
+    EXIT WHEN EXISTS (SELECT FROM progress(app) WHERE tuples_done > (SELECT max(tuples_done) FROM samples));
+    PERFORM pg_sleep(0.05);
+  END LOOP;
+END $$;
+
+-- Three samples during CREATE INDEX of 100,000 rows, each taken once the
+-- build has gone on (a fixed pause would ask a loaded machine to build some
+-- rows within it).
 \! PGAPPNAME=vorzo_progress_create "$(pg_config --bindir)/psql" -X -q -d vorzo_progress -c 'CREATE INDEX big_idx ON index_progress.big USING vorzo (m) WITH (nthreads = 1)' >/dev/null 2>&1 &
 CALL await('vorzo_progress_create', 'building index: building records');
 -- The server counts the whole table as done while its scan is on the first
@@ -47,9 +60,9 @@ BEGIN
   END LOOP;
 END $$;
 CREATE TABLE samples AS SELECT 1 AS n, * FROM progress('vorzo_progress_create');
-SELECT pg_sleep(1);
+CALL await_growth('vorzo_progress_create');
 INSERT INTO samples SELECT 2, * FROM progress('vorzo_progress_create');
-SELECT pg_sleep(1);
+CALL await_growth('vorzo_progress_create');
 INSERT INTO samples SELECT 3, * FROM progress('vorzo_progress_create');
 SELECT n, command, phase, tuples_done > lag(tuples_done) OVER w AS tuples_growing,
        blocks_done >= lag(blocks_done) OVER w AS blocks_kept, tuples_total BETWEEN 50000 AND 200000 AS total_near,

@@ -99,26 +99,9 @@ CLOSE c;
 COMMIT;
 SELECT count(*) FROM nci WHERE m @ ('c1ccccc1', '')::sub;
 
--- A match that runs out of time is the scan's ERROR, naming the row, with
--- each setting; the next scan works. An odd ring never embeds into a
--- square grid.
-UPDATE vorzo_config SET cvalue = '50' WHERE cname = 'timeout';
-CREATE TABLE g (id int, m text);
-INSERT INTO g SELECT g, 'C1CCCCC1' FROM generate_series(1, 300) g;
-INSERT INTO g VALUES (301, 'C1C2C3C4C5C6C7C8C9CC%10C9%11C89C78C67C56C45C34C23C1C1C32C43C54C65C76C87C98C%119C%10C%10C9%11C89C78C67C56C45C34C23C1C1C32C43C54C65C76C87C98C%119C%10C%10C9%11C89C78C67C56C45C34C23C1C1C32C43C54C65C76C87C98C%119C%10C%10C9%11C89C78C67C56C45C34C23C1C1C32C43C54C65C76C87C98C%119C%10CC9C8C7C6C5C4C3C2C1');
-INSERT INTO g SELECT g, 'C1CCCCC1' FROM generate_series(302, 400) g;
-CREATE INDEX g_idx ON g USING vorzo (m);
-UPDATE vorzo_config SET cvalue = '60000' WHERE cname = 'timeout';
-SELECT scan_order('g', 'g_idx', $$m @ ('C1' || repeat('C', 23) || 'C1', '')::sub$$, 1);
-SELECT scan_order('g', 'g_idx', $$m @ ('C1' || repeat('C', 23) || 'C1', '')::sub$$, 0);
-SELECT scan_order('g', 'g_idx', $$m @ ('C1' || repeat('C', 23) || 'C1', '')::sub$$, 4);
-SELECT scan_order('g', 'g_idx', $$m @ ('C1CCCCC1', '')::sub$$, 4) = string_agg(g::text, ',') AS all_rows
-  FROM generate_series(1, 400) g;
-
--- Preparing a record is one structure's work too: a ring of 60 aromatic
--- nitrogens, whose hydrogens take exponential time to restore, ends a build
--- on worker threads, a build by the backend alone and an insert at the time
--- limit, naming the row (the step that polls first names itself).
+-- The SQLSTATE of a statement, whether it ran out of the time limit and
+-- the row its message names. Which step polls first past the limit, and so
+-- the rest of the message, depends on the machine's speed.
 CREATE FUNCTION timed_out(stmt text, OUT state text, OUT timed_out bool, OUT row_named text)
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -128,10 +111,33 @@ BEGIN
   state := 'no error';
 EXCEPTION WHEN OTHERS THEN
   GET STACKED DIAGNOSTICS state = RETURNED_SQLSTATE, message = MESSAGE_TEXT;
-  timed_out := message LIKE '%The operation timed out: 200 ms%';
+  timed_out := message LIKE '%The operation timed out: 1000 ms%';
   row_named := substring(message FROM 'ctid=''[^'']*''');
 END $$;
-UPDATE vorzo_config SET cvalue = '200' WHERE cname = 'timeout';
+
+-- A match that runs out of time is the scan's ERROR, naming the row, with
+-- each setting; the next scan works. An odd ring never embeds into a
+-- square grid: its match runs for minutes, while preparing the grid's
+-- record takes some 50 ms and matching a small ring far less (the limit is
+-- the index's, kept from its build, for each record).
+UPDATE vorzo_config SET cvalue = '1000' WHERE cname = 'timeout';
+CREATE TABLE g (id int, m text);
+INSERT INTO g SELECT g, 'C1CCCCC1' FROM generate_series(1, 300) g;
+INSERT INTO g VALUES (301, 'C1C2C3C4C5C6C7C8C9CC%10C9%11C89C78C67C56C45C34C23C1C1C32C43C54C65C76C87C98C%119C%10C%10C9%11C89C78C67C56C45C34C23C1C1C32C43C54C65C76C87C98C%119C%10C%10C9%11C89C78C67C56C45C34C23C1C1C32C43C54C65C76C87C98C%119C%10C%10C9%11C89C78C67C56C45C34C23C1C1C32C43C54C65C76C87C98C%119C%10CC9C8C7C6C5C4C3C2C1');
+INSERT INTO g SELECT g, 'C1CCCCC1' FROM generate_series(302, 400) g;
+CREATE INDEX g_idx ON g USING vorzo (m);
+UPDATE vorzo_config SET cvalue = '60000' WHERE cname = 'timeout';
+SELECT threads, r.* FROM unnest(ARRAY[1, 0, 4]) AS threads,
+  LATERAL timed_out(format('SELECT scan_order(%L, %L, %L, %s)', 'g', 'g_idx',
+                           $$m @ ('C1' || repeat('C', 23) || 'C1', '')::sub$$, threads)) r;
+SELECT scan_order('g', 'g_idx', $$m @ ('C1CCCCC1', '')::sub$$, 4) = string_agg(g::text, ',') AS all_rows
+  FROM generate_series(1, 400) g;
+
+-- Preparing a record is one structure's work too: a ring of 60 aromatic
+-- nitrogens, whose hydrogens take exponential time to restore, ends a build
+-- on worker threads, a build by the backend alone and an insert at the time
+-- limit, naming the row (the step that polls first names itself).
+UPDATE vorzo_config SET cvalue = '1000' WHERE cname = 'timeout';
 CREATE TABLE h (id int, m text);
 INSERT INTO h SELECT g, 'CCO' FROM generate_series(1, 100) g;
 INSERT INTO h VALUES (101, 'c1' || repeat('n', 60) || 'cnc1');

@@ -104,10 +104,13 @@ SELECT f, failure(f) FROM unnest(ARRAY[
   $$SELECT _rsmarts_internal('C>C', 'CCO>>CC=O', '')$$,
   $$SELECT _match_mass_great('CCO', '5e')$$]) AS f;
 
--- A match that runs past the time limit says nothing about the input.
+-- A match that runs past the time limit says nothing about the input. The
+-- step that polls first past the limit (the machine's speed decides which)
+-- names itself in the message, and is left out.
 UPDATE vorzo_config SET cvalue = '50' WHERE cname = 'timeout';
-SELECT failure($$SELECT _sub_internal('C1' || repeat('C', 23) || 'C1',
-  'C1C2C3C4C5C6C7C8C9CC%10C9%11C89C78C67C56C45C34C23C1C1C32C43C54C65C76C87C98C%119C%10C%10C9%11C89C78C67C56C45C34C23C1C1C32C43C54C65C76C87C98C%119C%10C%10C9%11C89C78C67C56C45C34C23C1C1C32C43C54C65C76C87C98C%119C%10C%10C9%11C89C78C67C56C45C34C23C1C1C32C43C54C65C76C87C98C%119C%10CC9C8C7C6C5C4C3C2C1', '')$$);
+SELECT f LIKE 'XX000 [error: vorzo: Error while vorzoSUB % molecule: %The operation timed out: 50 ms]' AS timed_out
+  FROM failure($$SELECT _sub_internal('C1' || repeat('C', 23) || 'C1',
+  'C1C2C3C4C5C6C7C8C9CC%10C9%11C89C78C67C56C45C34C23C1C1C32C43C54C65C76C87C98C%119C%10C%10C9%11C89C78C67C56C45C34C23C1C1C32C43C54C65C76C87C98C%119C%10C%10C9%11C89C78C67C56C45C34C23C1C1C32C43C54C65C76C87C98C%119C%10C%10C9%11C89C78C67C56C45C34C23C1C1C32C43C54C65C76C87C98C%119C%10CC9C8C7C6C5C4C3C2C1', '')$$) AS f;
 UPDATE vorzo_config SET cvalue = '60000' WHERE cname = 'timeout';
 
 -- Conversions raise an error with reject_invalid_structures 1 (else a

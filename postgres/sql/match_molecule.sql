@@ -85,10 +85,13 @@ SELECT id, s @ ('c1ccccc1', '')::sub AS sub FROM (VALUES (1, 'c1ccccc1'), (2, 'C
 -- A match that runs past the configured time limit is no answer, and no
 -- fault of the target either: an ERROR with the core's time-out text. An
 -- odd ring never embeds into a square grid, which has even rings only, so
--- the search tries every path until stopped.
+-- the search tries every path until stopped. The step that polls first past
+-- the limit (the machine's speed decides which) names itself in the
+-- message, and is left out.
 UPDATE vorzo_config SET cvalue = '50' WHERE cname = 'timeout';
-SELECT _sub_internal('C1' || repeat('C', 23) || 'C1',
-  'C1C2C3C4C5C6C7C8C9CC%10C9%11C89C78C67C56C45C34C23C1C1C32C43C54C65C76C87C98C%119C%10C%10C9%11C89C78C67C56C45C34C23C1C1C32C43C54C65C76C87C98C%119C%10C%10C9%11C89C78C67C56C45C34C23C1C1C32C43C54C65C76C87C98C%119C%10C%10C9%11C89C78C67C56C45C34C23C1C1C32C43C54C65C76C87C98C%119C%10CC9C8C7C6C5C4C3C2C1', '') AS timed_out;
+SELECT f LIKE 'XX000 [error: vorzo: Error while vorzoSUB % molecule: %The operation timed out: 50 ms] detail [%' AS timed_out
+  FROM failure($$SELECT _sub_internal('C1' || repeat('C', 23) || 'C1',
+  'C1C2C3C4C5C6C7C8C9CC%10C9%11C89C78C67C56C45C34C23C1C1C32C43C54C65C76C87C98C%119C%10C%10C9%11C89C78C67C56C45C34C23C1C1C32C43C54C65C76C87C98C%119C%10C%10C9%11C89C78C67C56C45C34C23C1C1C32C43C54C65C76C87C98C%119C%10C%10C9%11C89C78C67C56C45C34C23C1C1C32C43C54C65C76C87C98C%119C%10CC9C8C7C6C5C4C3C2C1', '')$$) AS f;
 UPDATE vorzo_config SET cvalue = '60000' WHERE cname = 'timeout';
 SELECT _sub_internal('C1CCC1', 'C1CC2CC1C2', '') AS after_time_limit;
 

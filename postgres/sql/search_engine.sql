@@ -209,16 +209,16 @@ SELECT id FROM b WHERE m @ ('c1ccccc1', '')::sub ORDER BY id;
 RESET enable_seqscan;
 SELECT count(*) AS rows FROM b;
 
--- A long scan ends at statement_timeout with the server's cancel (the
--- scan takes over 100 ms even on an idle machine with all its threads).
+-- A long scan ends at statement_timeout with the server's cancel: an odd
+-- ring looked for in square grids, which have even rings only, tries every
+-- path of each grid, over a minute of work for each.
 CREATE TABLE many (id int, m text);
-INSERT INTO many SELECT g, repeat('C', 1 + g % 40) || 'O' FROM generate_series(1, 40000) g;
-SET client_min_messages = warning;
+INSERT INTO many SELECT g, 'C1C2C3C4C5C6CC7C8C9C%10C%11CC%12C%13%11C%11%10C%109C98C67C65C59C7%10C8%11C9%13C%12C%10C%119C98C87C75C46C43C37C58C69C7%11C%10C8C97C76C65C53C24C1C5C6C7C9C8'
+  FROM generate_series(1, 8) g;
 CREATE INDEX many_idx ON many USING vorzo (m);
-RESET client_min_messages;
 SET enable_seqscan = off;
 SET statement_timeout = '20ms';
-SELECT count(*) FROM many WHERE m @ ('CO', '')::sub;
+SELECT count(*) FROM many WHERE m @ ('C1' || repeat('C', 23) || 'C1', '')::sub;
 RESET statement_timeout;
 SELECT 1 AS still_up;
 

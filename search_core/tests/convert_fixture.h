@@ -82,3 +82,14 @@ inline std::string fiveRingStrip(int rings)
     tarvic::SmilesSaver(output).saveMolecule(mol);
     return std::string(out.ptr(), out.size());
 }
+
+// Rings of 3 to largest atoms, each once, as one structure: the refinement
+// of their canonical numbering cannot tell the rings apart, so that the
+// search for it runs for minutes.
+inline std::string ringsOfEverySize(int largest)
+{
+    std::string rings;
+    for (int size = 3; size <= largest; size++)
+        rings += (rings.empty() ? "C1" : ".C1") + std::string(size - 2, 'C') + "C1";
+    return rings;
+}

@@ -11,6 +11,7 @@
 
 #include "base/cancellation_handler.h"
 #include "base/os_layer.h"
+#include "base/tests/poll_clock.h"
 #include "formats/canonical_smiles_saver.h"
 #include "formats/cmf_loader.h"
 #include "io/output.h"
@@ -233,9 +234,12 @@ TEST(ParallelIndexing, AStoppedSessionFailsInsteadOfRejectingRecords)
 // ring of 60 aromatic nitrogens) stops at the context's time limit and fails
 // the run naming it, as one structure's work does on the single-record
 // path. The limit holds for each record, not for the whole run, and the
-// session's own handler (none here) is back once the run ends.
+// session's own handler (none here) is back once the run ends. The limit
+// counts each thread's polls, not real time, so that no short record meets
+// it on a slow or loaded machine.
 TEST(ParallelIndexing, EachRecordRunsUnderTheTimeLimit)
 {
+    tarvic::test::PollClock clock(1);
     for (int nthreads : {0, 2})
     {
         SCOPED_TRACE(nthreads);

@@ -1,10 +1,12 @@
 // Reaction conversion and check calls of the core.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "base/cancellation_handler.h"
 #include "formats/canonical_smiles_saver.h"
 #include "io/output.h"
 #include "io/scanner.h"
@@ -417,15 +419,53 @@ TEST(KolvoAAM, MappingModes)
     EXPECT_NE(std::string::npos, kept.find(" C   0  0  0  0  0  0  0  0  0  7  0  0")) << kept;
 }
 
+namespace
+{
+// Stands for the call's time limit running out at a given poll, counted
+// from 1, whatever the machine's speed: installed as the session's handler,
+// under the call's limit, it reports a stop from that poll on to the polls
+// that reach it through that limit, and none to those made after the limit's
+// scope (which ask it directly), as an expired limit of the call would.
+class LimitRunsOutAtPoll : public CancellationHandler
+{
+public:
+    explicit LimitRunsOutAtPoll(int at) : at(at)
+    {
+    }
+    bool isCancelled() override
+    {
+        if (getCancellationHandler() == this)
+            return false;
+        return ++polls >= at;
+    }
+    const char* cancelledRequestMessage() override
+    {
+        return "the limit ran out";
+    }
+
+    int at;
+    int polls = 0;
+};
+} // namespace
+
 TEST(KolvoTimeLimit, MappingReturnsWhatItFoundAtTheLimit)
 {
     ConfiguredSession session;
-    // Two long chains joined: the full mapping search takes about a second,
-    // far past the limit, while reading the reaction takes far less.
+    // Two long chains joined: the full mapping search takes about a second.
     std::string chain(120, 'C');
     std::string reaction = chain + "O." + chain + "N>>" + chain + "OC(=O)" + chain;
-    ASSERT_EQ(1, vorzoSetConfigInt("timeout", 100));
+    ASSERT_EQ(1, vorzoSetConfigInt("timeout", 60000));
+    // CLEAR reads the reaction and maps nothing: its polls are the reader's.
+    LimitRunsOutAtPoll* counting = new LimitRunsOutAtPoll(INT_MAX);
+    AutoCancellationHandler installed(counting);
+    ASSERT_EQ(0u, text(kolvoAAM(reaction.data(), (int)reaction.size(), "CLEAR")).find("$RXN")) << coreError();
+    int reading_polls = counting->polls;
+
+    // The limit runs out at the first poll after the reading, the mapper's.
+    LimitRunsOutAtPoll* limit = new LimitRunsOutAtPoll(reading_polls + 1);
+    resetCancellationHandler(limit);
     std::string rxnfile = text(kolvoAAM(reaction.data(), (int)reaction.size(), "DISCARD"));
+    EXPECT_GE(limit->polls, limit->at);
     // The mapper stopped at the limit, and the result is still laid out and
     // written instead of failing in the layout after it.
     ASSERT_EQ(0u, rxnfile.find("$RXN")) << coreError();

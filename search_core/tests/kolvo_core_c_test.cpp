@@ -245,10 +245,13 @@ TEST_F(KolvoCallsTest, HighlightingMode)
 
 TEST_F(KolvoCallsTest, TimeLimitEndsAnExplodingMatch)
 {
-    ASSERT_EQ(1, vorzoSetConfigInt("timeout", 1));
     std::string odd_ring = "C1" + std::string(19, 'C') + "C1>>C";
     std::string target = squareGrid(8) + ">>C";
     ASSERT_EQ(1, kolvoSetupMatch("RSUB", odd_ring.c_str(), ""));
+    // The limit is set once the query is prepared, so that only the match
+    // meets it: an odd ring looked for in a grid of even rings tries every
+    // path, far more than a millisecond of work on any machine.
+    ASSERT_EQ(1, vorzoSetConfigInt("timeout", 1));
     // A timeout is no fault of the target: the call fails.
     EXPECT_EQ(-2, matchText(target.c_str()));
     EXPECT_NE(std::string::npos, std::string(vorzoGetError()).find("The operation timed out: 1 ms"))

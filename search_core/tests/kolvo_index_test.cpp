@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/tests/poll_clock.h"
 #include "io/output.h"
 #include "io/scanner.h"
 #include "reaction/crf_loader.h"
@@ -199,9 +200,12 @@ TEST_F(KolvoIndexTest, UnmappedReactionKeepsItsOwnReactingCentres)
 
 // A reaction whose aromatic hydrogens are restored in exponential time (a
 // ring of 60 aromatic nitrogens): its preparation stops at the context's
-// time limit and fails the call, which says nothing about the row.
+// time limit and fails the call, which says nothing about the row. The next
+// call has a budget of its own. The limit counts polls, not real time, so
+// that a short preparation meets it on no machine.
 TEST_F(KolvoIndexTest, PreparationStopsAtTheTimeLimit)
 {
+    tarvic::test::PollClock clock(1);
     ASSERT_EQ(1, vorzoSetConfigInt("timeout", 200));
     EXPECT_EQ(-1, process("c1" + std::string(60, 'n') + "cnc1>>C"));
     EXPECT_NE(std::string::npos, std::string(vorzoGetError()).find("The operation timed out: 200 ms"))

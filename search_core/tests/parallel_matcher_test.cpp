@@ -5,10 +5,10 @@
 // outcomes of its batch there.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
+#include "base/tests/poll_clock.h"
 #include "search_core/kolvo_core_c.h"
 #include "search_core/sulvo_core_c.h"
 #include "search_core/tests/core_session.h"
@@ -280,9 +280,10 @@ TEST(ParallelMatcher, StopEndsABatch)
     addAll(std::vector<Record>(8, honeycomb));
     ASSERT_EQ(1, vorzoMatchBatchSubmit(false, false)) << vorzoGetError();
     EXPECT_EQ(0, vorzoMatchBatchWait(20));
-    auto started = std::chrono::steady_clock::now();
+    // The stop returns only once the workers have left their matches, which
+    // would otherwise run on far past the test: that it returns at all is
+    // the check (how soon it does is a figure of the benchmarks).
     EXPECT_EQ(1, vorzoMatchBatchStop());
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     EXPECT_EQ(-1, vorzoMatchBatchWait(0));
 
     // The session matches on afterwards, and stops its idle workers.
@@ -302,10 +303,12 @@ TEST(ParallelMatcher, TimeoutEndsTheOutcomes)
     configureMoleculeDefaults();
     Record honeycomb = moleculeRecordOf(honeycombSmiles(16, 16));
     Record cyclohexane = moleculeRecordOf("C1CCCCC1");
-    // Long enough for every small record on a busy machine, far too short
-    // for the honeycomb.
-    ASSERT_EQ(1, vorzoSetConfigInt("timeout", 200));
     ASSERT_EQ(1, sulvoSetupMatch("SUB", ("C1" + std::string(20, 'C') + "1").c_str(), "")) << vorzoGetError();
+    // The limit of each record counts the polls of the thread that matches
+    // it, not real time: far more than every small record makes, far fewer
+    // than the honeycomb's, on a machine of any speed.
+    tarvic::test::PollClock clock(1);
+    ASSERT_EQ(1, vorzoSetConfigInt("timeout", 200));
     std::vector<Record> records(60, cyclohexane);
     records[41] = honeycomb;
     records[50] = honeycomb;

@@ -479,8 +479,12 @@ TEST(SulvoTimeLimit, ConversionsAndChecksStopAtTheLimit)
     ConfiguredSession session;
     ASSERT_EQ(1, vorzoSetConfigInt("timeout", 1));
 
-    std::string chain = branchedChain(1000);
-    EXPECT_EQ(nullptr, sulvoSMILES(chain.data(), (int)chain.size(), 1));
+    // Each call runs for minutes without the limit (the canonical numbering
+    // of the rings, the hydrogens of the strip); every step of a call runs
+    // under the one budget, reading included, so that whichever polls first
+    // past it ends the call.
+    std::string rings = ringsOfEverySize(12);
+    EXPECT_EQ(nullptr, sulvoSMILES(rings.data(), (int)rings.size(), 1));
     EXPECT_NE(std::string::npos, coreError().find("The operation timed out: 1 ms")) << coreError();
     EXPECT_EQ(VORZO_ERROR_STOPPED, vorzoGetErrorKind());
 
@@ -491,9 +495,8 @@ TEST(SulvoTimeLimit, ConversionsAndChecksStopAtTheLimit)
     EXPECT_NE(std::string::npos, coreError().find("The operation timed out")) << coreError();
     EXPECT_EQ(VORZO_ERROR_STOPPED, vorzoGetErrorKind());
 
-    // Every step of a call runs under the one budget, reading included; the
-    // limit ends with the call.
+    // The limit ends with the call.
     ASSERT_EQ(1, vorzoSetConfigInt("timeout", 0));
-    EXPECT_NE("<null>", smiles(chain, 0)) << coreError();
+    EXPECT_NE("<null>", smiles(rings, 0)) << coreError();
     EXPECT_NE("<null>", smiles(branchedChain(200), 1));
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/tests/expect_error.h"
+#include "base/tests/poll_clock.h"
 #include "formats/cmf_saver.h"
 #include "formats/molfile_saver.h"
 #include "formats/smiles_loader.h"
@@ -264,9 +265,12 @@ TEST(SulvoIndexRecord, RejectedRows)
 
 // A structure whose aromatic hydrogens are restored in exponential time (a
 // ring of 60 aromatic nitrogens): its preparation stops at the context's
-// time limit and fails the call, which says nothing about the row.
+// time limit and fails the call, which says nothing about the row. The next
+// call has a budget of its own. The limit counts polls, not real time, so
+// that a short preparation meets it on no machine.
 TEST(SulvoIndexRecord, PreparationStopsAtTheTimeLimit)
 {
+    tarvic::test::PollClock clock(1);
     IndexSession index;
     ASSERT_EQ(1, vorzoSetConfigInt("timeout", 200));
     EXPECT_EQ(-1, processRecord("c1" + std::string(60, 'n') + "cnc1"));

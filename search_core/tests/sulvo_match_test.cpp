@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/tests/poll_clock.h"
 #include "formats/molfile_saver.h"
 #include "formats/smiles_loader.h"
 #include "formats/smiles_saver.h"
@@ -936,17 +937,19 @@ TEST(SulvoMatch, TimeLimits)
     // strip's hydrogens are restored in exponential time. A match that runs
     // out of time fails the call: it says nothing about the target, which
     // must not be rejected as a bad structure.
+    // Each limit is set once the query is prepared: only the match, which
+    // runs far past it on any machine, has to meet it.
     std::string strip = fiveRingStripSmiles(16);
-    ASSERT_EQ(1, vorzoSetConfigInt("timeout", 200));
     ASSERT_EQ(1, sulvoSetupMatch("SUB", "C", "")) << vorzoGetError();
+    ASSERT_EQ(1, vorzoSetConfigInt("timeout", 200));
     EXPECT_EQ(-2, matchText(strip));
     // The dearomatizer's poll or that of a step it runs ends it.
     EXPECT_NE(std::string::npos, std::string(vorzoGetError()).find("The operation timed out: 200 ms"))
         << vorzoGetError();
+    ASSERT_EQ(1, vorzoSetConfigInt("timeout", 0));
 
     // An embedding search that runs past 1 ms: an odd ring in a honeycomb,
-    // which has none, so that every path is tried. The query is prepared
-    // under the longer limit: on a busy machine reading it can take 1 ms.
+    // which has none, so that every path is tried.
     std::string honeycomb = honeycombSmiles(16, 16);
     ASSERT_EQ(1, sulvoSetupMatch("SUB", ("C1" + std::string(20, 'C') + "1").c_str(), "")) << vorzoGetError();
     ASSERT_EQ(1, vorzoSetConfigInt("timeout", 1));
@@ -957,13 +960,19 @@ TEST(SulvoMatch, TimeLimits)
 
     // The canonical numbering of rings of 3 to 12 atoms, each once (75
     // atoms, read at once; their search runs for minutes, since its
-    // refinement cannot tell the rings apart), stops at its limit.
-    ASSERT_EQ(1, vorzoSetConfigInt("timeout", 100));
-    std::string rings;
-    for (int size = 3; size <= 12; size++)
-        rings += (rings.empty() ? "C1" : ".C1") + std::string(size - 2, 'C') + "C1";
-    EXPECT_EQ(nullptr, sulvoSMILES(rings.data(), (int)rings.size(), 1));
-    EXPECT_EQ(std::string("Molecule automorphism search timeout: The operation timed out: 100 ms"), vorzoGetError());
+    // refinement cannot tell the rings apart), stops at its limit. The
+    // limit counts polls here, not real time, so that it runs out in the
+    // search, past the few polls of the reader, on a machine of any speed.
+    {
+        tarvic::test::PollClock clock(1);
+        ASSERT_EQ(1, vorzoSetConfigInt("timeout", 100));
+        std::string rings;
+        for (int size = 3; size <= 12; size++)
+            rings += (rings.empty() ? "C1" : ".C1") + std::string(size - 2, 'C') + "C1";
+        EXPECT_EQ(nullptr, sulvoSMILES(rings.data(), (int)rings.size(), 1));
+        EXPECT_EQ(std::string("Molecule automorphism search timeout: The operation timed out: 100 ms"),
+                  vorzoGetError());
+    }
 
     // Without a limit nothing stops.
     ASSERT_EQ(1, vorzoSetConfigInt("timeout", 0));

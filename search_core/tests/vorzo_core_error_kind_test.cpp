@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/cancellation_handler.h"
+#include "base/tests/cancel_at_poll.h"
 #include "search_core/kolvo_convert_c.h"
 #include "search_core/kolvo_core_c.h"
 #include "search_core/sulvo_convert_c.h"
@@ -64,15 +65,6 @@ template <typename Call> void withHandler(tarvic::CancellationHandler* handler, 
     tarvic::resetCancellationHandler(previous.release());
 }
 
-// Carbon trees with three branches at every atom, levels deep: their
-// canonical numbering is slow enough to meet a short time limit.
-std::string symmetricTree(int levels)
-{
-    std::string s = "C";
-    for (int level = 0; level < levels; level++)
-        s = "C(" + s + ")(" + s + ")" + s;
-    return s;
-}
 } // namespace
 
 TEST(VorzoErrorKind, SearchSetupsAndConversions)
@@ -159,14 +151,15 @@ TEST(VorzoErrorKind, TimeLimitIsNoFaultOfTheInput)
 {
     ConfiguredSession session;
     ASSERT_EQ(1, vorzoSetConfigInt("timeout", 1));
-    const std::string tree = symmetricTree(6);
+    // Minutes of work without the limit.
+    const std::string rings = ringsOfEverySize(12);
     const std::string ring = "c1" + std::string(60, 'n') + "cnc1";
     const std::string reaction = ring + ">>C";
     const std::string drawn = "C[C@H](O)" + std::string(2000, 'C') + "[C@H](O)N";
     int size = 0;
     double mass = 0;
     const Case cases[] = {
-        {"cansmiles tree", [&] { return pointerResult(sulvoSMILES(tree.data(), (int)tree.size(), 1)); }, 0, 0},
+        {"cansmiles rings", [&] { return pointerResult(sulvoSMILES(rings.data(), (int)rings.size(), 1)); }, 0, 0},
         {"cansmiles ring", [&] { return pointerResult(sulvoSMILES(ring.data(), (int)ring.size(), 1)); }, 0, 0},
         {"molfile", [&] { return pointerResult(sulvoMolfile(drawn.data(), (int)drawn.size())); }, 0, 0},
         {"gross", [&] { return pointerResult(sulvoGross(ring.data(), (int)ring.size())); }, 0, 0},
@@ -186,6 +179,23 @@ TEST(VorzoErrorKind, TimeLimitIsNoFaultOfTheInput)
         EXPECT_EQ(c.result, c.run());
         EXPECT_NE(std::string::npos, coreError().find("The operation timed out: 1 ms")) << coreError();
         EXPECT_EQ(VORZO_ERROR_STOPPED, vorzoGetErrorKind());
+    }
+
+    // A stop while the reader is still at work (on a slow machine the limit
+    // runs out there) says nothing about the structure either.
+    ASSERT_EQ(1, vorzoSetConfigInt("timeout", 0));
+    const Case stops[] = {
+        {"smiles CCO", [] { return pointerResult(sulvoSMILES("CCO", 3, 1)); }, 0, VORZO_ERROR_STOPPED},
+        {"sub CCO", [] { return sulvoSetupMatch("SUB", "CCO", ""); }, -2, VORZO_ERROR_STOPPED},
+    };
+    for (const Case& c : stops)
+    {
+        SCOPED_TRACE(c.call);
+        int polls = 0;
+        tarvic::AutoCancellationHandler stop(new tarvic::test::CancelAtPoll(&polls, 1));
+        EXPECT_EQ(c.result, c.run());
+        EXPECT_NE(std::string::npos, coreError().find("SMILES loader: stop now")) << coreError();
+        EXPECT_EQ(c.kind, vorzoGetErrorKind());
     }
 }
 

@@ -107,7 +107,8 @@ TEST(CoreSessions, ContextsBelongToTheirSession)
 {
     int value = 0;
     ScopedCoreSession first;
-    ASSERT_EQ(1, vorzoSetConfigInt("timeout", 5));
+    // A setting, not a limit anything here must beat.
+    ASSERT_EQ(1, vorzoSetConfigInt("timeout", 45000));
     {
         ScopedCoreSession second;
         ASSERT_EQ(1, vorzoGetConfigInt("timeout", &value));
@@ -116,8 +117,8 @@ TEST(CoreSessions, ContextsBelongToTheirSession)
     vorzoSetSessionID(first.id);
     ASSERT_EQ(1, vorzoSetContext(0));
     ASSERT_EQ(1, vorzoGetConfigInt("timeout", &value));
-    EXPECT_EQ(5, value);
-    EXPECT_EQ(5, vorzo_core::VorzoCore::getInstance().getTimeout());
+    EXPECT_EQ(45000, value);
+    EXPECT_EQ(45000, vorzo_core::VorzoCore::getInstance().getTimeout());
     ASSERT_EQ(1, vorzoSetConfigInt("timeout", 0));
     EXPECT_EQ(0, vorzo_core::VorzoCore::getInstance().getTimeout());
 }

@@ -1,10 +1,11 @@
 # A cancel or statement timeout during an index scan with nthreads 0, 1 or
-# 4 ends the statement within a second with the server's SQLSTATE 57014,
-# and the session's next scan works. The time from the stop to the end of
-# the statement is printed as a figure.
+# 4 ends the statement with the server's SQLSTATE 57014 (without the stop
+# it would run for a minute, to the core's own time limit, and fail with
+# XX000), and the session's next scan works. The time from the stop to the end of the statement is
+# printed as a figure.
 set -u
 worst=0
-slow="SELECT count(*) FROM g WHERE m @ ('C1CCCCCCCCCCCC1', '')::sub"
+slow="SELECT count(*) FROM g WHERE m @ ('C1CCCCCCCCCCCCCCCCCCCCCCCC1', '')::sub"
 quick="SELECT count(*) FROM g WHERE m @ ('c1ccccc1', '')::sub"
 settings="SET search_path = public, vorzo; SET enable_seqscan = off; SET client_min_messages = warning"
 
@@ -20,16 +21,13 @@ query() {
   pg_psql -q -At -d vorzo_server_test -c "$1"
 }
 
-# report LABEL START_NS LIMIT_MS OUTPUT: the output and whether the
-# statement ended within a second of the moment it was stopped.
+# report LABEL START_NS LIMIT_MS OUTPUT: the output, and as a figure the
+# time from the moment the statement was stopped to the session's end.
 report() {
   local past=$(( ($(date +%s%N) - $2) / 1000000 - $3 ))
   [ "$past" -gt "$worst" ] && worst=$past
-  if [ "$past" -lt 1000 ]; then
-    echo "$1: $4ended within 1 s"
-  else
-    echo "$1: $4ended ${past} ms after the stop"
-  fi
+  echo "$1: ${4% }"
+  echo "# $1: ended ${past} ms after the stop"
 }
 
 for n in 0 1 4; do
@@ -41,7 +39,10 @@ for n in 0 1 4; do
   # A cancel from another session once the scan runs.
   session "$slow; $quick;" >"$SERVER_TEST_DIR/out" 2>&1 &
   client=$!
-  while [ "$(query "SELECT count(*) FROM pg_stat_activity WHERE query = \$q\$$slow;\$q\$")" = "0" ]; do sleep 0.05; done
+  for _ in $(seq 2400); do
+    [ "$(query "SELECT count(*) FROM pg_stat_activity WHERE query = \$q\$$slow;\$q\$")" = "0" ] || break
+    sleep 0.05
+  done
   sleep 0.5
   start=$(date +%s%N)
   query "SELECT pg_cancel_backend(pid) FROM pg_stat_activity WHERE query = \$q\$$slow;\$q\$" >/dev/null

@@ -45,8 +45,8 @@ state "after"
 for signal in cancel terminate; do
   sqlstate "SET application_name = 'exporter'; $(export_to slow)" >"$dir/../exporter.out" &
   exporter=$!
-  # Signalled once the new file is there.
-  for _ in $(seq 50); do
+  # Signalled once the new file is there (waited for two minutes at most).
+  for _ in $(seq 1200); do
     ls -A "$dir" | grep -q '^\.vorzo-export-' && break
     sleep 0.1
   done

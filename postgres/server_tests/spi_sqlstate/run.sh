@@ -19,12 +19,14 @@ query() {
 
 sdf="$(query "SELECT current_setting('data_directory')")/spi.sdf"
 
-# Another session holds the tables locked until it is ended.
+# Another session holds the tables locked until it is ended (its sleep
+# outlasts the test on any machine). The waits for the sessions to be seen
+# are bounded only against a hang.
 locks=$(query "SELECT string_agg(rel::text, ', ') FROM locked")
 pg_psql -q -d vorzo_server_test -c "SET application_name = 'locker'" \
-  -c "BEGIN; LOCK TABLE $locks IN ACCESS EXCLUSIVE MODE; SELECT pg_sleep(120); COMMIT;" >/dev/null 2>&1 &
+  -c "BEGIN; LOCK TABLE $locks IN ACCESS EXCLUSIVE MODE; SELECT pg_sleep(3600); COMMIT;" >/dev/null 2>&1 &
 locker=$!
-for _ in $(seq 100); do
+for _ in $(seq 1200); do
   [ "$(query "SELECT count(*) FROM pg_stat_activity WHERE application_name = 'locker' AND wait_event = 'PgSleep'")" = 1 ] && break
   sleep 0.1
 done
@@ -45,7 +47,7 @@ echo "exportsdf, lock timeout: $(sqlstate "SET lock_timeout = '200ms'; SELECT ex
 # A cancel from another session while the statement waits.
 sqlstate "SET application_name = 'waiter'; SELECT count(*) FROM m WHERE m @ ('CCO', '')::exact" >"$SERVER_TEST_DIR/../waiter.out" &
 waiter=$!
-for _ in $(seq 100); do
+for _ in $(seq 1200); do
   [ "$(query "SELECT count(*) FROM pg_stat_activity WHERE application_name = 'waiter' AND wait_event_type = 'Lock'")" = 1 ] && break
   sleep 0.1
 done
