@@ -10,6 +10,7 @@
 #include "base/reusable_variables_pool.h"
 #include "formats/molecule_savers.h"
 #include "io/output.h"
+#include "molecule/dearomatizations_storage.h"
 #include "molecule/element.h"
 #include "molecule/molecule.h"
 #include "molecule/molecule_rgroups.h"
@@ -325,11 +326,92 @@ void MolfileSaver::_addImplicitHGroups(BaseMolecule& mol, bool query)
     if (query || !write_implicit_h_groups)
         return;
     Molecule& plain = mol.asMolecule();
+    POOLED_LOCAL(Array<int>, stated);
+    _aromaticHydrogensToState(plain, stated);
+    for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
+        if (stated[i] >= 0)
+            _addImplicitHGroup(mol, i, stated[i]);
+}
+
+// Every aromatic atom other than an uncharged carbon or oxygen that has
+// hydrogens gets its count stated. A reader gives any other aromatic atom
+// the hydrogens its drawing implies (an aromatic carbon one with two
+// neighbours, none with three), and where the drawing does not tell, the
+// fewest that a Kekule form of the rings needs; so the atoms whose own
+// count is another (a ring radical, a pyrrole nitrogen written without its
+// hydrogen, a cyclopentadienide carbon) get their count stated too. The
+// Kekule forms are looked at on a copy whose undecided atoms forget their
+// counts, as a reader's molecule would hold them; an atom stated changes
+// what the others read back as, so the copy is read again until no count
+// differs.
+void MolfileSaver::_aromaticHydrogensToState(Molecule& mol, Array<int>& stated)
+{
+    stated.clear_resize(mol.vertexEnd());
+    stated.fffill();
+    POOLED_LOCAL(Array<int>, undecided);
+    undecided.clear();
+    bool strict = !mol.getIgnoreBadValenceFlag();
     for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
     {
-        int h = MoleculeSavers::getHCount(mol, i, mol.getAtomNumber(i), mol.getAtomCharge(i));
-        if (h > 0 && Molecule::shouldWriteHCount(plain, i))
-            _addImplicitHGroup(mol, i, h);
+        if (mol.isPseudoAtom(i) || mol.isRSite(i) || mol.isTemplateAtom(i) || mol.getAtomAromaticity(i) != 1)
+            continue;
+        int hydrogens = mol.getImplicitH_NoThrow(i, -1);
+        if (hydrogens < 0)
+            continue;
+        int number = mol.getAtomNumber(i);
+        if (hydrogens > 0 && ((number != 6 && number != 8) || mol.getAtomCharge(i) != 0))
+        {
+            stated[i] = hydrogens;
+            continue;
+        }
+        int drawn = strict ? mol.calcImplicitHForConnectivity(i, -1) : -1;
+        if (drawn < 0)
+            undecided.push(i);
+        else if (drawn != hydrogens)
+            stated[i] = hydrogens;
+    }
+    if (undecided.size() == 0)
+        return;
+
+    POOLED_LOCAL(Molecule, copy);
+    for (bool again = true; again;)
+    {
+        copy.clone(mol, nullptr, nullptr, 0);
+        copy.setIgnoreBadValenceFlag(false);
+        copy.invalidateHCounters();
+        for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
+        {
+            if (mol.isPseudoAtom(i) || mol.isRSite(i) || mol.isTemplateAtom(i))
+                continue;
+            if (mol.getAtomAromaticity(i) == 1 && stated[i] < 0)
+                continue;
+            int hydrogens = mol.getImplicitH_NoThrow(i, -1);
+            if (hydrogens >= 0)
+                copy.setImplicitH(i, hydrogens);
+        }
+        try
+        {
+            copy.restoreAromaticHydrogens(true);
+        }
+        catch (DearomatizationException&)
+        {
+        }
+        catch (Element::Error&)
+        {
+        }
+        again = false;
+        for (int k = 0; k < undecided.size(); k++)
+        {
+            int i = undecided[k];
+            if (stated[i] >= 0)
+                continue;
+            int hydrogens = mol.getImplicitH_NoThrow(i, -1);
+            if (copy.getImplicitH_NoThrow(i, -1) != hydrogens)
+            {
+                stated[i] = hydrogens;
+                again = true;
+            }
+        }
     }
 }
 

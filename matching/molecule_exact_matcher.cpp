@@ -217,6 +217,39 @@ bool MoleculeExactMatcher::matchAtoms(BaseMolecule& query, BaseMolecule& target,
     return true;
 }
 
+namespace
+{
+
+// The hydrogens of a plain atom, -1 where its count can not be derived.
+int totalHydrogens(BaseMolecule& mol, int idx)
+{
+    try
+    {
+        return mol.getAtomTotalH(idx);
+    }
+    catch (Exception&)
+    {
+        return -1;
+    }
+}
+
+bool isSpecialAtom(BaseMolecule& mol, int idx)
+{
+    return mol.isPseudoAtom(idx) || mol.isTemplateAtom(idx) || mol.isRSite(idx);
+}
+
+} // namespace
+
+bool MoleculeExactMatcher::matchHydrogens(BaseMolecule& query, BaseMolecule& target, int sub_idx, int super_idx,
+                                          int flags)
+{
+    if (!(flags & CONDITION_ELECTRONS) || query.isQueryMolecule() || target.isQueryMolecule())
+        return true;
+    if (isSpecialAtom(query, sub_idx) || isSpecialAtom(target, super_idx))
+        return true;
+    return totalHydrogens(query, sub_idx) == totalHydrogens(target, super_idx);
+}
+
 bool MoleculeExactMatcher::matchBonds(BaseMolecule& query, BaseMolecule& target, int sub_idx, int super_idx, int flags)
 {
     if (flags & CONDITION_ELECTRONS)
@@ -241,7 +274,8 @@ bool MoleculeExactMatcher::_matchAtoms(Graph& /*subgraph*/, Graph& /*supergraph*
             query_parts.getComponentEdgesCount(query_part) != target_parts.getComponentEdgesCount(target_part))
             return false;
     }
-    return matchAtoms(self._query, self._target, sub_idx, super_idx, self.flags);
+    return matchAtoms(self._query, self._target, sub_idx, super_idx, self.flags) &&
+           matchHydrogens(self._query, self._target, sub_idx, super_idx, self.flags);
 }
 
 bool MoleculeExactMatcher::_matchBonds(Graph& /*subgraph*/, Graph& /*supergraph*/, int sub_idx, int super_idx,
