@@ -378,17 +378,10 @@ void MolfileSaver::_aromaticHydrogensToState(Molecule& mol, Array<int>& stated)
     {
         copy.clone(mol, nullptr, nullptr, 0);
         copy.setIgnoreBadValenceFlag(false);
-        copy.invalidateHCounters();
         for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
-        {
-            if (mol.isPseudoAtom(i) || mol.isRSite(i) || mol.isTemplateAtom(i))
-                continue;
-            if (mol.getAtomAromaticity(i) == 1 && stated[i] < 0)
-                continue;
-            int hydrogens = mol.getImplicitH_NoThrow(i, -1);
-            if (hydrogens >= 0)
-                copy.setImplicitH(i, hydrogens);
-        }
+            if (!mol.isPseudoAtom(i) && !mol.isRSite(i) && !mol.isTemplateAtom(i) &&
+                mol.getAtomAromaticity(i) == 1 && stated[i] < 0)
+                copy.resetImplicitH(i);
         try
         {
             copy.restoreAromaticHydrogens(true);

@@ -247,7 +247,11 @@ bool MoleculeExactMatcher::matchHydrogens(BaseMolecule& query, BaseMolecule& tar
         return true;
     if (isSpecialAtom(query, sub_idx) || isSpecialAtom(target, super_idx))
         return true;
-    return totalHydrogens(query, sub_idx) == totalHydrogens(target, super_idx);
+    // A count that can not be derived (an aromatic atom whose hydrogens no
+    // Kekule form has given yet) is not compared, as an unknown valence.
+    int query_h = totalHydrogens(query, sub_idx);
+    int target_h = totalHydrogens(target, super_idx);
+    return query_h < 0 || target_h < 0 || query_h == target_h;
 }
 
 bool MoleculeExactMatcher::matchBonds(BaseMolecule& query, BaseMolecule& target, int sub_idx, int super_idx, int flags)

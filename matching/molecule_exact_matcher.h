@@ -59,9 +59,10 @@ public:
     static bool matchAtoms(BaseMolecule& query, BaseMolecule& target, int sub_idx, int super_idx, int flags);
     // Whether two atoms of whole plain molecules carry as many hydrogens,
     // implicit and drawn as atoms: with ELE an exact match keeps the gross
-    // formula, also where an aromatic atom's valence is unknown. Not part of
-    // matchAtoms, which substructure comparisons share (an atom of a
-    // fragment has more hydrogens than in the whole).
+    // formula, also where an aromatic atom's valence is unknown. Counts
+    // that can not be derived are not compared. Not part of matchAtoms,
+    // which substructure comparisons share (an atom of a fragment has more
+    // hydrogens than in the whole).
     static bool matchHydrogens(BaseMolecule& query, BaseMolecule& target, int sub_idx, int super_idx, int flags);
     static bool matchBonds(BaseMolecule& query, BaseMolecule& target, int sub_idx, int super_idx, int flags);
 
