@@ -126,7 +126,7 @@ SELECT s, n - count(m.id), n, round(100.0 * (n - count(m.id)) / n, 3) || '%'
   GROUP BY s, o, n ORDER BY o;
 SELECT s, n - count(m.id), n, round(100.0 * (n - count(m.id)) / n, 3) || '%'
   FROM unnest(ARRAY['gross of cansmiles', 'gross of molfile']) WITH ORDINALITY AS s(s, o)
-  CROSS JOIN (SELECT count(*) AS n FROM structures WHERE checkmolecule(m) IS NULL) c
+  CROSS JOIN (SELECT count(*) AS n FROM structures WHERE vorzo.checkmolecule(m) IS NULL) c
   LEFT JOIN missed m ON m.search = s.s
   GROUP BY s, o, n ORDER BY o;
 SQL

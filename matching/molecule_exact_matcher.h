@@ -5,6 +5,7 @@
 // uses.
 #pragma once
 
+#include "base/array.h"
 #include "base/exception.h"
 #include "base/obj.h"
 #include "graph/embedding_enumerator.h"
@@ -73,6 +74,8 @@ private:
     static int _embedding(Graph& subgraph, Graph& supergraph, int* core_sub, int* core_super, void* userdata);
 
     void _collectConnectedComponentsInfo();
+    // What matchHydrogens compares, for an atom that matchAtoms accepted.
+    static int _hydrogens(BaseMolecule& mol, Array<int>& read, int idx);
     // A degree-1 hydrogen on a heavier atom, which the match leaves out.
     bool _isIgnorableHydrogen(BaseMolecule& mol, int atom) const;
 
@@ -81,6 +84,9 @@ private:
     EmbeddingEnumerator _enumerator;
     Obj<GraphDecomposer> _queryDecomposer;
     Obj<GraphDecomposer> _targetDecomposer;
+    bool _compareHydrogens;
+    Array<int> _queryHydrogens;
+    Array<int> _targetHydrogens;
 };
 
 } // namespace tarvic

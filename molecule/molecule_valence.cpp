@@ -461,6 +461,14 @@ int Molecule::getImplicitH(int idx)
 
 int Molecule::getImplicitH_NoThrow(int idx, int fallback)
 {
+    // A count known already, without the calls getImplicitH makes to find
+    // it (the exact matcher asks for every atom it pairs).
+    if (_atoms[idx].number < ELEM_PSEUDO)
+    {
+        int cached = _cacheRead(_implicitH, idx);
+        if (cached >= 0)
+            return cached;
+    }
     try
     {
         return getImplicitH(idx);
