@@ -50,6 +50,9 @@ TimeStamp timeStamp(bool omit_date)
 
 const char* const CIP_GROUP_NAME = "TARVIC_CIP_DESC";
 const char* const IMPLICIT_H_GROUP_NAME = "MRV_IMPLICIT_H";
+// The most aromatic atoms of undecided hydrogens whose counts a copy of the
+// molecule restores to see what a reader would derive.
+const int MAX_UNDECIDED_AROMATIC_ATOMS = 16;
 
 bool sameText(const Array<char>& text, const char* value)
 {
@@ -372,6 +375,15 @@ void MolfileSaver::_aromaticHydrogensToState(Molecule& mol, Array<int>& stated)
     }
     if (undecided.size() == 0)
         return;
+    // The Kekule forms of many atoms without counts take time exponential in
+    // their number: past a few, those atoms get their counts stated instead,
+    // which reads back as surely.
+    if (undecided.size() > MAX_UNDECIDED_AROMATIC_ATOMS)
+    {
+        for (int k = 0; k < undecided.size(); k++)
+            stated[undecided[k]] = mol.getImplicitH_NoThrow(undecided[k], -1);
+        return;
+    }
 
     POOLED_LOCAL(Molecule, copy);
     for (bool again = true; again;)

@@ -1137,6 +1137,20 @@ TEST(MolfileSaverTest, AromaticHydrogensReadBack)
                 EXPECT_EQ(mol.getImplicitH(i), back.getImplicitH(i)) << "atom " << i;
         }
     }
+
+    // Past 16 nitrogens whose counts only Kekule forms tell, each count is
+    // stated instead of looked at: pyridine 17 times over.
+    std::string many = "c1ccncc1";
+    for (int k = 1; k < 17; k++)
+        many += ".c1ccncc1";
+    Molecule pyridines;
+    smiles(many.c_str(), pyridines);
+    pyridines.restoreAromaticHydrogens(true);
+    std::string text = save(pyridines);
+    EXPECT_EQ(17u, linesWith(text, "M  SED").size());
+    Molecule back;
+    molfile(text, back);
+    EXPECT_EQ(0, back.getImplicitH(3));
 }
 
 // ---- time stamps ----
