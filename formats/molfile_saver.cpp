@@ -54,6 +54,28 @@ const char* const IMPLICIT_H_GROUP_NAME = "MRV_IMPLICIT_H";
 // molecule restores to see what a reader would derive.
 const int MAX_UNDECIDED_AROMATIC_ATOMS = 16;
 
+// The molecule answers as a reader without the ignore-bad-valence flag
+// does, for the length of a scope; its own flag is back afterwards, also
+// after an error.
+class StrictValenceScope
+{
+public:
+    explicit StrictValenceScope(Molecule& mol) : _mol(mol), _flag(mol.getIgnoreBadValenceFlag())
+    {
+        _mol.setIgnoreBadValenceFlag(false);
+    }
+    ~StrictValenceScope()
+    {
+        _mol.setIgnoreBadValenceFlag(_flag);
+    }
+    StrictValenceScope(const StrictValenceScope&) = delete;
+    StrictValenceScope& operator=(const StrictValenceScope&) = delete;
+
+private:
+    Molecule& _mol;
+    bool _flag;
+};
+
 bool sameText(const Array<char>& text, const char* value)
 {
     int n = (int)strlen(value);
@@ -353,7 +375,6 @@ void MolfileSaver::_aromaticHydrogensToState(Molecule& mol, Array<int>& stated)
     stated.fffill();
     POOLED_LOCAL(Array<int>, undecided);
     undecided.clear();
-    bool strict = !mol.getIgnoreBadValenceFlag();
     for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
     {
         if (mol.isPseudoAtom(i) || mol.isRSite(i) || mol.isTemplateAtom(i) || mol.getAtomAromaticity(i) != 1)
@@ -367,7 +388,13 @@ void MolfileSaver::_aromaticHydrogensToState(Molecule& mol, Array<int>& stated)
             stated[i] = hydrogens;
             continue;
         }
-        int drawn = strict ? mol.calcImplicitHForConnectivity(i, -1) : -1;
+        // What the drawing gives a reader, without the molecule's own
+        // leniency (which gives none where the drawing does not tell).
+        int drawn;
+        {
+            StrictValenceScope strict(mol);
+            drawn = mol.calcImplicitHForConnectivity(i, -1);
+        }
         if (drawn < 0)
             undecided.push(i);
         else if (drawn != hydrogens)

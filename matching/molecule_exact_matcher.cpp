@@ -273,7 +273,8 @@ int MoleculeExactMatcher::_hydrogens(BaseMolecule& mol, Array<int>& read, int id
     if (value != HYDROGENS_UNREAD)
         return value;
     value = -1;
-    // Both molecules are plain ones: a special atom has its own number.
+    // Both molecules are plain ones (find checked): a special atom has its
+    // own number.
     Molecule& plain = static_cast<Molecule&>(mol);
     if (plain.Molecule::getAtomNumber(idx) < Molecule::ELEM_PSEUDO)
     {
@@ -388,8 +389,10 @@ bool MoleculeExactMatcher::find()
     if ((flags & CONDITION_3D) && !BaseMolecule::hasCoord(_query))
         throw Error("cannot do 3D match without XYZ in the query");
 
-    _compareHydrogens =
-        (flags & CONDITION_ELECTRONS) != 0 && !_query.isQueryMolecule() && !_target.isQueryMolecule();
+    // Only plain molecules state their hydrogens (a query or a layered
+    // molecule has none to compare).
+    _compareHydrogens = (flags & CONDITION_ELECTRONS) != 0 && dynamic_cast<Molecule*>(&_query) != nullptr &&
+                        dynamic_cast<Molecule*>(&_target) != nullptr;
     if (_compareHydrogens)
     {
         _queryHydrogens.clear_resize(_query.vertexEnd());

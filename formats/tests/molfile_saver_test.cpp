@@ -1151,6 +1151,13 @@ TEST(MolfileSaverTest, AromaticHydrogensReadBack)
     Molecule back;
     molfile(text, back);
     EXPECT_EQ(0, back.getImplicitH(3));
+
+    // A molecule read leniently is written as a strict reader reads it:
+    // its aromatic carbons, whose drawing tells, get no groups.
+    Molecule lenient;
+    smiles("c1ccccc1.c1ccccc1.c1ccccc1", lenient);
+    lenient.setIgnoreBadValenceFlag(true);
+    EXPECT_TRUE(linesWith(save(lenient), "M  STY").empty());
 }
 
 // ---- time stamps ----
