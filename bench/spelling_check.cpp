@@ -9,10 +9,20 @@
 //   tau          substructure with tautomers ("TAU"), text target;
 //   exact tau    exact search with tautomers, text target;
 //   sim          similarity score of the two spellings (1 expected).
-// Prints each check's share of pairs found and then every remaining case
-// (check, direction, id, the query and the target).
+// Once per pair:
+//   canonical    one canonical SMILES for both spellings;
+//   fingerprint  one fingerprint of every type for both spellings.
+// And for each spelling that passes the structure check the index makes
+// (a structure the searches refuse is no question):
+//   gross can    the canonical SMILES has the structure's gross formula;
+//   can fixed    the canonical SMILES of the canonical SMILES is itself;
+//   gross mol    the molfile has the structure's gross formula.
+// With a SMILES file (one structure a line, a name may follow) the last
+// three are asked of each of its structures as well ("file ..."). Prints
+// each check's share of pairs found and then every remaining case (check,
+// direction, id, the query and the target).
 //
-//   spelling_check PAIRS_TSV [cases shown per check, default 20]
+//   spelling_check PAIRS_TSV [cases shown per check, default 20] [SMILES_FILE]
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -21,6 +31,7 @@
 #include <vector>
 
 #include "bench/spelling_matches.h"
+#include "search_core/sulvo_convert_c.h"
 
 namespace
 {
@@ -108,10 +119,92 @@ const char* recordMatch(const char* type, const std::string& query, const Record
     return result < 0 ? "record not read" : "";
 }
 
+// A conversion's text, or "" where it fails.
+std::string textOf(const char* result)
+{
+    return result != nullptr ? std::string(result) : std::string();
+}
+
+std::string grossOf(const std::string& text)
+{
+    return textOf(sulvoGross(text.data(), (int)text.size()));
+}
+
+std::string canonicalOf(const std::string& text)
+{
+    return textOf(sulvoSMILES(text.data(), (int)text.size(), 1));
+}
+
+bool sameFingerprints(const std::string& a, const std::string& b)
+{
+    for (const char* type : {"sim", "sub", "sub-res", "sub-tau", "full"})
+    {
+        int length = 0;
+        const char* fp = sulvoFingerprint(a.data(), (int)a.size(), type, &length);
+        if (fp == nullptr)
+            return false;
+        std::string first(fp, length);
+        fp = sulvoFingerprint(b.data(), (int)b.size(), type, &length);
+        if (fp == nullptr || first != std::string(fp, length))
+            return false;
+    }
+    return true;
+}
+
+struct RoundTrips
+{
+    explicit RoundTrips(const char* prefix)
+        : gross_can(prefix == nullptr ? "gross can" : "file gross can"),
+          can_fixed(prefix == nullptr ? "can fixed" : "file can fixed"),
+          gross_mol(prefix == nullptr ? "gross mol" : "file gross mol")
+    {
+    }
+
+    Check gross_can, can_fixed, gross_mol;
+
+    // The text is the pair's aromatic spelling when from_aromatic is set,
+    // else its Kekule one; a text that fails the check asks nothing.
+    void ask(const Pair& pair, bool from_aromatic)
+    {
+        const std::string& text = from_aromatic ? pair.aromatic : pair.kekule;
+        if (sulvoCheckMolecule(text.data(), (int)text.size()) != nullptr)
+            return;
+        std::string gross = grossOf(text);
+        if (gross.empty())
+            return;
+        std::string canonical = canonicalOf(text);
+        gross_can.count(!canonical.empty() && grossOf(canonical) == gross, pair, from_aromatic,
+                        canonical.empty() ? "canonical refused" : "");
+        can_fixed.count(!canonical.empty() && canonicalOf(canonical) == canonical, pair, from_aromatic,
+                        canonical.empty() ? "canonical refused" : "");
+        std::string molfile = textOf(sulvoMolfile(text.data(), (int)text.size()));
+        gross_mol.count(!molfile.empty() && grossOf(molfile) == gross, pair, from_aromatic,
+                        molfile.empty() ? "molfile refused" : "");
+    }
+};
+
+// Each structure of a SMILES file, as a pair of one spelling.
+std::vector<Pair> readSmiles(const char* path)
+{
+    std::vector<Pair> structures;
+    std::ifstream in(path);
+    std::string line;
+    for (int number = 1; std::getline(in, line); number++)
+    {
+        std::istringstream fields(line);
+        Pair pair;
+        if (!(fields >> pair.aromatic))
+            continue;
+        pair.id = std::to_string(number);
+        structures.push_back(pair);
+    }
+    return structures;
+}
+
 void report(const Check& check)
 {
     double share = check.asked > 0 ? 100.0 * check.found / check.asked : 0;
-    printf("%-12s %6ld of %6ld  %7.3f%%  missed %zu\n", check.name, check.found, check.asked, share,
+    printf("%-14s %6ld of %6ld  %7.3f%%  missed %zu\n", check.name, check.found, check.asked, share,
            check.missed.size());
 }
 
@@ -133,7 +226,7 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
     {
-        fprintf(stderr, "usage: %s PAIRS_TSV [cases shown per check]\n", argv[0]);
+        fprintf(stderr, "usage: %s PAIRS_TSV [cases shown per check] [SMILES_FILE]\n", argv[0]);
         return 2;
     }
     size_t shown = argc > 2 ? (size_t)atoi(argv[2]) : 20;
@@ -147,7 +240,8 @@ int main(int argc, char** argv)
     vorzo_session_id session = spelling::openSession();
 
     Check sub_text{"sub text"}, sub_record{"sub record"}, exact_text{"exact text"}, exact_record{"exact record"},
-        tau{"tau"}, exact_tau{"exact tau"}, sim{"sim"};
+        tau{"tau"}, exact_tau{"exact tau"}, sim{"sim"}, canonical{"canonical"}, fingerprint{"fingerprint"};
+    RoundTrips round_trips(nullptr), file_round_trips("file");
     vorzoIndexBegin();
     for (const Pair& pair : pairs)
     {
@@ -175,12 +269,42 @@ int main(int argc, char** argv)
             if (hit)
                 sulvoSimilarityGetScore(&score);
             sim.count(hit && score > 0.9999f, pair, from_aromatic, note[0] != 0 ? note : "score below 1");
+            round_trips.ask(pair, from_aromatic);
         }
+        std::string aromatic_canonical = canonicalOf(pair.aromatic);
+        canonical.count(!aromatic_canonical.empty() && aromatic_canonical == canonicalOf(pair.kekule), pair, true,
+                        aromatic_canonical.empty() ? "canonical refused" : "");
+        fingerprint.count(sameFingerprints(pair.aromatic, pair.kekule), pair, true);
     }
     vorzoIndexEnd();
 
-    const Check* checks[] = {&sub_text, &sub_record, &exact_text, &exact_record, &tau, &exact_tau, &sim};
-    printf("%zu pairs, each asked both ways round\n", pairs.size());
+    size_t structures = 0;
+    if (argc > 3)
+    {
+        std::vector<Pair> file = readSmiles(argv[3]);
+        structures = file.size();
+        for (const Pair& structure : file)
+            file_round_trips.ask(structure, true);
+    }
+
+    const Check* checks[] = {&sub_text,
+                             &sub_record,
+                             &exact_text,
+                             &exact_record,
+                             &tau,
+                             &exact_tau,
+                             &sim,
+                             &canonical,
+                             &fingerprint,
+                             &round_trips.gross_can,
+                             &round_trips.can_fixed,
+                             &round_trips.gross_mol,
+                             &file_round_trips.gross_can,
+                             &file_round_trips.can_fixed,
+                             &file_round_trips.gross_mol};
+    printf("%zu pairs, each asked both ways round; canonical and fingerprint once a pair\n", pairs.size());
+    if (argc > 3)
+        printf("%zu structures in %s (file ...: those that pass the check)\n", structures, argv[3]);
     for (const Check* check : checks)
         report(*check);
     for (const Check* check : checks)

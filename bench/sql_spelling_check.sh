@@ -7,11 +7,14 @@
 # for substructure and exact search, the share of pairs in which the one
 # spelling finds the other row by row (_sub_internal, _exact_internal) and
 # through the other table's index (enable_seqscan off, the row's own id),
-# in both directions, and the share of pairs whose two spellings get one
-# fingerprint() of every type, then every remaining case. The core's own check
-# (build/bench/spelling_check, which also asks tautomer and similarity
-# searches) runs first over the same pairs. Needs the extension installed
-# (cmake --install) and a build (BUILD_DIR, default build/).
+# in both directions, the share of pairs whose two spellings get one
+# fingerprint() of every type and one cansmiles(), and, over every
+# structure of the file that checkmolecule() passes, the share whose
+# cansmiles() and molfile() keep its gross(); then every remaining case.
+# The core's own check (build/bench/spelling_check, which also asks
+# tautomer and similarity searches) runs first over the same pairs and
+# file. Needs the extension installed (cmake --install) and a build
+# (BUILD_DIR, default build/).
 #
 #   bench/sql_spelling_check.sh [SMILES_FILE]
 set -euo pipefail
@@ -21,11 +24,15 @@ build=${BUILD_DIR:-$root/build}
 trap pg_cluster_stop EXIT
 pg_cluster_start
 
+smiles_file=${1:-/usr/share/RDKit/Data/NCI/first_5K.smi}
 pairs=$PG_CLUSTER_DIR/pairs.tsv
-/usr/bin/python3 "$root/bench/spelling_pairs.py" "${1:-/usr/share/RDKit/Data/NCI/first_5K.smi}" "$pairs"
-[ "$(id -u)" -eq 0 ] && chown postgres: "$pairs"
+structures=$PG_CLUSTER_DIR/structures.tsv
+/usr/bin/python3 "$root/bench/spelling_pairs.py" "$smiles_file" "$pairs"
+# Each structure of the file with its line number.
+awk 'NF > 0 { printf "%d\t%s\n", NR, $1 }' "$smiles_file" >"$structures"
+[ "$(id -u)" -eq 0 ] && chown postgres: "$pairs" "$structures"
 echo "== the core: $build/bench/spelling_check"
-"$build/bench/spelling_check" "$pairs"
+"$build/bench/spelling_check" "$pairs" 20 "$smiles_file"
 echo
 echo "== SQL ($(wc -l <"$pairs") pairs)"
 
@@ -36,6 +43,8 @@ CREATE TABLE pairs (id int, aromatic text, kekule text);
 -- CSV with a quote no SMILES holds: the text format would take the
 -- backslash of a cis/trans bond for an escape.
 COPY pairs FROM '$pairs' WITH (FORMAT csv, DELIMITER E'\t', QUOTE E'\x01');
+CREATE TABLE structures (id int, m text);
+COPY structures FROM '$structures' WITH (FORMAT csv, DELIMITER E'\t', QUOTE E'\x01');
 CREATE TABLE aromatic AS SELECT id, aromatic AS m FROM pairs;
 CREATE TABLE kekule AS SELECT id, kekule AS m FROM pairs;
 CREATE INDEX aromatic_idx ON aromatic USING vorzo (m);
@@ -70,6 +79,9 @@ BEGIN
                WHERE fingerprint(p.aromatic, f.type) IS DISTINCT FROM fingerprint(p.kekule, f.type)) THEN
       INSERT INTO missed VALUES ('fingerprint', 'both', p.id, p.aromatic, p.kekule);
     END IF;
+    IF cansmiles(p.aromatic) IS NULL OR cansmiles(p.aromatic) IS DISTINCT FROM cansmiles(p.kekule) THEN
+      INSERT INTO missed VALUES ('canonical', 'both', p.id, p.aromatic, p.kekule);
+    END IF;
     FOR d IN 0 .. 1 LOOP
       q := CASE WHEN d = 0 THEN p.aromatic ELSE p.kekule END;
       t := CASE WHEN d = 0 THEN p.kekule ELSE p.aromatic END;
@@ -87,6 +99,16 @@ BEGIN
       END LOOP;
     END LOOP;
   END LOOP;
+  -- The gross formula of every structure the index would store, kept by
+  -- its canonical SMILES and its molfile.
+  FOR p IN SELECT * FROM structures WHERE checkmolecule(m) IS NULL ORDER BY id LOOP
+    IF gross(cansmiles(p.m)) IS DISTINCT FROM gross(p.m) THEN
+      INSERT INTO missed VALUES ('gross of cansmiles', 'file', p.id, p.m, cansmiles(p.m));
+    END IF;
+    IF gross(molfile(p.m)) IS DISTINCT FROM gross(p.m) THEN
+      INSERT INTO missed VALUES ('gross of molfile', 'file', p.id, p.m, '');
+    END IF;
+  END LOOP;
 END $$;
 SQL
 
@@ -97,8 +119,16 @@ SELECT s, 2 * n - count(m.id), 2 * n, round(100.0 * (2 * n - count(m.id)) / (2 *
   CROSS JOIN (SELECT count(*) AS n FROM pairs) c
   LEFT JOIN missed m ON m.search = s.s
   GROUP BY s, o, n ORDER BY o;
-SELECT 'fingerprint', n - count(m.id), n, round(100.0 * (n - count(m.id)) / n, 3) || '%'
-  FROM (SELECT count(*) AS n FROM pairs) c LEFT JOIN missed m ON m.search = 'fingerprint' GROUP BY n;
+SELECT s, n - count(m.id), n, round(100.0 * (n - count(m.id)) / n, 3) || '%'
+  FROM unnest(ARRAY['fingerprint', 'canonical']) WITH ORDINALITY AS s(s, o)
+  CROSS JOIN (SELECT count(*) AS n FROM pairs) c
+  LEFT JOIN missed m ON m.search = s.s
+  GROUP BY s, o, n ORDER BY o;
+SELECT s, n - count(m.id), n, round(100.0 * (n - count(m.id)) / n, 3) || '%'
+  FROM unnest(ARRAY['gross of cansmiles', 'gross of molfile']) WITH ORDINALITY AS s(s, o)
+  CROSS JOIN (SELECT count(*) AS n FROM structures WHERE vorzo.checkmolecule(m) IS NULL) c
+  LEFT JOIN missed m ON m.search = s.s
+  GROUP BY s, o, n ORDER BY o;
 SQL
 pg_psql -q -d postgres -At -F ' ' \
   -c "SELECT search, 'into ' || direction, 'id ' || id, 'query ' || query, 'target ' || target FROM missed ORDER BY search, id, direction"

@@ -10,6 +10,7 @@
 #include "base/reusable_variables_pool.h"
 #include "formats/molecule_savers.h"
 #include "io/output.h"
+#include "molecule/dearomatizations_storage.h"
 #include "molecule/element.h"
 #include "molecule/molecule.h"
 #include "molecule/molecule_rgroups.h"
@@ -49,6 +50,31 @@ TimeStamp timeStamp(bool omit_date)
 
 const char* const CIP_GROUP_NAME = "TARVIC_CIP_DESC";
 const char* const IMPLICIT_H_GROUP_NAME = "MRV_IMPLICIT_H";
+// The most aromatic atoms of undecided hydrogens whose counts a copy of the
+// molecule restores to see what a reader would derive.
+const int MAX_UNDECIDED_AROMATIC_ATOMS = 16;
+
+// The molecule answers as a reader without the ignore-bad-valence flag
+// does, for the length of a scope; its own flag is back afterwards, also
+// after an error.
+class StrictValenceScope
+{
+public:
+    explicit StrictValenceScope(Molecule& mol) : _mol(mol), _flag(mol.getIgnoreBadValenceFlag())
+    {
+        _mol.setIgnoreBadValenceFlag(false);
+    }
+    ~StrictValenceScope()
+    {
+        _mol.setIgnoreBadValenceFlag(_flag);
+    }
+    StrictValenceScope(const StrictValenceScope&) = delete;
+    StrictValenceScope& operator=(const StrictValenceScope&) = delete;
+
+private:
+    Molecule& _mol;
+    bool _flag;
+};
 
 bool sameText(const Array<char>& text, const char* value)
 {
@@ -325,11 +351,99 @@ void MolfileSaver::_addImplicitHGroups(BaseMolecule& mol, bool query)
     if (query || !write_implicit_h_groups)
         return;
     Molecule& plain = mol.asMolecule();
+    POOLED_LOCAL(Array<int>, stated);
+    _aromaticHydrogensToState(plain, stated);
+    for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
+        if (stated[i] >= 0)
+            _addImplicitHGroup(mol, i, stated[i]);
+}
+
+// Every aromatic atom other than an uncharged carbon or oxygen that has
+// hydrogens gets its count stated. A reader gives any other aromatic atom
+// the hydrogens its drawing implies (an aromatic carbon one with two
+// neighbours, none with three), and where the drawing does not tell, the
+// fewest that a Kekule form of the rings needs; so the atoms whose own
+// count is another (a ring radical, a pyrrole nitrogen written without its
+// hydrogen, a cyclopentadienide carbon) get their count stated too. The
+// Kekule forms are looked at on a copy whose undecided atoms forget their
+// counts, as a reader's molecule would hold them; an atom stated changes
+// what the others read back as, so the copy is read again until no count
+// differs.
+void MolfileSaver::_aromaticHydrogensToState(Molecule& mol, Array<int>& stated)
+{
+    stated.clear_resize(mol.vertexEnd());
+    stated.fffill();
+    POOLED_LOCAL(Array<int>, undecided);
+    undecided.clear();
     for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
     {
-        int h = MoleculeSavers::getHCount(mol, i, mol.getAtomNumber(i), mol.getAtomCharge(i));
-        if (h > 0 && Molecule::shouldWriteHCount(plain, i))
-            _addImplicitHGroup(mol, i, h);
+        if (mol.isPseudoAtom(i) || mol.isRSite(i) || mol.isTemplateAtom(i) || mol.getAtomAromaticity(i) != 1)
+            continue;
+        int hydrogens = mol.getImplicitH_NoThrow(i, -1);
+        if (hydrogens < 0)
+            continue;
+        int number = mol.getAtomNumber(i);
+        if (hydrogens > 0 && ((number != 6 && number != 8) || mol.getAtomCharge(i) != 0))
+        {
+            stated[i] = hydrogens;
+            continue;
+        }
+        // What the drawing gives a reader, without the molecule's own
+        // leniency (which gives none where the drawing does not tell).
+        int drawn;
+        {
+            StrictValenceScope strict(mol);
+            drawn = mol.calcImplicitHForConnectivity(i, -1);
+        }
+        if (drawn < 0)
+            undecided.push(i);
+        else if (drawn != hydrogens)
+            stated[i] = hydrogens;
+    }
+    if (undecided.size() == 0)
+        return;
+    // The Kekule forms of many atoms without counts take time exponential in
+    // their number: past a few, those atoms get their counts stated instead,
+    // which reads back as surely.
+    if (undecided.size() > MAX_UNDECIDED_AROMATIC_ATOMS)
+    {
+        for (int k = 0; k < undecided.size(); k++)
+            stated[undecided[k]] = mol.getImplicitH_NoThrow(undecided[k], -1);
+        return;
+    }
+
+    POOLED_LOCAL(Molecule, copy);
+    for (bool again = true; again;)
+    {
+        copy.clone(mol, nullptr, nullptr, 0);
+        copy.setIgnoreBadValenceFlag(false);
+        for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
+            if (!mol.isPseudoAtom(i) && !mol.isRSite(i) && !mol.isTemplateAtom(i) &&
+                mol.getAtomAromaticity(i) == 1 && stated[i] < 0)
+                copy.resetImplicitH(i);
+        try
+        {
+            copy.restoreAromaticHydrogens(true);
+        }
+        catch (DearomatizationException&)
+        {
+        }
+        catch (Element::Error&)
+        {
+        }
+        again = false;
+        for (int k = 0; k < undecided.size(); k++)
+        {
+            int i = undecided[k];
+            if (stated[i] >= 0)
+                continue;
+            int hydrogens = mol.getImplicitH_NoThrow(i, -1);
+            if (copy.getImplicitH_NoThrow(i, -1) != hydrogens)
+            {
+                stated[i] = hydrogens;
+                again = true;
+            }
+        }
     }
 }
 

@@ -149,6 +149,9 @@ protected:
     // The hydrogen-count groups of a plain molecule's atoms, added before its
     // connection table is written so that the V3000 COUNTS line counts them.
     void _addImplicitHGroups(BaseMolecule& mol, bool query);
+    // The hydrogen counts of aromatic atoms that the file states, -1 for
+    // the atoms whose count a reader derives as it is.
+    static void _aromaticHydrogensToState(Molecule& mol, Array<int>& stated);
     void _removeImplicitHGroups();
     void _numberAtomsAndBonds(BaseMolecule& mol);
 

@@ -10,6 +10,7 @@
 #include "io/scanner.h"
 #include "matching/molecule_substructure_matcher.h"
 #include "molecule/base_molecule.h"
+#include "molecule/molecule.h"
 #include "molecule/molecule_allene_stereo.h"
 #include "molecule/molecule_cis_trans.h"
 #include "molecule/molecule_stereocenters.h"
@@ -56,7 +57,7 @@ bool sameWordIgnoreCase(const char* a, int length, const char* word)
 } // namespace
 
 MoleculeExactMatcher::MoleculeExactMatcher(BaseMolecule& query, BaseMolecule& target)
-    : flags(0), rmsThreshold(0), _query(query), _target(target), _enumerator(target)
+    : flags(0), rmsThreshold(0), _query(query), _target(target), _enumerator(target), _compareHydrogens(false)
 {
     _enumerator.cb_match_vertex = _matchAtoms;
     _enumerator.cb_match_edge = _matchBonds;
@@ -217,6 +218,74 @@ bool MoleculeExactMatcher::matchAtoms(BaseMolecule& query, BaseMolecule& target,
     return true;
 }
 
+namespace
+{
+
+// The hydrogens of a plain atom, -1 where its count can not be derived.
+int totalHydrogens(BaseMolecule& mol, int idx)
+{
+    try
+    {
+        return mol.getAtomTotalH(idx);
+    }
+    catch (Exception&)
+    {
+        return -1;
+    }
+}
+
+// The mark of an atom whose hydrogens the matcher has not read yet.
+const int HYDROGENS_UNREAD = -2;
+
+bool isSpecialAtom(BaseMolecule& mol, int idx)
+{
+    return mol.isPseudoAtom(idx) || mol.isTemplateAtom(idx) || mol.isRSite(idx);
+}
+
+} // namespace
+
+// A count that can not be derived (an aromatic atom whose hydrogens no
+// Kekule form has given yet) is not compared, as an unknown valence; nor
+// are those of special atoms, which carry none.
+bool MoleculeExactMatcher::matchHydrogens(BaseMolecule& query, BaseMolecule& target, int sub_idx, int super_idx,
+                                          int flags)
+{
+    if (!(flags & CONDITION_ELECTRONS) || query.isQueryMolecule() || target.isQueryMolecule())
+        return true;
+    if (isSpecialAtom(query, sub_idx) || isSpecialAtom(target, super_idx))
+        return true;
+    int query_h = totalHydrogens(query, sub_idx);
+    int target_h = totalHydrogens(target, super_idx);
+    return query_h < 0 || target_h < 0 || query_h == target_h;
+}
+
+// The sum of the atom's implicit hydrogens and its neighbours, read on the
+// atom's first comparison; -1 where it has no count. Where a whole match
+// pairs two atoms their matched neighbours are as many, so that the sums
+// agree just where the hydrogens drawn as atoms and left out of the match,
+// together with the implicit ones, do (as matchHydrogens compares them).
+// The caller has compared the atoms with matchAtoms, which derived their
+// valence and with it the hydrogens, and found them alike: one special atom
+// (which has no count) stands against another.
+int MoleculeExactMatcher::_hydrogens(BaseMolecule& mol, Array<int>& read, int idx)
+{
+    int value = read[idx];
+    if (value != HYDROGENS_UNREAD)
+        return value;
+    value = -1;
+    // Both molecules are plain ones (find checked): a special atom has its
+    // own number.
+    Molecule& plain = static_cast<Molecule&>(mol);
+    if (plain.Molecule::getAtomNumber(idx) < Molecule::ELEM_PSEUDO)
+    {
+        int implicit_h = plain.getImplicitH_NoThrow(idx, -1);
+        if (implicit_h >= 0)
+            value = implicit_h + plain.getVertex(idx).degree();
+    }
+    read[idx] = value;
+    return value;
+}
+
 bool MoleculeExactMatcher::matchBonds(BaseMolecule& query, BaseMolecule& target, int sub_idx, int super_idx, int flags)
 {
     if (flags & CONDITION_ELECTRONS)
@@ -241,7 +310,19 @@ bool MoleculeExactMatcher::_matchAtoms(Graph& /*subgraph*/, Graph& /*supergraph*
             query_parts.getComponentEdgesCount(query_part) != target_parts.getComponentEdgesCount(target_part))
             return false;
     }
-    return matchAtoms(self._query, self._target, sub_idx, super_idx, self.flags);
+    if (!matchAtoms(self._query, self._target, sub_idx, super_idx, self.flags))
+        return false;
+    // matchHydrogens, with each atom's count read once per find: the
+    // enumeration compares an atom again and again (and a count that
+    // differs turns a wrong pair away early).
+    if (self._compareHydrogens)
+    {
+        int query_h = _hydrogens(self._query, self._queryHydrogens, sub_idx);
+        int target_h = _hydrogens(self._target, self._targetHydrogens, super_idx);
+        if (query_h >= 0 && target_h >= 0 && query_h != target_h)
+            return false;
+    }
+    return true;
 }
 
 bool MoleculeExactMatcher::_matchBonds(Graph& /*subgraph*/, Graph& /*supergraph*/, int sub_idx, int super_idx,
@@ -307,6 +388,18 @@ bool MoleculeExactMatcher::find()
 {
     if ((flags & CONDITION_3D) && !BaseMolecule::hasCoord(_query))
         throw Error("cannot do 3D match without XYZ in the query");
+
+    // Only plain molecules state their hydrogens (a query or a layered
+    // molecule has none to compare).
+    _compareHydrogens = (flags & CONDITION_ELECTRONS) != 0 && dynamic_cast<Molecule*>(&_query) != nullptr &&
+                        dynamic_cast<Molecule*>(&_target) != nullptr;
+    if (_compareHydrogens)
+    {
+        _queryHydrogens.clear_resize(_query.vertexEnd());
+        _queryHydrogens.fill(HYDROGENS_UNREAD);
+        _targetHydrogens.clear_resize(_target.vertexEnd());
+        _targetHydrogens.fill(HYDROGENS_UNREAD);
+    }
 
     for (int i = _query.vertexBegin(); i != _query.vertexEnd(); i = _query.vertexNext(i))
         if (_isIgnorableHydrogen(_query, i))

@@ -5,6 +5,7 @@
 // uses.
 #pragma once
 
+#include "base/array.h"
 #include "base/exception.h"
 #include "base/obj.h"
 #include "graph/embedding_enumerator.h"
@@ -57,6 +58,13 @@ public:
     static void parseConditions(const char* params, int& flags, float& rms_threshold);
 
     static bool matchAtoms(BaseMolecule& query, BaseMolecule& target, int sub_idx, int super_idx, int flags);
+    // Whether two atoms of whole plain molecules carry as many hydrogens,
+    // implicit and drawn as atoms: with ELE an exact match keeps the gross
+    // formula, also where an aromatic atom's valence is unknown. Counts
+    // that can not be derived are not compared. Not part of matchAtoms,
+    // which substructure comparisons share (an atom of a fragment has more
+    // hydrogens than in the whole).
+    static bool matchHydrogens(BaseMolecule& query, BaseMolecule& target, int sub_idx, int super_idx, int flags);
     static bool matchBonds(BaseMolecule& query, BaseMolecule& target, int sub_idx, int super_idx, int flags);
 
 private:
@@ -66,6 +74,8 @@ private:
     static int _embedding(Graph& subgraph, Graph& supergraph, int* core_sub, int* core_super, void* userdata);
 
     void _collectConnectedComponentsInfo();
+    // What matchHydrogens compares, for an atom that matchAtoms accepted.
+    static int _hydrogens(BaseMolecule& mol, Array<int>& read, int idx);
     // A degree-1 hydrogen on a heavier atom, which the match leaves out.
     bool _isIgnorableHydrogen(BaseMolecule& mol, int atom) const;
 
@@ -74,6 +84,9 @@ private:
     EmbeddingEnumerator _enumerator;
     Obj<GraphDecomposer> _queryDecomposer;
     Obj<GraphDecomposer> _targetDecomposer;
+    bool _compareHydrogens;
+    Array<int> _queryHydrogens;
+    Array<int> _targetHydrogens;
 };
 
 } // namespace tarvic

@@ -224,6 +224,15 @@ void Molecule::setImplicitH(int idx, int count)
     updateEditRevision();
 }
 
+void Molecule::resetImplicitH(int idx)
+{
+    _Atom& atom = _atoms[idx];
+    _cacheForget(_implicitH, idx);
+    atom.implicitHGiven = false;
+    _invalidateVertexCache(idx);
+    updateEditRevision();
+}
+
 void Molecule::setBondOrder(int idx, int order, bool keep_connectivity)
 {
     int old_order = _bondOrders[idx];

@@ -100,6 +100,9 @@ public:
     void resetExplicitValence(int idx);
     void setValence(int idx, int valence);
     void setImplicitH(int idx, int count);
+    // Forgets a hydrogen count that was set: the atom's count is derived
+    // again, as for an atom read without one.
+    void resetImplicitH(int idx);
     // keep_connectivity (only for a bond going to or from order 4) makes the
     // ends cache their connectivity, hydrogens and valence first, so that the
     // change does not alter them.

@@ -461,6 +461,14 @@ int Molecule::getImplicitH(int idx)
 
 int Molecule::getImplicitH_NoThrow(int idx, int fallback)
 {
+    // A count known already, without the calls getImplicitH makes to find
+    // it (the exact matcher asks for every atom it pairs).
+    if (_atoms[idx].number < ELEM_PSEUDO)
+    {
+        int cached = _cacheRead(_implicitH, idx);
+        if (cached >= 0)
+            return cached;
+    }
     try
     {
         return getImplicitH(idx);
@@ -578,6 +586,18 @@ bool Molecule::shouldWriteHCountEx(Molecule& mol, int idx, int h_to_ignore)
             return true;
         if (atom.number == 8 && min_conn != 2)
             return true;
+        if (atom.number == 6)
+        {
+            // A reader gives an aromatic carbon it is not told about one
+            // hydrogen with fewer than three neighbours, else none; any
+            // other count (a ring carbon without its hydrogen, say) is
+            // stated.
+            int hyd = mol.getImplicitH_NoThrow(idx, -1);
+            if (hyd < 0)
+                return false;
+            int degree = mol.getVertex(idx).degree() + mol._attachmentListings(idx) - h_to_ignore;
+            return hyd + h_to_ignore != (degree < 3 ? 1 : 0);
+        }
     }
 
     int hyd = mol.getImplicitH_NoThrow(idx, -1);

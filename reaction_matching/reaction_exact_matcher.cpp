@@ -28,7 +28,10 @@ bool ReactionExactMatcher::_match_atoms(BaseReaction& query, Reaction& target, i
     Molecule& query_mol = query.asReaction().getMolecule(query_molecule);
     Molecule& target_mol = target.getMolecule(target_molecule);
 
-    if (!MoleculeExactMatcher::matchAtoms(query_mol, target_mol, query_atom, target_atom, self.flags))
+    // Paired molecules are compared whole: with ELE each atom keeps its
+    // hydrogens, so that the formulas agree.
+    if (!MoleculeExactMatcher::matchAtoms(query_mol, target_mol, query_atom, target_atom, self.flags) ||
+        !MoleculeExactMatcher::matchHydrogens(query_mol, target_mol, query_atom, target_atom, self.flags))
         return false;
     if (self.flags & CONDITION_AAM)
     {

@@ -351,6 +351,13 @@ TEST(CanonicalSmilesSaver, AromaticTextReadsBackToTheSameMolecule)
         "c1cc=cc1",                   // an aromatic path beside a written double bond
         "C1=CC=C2C=CC=CC2=C1",
         "c1ccc2c(c1)C=CN2",
+        // Aromatic atoms without the hydrogens their drawing implies.
+        "c1cc[c]cc1",
+        "[c]1ccc2ccccc2c1",
+        "c1cc[n]c1",
+        "c1ccc2[n]ccc2c1",
+        "c1cc[c-]c1",
+        "[c]1cc[n]c1",
     };
     for (const char* text : texts)
     {

@@ -470,6 +470,9 @@ const std::vector<Fixture>& fixtures()
         {"R-site bits above 255", withRSiteBits, false, false},
         {"every S-group type", withAllSGroups, false, false},
         {"aromatic, valence and charges", withValenceAndCharge, false, false},
+        // Aromatic carbons without the hydrogen their neighbours imply.
+        {"aromatic ring radicals", [](Molecule& m) { loadSmiles("c1cc[c]cc1.[c]1ccc2ccccc2c1.c1cc[c-]c1", m); },
+         false, false},
         {"flags and highlighting", [](Molecule& m) { loadSmiles("c1ccccc1C#N.O", m); }, true, true},
         {"two components", [](Molecule& m) { loadSmiles("CCO.[Na+].[Cl-]", m); }, false, false},
         {"empty", [](Molecule& m) { m.clear(); }, false, false},

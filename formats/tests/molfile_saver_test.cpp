@@ -1098,6 +1098,68 @@ TEST(MolfileSaverTest, ImplicitHydrogenGroupsExistOnlyForTheSave)
     EXPECT_TRUE(linesWith(text, "M  STY").empty());
 }
 
+// Every aromatic atom reads back with the hydrogens it has, in both
+// versions: those a reader would derive otherwise (a ring radical, pyrrole's
+// nitrogen written without its hydrogen, a ring anion or cation) are stated
+// by a group, also a count of 0; the others, as in benzene, pyridine and
+// thiophene, get none.
+TEST(MolfileSaverTest, AromaticHydrogensReadBack)
+{
+    struct Case
+    {
+        const char* smiles;
+        int groups;
+    };
+    const Case cases[] = {
+        {"c1cc[c]cc1", 1},       {"[c]1ccc2ccccc2c1", 1}, {"c1cc[n]c1", 1},   {"c1ccc2[n]ccc2c1", 1},
+        {"c1cc[c-]c1", 1},       {"c1cc[n+]cc1", 1},      {"[c]1cc[n]c1", 2}, {"c1cc[nH]c1", 1},
+        {"c1ccccc1", 0},         {"c1ccncc1", 0},         {"c1ccsc1", 0},     {"c1cc[cH-]c1", 1},
+        {"O=c1cccc[nH]1", 1},
+    };
+    for (const Case& c : cases)
+    {
+        Molecule mol;
+        smiles(c.smiles, mol);
+        mol.restoreAromaticHydrogens(true);
+        for (int mode : {1, 2})
+        {
+            SCOPED_TRACE(std::string(c.smiles) + (mode == 1 ? " V2000" : " V3000"));
+            std::string text = save(mol, withMode(mode));
+            int groups = 0;
+            for (size_t at = text.find("IMPL_H"); at != std::string::npos; at = text.find("IMPL_H", at + 1))
+                groups++;
+            EXPECT_EQ(c.groups, groups);
+            Molecule back;
+            molfile(text, back);
+            back.restoreAromaticHydrogens(true);
+            ASSERT_EQ(mol.vertexCount(), back.vertexCount());
+            for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
+                EXPECT_EQ(mol.getImplicitH(i), back.getImplicitH(i)) << "atom " << i;
+        }
+    }
+
+    // Past 16 nitrogens whose counts only Kekule forms tell, each count is
+    // stated instead of looked at: pyridine 17 times over.
+    std::string many = "c1ccncc1";
+    for (int k = 1; k < 17; k++)
+        many += ".c1ccncc1";
+    Molecule pyridines;
+    smiles(many.c_str(), pyridines);
+    pyridines.restoreAromaticHydrogens(true);
+    std::string text = save(pyridines);
+    EXPECT_EQ(17u, linesWith(text, "M  SED").size());
+    Molecule back;
+    molfile(text, back);
+    EXPECT_EQ(0, back.getImplicitH(3));
+
+    // A molecule read leniently is written as a strict reader reads it:
+    // its aromatic carbons, whose drawing tells, get no groups.
+    Molecule lenient;
+    smiles("c1ccccc1.c1ccccc1.c1ccccc1", lenient);
+    lenient.setIgnoreBadValenceFlag(true);
+    EXPECT_TRUE(linesWith(save(lenient), "M  STY").empty());
+}
+
 // ---- time stamps ----
 
 TEST(MolfileSaverTest, ConcurrentSavesStampTheirOwnDates)

@@ -183,6 +183,10 @@ TEST(SmilesSaverText, AtomAndBondForms)
         // An aromatic bond outside a ring is written, and so is one that
         // lies on no ring of aromatic bonds between lower-case atoms.
         {"c:c", "c:c"},
+        // An aromatic carbon without the hydrogen a reader would give it.
+        {"c1cc[c]cc1", "[c]"},
+        {"[c]1ccc2ccccc2c1", "[c]"},
+        {"[H]c1cc[c]cc1", "[c]"},
         {"c1cc=cc1", "c1:c:c=c:c:1"},
         // Ten bonds at R-sites move the high range down to 89.
         {"C([*:1])C([*:1])C([*:1])C([*:1])C([*:1])C([*:1])C([*:1])C([*:1])C([*:1])C[*:1]",
@@ -193,6 +197,29 @@ TEST(SmilesSaverText, AtomAndBondForms)
         SCOPED_TRACE(c.input);
         std::string text = roundTrip(c.input);
         EXPECT_NE(std::string::npos, text.find(c.fragment)) << text;
+    }
+}
+
+// A drawn hydrogen atom that the writer leaves out counts as one of the
+// carbon's hydrogens: benzene stays unbracketed, the ring radical does not.
+TEST(SmilesSaverText, LeftOutHydrogensOfAromaticCarbons)
+{
+    struct Case
+    {
+        const char* input;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"[H]c1ccccc1", "c1ccccc1"},
+        {"[H]c1cc[c]cc1", "c1cc[c]cc1"},
+        {"[H]c1ccccc1[H]", "c1ccccc1"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.input);
+        Molecule mol;
+        load(c.input, mol);
+        EXPECT_EQ(c.output, save(mol, [](SmilesSaver& saver) { saver.ignore_hydrogens = true; }));
     }
 }
 

@@ -23,6 +23,20 @@ bool exactMatch(const char* query_smiles, const char* target_smiles, int flags)
     return matcher.find();
 }
 
+// As the exact search prepares both sides: aromatic hydrogens restored
+// from a Kekule form where the text does not give them.
+bool checkedExactMatch(const char* query_smiles, const char* target_smiles, int flags)
+{
+    Molecule query, target;
+    loadMolecule(query_smiles, query);
+    loadMolecule(target_smiles, target);
+    Molecule::checkForConsistency(query);
+    Molecule::checkForConsistency(target);
+    MoleculeExactMatcher matcher(query, target);
+    matcher.flags = flags;
+    return matcher.find();
+}
+
 } // namespace
 
 TEST(ExactMatcherTest, ParseConditions)
@@ -102,6 +116,60 @@ TEST(ExactMatcherTest, Conditions)
         SCOPED_TRACE(std::string(c.query) + " / " + c.target + " flags " + std::to_string(c.flags));
         EXPECT_EQ(c.expected, exactMatch(c.query, c.target, c.flags));
     }
+}
+
+// With ELE every atom must carry as many hydrogens on both sides, so that a
+// match keeps the gross formula: also an aromatic atom whose valence the
+// element rules leave open (a ring radical, a nitrogen written without its
+// hydrogen), and a hydrogen on another ring nitrogen.
+TEST(ExactMatcherTest, HydrogensOfEachAtom)
+{
+    struct Case
+    {
+        const char* query;
+        const char* target;
+        int flags;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"c1cc[nH]c1", "c1cc[n]c1", 15, false},
+        {"c1cc[n]c1", "c1cc[nH]c1", 1, false},
+        {"c1cc[nH]c1", "c1cc[n]c1", 0, true},
+        {"c1cc[nH]c1", "c1cc[n]c1", 14, true},
+        {"c1ccccc1", "c1cc[c]cc1", 15, false},
+        {"c1cc[c]cc1", "c1cc[c]cc1", 15, true},
+        {"c1cc[nH+]cc1", "c1cc[n+]cc1", 15, false},
+        {"c1ccc2[nH]ccc2c1", "c1ccc2[n]ccc2c1", 15, false},
+        {"c1cc[cH-]c1", "c1cc[c-]c1", 15, false},
+        {"c1nc[nH]c1", "c1[n]c[n]c1", 15, false},
+        {"Cc1c[nH]cn1", "Cc1cnc[nH]1", 15, false},
+        // One structure, whatever its spelling or drawn hydrogens.
+        {"c1cc[nH]c1", "C1=CNC=C1", 15, true},
+        {"[H]n1cccc1", "c1cc[nH]c1", 15, true},
+        {"[H]c1cc[nH]c1", "c1cc[nH]c1", 15, true},
+        {"Cc1c[nH]cn1", "CC1=CNC=N1", 15, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.query) + " / " + c.target + " flags " + std::to_string(c.flags));
+        EXPECT_EQ(c.expected, checkedExactMatch(c.query, c.target, c.flags));
+    }
+    // A ring nitrogen whose hydrogens are not restored yet has no count to
+    // compare: it is left to the valences, as before any restoring.
+    EXPECT_TRUE(exactMatch("Cc1c[nH]cn1", "CC1=CNC=N1", 15));
+}
+
+// The shared atom equality leaves hydrogens to the whole-molecule match: a
+// fragment's atom has more of them than in the whole.
+TEST(ExactMatcherTest, AtomEqualityLeavesHydrogensOut)
+{
+    Molecule ethane, propane;
+    loadMolecule("CC", ethane);
+    loadMolecule("CCC", propane);
+    EXPECT_TRUE(MoleculeExactMatcher::matchAtoms(ethane, propane, 0, 1, 15));
+    EXPECT_FALSE(MoleculeExactMatcher::matchHydrogens(ethane, propane, 0, 1, 15));
+    EXPECT_TRUE(MoleculeExactMatcher::matchHydrogens(ethane, propane, 0, 1, 14));
+    EXPECT_TRUE(MoleculeExactMatcher::matchHydrogens(ethane, propane, 0, 0, 15));
 }
 
 TEST(ExactMatcherTest, StereoBothWays)

@@ -698,6 +698,21 @@ TEST(MoleculeHydrogenWriting, ShouldWriteHCount)
     EXPECT_TRUE(Molecule::shouldWriteHCount(mol, 0));
     EXPECT_FALSE(Molecule::shouldWriteHCount(mol, 2));
 
+    // An aromatic carbon with the count its neighbours imply goes
+    // unwritten; one without its hydrogen (a ring radical), or with one
+    // beside three neighbours, is written. A drawn hydrogen atom that the
+    // writer leaves out counts as a hydrogen, not as a neighbour.
+    buildAromaticRing(mol, "C");
+    EXPECT_FALSE(Molecule::shouldWriteHCount(mol, 0));
+    mol.setImplicitH(0, 0);
+    EXPECT_TRUE(Molecule::shouldWriteHCount(mol, 0));
+    mol.addBond(0, mol.addAtom(1), 1);
+    EXPECT_FALSE(Molecule::shouldWriteHCount(mol, 0));
+    EXPECT_FALSE(Molecule::shouldWriteHCountEx(mol, 0, 1));
+    mol.addBond(1, mol.addAtom(6), 1);
+    mol.setImplicitH(1, 1);
+    EXPECT_TRUE(Molecule::shouldWriteHCount(mol, 1));
+
     buildCentre(mol, "C", 0, {1, 1, 1});
     EXPECT_FALSE(Molecule::shouldWriteHCount(mol, 0));
     mol.setImplicitH(0, 0);

@@ -81,6 +81,13 @@ TEST(ReactionExactMatcherTest, Cases)
         {"C/C=C/C>>C", "C/C=C\\C>>C", ALL, false},
         {"C/C=C/C>>C", "C/C=C\\C>>C", 3, true},
         {"C[C@H](N)O>>C", "C[C@H](N)O>>C", ALL, true},
+        // Hydrogens of aromatic atoms whose valence is open: with ELE a
+        // ring radical or a nitrogen without its hydrogen is another
+        // molecule.
+        {"c1ccccc1>>C", "c1cc[c]cc1>>C", ALL, false},
+        {"C>>c1cc[nH]c1", "C>>c1cc[n]c1", ALL, false},
+        {"C>>c1cc[nH]c1", "C>>c1cc[n]c1", 0, true},
+        {"C>>c1cc[nH]c1", "C>>C1=CNC=C1", ALL, true},
     };
     for (const Case& c : cases)
     {

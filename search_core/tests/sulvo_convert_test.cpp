@@ -103,6 +103,12 @@ TEST(SulvoConvert, OneCanonicalTextPerStructure)
         // An aromatic carbon whose count cannot be computed gets the count
         // a reader gives a plain "c".
         {"C1C(O):2cc21", "Oc12Cc:1C2", "O[c]12Cc:1C2"},
+        // Aromatic atoms without the hydrogens their drawing implies keep
+        // their counts.
+        {"c1cc[c]cc1", "[c]1ccccc1", "c1cccc[c]1"},
+        {"[c]1ccc2ccccc2c1", "c1ccc2c[c]ccc2c1", "c1[c]ccc2ccccc21"},
+        {"c1cc[n]c1", "[n]1cccc1", "c1ccc[n]1"},
+        {"c1cc[c-]c1", "[c-]1cccc1", "[c-]1cccc1"},
     };
     for (const Case& c : cases)
     {
@@ -111,6 +117,25 @@ TEST(SulvoConvert, OneCanonicalTextPerStructure)
         EXPECT_EQ(c.canonical, smiles(c.other_spelling, 1));
         EXPECT_EQ(c.canonical, smiles(c.canonical, 1));
     }
+}
+
+// Written aromatic bonds at an atom whose valence no rule gives have no
+// reading: canonical SMILES refuses them with the structure check's own
+// message, where its text would read back as another structure. The plain
+// SMILES writes the bonds as given.
+TEST(SulvoConvert, CanonicalTextRefusesAromaticBondsWithoutAReading)
+{
+    ConfiguredSession session;
+    for (const char* input : {"s1=cc=c1", "[se]1=cc=c1"})
+    {
+        SCOPED_TRACE(input);
+        std::string problem = text(sulvoCheckMolecule(input, (int)strlen(input)));
+        EXPECT_NE(std::string::npos, problem.find("can not calculate valence of S")) << problem;
+        EXPECT_EQ(nullptr, sulvoSMILES(input, (int)strlen(input), 1));
+        EXPECT_EQ(problem, coreError());
+        EXPECT_NE("", smiles(input, 0));
+    }
+    EXPECT_EQ("C1=CC=S1", smiles("C1=CC=S1", 1));
 }
 
 TEST(SulvoConvert, MolfileOfSmiles)
