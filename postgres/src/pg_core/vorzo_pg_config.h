@@ -99,8 +99,10 @@ public:
     // records of two forms. Form 2: written aromatic bonds are kekulized
     // before the model aromatizes. Form 3: a ring system whose only Kekule
     // form is quinoid is stored as that form, and reaction records keep the
-    // configuration of ring double bonds.
-    static constexpr int CURRENT_RECORD_FORM = 3;
+    // configuration of ring double bonds. Form 4: a ring system written
+    // aromatic whose Kekule forms the model all takes alike is stored with
+    // that verdict.
+    static constexpr int CURRENT_RECORD_FORM = 4;
     // Stores the current form (every build does).
     void setCurrentRecordForm();
     // The stored form; 1 for a configuration without the key (indexes
