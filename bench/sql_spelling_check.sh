@@ -13,7 +13,10 @@
 # searches) runs first over the same pairs. Needs the extension installed
 # (cmake --install) and a build (BUILD_DIR, default build/).
 #
-#   bench/sql_spelling_check.sh [SMILES_FILE]
+# A file ending in .tsv is taken as the pairs themselves (id, aromatic and
+# Kekule spelling, as bench/quinoid_pairs.py writes them).
+#
+#   bench/sql_spelling_check.sh [SMILES_FILE | PAIRS_TSV]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -22,7 +25,11 @@ trap pg_cluster_stop EXIT
 pg_cluster_start
 
 pairs=$PG_CLUSTER_DIR/pairs.tsv
-/usr/bin/python3 "$root/bench/spelling_pairs.py" "${1:-/usr/share/RDKit/Data/NCI/first_5K.smi}" "$pairs"
+input=${1:-/usr/share/RDKit/Data/NCI/first_5K.smi}
+case $input in
+  *.tsv) cp "$input" "$pairs" ;;
+  *) /usr/bin/python3 "$root/bench/spelling_pairs.py" "$input" "$pairs" ;;
+esac
 [ "$(id -u)" -eq 0 ] && chown postgres: "$pairs"
 echo "== the core: $build/bench/spelling_check"
 "$build/bench/spelling_check" "$pairs"
