@@ -691,16 +691,13 @@ bool MoleculeAromatizer::_formsAgree(Molecule& molecule, const AromaticityOption
     POOLED_LOCAL(Array<int>, atoms);
     POOLED_LOCAL(Array<int>, ring_bonds);
     POOLED_LOCAL(Array<int>, first);
-    atoms.clear();
     for (int v = molecule.vertexBegin(); v != molecule.vertexEnd(); v = molecule.vertexNext(v))
         if (system_of_atom[v] == system)
             atoms.push(v);
-    ring_bonds.clear();
     for (int e = molecule.edgeBegin(); e != molecule.edgeEnd(); e = molecule.edgeNext(e))
         if (system_of_atom[molecule.getEdge(e).beg] == system && molecule.getBondTopology(e) == BOND_TOPOLOGY_RING)
             ring_bonds.push(e);
 
-    first.clear();
     CancellationHandler* handler = getCancellationHandler();
     bool agree = true;
     for (int k = 0; k < forms.size() && agree; k++)
