@@ -16,7 +16,10 @@
 # file. Needs the extension installed (cmake --install) and a build
 # (BUILD_DIR, default build/).
 #
-#   bench/sql_spelling_check.sh [SMILES_FILE]
+# A file ending in .tsv is taken as the pairs themselves (id, aromatic and
+# Kekule spelling, as bench/quinoid_pairs.py writes them).
+#
+#   bench/sql_spelling_check.sh [SMILES_FILE | PAIRS_TSV]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -27,12 +30,23 @@ pg_cluster_start
 smiles_file=${1:-/usr/share/RDKit/Data/NCI/first_5K.smi}
 pairs=$PG_CLUSTER_DIR/pairs.tsv
 structures=$PG_CLUSTER_DIR/structures.tsv
-/usr/bin/python3 "$root/bench/spelling_pairs.py" "$smiles_file" "$pairs"
-# Each structure of the file with its line number.
-awk 'NF > 0 { printf "%d\t%s\n", NR, $1 }' "$smiles_file" >"$structures"
+# The pairs, and each structure with a number of its own: the lines of a
+# SMILES file, or the aromatic spellings of a file of pairs.
+case $smiles_file in
+  *.tsv)
+    cp "$smiles_file" "$pairs"
+    awk -F '\t' 'NF > 1 { printf "%d\t%s\n", NR, $2 }' "$smiles_file" >"$structures"
+    core_structures=()
+    ;;
+  *)
+    /usr/bin/python3 "$root/bench/spelling_pairs.py" "$smiles_file" "$pairs"
+    awk 'NF > 0 { printf "%d\t%s\n", NR, $1 }' "$smiles_file" >"$structures"
+    core_structures=("$smiles_file")
+    ;;
+esac
 [ "$(id -u)" -eq 0 ] && chown postgres: "$pairs" "$structures"
 echo "== the core: $build/bench/spelling_check"
-"$build/bench/spelling_check" "$pairs" 20 "$smiles_file"
+"$build/bench/spelling_check" "$pairs" 20 "${core_structures[@]}"
 echo
 echo "== SQL ($(wc -l <"$pairs") pairs)"
 

@@ -58,6 +58,42 @@ namespace
         return true;
     }
 
+    // Ring systems weighed form by form have at most this many Kekule forms.
+    const int FORMS_LIMIT = 64;
+
+    // Numbers the ring systems of the molecule from 0: atoms joined through
+    // ring bonds, fused or spiro, share a number; an atom on no ring bond
+    // gets -1. Returns the number of systems.
+    int findRingSystems(Molecule& molecule, Array<int>& system_of_atom)
+    {
+        system_of_atom.clear_resize(molecule.vertexEnd());
+        system_of_atom.fffill();
+        Array<int> stack;
+        int systems = 0;
+        for (int start = molecule.vertexBegin(); start != molecule.vertexEnd(); start = molecule.vertexNext(start))
+        {
+            if (system_of_atom[start] != -1 || !molecule.vertexInRing(start))
+                continue;
+            system_of_atom[start] = systems;
+            stack.push(start);
+            while (stack.size() > 0)
+            {
+                int atom = stack.pop();
+                const Vertex& vertex = molecule.getVertex(atom);
+                for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
+                {
+                    int nei = vertex.neiVertex(i);
+                    if (system_of_atom[nei] != -1 || molecule.getBondTopology(vertex.neiEdge(i)) != BOND_TOPOLOGY_RING)
+                        continue;
+                    system_of_atom[nei] = systems;
+                    stack.push(nei);
+                }
+            }
+            systems++;
+        }
+        return systems;
+    }
+
     // Replaces the bond-order constraints of a query bond with one order,
     // keeping its other constraints.
     void setQueryBondOrder(QueryMolecule& query, int bond, int order)
@@ -545,38 +581,152 @@ bool MoleculeAromatizer::aromatizeBondsFromKekule(Molecule& molecule, const Arom
     kekulized.clear_resize(molecule.edgeEnd());
     for (int e = molecule.edgeBegin(); e != molecule.edgeEnd(); e = molecule.edgeNext(e))
         kekulized[e] = molecule.getBondOrder(e);
+    bool changed = aromatizeBonds(molecule, options);
+    for (int e = molecule.edgeBegin(); e != molecule.edgeEnd() && consistent; e = molecule.edgeNext(e))
+        consistent = (molecule.getBondOrder(e) == BOND_AROMATIC) == (confirmed[e] == 1);
     if (consistent)
-    {
-        bool changed = aromatizeBonds(molecule, options);
-        for (int e = molecule.edgeBegin(); e != molecule.edgeEnd() && consistent; e = molecule.edgeNext(e))
-            consistent = (molecule.getBondOrder(e) == BOND_AROMATIC) == (confirmed[e] == 1);
-        if (consistent)
-            return changed;
-    }
-    _restoreWrittenBondsUnlessOneForm(molecule, written, kekulized, kekule);
+        return changed;
+    _settleRingSystems(molecule, written, confirmed, kekulized, options, kekule);
     return aromatizeBonds(molecule, options);
 }
 
 // Where the model takes the Kekule form otherwise than the written bonds,
-// the Kekule spelling of a group with one form is that form: it decides,
-// so that both spellings end alike (a fused ring whose only form is
-// quinoid loses the aromatic bonds it was written with). A group without a
-// form, or with forms the model takes differently (the result would hang on
-// the form the atom order picks), keeps the bonds as written.
-void MoleculeAromatizer::_restoreWrittenBondsUnlessOneForm(Molecule& molecule, const Array<int>& written,
-                                                           const Array<int>& kekulized, const AromaticityOptions& kekule)
+// each ring system is settled on its own: which of its bonds the model
+// takes as aromatic hangs on the orders of its own bonds alone. A system
+// whose every Kekule form the model takes alike (the same bonds aromatic,
+// the same orders on the others) takes that verdict, the one each Kekule
+// spelling of it gets: a fused ring whose forms are all quinoid loses the
+// aromatic bonds it was written with. Where the forms disagree, the result
+// would hang on the form the atom order picks: the system keeps its bonds
+// as written, but for a group with only one form, which takes that form.
+// So does a system with a group without a form or with more than
+// FORMS_LIMIT forms (their number grows exponentially with the system).
+// A system in which the model confirms every written aromatic bond, and
+// its verdict on the Kekule form found is the same, ends alike either way
+// and is not weighed.
+// On entry the molecule holds the model's verdict on that form.
+void MoleculeAromatizer::_settleRingSystems(Molecule& molecule, const Array<int>& written, const Array<int>& confirmed,
+                                            const Array<int>& kekulized, const AromaticityOptions& options,
+                                            const AromaticityOptions& kekule)
 {
+    POOLED_LOCAL(Array<int>, system_of_atom);
+    POOLED_LOCAL(Array<int>, part);
+    POOLED_LOCAL(Array<char>, weighed);
+    int systems = findRingSystems(molecule, system_of_atom);
+    weighed.clear_resize(systems);
+    weighed.zerofill();
+    for (int e = molecule.edgeBegin(); e != molecule.edgeEnd(); e = molecule.edgeNext(e))
+    {
+        int system = system_of_atom[molecule.getEdge(e).beg];
+        if (system < 0 || molecule.getBondTopology(e) != BOND_TOPOLOGY_RING)
+            continue;
+        bool aromatic = molecule.getBondOrder(e) == BOND_AROMATIC;
+        if ((written[e] == BOND_AROMATIC && confirmed[e] == 0) || aromatic != (confirmed[e] == 1))
+            weighed[system] = 1;
+    }
+
     for (int e = molecule.edgeBegin(); e != molecule.edgeEnd(); e = molecule.edgeNext(e))
         if (molecule.getBondOrder(e) != written[e])
             molecule.setBondOrder(e, written[e], true);
+    POOLED_LOCAL(Array<int>, aromatic_bonds);
+    part.clear_resize(molecule.edgeEnd());
+    part.fffill();
+    aromatic_bonds.clear_resize(systems);
+    aromatic_bonds.zerofill();
+    for (int e = molecule.edgeBegin(); e != molecule.edgeEnd(); e = molecule.edgeNext(e))
+    {
+        int system = system_of_atom[molecule.getEdge(e).beg];
+        if (written[e] != BOND_AROMATIC || system < 0 || !weighed[system])
+            continue;
+        part[e] = system;
+        aromatic_bonds[system]++;
+    }
+
+    // A system is settled only where its forms cover all of its written
+    // aromatic bonds (none touches an atom the groups leave out).
+    ObjArray<Array<int>> bonds;
+    ObjArray<ObjArray<Array<char>>> forms;
+    MoleculeDearomatizer::enumerateFormsByPart(molecule, kekule, FORMS_LIMIT + 1, part, systems, bonds, forms);
+    POOLED_LOCAL(Array<char>, settled);
+    settled.clear_resize(systems);
+    settled.zerofill();
+    bool open = false;
+    for (int s = 0; s < systems; s++)
+    {
+        if (!weighed[s])
+            continue;
+        int count = forms[s].size();
+        if (count > 0 && count <= FORMS_LIMIT && bonds[s].size() == aromatic_bonds[s])
+            settled[s] = _formsAgree(molecule, options, system_of_atom, s, bonds[s], forms[s]) ? 1 : 0;
+        if (!settled[s])
+            open = true;
+    }
+
     POOLED_LOCAL(Array<char>, unique);
+    unique.clear_resize(molecule.edgeEnd());
+    unique.zerofill();
+    if (open)
     {
         Dearomatizer dearomatizer(molecule, nullptr, kekule);
         dearomatizer.markGroupsWithOneForm(unique);
     }
     for (int e = molecule.edgeBegin(); e != molecule.edgeEnd(); e = molecule.edgeNext(e))
-        if (unique[e] != 0 && kekulized[e] != written[e])
+    {
+        if (kekulized[e] == written[e])
+            continue;
+        int system = system_of_atom[molecule.getEdge(e).beg];
+        if (unique[e] != 0 || (system >= 0 && settled[system]))
             molecule.setBondOrder(e, kekulized[e], true);
+    }
+}
+
+// Whether the model takes every form of one ring system alike: the same
+// bonds of the system aromatic, the same orders on the others. The model
+// runs over the system's atoms alone, as every cycle through them lies in
+// the system. The system's bonds are written aromatic again after each form.
+bool MoleculeAromatizer::_formsAgree(Molecule& molecule, const AromaticityOptions& options,
+                                     const Array<int>& system_of_atom, int system, const Array<int>& bonds,
+                                     const ObjArray<Array<char>>& forms)
+{
+    POOLED_LOCAL(Array<int>, atoms);
+    POOLED_LOCAL(Array<int>, ring_bonds);
+    POOLED_LOCAL(Array<int>, first);
+    for (int v = molecule.vertexBegin(); v != molecule.vertexEnd(); v = molecule.vertexNext(v))
+        if (system_of_atom[v] == system)
+            atoms.push(v);
+    for (int e = molecule.edgeBegin(); e != molecule.edgeEnd(); e = molecule.edgeNext(e))
+        if (system_of_atom[molecule.getEdge(e).beg] == system && molecule.getBondTopology(e) == BOND_TOPOLOGY_RING)
+            ring_bonds.push(e);
+
+    CancellationHandler* handler = getCancellationHandler();
+    bool agree = true;
+    for (int k = 0; k < forms.size() && agree; k++)
+    {
+        if (handler != nullptr && handler->isCancelled())
+        {
+            const char* message = handler->cancelledRequestMessage();
+            throw Dearomatizer::TimeoutException("%s", message != nullptr ? message : "");
+        }
+        for (int i = 0; i < bonds.size(); i++)
+            molecule.setBondOrder(bonds[i], forms[k][i], true);
+        MoleculeAromatizer aromatizer(molecule, options);
+        // The labels of atoms outside the system stay -1: no cycle enters them.
+        for (int i = 0; i < atoms.size(); i++)
+            aromatizer._pi_electrons[atoms[i]] = aromatizer._getPiLabel(atoms[i]);
+        aromatizer.aromatize();
+        for (int i = 0; i < ring_bonds.size() && agree; i++)
+        {
+            int e = ring_bonds[i];
+            int verdict = aromatizer.isBondAromatic(e) ? BOND_AROMATIC : molecule.getBondOrder(e);
+            if (k == 0)
+                first.push(verdict);
+            else
+                agree = first[i] == verdict;
+        }
+        for (int i = 0; i < bonds.size(); i++)
+            molecule.setBondOrder(bonds[i], BOND_AROMATIC, true);
+    }
+    return agree;
 }
 
 void MoleculeAromatizer::kekuleForms(Molecule& molecule, const AromaticityOptions& options, int limit,

@@ -16,6 +16,7 @@ class BaseMolecule;
 class Graph;
 class Molecule;
 class QueryMolecule;
+template <typename T> class ObjArray;
 
 struct AromaticityOptions
 {
@@ -154,12 +155,14 @@ public:
     // an aromatic and a Kekule spelling of one structure end with the same
     // bonds. The aromatic atoms' hydrogens are restored first (an ambiguous
     // placement is an error). Where the Kekule form does not aromatize to
-    // what the model confirms in the written bonds, a group with one Kekule
-    // form takes the model's verdict on that form (a fused ring whose only
-    // form is quinoid is not aromatic) and the other groups keep their
-    // bonds as written. The bonds stay as written (aromatizeBonds alone)
-    // where a count stays unknown, and for an aromatic bond outside rings
-    // or a molecule with R-groups.
+    // what the model confirms in the written bonds, each ring system is
+    // settled on its own: one whose Kekule forms the model all takes alike
+    // takes that verdict (a fused ring whose forms are all quinoid is not
+    // aromatic); one whose forms the model takes differently, or that has
+    // too many to weigh, keeps its bonds as written, but for a group with
+    // one Kekule form, which takes it. The bonds stay as written
+    // (aromatizeBonds alone) where a count stays unknown, and for an
+    // aromatic bond outside rings or a molecule with R-groups.
     static bool aromatizeBondsFromKekule(Molecule& molecule, const AromaticityOptions& options);
     // Copies of the molecule, each written Kekule in one Kekule form of its
     // aromatic bonds, with the hydrogen counts of the aromatic atoms; at
@@ -192,8 +195,11 @@ protected:
 private:
     static _LocalVariablesPool& _getLocalPool(_LocalVariablesPoolAutoRelease& guard);
     static bool _setAromaticBonds(Molecule& molecule, const MoleculeAromatizer& aromatizer);
-    static void _restoreWrittenBondsUnlessOneForm(Molecule& molecule, const Array<int>& written,
-                                                  const Array<int>& kekulized, const AromaticityOptions& kekule);
+    static void _settleRingSystems(Molecule& molecule, const Array<int>& written, const Array<int>& confirmed,
+                                   const Array<int>& kekulized, const AromaticityOptions& options,
+                                   const AromaticityOptions& kekule);
+    static bool _formsAgree(Molecule& molecule, const AromaticityOptions& options, const Array<int>& system_of_atom,
+                            int system, const Array<int>& bonds, const ObjArray<Array<char>>& forms);
 };
 
 // Aromatizer of a query: each atom gets a range of pi electrons, since its

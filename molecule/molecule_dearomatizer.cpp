@@ -160,11 +160,6 @@ bool MoleculeDearomatizer::kekuleConnectivity(Molecule& molecule, Array<int>& co
     return result;
 }
 
-// A depth-first walk over the bonds: each is fixed double, then single,
-// where the bonds fixed before it allow; the matcher keeps a form that
-// agrees with every fix, so each walk down reaches a form. An explicit
-// stack of positions: the bonds of a large query do not deepen the call
-// stack.
 void MoleculeDearomatizer::enumerateForms(Molecule& molecule, const AromaticityOptions& options, int limit,
                                           Array<int>& bonds, ObjArray<Array<char>>& forms)
 {
@@ -186,6 +181,62 @@ void MoleculeDearomatizer::enumerateForms(Molecule& molecule, const AromaticityO
         return;
 
     DearomatizationMatcher matcher(storage, molecule, nullptr);
+    _walkForms(matcher, bonds, limit, forms);
+}
+
+void MoleculeDearomatizer::enumerateFormsByPart(Molecule& molecule, const AromaticityOptions& options, int limit,
+                                                const Array<int>& part, int parts, ObjArray<Array<int>>& bonds,
+                                                ObjArray<ObjArray<Array<char>>>& forms)
+{
+    bonds.clear();
+    forms.clear();
+    for (int p = 0; p < parts; p++)
+    {
+        bonds.push();
+        forms.push();
+    }
+    if (limit <= 0 || parts <= 0)
+        return;
+    DearomatizationsStorage storage;
+    _enumerate(molecule, options, storage);
+    POOLED_LOCAL(Array<char>, formless);
+    formless.clear_resize(parts);
+    formless.zerofill();
+    for (int g = 0; g < storage.getGroupsCount(); g++)
+    {
+        const int* group_bonds = storage.getGroupBonds(g);
+        bool has_form = storage.getGroupDearomatizationsCount(g) > 0;
+        for (int i = 0; i < storage.getGroupBondsCount(g); i++)
+        {
+            int p = part[group_bonds[i]];
+            if (p < 0)
+                continue;
+            if (!has_form)
+                formless[p] = 1;
+            bonds[p].push(group_bonds[i]);
+        }
+    }
+
+    // One matcher serves every part: the parts hold other groups, whose
+    // forms do not depend on each other.
+    DearomatizationMatcher matcher(storage, molecule, nullptr);
+    for (int p = 0; p < parts; p++)
+    {
+        if (formless[p])
+            bonds[p].clear();
+        else if (bonds[p].size() > 0)
+            _walkForms(matcher, bonds[p], limit, forms[p]);
+    }
+}
+
+// A depth-first walk over the bonds: each is fixed double, then single,
+// where the bonds fixed before it allow; the matcher keeps a form that
+// agrees with every fix, so each walk down reaches a form. An explicit
+// stack of positions: the bonds of a large query do not deepen the call
+// stack. The matcher is left with none of the bonds fixed.
+void MoleculeDearomatizer::_walkForms(DearomatizationMatcher& matcher, const Array<int>& bonds, int limit,
+                                      ObjArray<Array<char>>& forms)
+{
     CancellationHandler* handler = getCancellationHandler();
     POOLED_LOCAL(Array<char>, tried);
     POOLED_LOCAL(Array<char>, orders);
@@ -206,7 +257,11 @@ void MoleculeDearomatizer::enumerateForms(Molecule& molecule, const AromaticityO
         {
             forms.push().copy(orders);
             if (forms.size() >= limit)
+            {
+                while (depth > 0)
+                    matcher.unfixBond(bonds[--depth]);
                 return;
+            }
             matcher.unfixBond(bonds[--depth]);
             continue;
         }

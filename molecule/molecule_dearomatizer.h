@@ -10,6 +10,7 @@ namespace tarvic
 {
 
 class Molecule;
+class DearomatizationMatcher;
 class DearomatizationsStorage;
 struct AromaticityOptions;
 
@@ -39,6 +40,17 @@ public:
     // hydrogen counts; the molecule is left as it is.
     static void enumerateForms(Molecule& molecule, const AromaticityOptions& options, int limit, Array<int>& bonds,
                                ObjArray<Array<char>>& forms);
+    // The Kekule forms of chosen aromatic bonds part by part, for a caller
+    // that weighs each part's forms on their own: part (indexed by bond)
+    // names the part, 0 to parts - 1, of each aromatic bond to enumerate, -1
+    // for one left out, and each part must hold whole groups. bonds[p]
+    // receives the part's bonds and forms[p] their orders in each of at
+    // most limit forms, as enumerateForms gives them; a part that holds a
+    // group without a form gets neither. The aromatic atoms must have their
+    // hydrogen counts; the molecule is left as it is.
+    static void enumerateFormsByPart(Molecule& molecule, const AromaticityOptions& options, int limit,
+                                     const Array<int>& part, int parts, ObjArray<Array<int>>& bonds,
+                                     ObjArray<ObjArray<Array<char>>>& forms);
 
     MoleculeDearomatizer(Molecule& molecule, DearomatizationsStorage& storage);
 
@@ -50,6 +62,8 @@ private:
     static void _enumerate(Molecule& molecule, const AromaticityOptions& options, DearomatizationsStorage& storage);
     static void _enumerateUncheckedIfNeeded(Molecule& molecule, const AromaticityOptions& options,
                                             DearomatizationsStorage& checked, DearomatizationsStorage& unchecked);
+    static void _walkForms(DearomatizationMatcher& matcher, const Array<int>& bonds, int limit,
+                           ObjArray<Array<char>>& forms);
     static bool _formConnectivity(Molecule& molecule, const AromaticityOptions& options, Array<int>& connectivity);
     int _getUncheckedForm(int group);
     void _addFormConnectivity(DearomatizationsStorage& storage, int group, int form, Array<int>& connectivity);

@@ -659,6 +659,86 @@ TEST(MoleculeDearomatizerTest, EnumeratesEveryForm)
     }
 }
 
+// The forms of chosen bonds part by part, each part (here: each component
+// of the molecule, or none where the part is -1) on its own: a part of two
+// groups has the product of their forms; a part that holds a group without
+// a form has neither bonds nor forms; a part cut at the limit leaves the
+// parts after it whole. Each form written into the molecule reads back
+// consistent.
+TEST(MoleculeDearomatizerTest, EnumeratesFormsByPart)
+{
+    const struct
+    {
+        const char* smiles;
+        int limit;
+        std::vector<int> part_of_component;
+        std::vector<int> forms;
+    } cases[] = {
+        {"c1ccc2ccccc2c1.c1ccccc1", 16, {0, 1}, {3, 2}},
+        {"c1ccc2ccccc2c1.c1ccccc1", 16, {1, -1}, {0, 3}},
+        // Biphenylene written with single bonds in the four-ring: two
+        // groups, one part.
+        {"c1ccc2c(c1)-c1ccccc1-2", 16, {0}, {4}},
+        {"[cH]1[cH][cH][cH][cH]1.c1ccccc1", 16, {0, 1}, {0, 2}},
+        {"c1ccc2cc3ccccc3cc2c1.c1ccc2ccccc2c1", 2, {0, 1}, {2, 2}},
+        {"c1ccc2cc3ccccc3cc2c1.c1ccc2ccccc2c1", 0, {0, 1}, {0, 0}},
+        {"C1CCCCC1", 16, {0}, {0}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.smiles) + " limit " + std::to_string(c.limit));
+        Molecule mol;
+        BufferScanner scanner(c.smiles);
+        SmilesLoader(scanner).loadMolecule(mol);
+        errorOf([&] { mol.restoreAromaticHydrogens(true); });
+        int parts = (int)c.forms.size();
+        Array<int> part;
+        part.clear_resize(mol.edgeEnd());
+        part.fffill();
+        std::vector<int> aromatic(parts, 0);
+        for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+        {
+            if (mol.getBondOrder(e) != 4)
+                continue;
+            part[e] = c.part_of_component[mol.vertexComponent(mol.getEdge(e).beg)];
+            if (part[e] >= 0)
+                aromatic[part[e]]++;
+        }
+        std::vector<int> before = bondOrders(mol);
+
+        ObjArray<Array<int>> bonds;
+        ObjArray<ObjArray<Array<char>>> found;
+        MoleculeDearomatizer::enumerateFormsByPart(mol, noCheck(), c.limit, part, parts, bonds, found);
+        ASSERT_EQ(parts, found.size());
+        ASSERT_EQ(parts, bonds.size());
+        EXPECT_EQ(before, bondOrders(mol));
+        for (int p = 0; p < parts; p++)
+        {
+            SCOPED_TRACE("part " + std::to_string(p));
+            EXPECT_EQ(c.forms[p], found[p].size());
+            if (found[p].size() > 0)
+            {
+                EXPECT_EQ(aromatic[p], bonds[p].size());
+            }
+            for (int i = 0; i < bonds[p].size(); i++)
+                EXPECT_EQ(p, part[bonds[p][i]]);
+            std::vector<std::string> seen;
+            for (int k = 0; k < found[p].size(); k++)
+            {
+                ASSERT_EQ(bonds[p].size(), found[p][k].size());
+                std::string orders(found[p][k].ptr(), found[p][k].size());
+                EXPECT_EQ(seen.end(), std::find(seen.begin(), seen.end(), orders)) << k;
+                seen.push_back(orders);
+                Molecule form;
+                form.clone_KeepIndices(mol, 0);
+                for (int i = 0; i < bonds[p].size(); i++)
+                    form.setBondOrder(bonds[p][i], found[p][k][i], true);
+                EXPECT_EQ("no error", errorOf([&] { Molecule::checkForConsistency(form); })) << k;
+            }
+        }
+    }
+}
+
 TEST(MoleculeDearomatizerTest, SameResultsOnManyThreads)
 {
     auto run = [](std::vector<int>& out) {

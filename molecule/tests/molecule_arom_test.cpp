@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "base/cancellation_handler.h"
+#include "base/tests/cancel_at_poll.h"
 #include "formats/smiles_loader.h"
 #include "io/scanner.h"
 #include "molecule/molecule.h"
@@ -426,11 +428,8 @@ namespace
 
     // "aromatic A double D" of a SMILES text after aromatizeBondsFromKekule,
     // or the error it raises.
-    std::string bondsFromKekule(const char* smiles)
+    std::string bondsFromKekule(Molecule& mol)
     {
-        Molecule mol;
-        BufferScanner scanner(smiles);
-        SmilesLoader(scanner).loadMolecule(mol);
         std::string error = test::errorOf(
             [&] { MoleculeAromatizer::aromatizeBondsFromKekule(mol, AromaticityOptions(AromaticityOptions::PLAIN)); });
         if (error != "no error")
@@ -440,6 +439,14 @@ namespace
             if (mol.getBondOrder(e) == 2)
                 doubles++;
         return "aromatic " + std::to_string(countAromaticBonds(mol)) + " double " + std::to_string(doubles);
+    }
+
+    std::string bondsFromKekule(const char* smiles)
+    {
+        Molecule mol;
+        BufferScanner scanner(smiles);
+        SmilesLoader(scanner).loadMolecule(mol);
+        return bondsFromKekule(mol);
     }
 
     TEST(MoleculeAromatizer, TheModelAloneDecidesWrittenAromaticRings)
@@ -463,10 +470,23 @@ namespace
             {"O=c1nc2ccccc2n[nH]1", "O=C1NN=C2C=CC=CC2=N1", "aromatic 0 double 5"},
             {"O=c1cc2ccccc2c[nH]1", "O=C1C=C2C=CC=CC2=CN1", "aromatic 0 double 5"},
             {"Cn1cnc2c(N)[nH]c(=O)nc21", "CN1C=NC2=C(N)NC(=O)N=C21", "aromatic 0 double 4"},
-            // Each group on its own: the phenyl ring, with two forms, stays
-            // aromatic beside the quinoid one.
+            // Ring systems with several Kekule forms, every one of which
+            // the model takes alike: the benzene ring of the one outer
+            // benzo ring or indole part stays aromatic, whichever form it
+            // has, and the quinoid rest takes its bonds.
+            {"O=c1nc2c(ccc3ccccc32)c[nH]1", "O=C1N=C2C(C=CC3=CC=CC=C32)=CN1", "aromatic 6 double 4"},
+            {"O=c1cc2ccc3ccccc3c2c[nH]1", "O=C1C=C2C=CC3=CC=CC=C3C2=CN1", "aromatic 6 double 4"},
+            {"O=c1nc2[nH]c3ccccc3c2n[nH]1", "O=C1N=C2NC3=C(C=CC=C3)C2=NN1", "aromatic 6 double 3"},
+            {"O=c1nc2[nH]c3ccccc3c2c[nH]1", "O=C1N=C2NC3=CC=CC=C3C2=CN1", "aromatic 6 double 3"},
+            // Each group and each ring system on its own: the phenyl ring,
+            // with two forms, stays aromatic beside the quinoid one, and
+            // the lactone ring of coumarin, which the model does not take
+            // as aromatic, takes its bonds beside a system the written
+            // bonds do not settle.
             {"O=c1nc2ccc(-c3ccccc3)cc2c[nH]1", "O=C1N=C2C=CC(C3=CC=CC=C3)=CC2=CN1", "aromatic 6 double 5"},
             {"O=c1nc2ccccc2c[nH]1.c1ccccc1", "O=C1N=C2C=CC=CC2=CN1.C1=CC=CC=C1", "aromatic 6 double 5"},
+            {"O=c1nc2c(ccc3ccccc32)c[nH]1.O=c1ccc2ccccc2o1", "O=C1N=C2C(C=CC3=CC=CC=C32)=CN1.O=C1C=CC2=CC=CC=C2O1",
+             "aromatic 12 double 6"},
             // Aromatic rings stay aromatic.
             {"c1ccc2[nH]ccc2c1", "C1=CC=C2NC=CC2=C1", "aromatic 10 double 0"},
         };
@@ -478,16 +498,73 @@ namespace
         }
 
         // What has no Kekule form, or no known hydrogens, keeps its bonds;
-        // so does a group with more than one form where the model takes
-        // the form found otherwise than the written bonds (the outer
-        // benzene ring has two); ambiguous hydrogens are an error, as for
-        // restoring them.
+        // so does a ring system whose forms the model takes differently:
+        // benzocyclobutadiene, alone and fused to the quinoid rings above,
+        // has forms in which the six-ring is benzene and one in which it
+        // is not (its Kekule spellings differ too). Beside it, another
+        // ring system is settled on its own. Ambiguous hydrogens are an
+        // error, as for restoring them.
         EXPECT_EQ("aromatic 5 double 0", bondsFromKekule("c1cccc1"));
-        EXPECT_EQ("aromatic 16 double 1", bondsFromKekule("O=c1nc2c(ccc3ccccc32)c[nH]1"));
+        EXPECT_EQ("aromatic 9 double 0", bondsFromKekule("c1ccc2ccc2c1"));
+        EXPECT_EQ("aromatic 6 double 1", bondsFromKekule("C1=CC=C2C=CC2=C1"));
+        EXPECT_EQ("aromatic 0 double 4", bondsFromKekule("C1=CC2=CC=C2C=C1"));
+        EXPECT_EQ("aromatic 19 double 1", bondsFromKekule("O=c1cc2ccc3cc4ccc4cc3c2c[nH]1"));
+        EXPECT_EQ("aromatic 15 double 4", bondsFromKekule("O=c1cc2ccc3ccccc3c2c[nH]1.c1ccc2ccc2c1"));
         EXPECT_EQ("aromatic 1 double 0", bondsFromKekule("c:c"));
         EXPECT_EQ("aromatic 7 double 0", bondsFromKekule("c1ccccnc1"));
         EXPECT_EQ("non-unique dearomatization: Dearomatization is not unique. Cannot restore hydrogens.",
                   bondsFromKekule("c1ncnc1"));
+    }
+
+    // The number of Kekule forms grows exponentially with a ring system:
+    // one with more than 64 is not weighed and keeps its written bonds,
+    // although the model would take all of its 72 forms alike (its Kekule
+    // spelling shows how). Its 21-form part on its own is weighed.
+    TEST(MoleculeAromatizer, RingSystemsWithTooManyFormsKeepTheirBonds)
+    {
+        const char* over = "O=c1cc2c(c[nH]1)c1c3c4ccc5ccccc5c4ccc3c3cc4ccccc4cc3c1c1ccc3cc4ccccc4cc3c21";
+        const char* over_kekule = "O=C1C=C2C(=CN1)C1=C3C4=CC=C5C=CC=CC5=C4C=CC3=C3C=C4C=CC=CC4=CC3=C1C1=CC=C3C=C4C=CC=CC4=CC3=C21";
+        EXPECT_EQ("aromatic 56 double 1", bondsFromKekule(over));
+        EXPECT_EQ("aromatic 47 double 3", bondsFromKekule(over_kekule));
+
+        const char* within = "O=c1cc2c3ccc4ccccc4c3c3ccc4cc5ccc6ccccc6c5cc4c3c2c[nH]1";
+        const char* within_kekule = "O=C1C=C2C3=CC=C4C=CC=CC4=C3C3=CC=C4C=C5C=CC6=CC=CC=C6C5=CC4=C3C2=CN1";
+        EXPECT_EQ(bondsFromKekule(within_kekule), bondsFromKekule(within));
+    }
+
+    // Weighing the forms polls the session's cancellation handler: a
+    // cancellation at any poll of the call ends it with the handler's
+    // message, never with an answer; past the last poll the call gives the
+    // settled answer. The weighing polls once per form, so the system's 21
+    // forms are among the polls.
+    TEST(MoleculeAromatizer, WeighingFormsStopsWhenCancelled)
+    {
+        const char* smiles = "O=c1cc2c3ccc4ccccc4c3c3ccc4cc5ccc6ccccc6c5cc4c3c2c[nH]1";
+        const std::string settled = bondsFromKekule("O=C1C=C2C3=CC=C4C=CC=CC4=C3C3=CC=C4C=C5C=CC6=CC=CC=C6C5=CC4=C3C2=CN1");
+        Molecule source;
+        BufferScanner scanner(smiles);
+        SmilesLoader(scanner).loadMolecule(source);
+        int total = 0;
+        {
+            Molecule mol;
+            mol.clone(source, nullptr, nullptr, 0);
+            AutoCancellationHandler counting(new test::CancelAtPoll(&total, 1 << 30));
+            EXPECT_EQ(settled, bondsFromKekule(mol));
+        }
+        EXPECT_GE(total, 21);
+        for (int cancel_at = 1; cancel_at <= total + 1; cancel_at++)
+        {
+            SCOPED_TRACE("cancelled at poll " + std::to_string(cancel_at));
+            Molecule mol;
+            mol.clone(source, nullptr, nullptr, 0);
+            int polls = 0;
+            AutoCancellationHandler stopping(new test::CancelAtPoll(&polls, cancel_at));
+            std::string result = bondsFromKekule(mol);
+            if (cancel_at <= total)
+                EXPECT_EQ("dearomatizer timeout: stop now", result);
+            else
+                EXPECT_EQ(settled, result);
+        }
     }
 
     // "aromatic A double D atoms R" of a query text after the query
@@ -538,6 +615,9 @@ namespace
             {"S=c1[nH]c2ccccc2s1", "S=C1NC2=CC=CC=C2S1", "aromatic 6 double 1 atoms 6", "aromatic 6 double 1"},
             // The only Kekule form is quinoid: no ring stays aromatic.
             {"O=c1nc2ccccc2c[nH]1", "O=C1NC=C2C=CC=CC2=N1", "aromatic 0 double 5 atoms 0", "aromatic 0 double 5"},
+            // Every form leaves the outer benzene ring alone aromatic.
+            {"O=c1cc2ccc3ccccc3c2c[nH]1", "O=C1C=C2C=CC3=CC=CC=C3C2=CN1", "aromatic 6 double 4 atoms 6",
+             "aromatic 6 double 4"},
             // A substituent the query leaves open does not reach the ring.
             {"*c1ccc(=O)[nH]c1", "*C1=CNC(=O)C=C1", "aromatic 0 double 3 atoms 0", "aromatic 0 double 3"},
             // Aromatic rings stay as written.

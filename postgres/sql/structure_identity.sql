@@ -156,18 +156,40 @@ DROP TABLE t;
 -- Fused rings whose only Kekule form is quinoid take the model's verdict
 -- on that form, which leaves no ring aromatic: quinazolin-2(3H)-one and
 -- 1,2,4-benzotriazin-3(2H)-one find their other spelling by exact and
--- substructure search, row by row in both directions.
+-- substructure search, row by row in both directions. So do ring systems
+-- with several Kekule forms that the model all takes alike (the outer
+-- benzene ring alone aromatic): [1,2,4]triazino[5,6-b]indol-3(2H)-one,
+-- benzo[f]isoquinolin-3(2H)-one, pyrimido[4,5-b]indol-2(3H)-one and
+-- benzo[h]quinazolin-2(3H)-one.
 SELECT q, s, _exact_internal(q, s, '') AS exact, _sub_internal(q, s, '') AS sub
   FROM (VALUES ('O=c1nc2ccccc2c[nH]1', 'O=C1NC=C2C=CC=CC2=N1'), ('O=C1NC=C2C=CC=CC2=N1', 'O=c1nc2ccccc2c[nH]1'),
-               ('O=c1nc2ccccc2n[nH]1', 'O=C1NN=C2C=CC=CC2=N1'), ('O=C1NN=C2C=CC=CC2=N1', 'O=c1nc2ccccc2n[nH]1'))
+               ('O=c1nc2ccccc2n[nH]1', 'O=C1NN=C2C=CC=CC2=N1'), ('O=C1NN=C2C=CC=CC2=N1', 'O=c1nc2ccccc2n[nH]1'),
+               ('O=c1nc2[nH]c3ccccc3c2n[nH]1', 'O=C1N=C2NC3=C(C=CC=C3)C2=NN1'),
+               ('O=C1N=C2NC3=C(C=CC=C3)C2=NN1', 'O=c1nc2[nH]c3ccccc3c2n[nH]1'),
+               ('O=c1cc2ccc3ccccc3c2c[nH]1', 'O=C1C=C2C=CC3=CC=CC=C3C2=CN1'),
+               ('O=C1C=C2C=CC3=CC=CC=C3C2=CN1', 'O=c1cc2ccc3ccccc3c2c[nH]1'),
+               ('O=c1nc2[nH]c3ccccc3c2c[nH]1', 'O=C1N=C2NC3=CC=CC=C3C2=CN1'),
+               ('O=C1N=C2NC3=CC=CC=C3C2=CN1', 'O=c1nc2[nH]c3ccccc3c2c[nH]1'),
+               ('O=c1nc2c(ccc3ccccc32)c[nH]1', 'O=C1N=C2C(C=CC3=CC=CC=C32)=CN1'),
+               ('O=C1N=C2C(C=CC3=CC=CC=C32)=CN1', 'O=c1nc2c(ccc3ccccc32)c[nH]1'))
        AS c(q, s);
--- Both spellings of each (1, 2 and 3, 4) and of benzene (5, 6) stored:
--- each spelling finds the rows of its structure by exact and substructure
--- search, by both plans; benzene as SMARTS finds benzene alone, whatever
--- the quinoid rows were written with.
+-- One canonical text for both spellings of each.
+SELECT a, b, cansmiles(a) AS canonical, cansmiles(a) = cansmiles(b) AS same
+  FROM (VALUES ('O=c1nc2ccccc2c[nH]1', 'O=C1NC=C2C=CC=CC2=N1'),
+               ('O=c1nc2[nH]c3ccccc3c2n[nH]1', 'O=C1N=C2NC3=C(C=CC=C3)C2=NN1'),
+               ('O=c1cc2ccc3ccccc3c2c[nH]1', 'O=C1C=C2C=CC3=CC=CC=C3C2=CN1'),
+               ('O=c1nc2[nH]c3ccccc3c2c[nH]1', 'O=C1N=C2NC3=CC=CC=C3C2=CN1'),
+               ('O=c1nc2c(ccc3ccccc32)c[nH]1', 'O=C1N=C2C(C=CC3=CC=CC=C32)=CN1')) AS c(a, b);
+-- Both spellings of each (1, 2; 3, 4; 7, 8; 9, 10; 11, 12) and of benzene
+-- (5, 6) stored: each spelling finds the rows of its structure by exact and
+-- substructure search, by both plans; benzene as SMARTS finds the rows
+-- with an aromatic benzene ring, whatever spelling they were written with.
 CREATE TABLE t (id int, m text);
 INSERT INTO t VALUES (1, 'O=c1nc2ccccc2c[nH]1'), (2, 'O=C1NC=C2C=CC=CC2=N1'),
-  (3, 'O=c1nc2ccccc2n[nH]1'), (4, 'O=C1NN=C2C=CC=CC2=N1'), (5, 'c1ccccc1'), (6, 'C1=CC=CC=C1');
+  (3, 'O=c1nc2ccccc2n[nH]1'), (4, 'O=C1NN=C2C=CC=CC2=N1'), (5, 'c1ccccc1'), (6, 'C1=CC=CC=C1'),
+  (7, 'O=c1nc2[nH]c3ccccc3c2n[nH]1'), (8, 'O=C1N=C2NC3=C(C=CC=C3)C2=NN1'),
+  (9, 'O=c1cc2ccc3ccccc3c2c[nH]1'), (10, 'O=C1C=C2C=CC3=CC=CC=C3C2=CN1'),
+  (11, 'O=c1nc2[nH]c3ccccc3c2c[nH]1'), (12, 'O=C1N=C2NC3=CC=CC=C3C2=CN1');
 CREATE INDEX t_idx ON t USING vorzo (m);
 SELECT q.id, k.search, w.* FROM t q,
   LATERAL unnest(ARRAY['exact', 'sub'],

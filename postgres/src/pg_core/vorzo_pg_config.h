@@ -101,7 +101,9 @@ public:
     // form is quinoid is stored as that form, and reaction records keep the
     // configuration of ring double bonds. Form 4: compact records state the
     // hydrogen count of an aromatic carbon that has not the count its
-    // neighbours imply (a ring radical).
+    // neighbours imply (a ring radical), and a ring system written aromatic
+    // whose Kekule forms the model all takes alike is stored with that
+    // verdict.
     static constexpr int CURRENT_RECORD_FORM = 4;
     // Stores the current form (every build does).
     void setCurrentRecordForm();
