@@ -702,7 +702,9 @@ void Graph::_calculateSSSRByCycleBasis(CycleBasis& basis)
 
 void Graph::_calculateSSSR()
 {
-    POOLED_LOCAL(CycleBasis, basis);
+    // A large graph's basis is freed when the computation ends, not kept by
+    // the pool.
+    RING_SCRATCH(CycleBasis, basis, vertexEnd() + edgeEnd() > CycleBasis::LARGE_GRAPH);
     basis.create(*this);
     _calculateSSSRByCycleBasis(basis);
     _rings_valid = true;
