@@ -4,6 +4,9 @@
 #include "graph/cycle_basis.h"
 
 #include <algorithm>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "base/cancellation_handler.h"
 #include "base/reusable_variables_pool.h"
@@ -12,6 +15,13 @@
 
 namespace tarvic
 {
+
+void releaseFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 CycleBasis::CycleBasis() : max_table_bytes(MAX_TABLE_BYTES)
 {

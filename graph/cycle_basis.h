@@ -30,6 +30,12 @@ namespace tarvic
 
 class CancellationPoller;
 
+// Hands the free memory the allocator keeps back to the system: called once
+// the scratch of a large graph's rings is freed, which the allocator would
+// otherwise keep in the process after the call (tens of megabytes for a
+// ring system of tens of thousands of atoms).
+void releaseFreedMemory();
+
 // Every order here (edges, adjacency entries, vertices, cycles) decides which
 // of several equally small rings is reported.
 class CycleBasis

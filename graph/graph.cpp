@@ -703,10 +703,15 @@ void Graph::_calculateSSSRByCycleBasis(CycleBasis& basis)
 void Graph::_calculateSSSR()
 {
     // A large graph's basis is freed when the computation ends, not kept by
-    // the pool.
-    RING_SCRATCH(CycleBasis, basis, vertexEnd() + edgeEnd() > CycleBasis::LARGE_GRAPH);
-    basis.create(*this);
-    _calculateSSSRByCycleBasis(basis);
+    // the pool, and the allocator gives what it freed back.
+    bool large = vertexEnd() + edgeEnd() > CycleBasis::LARGE_GRAPH;
+    {
+        RING_SCRATCH(CycleBasis, basis, large);
+        basis.create(*this);
+        _calculateSSSRByCycleBasis(basis);
+    }
+    if (large)
+        releaseFreedMemory();
     _rings_valid = true;
     _relevant_valid = false;
 }

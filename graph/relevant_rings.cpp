@@ -7,6 +7,7 @@
 
 #include "base/cancellation_handler.h"
 #include "graph/automorphism_search.h"
+#include "graph/cycle_basis.h"
 #include "graph/graph.h"
 
 namespace tarvic
@@ -160,7 +161,9 @@ bool RelevantRings::countRings(Array<int>& counts)
         _countSystem(small[i], counts, poller, nullptr);
     if (large.size() == 0)
         return true;
-    return _countLargeSystems(large, counts, poller);
+    bool within = _countLargeSystems(large, counts, poller);
+    releaseFreedMemory();
+    return within;
 }
 
 // Makes the whole graph, a larger system's canonical graph, the one system
