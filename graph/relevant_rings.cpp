@@ -4,8 +4,10 @@
 #include "graph/relevant_rings.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "base/cancellation_handler.h"
+#include "base/ptr_array.h"
 #include "graph/automorphism_search.h"
 #include "graph/cycle_basis.h"
 #include "graph/graph.h"
@@ -201,18 +203,21 @@ void RelevantRings::_installSystem(const Array<int>& ring_edges, const Array<int
 
 // Each larger system in a canonical numbering of its own graph: the counts
 // of the walks when all of them stay within the budget, else per vertex the
-// most smallest-set rings through any vertex of its orbit in that numbering.
+// most smallest-set rings through any vertex of its orbit in that numbering
+// (the canonical graphs' own sets, computed only then).
 bool RelevantRings::_countLargeSystems(const Array<int>& systems, Array<int>& counts, CancellationPoller& poller)
 {
     Budget budget{0, MAX_STEPS};
     bool within = true;
-    Array<int> exact, fallback, local, order, number_of, orbits, inner_counts, orbit_best;
+    Array<int> exact, local, order, number_of, orbits, inner_counts;
     exact.clear_resize(_graph.vertexEnd());
     exact.zerofill();
-    fallback.clear_resize(_graph.vertexEnd());
-    fallback.zerofill();
     local.clear_resize(_graph.vertexEnd());
     local.fffill();
+    // Per system, kept for the fall-back: its canonical graph, and per
+    // vertex (in the system's order) its canonical number and its orbit.
+    PtrArray<Graph> canonicals;
+    Array<int> numbers, orbit_ids;
 
     for (int i = 0; i < systems.size(); i++)
     {
@@ -241,6 +246,8 @@ bool RelevantRings::_countLargeSystems(const Array<int>& systems, Array<int>& co
         search.getCanonicalNumbering(order);
         search.getOrbits(orbits);
         _renumberByBreadth(system_graph, order, number_of);
+        numbers.concat(number_of.ptr(), n);
+        orbit_ids.concat(orbits.ptr(), n);
 
         // The canonical graph: its bonds added in ascending pairs of
         // numbers, so that its adjacency order is canonical too.
@@ -252,7 +259,9 @@ bool RelevantRings::_countLargeSystems(const Array<int>& systems, Array<int>& co
             pairs.push(std::min(a, b) * n + std::max(a, b));
         }
         std::sort(pairs.ptr(), pairs.ptr() + pairs.size());
-        Graph canonical;
+        std::unique_ptr<Graph> made(new Graph());
+        canonicals.add(made.get());
+        Graph& canonical = *made.release();
         for (int k = 0; k < n; k++)
             canonical.addVertex();
         for (int k = 0; k < pairs.size(); k++)
@@ -282,19 +291,33 @@ bool RelevantRings::_countLargeSystems(const Array<int>& systems, Array<int>& co
         }
         for (int k = 0; k < n; k++)
             local[_system_vertices[first + k]] = -1;
+    }
 
+    if (within)
+    {
+        for (int v = _graph.vertexBegin(); v != _graph.vertexEnd(); v = _graph.vertexNext(v))
+            counts[v] += exact[v];
+        return true;
+    }
+    Array<int> orbit_best;
+    int offset = 0;
+    for (int i = 0; i < systems.size(); i++)
+    {
+        int first = _system_vertex_starts[systems[i]];
+        int n = _system_vertex_starts[systems[i] + 1] - first;
+        Graph& canonical = *canonicals[i];
         orbit_best.clear_resize(n);
         orbit_best.zerofill();
         for (int k = 0; k < n; k++)
-            orbit_best[orbits[k]] = std::max(orbit_best[orbits[k]], canonical.vertexCountSSSR(number_of[k]));
+        {
+            int o = orbit_ids[offset + k];
+            orbit_best[o] = std::max(orbit_best[o], canonical.vertexCountSSSR(numbers[offset + k]));
+        }
         for (int k = 0; k < n; k++)
-            fallback[_system_vertices[first + k]] += orbit_best[orbits[k]];
+            counts[_system_vertices[first + k]] += orbit_best[orbit_ids[offset + k]];
+        offset += n;
     }
-
-    const Array<int>& chosen = within ? exact : fallback;
-    for (int v = _graph.vertexBegin(); v != _graph.vertexEnd(); v = _graph.vertexNext(v))
-        counts[v] += chosen[v];
-    return within;
+    return false;
 }
 
 // The canonical numbering (order: the vertex of each canonical number)
