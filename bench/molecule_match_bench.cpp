@@ -58,6 +58,8 @@ const Query QUERIES[] = {
     {"SUB", "CC=CC", "butene"},
     {"SUB", "C/C=C/C", "butene, stereo"},
     {"SMARTS", "[#7;R]", "ring nitrogen"},
+    {"SMARTS", "[C;R2]", "ring count"},
+    {"SMARTS", "[r5]", "smallest ring size"},
     {"SMARTS", "[OH]c1ccccc1", "phenol"},
     {"SMARTS", "[#6]~[#7]~[#6]=[#8]", "amide chain"},
     {"EXACT", "O=C1C=CC=CN1", "exact, pyridone"},

@@ -140,6 +140,8 @@ sub benzene|m @ ('c1ccccc1', '')::sub
 sub few hits|m @ ('C1CCC2(CC1)CCCCC2', '')::sub
 sub nitro|m @ ('[N+](=O)[O-]', '')::sub
 smarts OH|m @ ('[OX2H]', '')::smarts
+smarts R2|m @ ('[C;R2]', '')::smarts
+smarts r5|m @ ('[r5]', '')::smarts
 exact|m @ ('CC(=O)Oc1ccccc1C(=O)O', '')::exact
 exact tautomer|m @ ('CC(=O)Oc1ccccc1C(=O)O', 'TAU')::exact
 gross >= C20|m @ ('>=', 'C20')::gross

@@ -4,6 +4,9 @@
 #include "graph/cycle_basis.h"
 
 #include <algorithm>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "base/cancellation_handler.h"
 #include "base/reusable_variables_pool.h"
@@ -13,7 +16,14 @@
 namespace tarvic
 {
 
-CycleBasis::CycleBasis()
+void releaseFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+CycleBasis::CycleBasis() : max_table_bytes(MAX_TABLE_BYTES)
 {
 }
 
@@ -24,7 +34,7 @@ CycleBasis::CycleBasis()
 // the whole graph.
 static void makeComponentSubgraph(const Graph& graph, const Array<int>& vertices, Array<int>& mapping, Graph& subgraph)
 {
-    POOLED_LOCAL(Array<int>, edges);
+    RING_SCRATCH(Array<int>, edges, vertices.size() > CycleBasis::LARGE_GRAPH);
     subgraph.clear();
     for (int i = 0; i < vertices.size(); i++)
         mapping[vertices[i]] = subgraph.addVertex();
@@ -58,9 +68,10 @@ void CycleBasis::create(const Graph& graph)
     int count = decomposer.decompose();
     clear();
 
-    POOLED_LOCAL(Graph, subgraph);
-    POOLED_LOCAL(Array<int>, mapping_out);
-    POOLED_LOCAL(Array<int>, mapping_in);
+    bool large = graph.vertexEnd() + graph.edgeEnd() > LARGE_GRAPH;
+    RING_SCRATCH(Graph, subgraph, large);
+    RING_SCRATCH(Array<int>, mapping_out, large);
+    RING_SCRATCH(Array<int>, mapping_in, large);
     mapping_in.clear_resize(graph.vertexEnd());
     mapping_in.fffill();
 
@@ -76,7 +87,7 @@ void CycleBasis::create(const Graph& graph)
         if (subgraph.edgeCount() <= 1)
             continue;
 
-        SimpleCycleBasis basis(subgraph);
+        SimpleCycleBasis basis(subgraph, max_table_bytes);
         basis.create();
         for (int j = 0; j < basis.getCyclesCount(); j++)
         {
@@ -116,8 +127,17 @@ void CycleBasis::clear()
     _cycle_vertices.clear();
 }
 
-SimpleCycleBasis::SimpleCycleBasis(const Graph& graph) : _graph(graph), _minimized(false)
+SimpleCycleBasis::SimpleCycleBasis(const Graph& graph, long long max_table_bytes)
+    : _graph(graph), _minimized(false), _max_table_bytes(max_table_bytes), _columns(0), _words(0), _start(0)
 {
+}
+
+// Raises the error of a ring system whose tables would pass the bound.
+void SimpleCycleBasis::_checkTables(long long bytes, const char* what) const
+{
+    if (bytes > _max_table_bytes)
+        throw CycleBasis::Error("the ring system of %d atoms is too large: its %s would take more than %lld MB",
+                                _graph.vertexCount(), what, _max_table_bytes >> 20);
 }
 
 int SimpleCycleBasis::getCyclesCount() const
@@ -132,9 +152,10 @@ const Array<int>& SimpleCycleBasis::getCycle(int idx) const
 
 void SimpleCycleBasis::create()
 {
-    POOLED_LOCAL(Array<int>, vert_mapping);
-    POOLED_LOCAL(ObjArray<Array<int>>, subgraph_cycles);
-    POOLED_LOCAL(Graph, working);
+    bool large = _graph.vertexEnd() + _graph.edgeEnd() > CycleBasis::LARGE_GRAPH;
+    RING_SCRATCH(Array<int>, vert_mapping, large);
+    RING_SCRATCH(ObjArray<Array<int>>, subgraph_cycles, large);
+    RING_SCRATCH(Graph, working, large);
     working.cloneGraph(_graph, &vert_mapping);
 
     _prepareSubgraph(working);
@@ -143,10 +164,13 @@ void SimpleCycleBasis::create()
     // Second phase: a spanning tree of what is left, grown last in, first
     // out; every edge meeting the tree again closes a cycle made of the two
     // whole tree paths up to the root and the edge.
-    POOLED_LOCAL(Graph, tree);
-    POOLED_LOCAL(RedBlackSet<int>, visited_edges);
-    POOLED_LOCAL(Array<int>, vertex_queue);
-    POOLED_LOCAL(Array<int>, tree_edges);
+    RING_SCRATCH(Graph, tree, large);
+    RING_SCRATCH(RedBlackSet<int>, visited_edges, large);
+    RING_SCRATCH(Array<int>, vertex_queue, large);
+    RING_SCRATCH(Array<int>, tree_edges, large);
+    // The tree paths can be as long as the component: their cycles are
+    // held within the bound of the tables.
+    long long cycle_entries = 0;
     _tree_vertices.clear();
     _working_vertices.clear();
 
@@ -180,6 +204,10 @@ void SimpleCycleBasis::create()
                     cycle.push(working.findEdgeIndex(x, p));
                 cycle.push(e);
                 _edge_list.push(e);
+                poller.step(cycle.size());
+                cycle_entries += cycle.size();
+                // Held twice: as walked here and as copied to the cycles.
+                _checkTables(cycle_entries * 2 * (long long)sizeof(int), "cycles of the spanning tree");
             }
             else
             {
@@ -214,9 +242,10 @@ void SimpleCycleBasis::create()
 // removed at the end.
 void SimpleCycleBasis::_prepareSubgraph(Graph& subgraph)
 {
-    POOLED_LOCAL(RedBlackSet<int>, selected_edges);
-    POOLED_LOCAL(RedBlackSet<int>, remaining_edges);
-    POOLED_LOCAL(Array<int>, path_vertices);
+    bool large = _graph.vertexEnd() + _graph.edgeEnd() > CycleBasis::LARGE_GRAPH;
+    RING_SCRATCH(RedBlackSet<int>, selected_edges, large);
+    RING_SCRATCH(RedBlackSet<int>, remaining_edges, large);
+    RING_SCRATCH(Array<int>, path_vertices, large);
     for (int e = subgraph.edgeBegin(); e != subgraph.edgeEnd(); e = subgraph.edgeNext(e))
         remaining_edges.insert(e);
 
@@ -268,46 +297,112 @@ int SimpleCycleBasis::_getEdgeIndex(int edge) const
     return _edge_positions.at(edge);
 }
 
-// Sets the columns from `from` on to whether the column's edge is in the
-// cycle.
-void SimpleCycleBasis::_refreshRow(Array<bool>& row, const Array<int>& cycle, int from)
+// The columns from `from` on (below _columns) of the cycle's edges, set in a
+// bit row; the row is not cleared first.
+void SimpleCycleBasis::_setRow(uint64_t* row, const Array<int>& cycle, int from)
 {
-    for (int k = from; k < row.size(); k++)
-        row[k] = false;
     for (int i = 0; i < cycle.size(); i++)
     {
         const int* position = _edge_positions.at2(cycle[i]);
-        if (position != nullptr && *position >= from)
-            row[*position] = true;
+        if (position != nullptr && *position >= from && *position < _columns)
+            row[*position >> 6] |= (uint64_t)1 << (*position & 63);
     }
 }
 
-void SimpleCycleBasis::_getCycleEdgeIncidenceMatrix(ObjArray<Array<bool>>& matrix)
+// The rows of the cycles before start as column lists; the bit rows of the
+// others are filled when their turn comes, but column 0 of each is taken
+// from the cycle as first found.
+void SimpleCycleBasis::_fillRows(int start)
 {
-    matrix.clear();
-    for (int i = 0; i < _cycles.size(); i++)
+    _start = start;
+    _columns = _cycles.size();
+    _words = (_columns + 63) / 64;
+    _sparse_columns.clear();
+    _sparse_starts.clear();
+    for (int i = 0; i < start; i++)
     {
-        Array<bool>& row = matrix.push();
-        row.clear_resize(_edge_list.size());
-        _refreshRow(row, _cycles[i], 0);
+        _sparse_starts.push(_sparse_columns.size());
+        const Array<int>& cycle = _cycles[i];
+        for (int k = 0; k < cycle.size(); k++)
+        {
+            const int* position = _edge_positions.at2(cycle[k]);
+            if (position != nullptr && *position < _columns)
+                _sparse_columns.push(*position);
+        }
     }
+    _sparse_starts.push(_sparse_columns.size());
+
+    _first_column.clear_resize(_columns - start);
+    int first_edge = _edge_list[0];
+    for (int i = start; i < _columns; i++)
+    {
+        const Array<int>& cycle = _cycles[i];
+        char found = 0;
+        for (int k = 0; k < cycle.size() && found == 0; k++)
+            found = cycle[k] == first_edge ? 1 : 0;
+        _first_column[i - start] = found;
+    }
+    _dense_rows.clear_resize((_columns - start) * _words);
+    _dense_rows.zerofill();
 }
 
-// u orthogonal to the rows before i: u[i] set, then each earlier flag from
-// the flags after it.
-void SimpleCycleBasis::constructKernelVector(Array<bool>& u, ObjArray<Array<bool>>& a, int i)
+// u orthogonal to the rows before i: bit i set, then each earlier bit j the
+// parity of row j over the bits already set (those after j, up to i).
+void SimpleCycleBasis::_constructKernelVector(Array<uint64_t>& u, int i)
 {
-    u.clear_resize(_edge_list.size());
-    for (int k = 0; k < u.size(); k++)
-        u[k] = false;
-    u[i] = true;
+    u.clear_resize(_words);
+    u.zerofill();
+    u[i >> 6] |= (uint64_t)1 << (i & 63);
     for (int j = i - 1; j >= 0; j--)
     {
-        bool flag = false;
-        for (int k = i; k > j; k--)
-            if (a[j][k] && u[k])
-                flag = !flag;
-        u[j] = flag;
+        int parity = 0;
+        if (j < _start)
+        {
+            for (int k = _sparse_starts[j]; k < _sparse_starts[j + 1]; k++)
+            {
+                int c = _sparse_columns[k];
+                parity ^= (int)((u[c >> 6] >> (c & 63)) & 1);
+            }
+        }
+        else
+        {
+            const uint64_t* row = &_dense_rows[(j - _start) * _words];
+            for (int w = (j + 1) >> 6; w <= (i >> 6); w++)
+                parity ^= __builtin_popcountll(row[w] & u[w]) & 1;
+        }
+        if (parity != 0)
+            u[j >> 6] |= (uint64_t)1 << (j & 63);
+    }
+}
+
+// Row i from its (possibly replaced) cycle, column 0 as first found, then
+// reduced by every earlier row whose column it holds, in order.
+void SimpleCycleBasis::_reduceRow(int i)
+{
+    uint64_t* row = &_dense_rows[(i - _start) * _words];
+    for (int w = 0; w < _words; w++)
+        row[w] = 0;
+    if (_first_column[i - _start] != 0)
+        row[0] = 1;
+    _setRow(row, _cycles[i], 1);
+    for (int j = 0; j < i; j++)
+    {
+        if (((row[j >> 6] >> (j & 63)) & 1) == 0)
+            continue;
+        if (j < _start)
+        {
+            for (int k = _sparse_starts[j]; k < _sparse_starts[j + 1]; k++)
+            {
+                int c = _sparse_columns[k];
+                row[c >> 6] ^= (uint64_t)1 << (c & 63);
+            }
+        }
+        else
+        {
+            const uint64_t* other = &_dense_rows[(j - _start) * _words];
+            for (int w = 0; w < _words; w++)
+                row[w] ^= other[w];
+        }
     }
 }
 
@@ -315,30 +410,42 @@ void SimpleCycleBasis::_minimize(int start)
 {
     if (_minimized)
         return;
-    // Without cycles from the second phase nothing is replaced, and the
-    // matrix (cycles x edges) would only cost memory: a long fused ladder
-    // has about as many rings as vertices.
+    // Without cycles from the second phase nothing is replaced.
     if (start >= _cycles.size())
     {
         _minimized = true;
         return;
     }
 
-    POOLED_LOCAL(ObjArray<Array<bool>>, a);
-    POOLED_LOCAL(Array<bool>, u);
-    POOLED_LOCAL(ObjArray<Array<int>>, all_new_cycles);
-    POOLED_LOCAL(Array<int>, path_vertices);
-    _getCycleEdgeIncidenceMatrix(a);
+    // A bit row per cycle that may be replaced, over a column per cycle.
+    int columns = _cycles.size();
+    _checkTables((long long)(columns - start) * ((columns + 63) / 64) * (long long)sizeof(uint64_t),
+                 "ring minimisation table");
+    _fillRows(start);
+
+    bool large = _graph.vertexEnd() + _graph.edgeEnd() > CycleBasis::LARGE_GRAPH;
+    RING_SCRATCH(Array<uint64_t>, kernel, large);
+    RING_SCRATCH(Array<bool>, u, large);
+    RING_SCRATCH(Array<int>, candidate, large);
+    RING_SCRATCH(Array<int>, best, large);
+    RING_SCRATCH(Array<int>, path_vertices, large);
+    CancellationPoller poller("smallest rings", 4096);
 
     for (int i = start; i < _cycles.size(); i++)
     {
-        constructKernelVector(u, a, i);
+        _constructKernelVector(kernel, i);
+        poller.step(i);
+        u.clear_resize(_edge_list.size());
+        for (int k = 0; k < u.size(); k++)
+            u[k] = k < _columns && ((kernel[k >> 6] >> (k & 63)) & 1) != 0;
         AuxiliaryGraph aux(_graph, u, _edge_positions);
-        AuxPathFinder finder(aux, 2 * _graph.vertexEnd());
-        all_new_cycles.clear();
+        AuxPathFinder finder(aux, 2 * _graph.vertexEnd(), poller);
 
         // One candidate per vertex touching a flagged edge: the shortest walk
         // between its two copies crosses flagged edges an odd number of times.
+        // Ties keep the earliest candidate, the lowest vertex.
+        int best_length = _cycles[i].size();
+        best.clear();
         for (int v = _graph.vertexBegin(); v != _graph.vertexEnd(); v = _graph.vertexNext(v))
         {
             const Vertex& vertex = _graph.getVertex(v);
@@ -349,43 +456,22 @@ void SimpleCycleBasis::_minimize(int start)
                 continue;
             int copy0 = aux.auxVertex0(v);
             int copy1 = aux.auxVertex1(v);
-            Array<int>& candidate = all_new_cycles.push();
             finder.find(path_vertices, candidate, copy0, copy1);
-        }
-
-        // Ties keep the earliest candidate, the lowest vertex.
-        int best = -1;
-        int best_length = _cycles[i].size();
-        for (int j = 0; j < all_new_cycles.size(); j++)
-        {
-            int length = all_new_cycles[j].size();
-            if (length > 0 && length < best_length)
+            if (candidate.size() > 0 && candidate.size() < best_length)
             {
-                best = j;
-                best_length = length;
+                best.copy(candidate);
+                best_length = candidate.size();
             }
         }
-        if (best != -1)
+        if (best.size() > 0)
         {
-            const Array<int>& path = all_new_cycles[best];
             Array<int>& cycle = _cycles[i];
             cycle.clear();
-            for (int j = 0; j < path.size(); j++)
-                cycle.push(aux.edge(path[j]));
+            for (int j = 0; j < best.size(); j++)
+                cycle.push(aux.edge(best[j]));
         }
 
-        // Column 0 keeps its value from the first fill of the matrix: the
-        // refresh starts at column 1, and which ring is reported depends on it.
-        Array<bool>& row = a[i];
-        _refreshRow(row, _cycles[i], 1);
-        for (int j = 0; j < i; j++)
-        {
-            if (!row[j])
-                continue;
-            const Array<bool>& other = a[j];
-            for (int k = 0; k < row.size(); k++)
-                row[k] = row[k] != other[k];
-        }
+        _reduceRow(i);
     }
     _minimized = true;
 }
@@ -459,7 +545,8 @@ int AuxiliaryGraph::edge(int aux_edge) const
     return _base_edges.at(aux_edge);
 }
 
-AuxPathFinder::AuxPathFinder(AuxiliaryGraph& graph, int length) : _graph(graph)
+AuxPathFinder::AuxPathFinder(AuxiliaryGraph& graph, int length, CancellationPoller& poller)
+    : _graph(graph), _poller(poller)
 {
     _queue.setLength(length);
     _prev.clear_resize(length);
@@ -477,6 +564,7 @@ bool AuxPathFinder::find(Array<int>& vertices, Array<int>& edges, int from, int 
 
     while (!_queue.isEmpty())
     {
+        _poller.step();
         int y = _queue.pop();
         const Vertex& vertex = _graph.getVertexAndBuild(y);
         for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))

@@ -4,24 +4,57 @@
 // AuxPathFinder.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+
 #include "base/array.h"
+#include "base/exception.h"
 #include "base/obj_array.h"
 #include "base/queue.h"
 #include "base/red_black_tree.h"
+#include "base/reusable_variables_pool.h"
 #include "graph/graph.h"
+
+// A scratch object `name` of type T for one call: the declaration's pooled
+// one when `large` is false, so that small graphs reuse its tables; a fresh
+// one, freed when the scope ends, for a large graph, whose tables the pool
+// would otherwise keep after the call. Cleared either way.
+#define RING_SCRATCH(T, name, large)                                                                                   \
+    POOLED_LOCAL_RAW(T, _pooled_##name);                                                                               \
+    std::unique_ptr<T> _own_##name((large) ? new T() : nullptr);                                                       \
+    T& name = _own_##name != nullptr ? *_own_##name : _pooled_##name;                                                  \
+    name.clear()
 
 namespace tarvic
 {
+
+class CancellationPoller;
+
+// Hands the free memory the allocator keeps back to the system: called once
+// the scratch of a large graph's rings is freed, which the allocator would
+// otherwise keep in the process after the call (tens of megabytes for a
+// ring system of tens of thousands of atoms).
+void releaseFreedMemory();
 
 // Every order here (edges, adjacency entries, vertices, cycles) decides which
 // of several equally small rings is reported.
 class CycleBasis
 {
 public:
+    TARVIC_DECLARE_ERROR(Error, Exception, "smallest rings");
+
     CycleBasis();
 
     // Clears the basis and computes it for the graph; keeps no reference.
+    // A ring system whose minimisation would need more than max_table_bytes
+    // for its tables raises Error.
     void create(const Graph& graph);
+
+    // Graphs of more vertex and edge slots than this take fresh scratch
+    // objects instead of pooled ones (RING_SCRATCH).
+    static const int LARGE_GRAPH = 16384;
+    static const long long MAX_TABLE_BYTES = 256LL << 20;
+    long long max_table_bytes;
 
     int getCyclesCount() const;
     // Edge indices of the graph, in walk order.
@@ -40,7 +73,9 @@ private:
 class SimpleCycleBasis
 {
 public:
-    explicit SimpleCycleBasis(const Graph& graph);
+    // max_table_bytes bounds the minimisation's tables: the cycles of the
+    // spanning tree and the rows of the cycles it may replace.
+    SimpleCycleBasis(const Graph& graph, long long max_table_bytes);
 
     void create();
 
@@ -52,9 +87,11 @@ private:
     int _getParentVertex(const Graph& tree, int vertex);
     void _createEdgeIndexMap();
     void _minimize(int start);
-    void _getCycleEdgeIncidenceMatrix(ObjArray<Array<bool>>& matrix);
-    void _refreshRow(Array<bool>& row, const Array<int>& cycle, int from);
-    void constructKernelVector(Array<bool>& u, ObjArray<Array<bool>>& a, int i);
+    void _checkTables(long long bytes, const char* what) const;
+    void _fillRows(int start);
+    void _setRow(uint64_t* row, const Array<int>& cycle, int from);
+    void _constructKernelVector(Array<uint64_t>& u, int i);
+    void _reduceRow(int i);
     int _getEdgeIndex(int edge) const;
 
     ObjArray<Array<int>> _cycles;
@@ -64,6 +101,22 @@ private:
     const Graph& _graph;
     Array<int> _edge_list;
     bool _minimized;
+    long long _max_table_bytes;
+
+    // The cycle-edge incidence of the minimisation, over the columns of the
+    // first _columns edges of _edge_list (one per cycle; the later columns
+    // are never read). Rows of the cycles before the minimised ones never
+    // change: each is the list of its columns (_sparse_columns from
+    // _sparse_starts[i] to _sparse_starts[i + 1]). The rows of the minimised
+    // cycles are bit rows of _words words each in _dense_rows; column 0 of
+    // such a row keeps the value of the cycle first found (_first_column).
+    int _columns;
+    int _words;
+    int _start;
+    Array<int> _sparse_columns;
+    Array<int> _sparse_starts;
+    Array<uint64_t> _dense_rows;
+    Array<char> _first_column;
 };
 
 // Two copies of every requested base vertex; an edge whose kernel flag is
@@ -98,7 +151,8 @@ private:
 class AuxPathFinder
 {
 public:
-    AuxPathFinder(AuxiliaryGraph& graph, int length);
+    // Every vertex taken from the queue is a step of the poller.
+    AuxPathFinder(AuxiliaryGraph& graph, int length, CancellationPoller& poller);
 
     bool find(Array<int>& vertices, Array<int>& edges, int from, int to);
 
@@ -106,6 +160,7 @@ private:
     Queue<int> _queue;
     Array<int> _prev;
     AuxiliaryGraph& _graph;
+    CancellationPoller& _poller;
 };
 
 } // namespace tarvic

@@ -702,9 +702,16 @@ void Graph::_calculateSSSRByCycleBasis(CycleBasis& basis)
 
 void Graph::_calculateSSSR()
 {
-    POOLED_LOCAL(CycleBasis, basis);
-    basis.create(*this);
-    _calculateSSSRByCycleBasis(basis);
+    // A large graph's basis is freed when the computation ends, not kept by
+    // the pool, and the allocator gives what it freed back.
+    bool large = vertexEnd() + edgeEnd() > CycleBasis::LARGE_GRAPH;
+    {
+        RING_SCRATCH(CycleBasis, basis, large);
+        basis.create(*this);
+        _calculateSSSRByCycleBasis(basis);
+    }
+    if (large)
+        releaseFreedMemory();
     _rings_valid = true;
     _relevant_valid = false;
 }

@@ -51,6 +51,15 @@ TEST(CycleBasisTest, CyclesInWalkOrder)
          7,
          {{4, 5}, {5, 6}, {6, 4}, {0, 6}, {0, 1}, {1, 2}, {2, 3}, {3, 0}},
          {{2, 1, 0}, {7, 6, 5, 4}}},
+        // Two cycles of the spanning tree, the later minimised against the
+        // earlier's replacement (the rings of the minimisation tables, column
+        // 0 as first found included).
+        {"two cycles minimised",
+         15,
+         {{14, 6}, {9, 1}, {7, 14}, {2, 12}, {3, 12}, {13, 3}, {10, 12}, {1, 0}, {2, 6}, {10, 11}, {5, 11}, {5, 8},
+          {2, 10}, {12, 11}, {10, 0}, {1, 4}, {7, 9}, {1, 11}, {10, 9}, {1, 3}, {8, 11}, {3, 2}, {13, 7}},
+         {{11, 20, 10}, {2, 16, 18, 12, 8, 0}, {18, 14, 7, 1}, {21, 4, 3}, {22, 16, 1, 19, 5}, {9, 13, 6},
+          {7, 14, 9, 17}, {19, 4, 13, 17}, {12, 3, 6}}},
     };
     for (const BasisCase& c : cases)
     {
@@ -126,6 +135,36 @@ TEST(CycleBasisTest, CubeIsMinimisedToItsFaces)
         else
             EXPECT_EQ(cycles, first);
     }
+}
+
+// The minimisation's tables are bounded: past the bound the basis fails
+// with an error that says so, and a basis within it is unchanged by it.
+TEST(CycleBasisTest, TablesPastTheBoundRaiseAnError)
+{
+    Graph cube;
+    build(cube, 8, {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6}, {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}});
+    CycleBasis bounded;
+    bounded.max_table_bytes = 8;
+    try
+    {
+        bounded.create(cube);
+        FAIL() << "no error";
+    }
+    catch (const CycleBasis::Error& e)
+    {
+        EXPECT_THAT(e.message(), ::testing::HasSubstr("smallest rings: the ring system of 8 atoms is too large"));
+    }
+
+    CycleBasis roomy;
+    roomy.max_table_bytes = 1 << 10;
+    roomy.create(cube);
+    EXPECT_EQ(roomy.getCyclesCount(), 5);
+
+    // A tree and fused rings need no tables.
+    Graph fused;
+    build(fused, 10, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 0}, {4, 6}, {6, 7}, {7, 8}, {8, 9}, {9, 5}});
+    bounded.create(fused);
+    EXPECT_EQ(bounded.getCyclesCount(), 2);
 }
 
 } // namespace

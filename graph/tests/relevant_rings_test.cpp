@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/cancellation_handler.h"
+#include "base/tests/cancel_at_poll.h"
 #include "graph/graph.h"
 #include "graph/relevant_rings.h"
 
@@ -43,6 +44,30 @@ Edges necklace(int units)
         edges.push_back({a + 2, (4 * (i + 1)) % (4 * units)});
     }
     return edges;
+}
+
+// The necklace with a methyl on every unit's x (vertex 4 * units + i on
+// unit i), as in a ring of 1,3-joined methylcyclobutanes.
+Edges methylNecklace(int units)
+{
+    Edges edges = necklace(units);
+    for (int i = 0; i < units; i++)
+        edges.push_back({4 * i + 1, 4 * units + i});
+    return edges;
+}
+
+// Its counts: exact, 2^n + 1 through a and b and 2^(n-1) + 1 through x and
+// y; past the step bound, the most that any equivalent atom of the ring
+// system lies on in the canonical order, 2 for every ring atom.
+std::vector<int> methylNecklaceCounts(int units, bool exact)
+{
+    std::vector<int> counts;
+    for (int i = 0; i < units; i++)
+        for (int k = 0; k < 4; k++)
+            counts.push_back(!exact ? 2 : (k % 2 == 0 ? (1 << units) + 1 : (1 << (units - 1)) + 1));
+    for (int i = 0; i < units; i++)
+        counts.push_back(0);
+    return counts;
 }
 
 // The counts of the graph built with vertex v numbered order[v]; the result
@@ -116,6 +141,11 @@ TEST(RelevantRings, CountsDoNotHangOnTheNumbering)
         // Three units: the eight nine-rings through a and b, four through
         // each side, besides the unit's own four-ring.
         {"three-unit necklace", 12, necklace(3), {9, 5, 9, 5, 9, 5, 9, 5, 9, 5, 9, 5}},
+        // Within the step bound and past it: a canonical order of its own
+        // walks the large ring system, so the bound is hit or not in every
+        // order alike, and the counts past it are the same in every order.
+        {"fifteen methylcyclobutanes", 75, methylNecklace(15), methylNecklaceCounts(15, true)},
+        {"seventeen methylcyclobutanes", 85, methylNecklace(17), methylNecklaceCounts(17, false)},
     };
     for (const RingCase& c : cases)
         for (const std::vector<int>& order : numberings(c.vertices))
@@ -125,19 +155,95 @@ TEST(RelevantRings, CountsDoNotHangOnTheNumbering)
         }
 }
 
-TEST(RelevantRings, TooManyRingsFallBackToTheSmallestSet)
+TEST(RelevantRings, TooManyRingsFallBackAlikeInEveryOrder)
 {
     const int units = 24;
-    Graph graph;
-    for (int i = 0; i < 4 * units; i++)
-        graph.addVertex();
-    for (const auto& e : necklace(units))
-        graph.addEdge(e.first, e.second);
+    RingCase c{"24-unit necklace", 4 * units, necklace(units), {}};
+    for (const std::vector<int>& order : numberings(c.vertices))
+    {
+        Graph graph;
+        for (int i = 0; i < c.vertices; i++)
+            graph.addVertex();
+        for (const auto& e : c.edges)
+            graph.addEdge(order[e.first], order[e.second]);
+        Array<int> counts;
+        EXPECT_FALSE(RelevantRings(graph).countRings(counts));
+        // Every atom is equivalent to one on the large ring of the set.
+        for (int v = 0; v < c.vertices; v++)
+            EXPECT_EQ(2, counts[v]) << v;
+    }
+}
 
-    Array<int> counts;
-    EXPECT_FALSE(RelevantRings(graph).countRings(counts));
-    for (int v = 0; v < 4 * units; v++)
-        EXPECT_EQ(graph.vertexCountSSSR(v), counts[v]) << v;
+// A square grid with one bond split by a vertex: two five-rings besides the
+// four-rings, whose walk is short, but every four-ring is a row of the
+// basis the five-rings are tested against. That work counts against the
+// step bound as the walk does: the counts fall back.
+TEST(RelevantRings, BasisWorkCountsAgainstTheBound)
+{
+    for (int width : {12, 30})
+    {
+        SCOPED_TRACE(width);
+        Graph graph;
+        for (int i = 0; i < width * width + 1; i++)
+            graph.addVertex();
+        for (int y = 0; y < width; y++)
+            for (int x = 0; x < width; x++)
+            {
+                int v = y * width + x;
+                if (x + 1 < width && !(y == width / 2 && x == width / 2))
+                {
+                    graph.addEdge(v, v + 1);
+                }
+                if (y + 1 < width)
+                {
+                    graph.addEdge(v, v + width);
+                }
+            }
+        int middle = (width / 2) * width + width / 2;
+        graph.addEdge(middle, width * width);
+        graph.addEdge(width * width, middle + 1);
+        Array<int> counts;
+        bool exact = RelevantRings(graph).countRings(counts);
+        EXPECT_EQ(width == 12, exact);
+        // Within the bound the new vertex lies on the two five-rings only.
+        if (exact)
+        {
+            EXPECT_EQ(2, counts[width * width]);
+        }
+    }
+}
+
+// The relevant rings of a large ring system answer a cancel as they go: the
+// canonical numbering, the walk and the basis work all poll, and the count
+// stops at the poll that reports the cancel.
+TEST(RelevantRings, CancelIsSeenAtThePollThatReportsIt)
+{
+    auto necklaceGraph = [](Graph& graph) {
+        const int units = 20;
+        for (int i = 0; i < 4 * units; i++)
+            graph.addVertex();
+        for (const auto& e : necklace(units))
+            graph.addEdge(e.first, e.second);
+        graph.sssrCount();
+    };
+    int total = 0;
+    {
+        Graph graph;
+        necklaceGraph(graph);
+        AutoCancellationHandler never(new test::CancelAtPoll(&total, 1 << 30));
+        graph.vertexCountRelevantRings(0);
+    }
+    ASSERT_GT(total, 10);
+    for (int cancel_at : {1, total / 2, total})
+    {
+        SCOPED_TRACE(cancel_at);
+        Graph graph;
+        necklaceGraph(graph);
+        int polls = 0;
+        AutoCancellationHandler cancel(new test::CancelAtPoll(&polls, cancel_at));
+        EXPECT_THROW(graph.vertexCountRelevantRings(0), CancellationError);
+        EXPECT_EQ(cancel_at, polls);
+    }
 }
 
 // A search stopped by a cancel keeps no counts: the graph's next question
