@@ -9,8 +9,9 @@
 # what it was after the search without rings.
 # Cancel: the relevant-ring counts ([R3]) of molecules of many bridged ring
 # systems answer; then the relevant rings of the sheet with the moved bond
-# ([R2]), timed once, and again with a cancel from another session at half
-# that time, which must end the call with 57014. The times are figures.
+# ([R2]), timed once, and 20 times over with a cancel from another session
+# at half the time of one, which must end the call with 57014. The times
+# are figures.
 set -u
 # One line "mem <label> <VmHWM kB> <RssAnon kB>" from the backend's status.
 mem() {
@@ -77,13 +78,17 @@ natural=$(($(now_ms) - start))
 echo "# [R2] of the sheet with the moved bond: $natural ms"
 echo "[R2] of the sheet with the moved bond: $out"
 
-session "$slow" >"$SERVER_TEST_DIR/out" 2>&1 &
+# The cancelled statement asks the sheet 20 times over, so that it still
+# runs when the cancel comes, however the machine's speed varies between
+# the two runs.
+long="SELECT count(*) FROM sheets, generate_series(1, 20) WHERE name = 'moved bond' AND vorzo._smarts_internal('[R2]', m, '');"
+session "$long" >"$SERVER_TEST_DIR/out" 2>&1 &
 client=$!
-while [ "$(query "SELECT count(*) FROM pg_stat_activity WHERE query = \$q\$$slow\$q\$")" = "0" ]; do sleep 0.02; done
+while [ "$(query "SELECT count(*) FROM pg_stat_activity WHERE query = \$q\$$long\$q\$")" = "0" ]; do sleep 0.02; done
 started=$(now_ms)
 sleep "$(awk -v t="$natural" 'BEGIN { printf "%.3f", t / 2000 }')"
 cancelled=$(now_ms)
-query "SELECT pg_cancel_backend(pid) FROM pg_stat_activity WHERE query = \$q\$$slow\$q\$" >/dev/null
+query "SELECT pg_cancel_backend(pid) FROM pg_stat_activity WHERE query = \$q\$$long\$q\$" >/dev/null
 wait "$client"
 ended=$(now_ms)
 echo "# cancel $((cancelled - started)) ms into the call, which ended $((ended - cancelled)) ms later"
