@@ -139,5 +139,25 @@ SELECT q, k, b.* FROM (VALUES ('Oc1ccccn1'), ('OC1=NC=CC=C1'), ('O=c1cccc[nH]1')
   CROSS JOIN (VALUES ('sub'), ('exact')) AS k(k),
   LATERAL both_ways(format('m @ (%L, %L)::%s', q, 'TAU', k)) b;
 DROP TABLE t;
+
+-- A tautomer keeps the formula: a saturated six-ring needs hydrogens that
+-- 1,3,5-trichlorobenzene (three, none that can move) and its trifluoro and
+-- tricyano kin do not hold, nor 1,3,5-trinitrobenzene when only real
+-- hydrogens move; without HYD the nitro groups' charges count as replaced
+-- hydrogens, which can saturate the ring. The aldehydes' hydrogens of
+-- benzene-1,3,5-tricarbaldehyde can (a tri-ketene of the same formula), but
+-- no rule lets them move to carbon. The same for tetralin in
+-- 1,3-dinitronaphthalene. Both plans, for rows stored by the build and by
+-- inserts.
+CREATE TABLE t (id int, m text);
+INSERT INTO t VALUES (1, 'Clc1cc(Cl)cc(Cl)c1'), (2, 'Fc1cc(F)cc(F)c1'), (3, 'N#Cc1cc(C#N)cc(C#N)c1'),
+                     (4, 'O=[N+]([O-])c1cc(cc(c1)[N+](=O)[O-])[N+](=O)[O-]'), (5, 'O=Cc1cc(C=O)cc(C=O)c1');
+CREATE INDEX t_idx ON t USING vorzo (m);
+INSERT INTO t VALUES (6, 'O=[N+]([O-])c1cc([N+](=O)[O-])c2ccccc2c1'), (7, 'Clc1cccc(Cl)c1'), (8, 'c1ccccc1'),
+                     (9, 'CC1CCCCC1'), (10, 'C1CCc2ccccc2C1');
+SELECT q, o, b.* FROM (VALUES ('C1CCCCC1'), ('C1CCc2ccccc2C1')) AS q(q)
+  CROSS JOIN (VALUES ('TAU'), ('TAU HYD'), ('TAU R*'), ('TAU R* HYD')) AS o(o),
+  LATERAL both_ways(format('m @ (%L, %L)::sub', q, o)) b;
+DROP TABLE t;
 DROP SCHEMA tautomer_search CASCADE;
 DROP EXTENSION vorzo;
