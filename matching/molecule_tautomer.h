@@ -78,9 +78,9 @@ public:
     int targetReplacements(int atom) const;
 
     // possibleAtomTotalH and possibleAtomCharge of a query atom, from
-    // per-atom caches: the chain tests ask them at every step; a count the
-    // hydrogen budget leaves the atom no tautomer with is refused too. A
-    // query edit forgets the atoms whose bonds it changed.
+    // per-atom caches: the chain tests ask them at every step; a count that
+    // no tautomer gives the atom, by the hydrogen budget of the embedding,
+    // is refused too. A query edit forgets the atoms whose bonds it changed.
     bool queryAllowsH(int atom, int hydrogens);
     bool queryAllowsCharge(int atom, int charge);
     void forgetQueryAtom(int atom);
