@@ -20,6 +20,7 @@ namespace tarvic
 
 class BaseMolecule;
 class Graph;
+class TautomerHydrogenBudget;
 
 // 0 the chain search; 1 and 2 are accepted method words that run it too.
 enum TautomerMethod
@@ -77,8 +78,9 @@ public:
     int targetReplacements(int atom) const;
 
     // possibleAtomTotalH and possibleAtomCharge of a query atom, from
-    // per-atom caches: the chain tests ask them at every step. A query edit
-    // forgets the atoms whose bonds it changed.
+    // per-atom caches: the chain tests ask them at every step; a count that
+    // no tautomer gives the atom, by the hydrogen budget of the embedding,
+    // is refused too. A query edit forgets the atoms whose bonds it changed.
     bool queryAllowsH(int atom, int hydrogens);
     bool queryAllowsCharge(int atom, int charge);
     void forgetQueryAtom(int atom);
@@ -108,6 +110,14 @@ public:
     RuleCallback ruleCallback;
     // Most chains the exact search opens; 0 for no limit.
     int chainLimit;
+    // What the target's tautomers can hold, for substructure searches
+    // without ring-chain steps (else null): an atom or an embedding that
+    // needs more is refused before any chain is tried.
+    const TautomerHydrogenBudget* hydrogenBudget;
+    // Per query atom of the embedding the checker explains: the least and
+    // most hydrogens (with replacements) the budget leaves it, -1 none.
+    Array<int> hydrogenLeast;
+    Array<int> hydrogenMost;
     AromaticityOptions aromaticityOptions;
 
     DearomatizationsStorage dearomatizations;
@@ -222,6 +232,7 @@ public:
 private:
     static bool _matchAtoms(Graph& subgraph, Graph& supergraph, const int* core_sub, int sub_idx, int super_idx,
                             void* userdata);
+    static bool _matchBondsSub(Graph& subgraph, Graph& supergraph, int sub_idx, int super_idx, void* userdata);
     static bool _matchAtomsEx(Graph& subgraph, Graph& supergraph, const int* core_sub, int sub_idx, int super_idx,
                               void* userdata);
     static int _remainderEmbedding(Graph& subgraph, Graph& supergraph, int* core_sub, int* core_super, void* userdata);
@@ -373,6 +384,10 @@ private:
 
     int _queryImage(int target_atom) const;
     bool _unexplainedBondsOpen() const;
+    bool _hydrogensInBudget();
+    bool _releasedChainHolds();
+    bool _nextChainStart(_Level& level);
+    int _neededChainEnd();
     bool _queryBondReachable();
     int _targetBondOrder(int bond) const;
     bool _checkInterPathBonds();
@@ -391,6 +406,11 @@ private:
     // The release edits that stood before this copy's release.
     int _editsBefore;
     bool _released;
+    // Where the budget holds: a chain that starts at no atom the budget
+    // makes end one starts past this target atom; whether the open chain
+    // started at such an atom.
+    int _freeStartAfter;
+    bool _chainForced;
 };
 
 } // namespace tarvic

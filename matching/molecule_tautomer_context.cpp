@@ -10,6 +10,7 @@
 #include "matching/molecule_substructure_matcher.h"
 #include "matching/molecule_tautomer.h"
 #include "matching/molecule_tautomer_utils.h"
+#include "matching/tautomer_hydrogen_budget.h"
 #include "molecule/molecule.h"
 #include "molecule/query_molecule.h"
 
@@ -79,7 +80,7 @@ TautomerSearchContext::TautomerSearchContext(BaseMolecule& query_, BaseMolecule&
                                              const AromaticityOptions& options)
     : query(query_), target(target_), queryComponents(query_components), targetComponents(target_components), rules(rules_),
       forceHydrogens(false), ringChain(false), ruleMask(0), method(BASIC), substructure(false), ruleCallback(nullptr),
-      chainLimit(0), aromaticityOptions(options), initialQuerySize(0), pairsSincePoll(0)
+      chainLimit(0), hydrogenBudget(nullptr), aromaticityOptions(options), initialQuerySize(0), pairsSincePoll(0)
 {
     int size = target.vertexCount() + target.edgeCount();
     chainLimit = size > 80 ? 1 : (size > 40 ? 2 : 0);
@@ -191,7 +192,14 @@ bool TautomerSearchContext::queryAllowsH(int atom, int hydrogens)
     // As BaseMolecule::possibleAtomTotalH.
     if (hydrogens < min_h[atom])
         return false;
-    return max_h[atom] == -1 || max_h[atom] >= hydrogens;
+    if (max_h[atom] != -1 && max_h[atom] < hydrogens)
+        return false;
+    if (atom < hydrogenLeast.size() && hydrogenLeast[atom] >= 0)
+    {
+        int budgeted = hydrogens + queryReplacements(atom);
+        return budgeted >= hydrogenLeast[atom] && budgeted <= hydrogenMost[atom];
+    }
+    return true;
 }
 
 bool TautomerSearchContext::queryAllowsCharge(int atom, int charge)
@@ -308,7 +316,7 @@ bool TautomerMatcher::findMatch()
     if (context.substructure)
     {
         enumerator.cb_match_vertex = _matchAtoms;
-        enumerator.cb_match_edge = matchBondsTauSub;
+        enumerator.cb_match_edge = _matchBondsSub;
         enumerator.cb_embedding = _preliminaryEmbedding;
         return enumerator.process() != 0;
     }
@@ -415,10 +423,13 @@ bool TautomerMatcher::_matchAtomsEx(Graph& subgraph, Graph& supergraph, const in
 }
 
 bool TautomerMatcher::_matchAtoms(Graph& subgraph, Graph& supergraph, const int* /*core_sub*/, int sub_idx, int super_idx,
-                                  void* /*userdata*/)
+                                  void* userdata)
 {
     QueryMolecule& query = static_cast<BaseMolecule&>(subgraph).asQueryMolecule();
     BaseMolecule& target = static_cast<BaseMolecule&>(supergraph);
+    const TautomerHydrogenBudget* budget = static_cast<TautomerMatcher*>(userdata)->context.hydrogenBudget;
+    if (budget != nullptr && !budget->atomFits(sub_idx, super_idx))
+        return false;
     if (!MoleculeSubstructureMatcher::matchQueryAtom(&query.getAtom(sub_idx), target, super_idx, nullptr, ALL_MATCH_FLAGS))
         return false;
 
@@ -463,6 +474,16 @@ bool TautomerMatcher::matchBondsTauSub(Graph& subgraph, Graph& supergraph, int s
     if (q == 4)
         return false;
     return abs(q - t) == 1;
+}
+
+// Without ring-chain steps no chain runs along a bond of no order, so a query
+// bond of a set order on one is a difference no chain explains.
+bool TautomerMatcher::_matchBondsSub(Graph& subgraph, Graph& supergraph, int sub_idx, int super_idx, void* userdata)
+{
+    TautomerSearchContext& context = static_cast<TautomerMatcher*>(userdata)->context;
+    if (!context.ringChain && isCandidateBond(context.target, super_idx) && context.query.getBondOrder(sub_idx) > 0)
+        return false;
+    return matchBondsTauSub(subgraph, supergraph, sub_idx, super_idx, userdata);
 }
 
 int TautomerMatcher::_remainderEmbedding(Graph& /*subgraph*/, Graph& /*supergraph*/, int* core_sub, int* core_super,
@@ -531,6 +552,10 @@ int TautomerMatcher::_preliminaryEmbedding(Graph& /*subgraph*/, Graph& /*supergr
 {
     TautomerMatcher& self = *static_cast<TautomerMatcher*>(userdata);
     TautomerSearchContext& context = self.context;
+    if (context.hydrogenBudget != nullptr &&
+        !context.hydrogenBudget->embeddingFits(context.query, context.target, core_sub, core_super,
+                                               context.hydrogenLeast, context.hydrogenMost))
+        return 1;
     POOLED_LOCAL(Array<int>, core1);
     POOLED_LOCAL(Array<int>, core2);
     core1.copy(core_sub, context.initialQuerySize);

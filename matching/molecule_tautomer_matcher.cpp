@@ -46,7 +46,8 @@ namespace
 
 MoleculeTautomerMatcher::MoleculeTautomerMatcher(Molecule& target, bool substructure)
     : highlight(false), aromaticityOptions(AromaticityOptions::PLAIN), _substructure(substructure), _forceHydrogens(false),
-      _ringChain(false), _method(BASIC), _rulesMask(0), _rules(nullptr), _target(target), _searchTarget(nullptr)
+      _ringChain(false), _method(BASIC), _rulesMask(0), _rules(nullptr), _target(target), _searchTarget(nullptr),
+      _budgetForcedHydrogens(-1)
 {
     if (substructure)
         _searchTarget = &_superstructure.create(target);
@@ -88,6 +89,8 @@ void MoleculeTautomerMatcher::setQuery(BaseMolecule& query)
     _queryComponents.free();
     _queryComponents.create(_query.ref());
     _queryComponents->decompose();
+    if (_substructure)
+        _budget.setQuery(_query.ref());
 }
 
 bool MoleculeTautomerMatcher::find()
@@ -103,6 +106,24 @@ bool MoleculeTautomerMatcher::find()
     if (!_substructure && !_ringChain && !skeletonEmbeds(_query.ref(), *_searchTarget, true))
         return false;
 
+    // A tautomer keeps the target's hydrogens and multiple bonds: a query
+    // that needs more multiple bonds than that matches in none.
+    const TautomerHydrogenBudget* budget = nullptr;
+    if (_substructure && !_ringChain)
+    {
+        if (_budgetForcedHydrogens != (_forceHydrogens ? 1 : 0))
+        {
+            _budget.setTarget(_searchTarget->asMolecule(), _forceHydrogens);
+            _budgetForcedHydrogens = _forceHydrogens ? 1 : 0;
+        }
+        if (_budget.known())
+        {
+            if (!_budget.queryFits())
+                return false;
+            budget = &_budget;
+        }
+    }
+
     const PtrArray<TautomerRule>& rules = _rules != nullptr ? *_rules : _noRules;
     _context.reset(nullptr);
     _context.reset(new TautomerSearchContext(_query.ref(), *_searchTarget, _queryComponents.ref(), _targetComponents.ref(), rules,
@@ -114,6 +135,7 @@ bool MoleculeTautomerMatcher::find()
     context.method = _method;
     context.substructure = _substructure;
     context.ruleCallback = (_rulesMask != 0 && rules.size() > 0) ? _checkRules : nullptr;
+    context.hydrogenBudget = budget;
 
     TautomerMatcher matcher(context);
     if (matcher.findMatch())

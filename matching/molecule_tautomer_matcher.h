@@ -11,6 +11,7 @@
 #include "base/ptr_array.h"
 #include "graph/graph_decomposer.h"
 #include "matching/molecule_tautomer.h"
+#include "matching/tautomer_hydrogen_budget.h"
 #include "matching/tautomer_superstructure.h"
 #include "molecule/molecule_arom.h"
 
@@ -80,6 +81,10 @@ private:
     BaseMolecule* _searchTarget;
     Obj<GraphDecomposer> _queryComponents;
     Obj<GraphDecomposer> _targetComponents;
+    // The search target's budget, read on the first substructure find for
+    // the hydrogen setting it was read under (-1: not read).
+    TautomerHydrogenBudget _budget;
+    int _budgetForcedHydrogens;
 };
 
 } // namespace tarvic

@@ -34,7 +34,7 @@ TautomerChainChecker::TautomerChainChecker(TautomerSearchContext& context_, cons
       bondedOnly(!context_.ringChain), queryBondSeen(false), nonAromaticSeen(false), pathNumber(start_chain_number + 2),
       core1(core1_), core2(core2_), bondsToExplain(0), lastQueryAtom(-1), lastTargetAtom(-1), stepQueryBond(-1),
       stepTargetBond(-1), stepBondType(0), startQueryAtom(-1), startTargetAtom(-1), _nextSlot(-2), _fixedBond(-1),
-      _editsBefore(0), _released(false)
+      _editsBefore(0), _released(false), _freeStartAfter(-1), _chainForced(false)
 {
     BaseMolecule& query = context.query;
     BaseMolecule& target = context.target;
@@ -117,6 +117,8 @@ void TautomerChainChecker::_copyLevel(const TautomerChainChecker& other)
     _fixedBond = -1;
     _editsBefore = 0;
     _released = false;
+    _freeStartAfter = other._freeStartAfter;
+    _chainForced = other._chainForced;
 }
 
 // A level's candidates: the children are its own objects, as the locals of
@@ -135,7 +137,7 @@ struct TautomerChainChecker::_Level
     // use, so any checker of the search builds them.
     explicit _Level(TautomerChainChecker& any)
         : next(any, _Blank()), release(any, _Blank()), phase(NEXT_PAIR), queryAtom(-1), targetAtom(-1), bits(0),
-          releasing(false)
+          releasing(false), forcedStart(-2)
     {
     }
 
@@ -153,6 +155,8 @@ struct TautomerChainChecker::_Level
     int bits;
     // The child being searched is `release` (else `next`).
     bool releasing;
+    // The atom the level's chain must start at (-1 any, -2 not asked yet).
+    int forcedStart;
 };
 
 // The search of the chains, one level of the stack per chain pair.
@@ -211,7 +215,7 @@ TautomerChainChecker::_Verdict TautomerChainChecker::_enter()
     if (!_unexplainedBondsOpen() || !_queryBondReachable())
         return _REJECT;
 
-    if (bondsToExplain == 0 && pathLength == 0 && _matchAromatizedQuery())
+    if (bondsToExplain == 0 && pathLength == 0 && _hydrogensInBudget() && _matchAromatizedQuery())
     {
         // The maps already hold the embedding and the atoms releases added.
         context.queryMapping.expandFill(context.query.vertexEnd(), -1);
@@ -232,12 +236,13 @@ TautomerChainChecker* TautomerChainChecker::_nextChild(_Level& level)
             // No chain open: each feasible starting pair opens one, after a
             // gap in the chain numbers.
             int h_difference;
-            if (!nextStartingPair(level.queryAtom, level.targetAtom))
+            if (!_nextChainStart(level))
                 return nullptr;
             if (!isFeasibleStartingPair(level.queryAtom, level.targetAtom, h_difference))
                 continue;
             TautomerChainChecker& next = level.next;
             next._copyLevel(*this);
+            next._chainForced = level.forcedStart >= 0;
             next.pathNumber++;
             next.addPair(level.queryAtom, level.targetAtom);
             next.pathLength = 1;
@@ -272,6 +277,8 @@ TautomerChainChecker* TautomerChainChecker::_nextChild(_Level& level)
         {
             TautomerChainChecker& release = level.release;
             release.addPair(level.queryAtom, level.targetAtom);
+            if (!_chainForced && context.hydrogenLeast.size() > 0)
+                release._freeStartAfter = startTargetAtom;
             if (release.releaseChain())
             {
                 level.releasing = true;
@@ -369,6 +376,68 @@ bool TautomerChainChecker::_queryBondReachable()
         }
     }
     return false;
+}
+
+// The chains tested the hydrogens of their own atoms against the budget; an
+// embedded atom in no chain keeps the target's.
+bool TautomerChainChecker::_hydrogensInBudget()
+{
+    const Array<int>& least = context.hydrogenLeast;
+    for (int q = 0; q < least.size() && q < context.initialQuerySize; q++)
+    {
+        int t = core1[q];
+        if (least[q] < 0 || t < 0 || context.targetChainNumbers[t] > 0)
+            continue;
+        int hydrogens = context.targetHydrogens(t);
+        if (hydrogens < least[q] || hydrogens > context.hydrogenMost[q])
+            return false;
+    }
+    return true;
+}
+
+// The atoms of the embedding whose hydrogens the budget changes must each
+// end a chain, and a set of chains that explains the embedding is found in
+// any order, from either end of each chain. So while such an atom is in no
+// chain, the next chain starts at the lowest of them and nowhere else; after
+// them each chain starts past the start of the one before. The order holds
+// only where the budget does: ring-chain searches keep every order, as the
+// first chain alone may take a step without a bond.
+bool TautomerChainChecker::_nextChainStart(_Level& level)
+{
+    if (context.hydrogenLeast.size() == 0)
+        return nextStartingPair(level.queryAtom, level.targetAtom);
+    if (level.forcedStart == -2)
+    {
+        level.forcedStart = _neededChainEnd();
+        if (level.forcedStart >= 0)
+        {
+            level.targetAtom = level.forcedStart;
+            level.queryAtom = core2[level.forcedStart];
+            return true;
+        }
+        level.targetAtom = _freeStartAfter;
+    }
+    if (level.forcedStart >= 0)
+        return false;
+    return nextStartingPair(level.queryAtom, level.targetAtom);
+}
+
+// The lowest embedded target atom in no chain whose hydrogens lie outside
+// the budget's range for its query atom; -1 where there is none.
+int TautomerChainChecker::_neededChainEnd()
+{
+    const Array<int>& least = context.hydrogenLeast;
+    int found = -1;
+    for (int q = 0; q < least.size() && q < context.initialQuerySize; q++)
+    {
+        int t = core1[q];
+        if (least[q] < 0 || t < 0 || context.targetChainNumbers[t] > 0 || (found >= 0 && t > found))
+            continue;
+        int hydrogens = context.targetHydrogens(t);
+        if (hydrogens < least[q] || hydrogens > context.hydrogenMost[q])
+            found = t;
+    }
+    return found;
 }
 
 bool TautomerChainChecker::nextStartingPair(int& query_atom, int& target_atom)
@@ -555,6 +624,12 @@ int TautomerChainChecker::isFeasiblePair(int x, int y, TautomerChainChecker& nex
             return 0;
     }
 
+    // A step no query bond describes changes its bond all the same: an
+    // aromatic one must have, in a Kekule form that keeps the fixes so far,
+    // the order from which the difference leaves it single or double.
+    if (q == 0 && t == 4 && d != 0 && !matcher.isAbleToFixBond(target_bond, d == 1 ? 2 : 1))
+        return 0;
+
     // 9.
     int type = fixed_order > 0 ? fixed_order : t;
 
@@ -564,8 +639,9 @@ int TautomerChainChecker::isFeasiblePair(int x, int y, TautomerChainChecker& nex
     if (x == -1)
     {
         bits |= 1;
-        if (may_end && (context.ruleCallback == nullptr ||
-                        context.ruleCallback(context, startQueryAtom, startTargetAtom, -1, y)))
+        // An end outside the query gives only a hydrogen it has.
+        if (may_end && context.targetHydrogens(y) + d >= 0 &&
+            (context.ruleCallback == nullptr || context.ruleCallback(context, startQueryAtom, startTargetAtom, -1, y)))
             bits |= 2;
     }
     else
@@ -656,7 +732,7 @@ bool TautomerChainChecker::releaseChain()
         throw Error("unknown hydrogen difference");
     // The search after the release would reject at once: the edits are
     // not worth making.
-    if (!_unexplainedBondsOpen())
+    if (!_unexplainedBondsOpen() || !_releasedChainHolds())
         return false;
 
     QueryMolecule& query = context.query.asQueryMolecule();
@@ -731,6 +807,39 @@ bool TautomerChainChecker::releaseChain()
         }
     }
     return true;
+}
+
+// A chain moves a hydrogen from one end to the other and changes each of
+// its bonds by one: the tautomer's order of a bond is the target's plus the
+// difference the release reads at the step. Steps along query bonds were
+// tested so as they were taken, as were the others once the chain's
+// difference was known; a chain that starts outside the query knows it only
+// from its first query bond on. So here each step no query bond describes
+// must leave its bond an order of 1 to 3 (an aromatic one single or double,
+// from an order the Kekule forms allow), and a start outside the query must
+// give only a hydrogen it has.
+bool TautomerChainChecker::_releasedChainHolds()
+{
+    BaseMolecule& target = context.target;
+    DearomatizationMatcher& matcher = context.dearomatizationMatcher();
+    int first = pathNumber - releasedLength;
+    int difference = releasedHDifference;
+    for (int position = pathNumber - 1; position > first; position--, difference = -difference)
+    {
+        int bond = context.chainTargetBonds[position];
+        if (context.chainQueryBonds[position] >= 0 || bond < 0 || isCandidateBond(target, bond))
+            continue;
+        int order = target.getBondOrder(bond);
+        if (order == 4)
+        {
+            if (!matcher.isAbleToFixBond(bond, difference == 1 ? 1 : 2))
+                return false;
+        }
+        else if (order + difference < 1 || order + difference > 3)
+            return false;
+    }
+    int start = context.chainTargetAtoms[first];
+    return context.chainQueryAtoms[first] >= 0 || context.targetHydrogens(start) + difference >= 0;
 }
 
 void TautomerChainChecker::restoreChain()

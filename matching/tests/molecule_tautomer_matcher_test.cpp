@@ -55,14 +55,14 @@ std::string errorOf(const std::function<void()>& body)
     return "";
 }
 
-bool substructure(const char* query_text, const char* target_text, bool smarts = false)
+bool substructure(const char* query_text, const char* target_text, bool smarts = false, bool force_hydrogens = false)
 {
     Molecule target;
     loadTarget(target_text, target);
     QueryMolecule query;
     loadQuery(query_text, query, smarts);
     MoleculeTautomerMatcher matcher(target, true);
-    matcher.setRules(0, false, false, BASIC);
+    matcher.setRules(0, force_hydrogens, false, BASIC);
     matcher.setQuery(query);
     return matcher.find();
 }
@@ -391,6 +391,80 @@ TEST(MoleculeTautomerMatcherTest, SubstructureModeExplainsDifferingBondsByChains
     {
         SCOPED_TRACE(std::string(c.query) + " in " + c.target);
         EXPECT_EQ(c.match, substructure(c.query, c.target, c.smarts));
+    }
+}
+
+// A tautomer keeps the target's hydrogens: a ring the query has saturated
+// needs more of them than a trisubstituted benzene holds, and a chain takes
+// none from an atom outside the query that has none to give. Without HYD a
+// charge counts as a replaced hydrogen, so the nitro groups' charges can
+// saturate the ring; the aldehydes' hydrogens can too (a tri-ketene of the
+// same formula). Several chains are needed where a ring saturates.
+TEST(MoleculeTautomerMatcherTest, SubstructureTautomersKeepTheTargetsHydrogens)
+{
+    struct Case
+    {
+        const char* query;
+        const char* target;
+        bool force_hydrogens;
+        bool match;
+    };
+    const char* trinitro = "O=[N+]([O-])c1cc(cc(c1)[N+](=O)[O-])[N+](=O)[O-]";
+    const Case cases[] = {
+        {"C1CCCCC1", "Clc1cc(Cl)cc(Cl)c1", false, false},
+        {"C1CCCCC1", "Clc1cc(Cl)cc(Cl)c1", true, false},
+        {"C1CCCCC1", "Fc1cc(F)cc(F)c1", false, false},
+        {"C1CCCCC1", "N#Cc1cc(C#N)cc(C#N)c1", false, false},
+        {"C1CCCCC1", trinitro, true, false},
+        {"C1CCCCC1", trinitro, false, true},
+        {"C1CCCCC1", "O=Cc1cc(C=O)cc(C=O)c1", true, true},
+        {"C1CCCCC1", "Clc1cccc(Cl)c1", false, false},
+        {"C1CCCCC1", "c1ccccc1", false, false},
+        {"C1CCCCC1", "CC1CCCCC1", false, true},
+        {"C1CCCCC1", "CC1CCCCC1", true, true},
+        {"C1CCCCC1", "CCOC1=CC(=O)CCC1", false, false},
+        {"C1CCc2ccccc2C1", "O=[N+]([O-])c1cc([N+](=O)[O-])c2ccccc2c1", true, false},
+        {"C1CCc2ccccc2C1", "C1CCc2ccccc2C1", true, true},
+        {"OC=C", "OC(=O)C(Cl)=C(Cl)Cl", false, false},
+        {"OC=C", "OC(=O)C(Cl)=C(Cl)Cl", true, false},
+        {"OC=C", "OC(=O)CC", true, true},
+        {"OC1=CC=CC=C1", "ClN=C1C=CC(=O)C=C1", false, false},
+        {"C1CCCCC1", "CC1=CCCCC1", true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.query) + " in " + c.target + (c.force_hydrogens ? " HYD" : ""));
+        EXPECT_EQ(c.match, substructure(c.query, c.target, false, c.force_hydrogens));
+    }
+}
+
+// A Kekule form of pyridine needs three double bonds, which a chain of
+// saturated rings cannot hold in any tautomer: the search refuses it before
+// it tries a chain through the rings, however many they are.
+TEST(MoleculeTautomerMatcherTest, QueryFormNeedingMoreDoubleBondsThanTheTargetHoldsTriesNoChain)
+{
+    std::string chain = "C";
+    for (int i = 0; i < 20; i++)
+        chain += "C1CCNCC1C";
+    for (const char* query_text : {"C1=CC=NC=C1", "C1CCNCC1"})
+    {
+        SCOPED_TRACE(query_text);
+        Molecule target;
+        loadTarget(chain.c_str(), target);
+        QueryMolecule query;
+        BufferScanner scanner(query_text);
+        SmilesLoader(scanner).loadQueryMolecule(query);
+        MoleculeTautomerMatcher matcher(target, true);
+        matcher.setRules(0, false, false, BASIC);
+        matcher.setQuery(query);
+        int polls = 0;
+        bool found = false;
+        std::string error = errorOf([&] {
+            AutoCancellationHandler stopping(new test::CancelAtPoll(&polls, 1000, "the search went on"));
+            found = matcher.find();
+        });
+        EXPECT_EQ("", error);
+        EXPECT_EQ(std::string(query_text) == "C1CCNCC1", found);
     }
 }
 

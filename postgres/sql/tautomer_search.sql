@@ -139,5 +139,29 @@ SELECT q, k, b.* FROM (VALUES ('Oc1ccccn1'), ('OC1=NC=CC=C1'), ('O=c1cccc[nH]1')
   CROSS JOIN (VALUES ('sub'), ('exact')) AS k(k),
   LATERAL both_ways(format('m @ (%L, %L)::%s', q, 'TAU', k)) b;
 DROP TABLE t;
+
+-- A tautomer keeps the formula: a saturated six-ring needs hydrogens that
+-- 1,3,5-trichlorobenzene (three, none that can move) and its trifluoro and
+-- tricyano kin do not hold, nor 1,3,5-trinitrobenzene when only real
+-- hydrogens move; without HYD the nitro groups' charges count as replaced
+-- hydrogens, which can saturate the ring. The aldehydes' hydrogens of
+-- benzene-1,3,5-tricarbaldehyde can (a tri-ketene of the same formula), but
+-- no rule lets them move to carbon. The same for tetralin in
+-- 1,3-dinitronaphthalene. A Kekule form of pyridine needs double bonds a
+-- chain of saturated rings does not hold: the search refuses it before it
+-- tries the chains through twenty rings. Both plans, for rows stored by the
+-- build and by inserts.
+CREATE TABLE t (id int, m text);
+INSERT INTO t VALUES (1, 'Clc1cc(Cl)cc(Cl)c1'), (2, 'Fc1cc(F)cc(F)c1'), (3, 'N#Cc1cc(C#N)cc(C#N)c1'),
+                     (4, 'O=[N+]([O-])c1cc(cc(c1)[N+](=O)[O-])[N+](=O)[O-]'), (5, 'O=Cc1cc(C=O)cc(C=O)c1');
+CREATE INDEX t_idx ON t USING vorzo (m);
+INSERT INTO t VALUES (6, 'O=[N+]([O-])c1cc([N+](=O)[O-])c2ccccc2c1'), (7, 'Clc1cccc(Cl)c1'), (8, 'c1ccccc1'),
+                     (9, 'CC1CCCCC1'), (10, 'C1CCc2ccccc2C1'), (11, 'C' || repeat('C1CCNCC1C', 20));
+SELECT q, o, b.* FROM unnest(ARRAY['C1CCCCC1', 'C1CCc2ccccc2C1', 'c1ccncc1', 'C1=CC=NC=C1', 'C1CCNCC1'])
+                           WITH ORDINALITY AS q(q, i)
+  CROSS JOIN unnest(ARRAY['TAU', 'TAU HYD', 'TAU R*', 'TAU R* HYD']) WITH ORDINALITY AS o(o, j),
+  LATERAL both_ways(format('m @ (%L, %L)::sub', q, o)) b
+  ORDER BY i, j;
+DROP TABLE t;
 DROP SCHEMA tautomer_search CASCADE;
 DROP EXTENSION vorzo;

@@ -437,6 +437,42 @@ TEST(SulvoMatch, TautomerAnswersHangOnNoSpelling)
     }
 }
 
+// A tautomer substructure search keeps the target's hydrogens and multiple
+// bonds, whatever the spelling of the query: a saturated ring is not in a
+// trisubstituted benzene, a Kekule form of pyridine is not in a saturated
+// ring, and the imidazole of caffeine holds every spelling of
+// 4-methylimidazole, whose Kekule forms match its aromatic ring as such.
+TEST(SulvoMatch, TautomerSubstructureKeepsTheTargetsHydrogens)
+{
+    MatchSession s;
+    markRulesReady();
+    const struct
+    {
+        std::vector<std::string> queries;
+        const char* options;
+        const char* target;
+        int expected;
+    } cases[] = {
+        {{"C1CCCCC1"}, "TAU", "Clc1cc(Cl)cc(Cl)c1", 0},
+        {{"C1CCCCC1"}, "TAU HYD", "O=[N+]([O-])c1cc(cc(c1)[N+](=O)[O-])[N+](=O)[O-]", 0},
+        {{"C1CCCCC1"}, "TAU", "CC1CCCCC1", 1},
+        {{"c1ccncc1", "C1=CC=NC=C1"}, "TAU", "CC1CCNCC1C", 0},
+        {{"C1CCNCC1"}, "TAU", "CC1CCNCC1C", 1},
+        {{"Cc1c[nH]cn1", "CC1=CNC=N1", "Cc1cnc[nH]1", "CC1=CN=CN1"}, "TAU", "CN1C=NC2=C1C(=O)N(C)C(=O)N2C", 1},
+    };
+    for (const auto& c : cases)
+    {
+        StoredRecord record = storedRecordOf(c.target);
+        for (const std::string& query : c.queries)
+        {
+            SCOPED_TRACE(query + " [" + c.options + "] " + c.target);
+            ASSERT_EQ(1, sulvoSetupMatch("SUB", query.c_str(), c.options)) << vorzoGetError();
+            EXPECT_EQ(c.expected, matchText(c.target)) << vorzoGetWarning() << vorzoGetError();
+            EXPECT_EQ(c.expected, matchRecord(record)) << vorzoGetWarning() << vorzoGetError();
+        }
+    }
+}
+
 // The exact tautomer query is checked as the targets are: a query whose
 // aromatic hydrogens cannot be placed is refused when it is set up, not
 // as a fault of every target; one whose hydrogens can is matched, written
