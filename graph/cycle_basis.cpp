@@ -233,6 +233,9 @@ void SimpleCycleBasis::create()
             cycle.push(_graph.findEdgeIndex(edge.beg, edge.end));
         }
     }
+    // The walks are freed before the minimisation, whose first pass may keep
+    // a copy of its rings aside: the cycles stay held at most twice.
+    subgraph_cycles.clear();
 
     _createEdgeIndexMap();
     _minimize(start);
@@ -291,11 +294,6 @@ void SimpleCycleBasis::_createEdgeIndexMap()
     _edge_positions.clear();
     for (int k = 0; k < _edge_list.size(); k++)
         _edge_positions.insert(_edge_list[k], k);
-}
-
-int SimpleCycleBasis::_getEdgeIndex(int edge) const
-{
-    return _edge_positions.at(edge);
 }
 
 // The columns from `from` on (below _columns) of the cycle's edges, set in a
@@ -463,38 +461,66 @@ void SimpleCycleBasis::SearchScratch::clear()
     best_path.clear();
     candidate.clear();
     path_vertices.clear();
+    searched.clear();
 }
 
 // The shortest cycle that crosses the edges flagged in search.u an odd
 // number of times, as edges of the graph in walk order, in search.best when
 // it is shorter than `length`; search.best is left empty otherwise. One
-// candidate per vertex touching a flagged edge: the shortest walk between
-// its two copies in the auxiliary graph. Ties keep the earliest candidate,
-// the lowest vertex.
-void SimpleCycleBasis::_findShortestOddCycle(SearchScratch& search, int length, CancellationPoller& poller)
+// candidate per vertex touching a flagged edge, in increasing order: the
+// shortest walk between its two copies in the auxiliary graph. Ties keep
+// the earliest candidate, the lowest vertex.
+//
+// A bounded search looks only for walks shorter than the best so far, and
+// only from the first end of each flagged edge (every odd cycle holds a
+// flagged edge, so the shortest is still found). The rings of the first
+// pass depend on how far each search built the auxiliary graph, so only the
+// exact pass, whose rings are new, bounds its searches; on a large ring
+// system its kernel vectors flag long stretches of edges.
+void SimpleCycleBasis::_findShortestOddCycle(SearchScratch& search, int length, bool bounded,
+                                             CancellationPoller& poller)
 {
     Array<bool>& u = search.u;
+    Array<char>& searched = search.searched;
+    searched.clear_resize(_graph.vertexEnd());
+    searched.zerofill();
+    for (int k = 0; k < _columns; k++)
+    {
+        if (!u[k])
+            continue;
+        const Edge& edge = _graph.getEdge(_edge_list[k]);
+        searched[edge.beg] = 1;
+        if (!bounded)
+            searched[edge.end] = 1;
+    }
+
     AuxiliaryGraph aux(_graph, u, _edge_positions);
     AuxPathFinder finder(aux, 2 * _graph.vertexEnd(), poller);
-
     int best_length = length;
     search.best_path.clear();
-    for (int v = _graph.vertexBegin(); v != _graph.vertexEnd(); v = _graph.vertexNext(v))
+    // Bounded, the searches look for short walks first, doubling the bound
+    // until one is found: a search far from every short odd cycle then
+    // stops early instead of walking most of the ring system.
+    int limit = bounded ? std::min(length, 8) : length;
+    while (true)
     {
-        const Vertex& vertex = _graph.getVertex(v);
-        bool flagged = false;
-        for (int j = vertex.neiBegin(); j != vertex.neiEnd() && !flagged; j = vertex.neiNext(j))
-            flagged = u[_getEdgeIndex(vertex.neiEdge(j))];
-        if (!flagged)
-            continue;
-        int copy0 = aux.auxVertex0(v);
-        int copy1 = aux.auxVertex1(v);
-        finder.find(search.path_vertices, search.candidate, copy0, copy1);
-        if (search.candidate.size() > 0 && search.candidate.size() < best_length)
+        for (int v = _graph.vertexBegin(); v != _graph.vertexEnd(); v = _graph.vertexNext(v))
         {
-            search.best_path.copy(search.candidate);
-            best_length = search.candidate.size();
+            if (searched[v] == 0)
+                continue;
+            int copy0 = aux.auxVertex0(v);
+            int copy1 = aux.auxVertex1(v);
+            finder.find(search.path_vertices, search.candidate, copy0, copy1,
+                        bounded ? std::min(best_length, limit) : 0);
+            if (search.candidate.size() > 0 && search.candidate.size() < best_length)
+            {
+                search.best_path.copy(search.candidate);
+                best_length = search.candidate.size();
+            }
         }
+        if (best_length < length || limit >= length)
+            break;
+        limit = limit > length / 2 ? length : limit * 2;
     }
     search.best.clear();
     for (int j = 0; j < search.best_path.size(); j++)
@@ -542,7 +568,7 @@ void SimpleCycleBasis::_minimize(int start)
         if (astray < 0 && !_isKernelOrthogonal(u))
             astray = i;
 
-        _findShortestOddCycle(search, _cycles[i].size(), poller);
+        _findShortestOddCycle(search, _cycles[i].size(), false, poller);
         const Array<int>* ring = &_cycles[i];
         if (astray < 0)
         {
@@ -601,7 +627,7 @@ void SimpleCycleBasis::_minimizeExactly(int from, const ObjArray<Array<int>>& fi
     {
         _constructExactKernelVector(search.u, i);
         poller.step(i);
-        _findShortestOddCycle(search, _cycles[i].size(), poller);
+        _findShortestOddCycle(search, _cycles[i].size(), true, poller);
         if (search.best.size() > 0)
             _cycles[i].copy(search.best);
         exact_total += _cycles[i].size();
@@ -780,9 +806,10 @@ AuxPathFinder::AuxPathFinder(AuxiliaryGraph& graph, int length, CancellationPoll
 {
     _queue.setLength(length);
     _prev.clear_resize(length);
+    _depth.clear_resize(length);
 }
 
-bool AuxPathFinder::find(Array<int>& vertices, Array<int>& edges, int from, int to)
+bool AuxPathFinder::find(Array<int>& vertices, Array<int>& edges, int from, int to, int shorter_than)
 {
     _queue.clear();
     _prev.fffill();
@@ -791,11 +818,15 @@ bool AuxPathFinder::find(Array<int>& vertices, Array<int>& edges, int from, int 
 
     _queue.push(to);
     _prev[to] = from;
+    _depth[to] = 0;
 
     while (!_queue.isEmpty())
     {
         _poller.step();
         int y = _queue.pop();
+        // Vertices leave the queue by increasing depth.
+        if (shorter_than > 0 && _depth[y] + 1 >= shorter_than)
+            return false;
         const Vertex& vertex = _graph.getVertexAndBuild(y);
         for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
         {
@@ -803,6 +834,7 @@ bool AuxPathFinder::find(Array<int>& vertices, Array<int>& edges, int from, int 
             if (_prev[z] >= 0)
                 continue;
             _prev[z] = y;
+            _depth[z] = _depth[y] + 1;
             if (z == from)
             {
                 ShortestPathFinder::tracePath(_graph, _prev, from, to, vertices, edges);

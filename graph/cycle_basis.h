@@ -103,14 +103,14 @@ private:
         Array<int> best_path;
         Array<int> candidate;
         Array<int> path_vertices;
+        Array<char> searched;
         void clear();
     };
-    void _findShortestOddCycle(SearchScratch& search, int length, CancellationPoller& poller);
+    void _findShortestOddCycle(SearchScratch& search, int length, bool bounded, CancellationPoller& poller);
     void _minimizeExactly(int from, const ObjArray<Array<int>>& first_rings, SearchScratch& search,
                           CancellationPoller& poller);
     void _constructExactKernelVector(Array<bool>& u, int i);
     int _reduceExactRow(int i, const Array<int>& cycle);
-    int _getEdgeIndex(int edge) const;
 
     ObjArray<Array<int>> _cycles;
     RedBlackMap<int, int> _tree_vertices;
@@ -191,11 +191,16 @@ public:
     // Every vertex taken from the queue is a step of the poller.
     AuxPathFinder(AuxiliaryGraph& graph, int length, CancellationPoller& poller);
 
-    bool find(Array<int>& vertices, Array<int>& edges, int from, int to);
+    // With shorter_than > 0 only a path of fewer edges is looked for: the
+    // search stops (returning false) once none can be found. The part of
+    // the auxiliary graph it builds then differs, and with it which of
+    // several equally short paths later searches meet first.
+    bool find(Array<int>& vertices, Array<int>& edges, int from, int to, int shorter_than = 0);
 
 private:
     Queue<int> _queue;
     Array<int> _prev;
+    Array<int> _depth;
     AuxiliaryGraph& _graph;
     CancellationPoller& _poller;
 };
