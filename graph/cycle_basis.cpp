@@ -555,8 +555,9 @@ void SimpleCycleBasis::_minimize(int start)
     // The first pass. From the first cycle whose kernel vector is not
     // orthogonal to every earlier ring (its rows were not all triangular),
     // its rings may be dependent or larger than need be: it goes on with the
-    // cycles as first found, keeps its rings aside, and the exact pass
-    // decides.
+    // cycles as first found and keeps its rings aside, and the exact pass
+    // decides. Its rings are kept wherever they are right, so that the rings,
+    // and the ring sizes and counts stored from them, stay as they were.
     int astray = -1;
     for (int i = start; i < _cycles.size(); i++)
     {

@@ -188,7 +188,9 @@ int rankOf(const CycleBasis& basis, int edges)
     int rank = 0;
     for (int column = 0; column < edges && rank < (int)rows.size(); column++)
     {
-        auto has = [column](const std::vector<uint64_t>& row) { return ((row[column >> 6] >> (column & 63)) & 1) != 0; };
+        auto has = [column](const std::vector<uint64_t>& row) {
+            return ((row[column >> 6] >> (column & 63)) & 1) != 0;
+        };
         size_t pivot = rank;
         while (pivot < rows.size() && !has(rows[pivot]))
             pivot++;
