@@ -14,6 +14,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "base/cancellation_handler.h"
+#include "base/tests/cancel_at_poll.h"
 #include "graph/graph.h"
 #include "graph/tests/test_graphs.h"
 
@@ -447,6 +449,32 @@ TEST(CycleBasisTest, NoRingTwice)
         EXPECT_TRUE(rings.insert(ring).second) << "ring " << i;
     }
     EXPECT_EQ(rankOf(basis, 18), 5);
+}
+
+// The minimisation answers a cancel at the poll that reports it. This grid
+// in this order leaves the first pass after about a third of its polls, so
+// the later cancels fall in the exact pass.
+TEST(CycleBasisTest, CancelIsSeenAtThePollThatReportsIt)
+{
+    Graph graph;
+    buildFrom(graph, shuffled(grid(5, 5, 5), 1));
+    int total = 0;
+    {
+        AutoCancellationHandler never(new test::CancelAtPoll(&total, 1 << 30));
+        CycleBasis basis;
+        basis.create(graph);
+        EXPECT_EQ(basis.getCyclesCount(), 176);
+    }
+    ASSERT_GT(total, 4);
+    for (int cancel_at : {1, total / 2, total})
+    {
+        SCOPED_TRACE(cancel_at);
+        int polls = 0;
+        AutoCancellationHandler cancel(new test::CancelAtPoll(&polls, cancel_at));
+        CycleBasis basis;
+        EXPECT_THROW(basis.create(graph), CancellationError);
+        EXPECT_EQ(cancel_at, polls);
+    }
 }
 
 } // namespace
