@@ -128,7 +128,8 @@ void CycleBasis::clear()
 }
 
 SimpleCycleBasis::SimpleCycleBasis(const Graph& graph, long long max_table_bytes)
-    : _graph(graph), _minimized(false), _max_table_bytes(max_table_bytes), _columns(0), _words(0), _start(0)
+    : _graph(graph), _minimized(false), _max_table_bytes(max_table_bytes), _columns(0), _words(0), _start(0),
+      _tail_words(0)
 {
 }
 
@@ -232,6 +233,9 @@ void SimpleCycleBasis::create()
             cycle.push(_graph.findEdgeIndex(edge.beg, edge.end));
         }
     }
+    // The walks are freed before the minimisation, whose first pass may keep
+    // a copy of its rings aside: the cycles stay held at most twice.
+    subgraph_cycles.clear();
 
     _createEdgeIndexMap();
     _minimize(start);
@@ -292,11 +296,6 @@ void SimpleCycleBasis::_createEdgeIndexMap()
         _edge_positions.insert(_edge_list[k], k);
 }
 
-int SimpleCycleBasis::_getEdgeIndex(int edge) const
-{
-    return _edge_positions.at(edge);
-}
-
 // The columns from `from` on (below _columns) of the cycle's edges, set in a
 // bit row; the row is not cleared first.
 void SimpleCycleBasis::_setRow(uint64_t* row, const Array<int>& cycle, int from)
@@ -319,18 +318,28 @@ void SimpleCycleBasis::_fillRows(int start)
     _words = (_columns + 63) / 64;
     _sparse_columns.clear();
     _sparse_starts.clear();
+    _early_rows.clear();
     for (int i = 0; i < start; i++)
     {
         _sparse_starts.push(_sparse_columns.size());
         const Array<int>& cycle = _cycles[i];
+        bool early = false;
         for (int k = 0; k < cycle.size(); k++)
         {
             const int* position = _edge_positions.at2(cycle[k]);
             if (position != nullptr && *position < _columns)
+            {
                 _sparse_columns.push(*position);
+                early = early || *position < i;
+            }
         }
+        if (early)
+            _early_rows.push(i);
     }
     _sparse_starts.push(_sparse_columns.size());
+    _ring_columns.clear();
+    _ring_starts.clear();
+    _ring_starts.push(0);
 
     _first_column.clear_resize(_columns - start);
     int first_edge = _edge_list[0];
@@ -346,8 +355,10 @@ void SimpleCycleBasis::_fillRows(int start)
     _dense_rows.zerofill();
 }
 
-// u orthogonal to the rows before i: bit i set, then each earlier bit j the
-// parity of row j over the bits already set (those after j, up to i).
+// The first pass's kernel vector: bit i set, then each earlier bit j the
+// parity of row j over the bits already set (those after j, up to i). It is
+// orthogonal to every row before i when each such row's first column is its
+// own, as for the rows of ordinary ring systems.
 void SimpleCycleBasis::_constructKernelVector(Array<uint64_t>& u, int i)
 {
     u.clear_resize(_words);
@@ -375,16 +386,16 @@ void SimpleCycleBasis::_constructKernelVector(Array<uint64_t>& u, int i)
     }
 }
 
-// Row i from its (possibly replaced) cycle, column 0 as first found, then
-// reduced by every earlier row whose column it holds, in order.
-void SimpleCycleBasis::_reduceRow(int i)
+// The first pass's row i from the cycle kept for it, column 0 as first
+// found, then reduced by every earlier row whose column it holds, in order.
+void SimpleCycleBasis::_reduceRow(int i, const Array<int>& cycle)
 {
     uint64_t* row = &_dense_rows[(i - _start) * _words];
     for (int w = 0; w < _words; w++)
         row[w] = 0;
     if (_first_column[i - _start] != 0)
         row[0] = 1;
-    _setRow(row, _cycles[i], 1);
+    _setRow(row, cycle, 1);
     for (int j = 0; j < i; j++)
     {
         if (((row[j >> 6] >> (j & 63)) & 1) == 0)
@@ -406,6 +417,116 @@ void SimpleCycleBasis::_reduceRow(int i)
     }
 }
 
+// Whether the flags u have an even count on every first-phase row that
+// holds a column before its own and on every ring the first pass has kept
+// (the first pass's kernel vector is orthogonal to the other rows by its
+// making).
+bool SimpleCycleBasis::_isKernelOrthogonal(const Array<bool>& u) const
+{
+    for (int r = 0; r < _early_rows.size(); r++)
+    {
+        int j = _early_rows[r];
+        bool parity = false;
+        for (int k = _sparse_starts[j]; k < _sparse_starts[j + 1]; k++)
+            parity = parity != u[_sparse_columns[k]];
+        if (parity)
+            return false;
+    }
+    for (int r = 0; r + 1 < _ring_starts.size(); r++)
+    {
+        bool parity = false;
+        for (int k = _ring_starts[r]; k < _ring_starts[r + 1]; k++)
+            parity = parity != u[_ring_columns[k]];
+        if (parity)
+            return false;
+    }
+    return true;
+}
+
+void SimpleCycleBasis::_addRingColumns(const Array<int>& cycle)
+{
+    for (int k = 0; k < cycle.size(); k++)
+    {
+        const int* position = _edge_positions.at2(cycle[k]);
+        if (position != nullptr && *position < _columns)
+            _ring_columns.push(*position);
+    }
+    _ring_starts.push(_ring_columns.size());
+}
+
+void SimpleCycleBasis::SearchScratch::clear()
+{
+    u.clear();
+    best.clear();
+    best_path.clear();
+    candidate.clear();
+    path_vertices.clear();
+    searched.clear();
+}
+
+// The shortest cycle that crosses the edges flagged in search.u an odd
+// number of times, as edges of the graph in walk order, in search.best when
+// it is shorter than `length`; search.best is left empty otherwise. One
+// candidate per vertex touching a flagged edge, in increasing order: the
+// shortest walk between its two copies in the auxiliary graph. Ties keep
+// the earliest candidate, the lowest vertex.
+//
+// A bounded search looks only for walks shorter than the best so far, and
+// only from the first end of each flagged edge (every odd cycle holds a
+// flagged edge, so the shortest is still found). The rings of the first
+// pass depend on how far each search built the auxiliary graph, so only the
+// exact pass, whose rings are new, bounds its searches; on a large ring
+// system its kernel vectors flag long stretches of edges.
+void SimpleCycleBasis::_findShortestOddCycle(SearchScratch& search, int length, bool bounded,
+                                             CancellationPoller& poller)
+{
+    Array<bool>& u = search.u;
+    Array<char>& searched = search.searched;
+    searched.clear_resize(_graph.vertexEnd());
+    searched.zerofill();
+    for (int k = 0; k < _columns; k++)
+    {
+        if (!u[k])
+            continue;
+        const Edge& edge = _graph.getEdge(_edge_list[k]);
+        searched[edge.beg] = 1;
+        if (!bounded)
+            searched[edge.end] = 1;
+    }
+
+    AuxiliaryGraph aux(_graph, u, _edge_positions);
+    AuxPathFinder finder(aux, 2 * _graph.vertexEnd(), poller);
+    int best_length = length;
+    search.best_path.clear();
+    // Bounded, the searches look for short walks first, doubling the bound
+    // until one is found: a search far from every short odd cycle then
+    // stops early instead of walking most of the ring system.
+    int limit = bounded ? std::min(length, 8) : length;
+    while (true)
+    {
+        for (int v = _graph.vertexBegin(); v != _graph.vertexEnd(); v = _graph.vertexNext(v))
+        {
+            if (searched[v] == 0)
+                continue;
+            int copy0 = aux.auxVertex0(v);
+            int copy1 = aux.auxVertex1(v);
+            finder.find(search.path_vertices, search.candidate, copy0, copy1,
+                        bounded ? std::min(best_length, limit) : 0);
+            if (search.candidate.size() > 0 && search.candidate.size() < best_length)
+            {
+                search.best_path.copy(search.candidate);
+                best_length = search.candidate.size();
+            }
+        }
+        if (best_length < length || limit >= length)
+            break;
+        limit = limit > length / 2 ? length : limit * 2;
+    }
+    search.best.clear();
+    for (int j = 0; j < search.best_path.size(); j++)
+        search.best.push(aux.edge(search.best_path[j]));
+}
+
 void SimpleCycleBasis::_minimize(int start)
 {
     if (_minimized)
@@ -425,12 +546,19 @@ void SimpleCycleBasis::_minimize(int start)
 
     bool large = _graph.vertexEnd() + _graph.edgeEnd() > CycleBasis::LARGE_GRAPH;
     RING_SCRATCH(Array<uint64_t>, kernel, large);
-    RING_SCRATCH(Array<bool>, u, large);
-    RING_SCRATCH(Array<int>, candidate, large);
-    RING_SCRATCH(Array<int>, best, large);
-    RING_SCRATCH(Array<int>, path_vertices, large);
+    RING_SCRATCH(SearchScratch, search, large);
+    RING_SCRATCH(ObjArray<Array<int>>, first_rings, large);
+    Array<bool>& u = search.u;
+    const Array<int>& best = search.best;
     CancellationPoller poller("smallest rings", 4096);
 
+    // The first pass. From the first cycle whose kernel vector is not
+    // orthogonal to every earlier ring (its rows were not all triangular),
+    // its rings may be dependent or larger than need be: it goes on with the
+    // cycles as first found and keeps its rings aside, and the exact pass
+    // decides. Its rings are kept wherever they are right, so that the rings,
+    // and the ring sizes and counts stored from them, stay as they were.
+    int astray = -1;
     for (int i = start; i < _cycles.size(); i++)
     {
         _constructKernelVector(kernel, i);
@@ -438,42 +566,171 @@ void SimpleCycleBasis::_minimize(int start)
         u.clear_resize(_edge_list.size());
         for (int k = 0; k < u.size(); k++)
             u[k] = k < _columns && ((kernel[k >> 6] >> (k & 63)) & 1) != 0;
-        AuxiliaryGraph aux(_graph, u, _edge_positions);
-        AuxPathFinder finder(aux, 2 * _graph.vertexEnd(), poller);
+        if (astray < 0 && !_isKernelOrthogonal(u))
+            astray = i;
 
-        // One candidate per vertex touching a flagged edge: the shortest walk
-        // between its two copies crosses flagged edges an odd number of times.
-        // Ties keep the earliest candidate, the lowest vertex.
-        int best_length = _cycles[i].size();
-        best.clear();
-        for (int v = _graph.vertexBegin(); v != _graph.vertexEnd(); v = _graph.vertexNext(v))
+        _findShortestOddCycle(search, _cycles[i].size(), false, poller);
+        const Array<int>* ring = &_cycles[i];
+        if (astray < 0)
         {
-            const Vertex& vertex = _graph.getVertex(v);
-            bool flagged = false;
-            for (int j = vertex.neiBegin(); j != vertex.neiEnd() && !flagged; j = vertex.neiNext(j))
-                flagged = u[_getEdgeIndex(vertex.neiEdge(j))];
-            if (!flagged)
-                continue;
-            int copy0 = aux.auxVertex0(v);
-            int copy1 = aux.auxVertex1(v);
-            finder.find(path_vertices, candidate, copy0, copy1);
-            if (candidate.size() > 0 && candidate.size() < best_length)
-            {
-                best.copy(candidate);
-                best_length = candidate.size();
-            }
+            if (best.size() > 0)
+                _cycles[i].copy(best);
+            _addRingColumns(_cycles[i]);
         }
-        if (best.size() > 0)
+        else
         {
-            Array<int>& cycle = _cycles[i];
-            cycle.clear();
-            for (int j = 0; j < best.size(); j++)
-                cycle.push(aux.edge(best[j]));
+            Array<int>& kept = first_rings.push();
+            kept.copy(best.size() > 0 ? best : _cycles[i]);
+            ring = &kept;
         }
-
-        _reduceRow(i);
+        // The last row is never read.
+        if (i + 1 < _cycles.size())
+            _reduceRow(i, *ring);
     }
+    if (astray >= 0)
+        _minimizeExactly(astray, first_rings, search, poller);
     _minimized = true;
+}
+
+// The exact pass over the cycles from `from` on, the rings before it being
+// those of the first pass: each kernel vector is the one orthogonal to
+// every earlier ring with bit i and no later bit set, so that the rings are
+// independent and least in total. The first pass's rings from `from` on are
+// kept instead when they are independent of the earlier ones and no larger
+// in total: they are then a smallest set as well.
+void SimpleCycleBasis::_minimizeExactly(int from, const ObjArray<Array<int>>& first_rings, SearchScratch& search,
+                                        CancellationPoller& poller)
+{
+    int replaced = _columns - _start;
+    _tail_words = (replaced + 63) / 64;
+    // Within the first pass's table, which is at least as large.
+    _dense_rows.clear_resize(replaced * _tail_words);
+    _pivots.clear_resize(replaced);
+    _kernel_tail.clear_resize(_tail_words);
+    _row_head.clear_resize(_start);
+    for (int i = _start; i < from; i++)
+    {
+        poller.step(i);
+        _reduceExactRow(i, _cycles[i]);
+    }
+
+    bool independent = true;
+    long long first_total = 0;
+    for (int i = from; i < _columns && independent; i++)
+    {
+        poller.step(i);
+        independent = _reduceExactRow(i, first_rings[i - from]) >= 0;
+        first_total += first_rings[i - from].size();
+    }
+
+    long long exact_total = 0;
+    for (int i = from; i < _columns; i++)
+    {
+        _constructExactKernelVector(search.u, i);
+        poller.step(i);
+        _findShortestOddCycle(search, _cycles[i].size(), true, poller);
+        if (search.best.size() > 0)
+            _cycles[i].copy(search.best);
+        exact_total += _cycles[i].size();
+        if (i + 1 < _columns)
+            _reduceExactRow(i, _cycles[i]);
+    }
+
+    if (independent && first_total <= exact_total)
+        for (int i = from; i < _columns; i++)
+            _cycles[i].copy(first_rings[i - from]);
+}
+
+// The exact pass's kernel vector, flags over the edge-list positions (none
+// from _columns on): its columns from _start on from the exact rows back to
+// front, then each first-phase column j in increasing order, the parity of
+// row j over its other columns, all earlier ones or from _start on.
+void SimpleCycleBasis::_constructExactKernelVector(Array<bool>& u, int i)
+{
+    uint64_t* tail = _kernel_tail.ptr();
+    for (int w = 0; w < _tail_words; w++)
+        tail[w] = 0;
+    int top = i - _start;
+    tail[top >> 6] |= (uint64_t)1 << (top & 63);
+    for (int b = top - 1; b >= 0; b--)
+    {
+        const uint64_t* row = &_dense_rows[b * _tail_words];
+        int parity = 0;
+        for (int w = (b + 1) >> 6; w <= (top >> 6); w++)
+            parity ^= __builtin_popcountll(row[w] & tail[w]) & 1;
+        if (parity != 0)
+            tail[b >> 6] |= (uint64_t)1 << (b & 63);
+    }
+
+    u.clear_resize(_edge_list.size());
+    for (int k = 0; k < u.size(); k++)
+        u[k] = false;
+    for (int b = 0; b <= top; b++)
+        u[_start + b] = ((tail[b >> 6] >> (b & 63)) & 1) != 0;
+    for (int j = 0; j < _start; j++)
+    {
+        bool parity = false;
+        for (int k = _sparse_starts[j]; k < _sparse_starts[j + 1]; k++)
+        {
+            int c = _sparse_columns[k];
+            if (c != j)
+                parity = parity != u[c];
+        }
+        u[j] = parity;
+    }
+}
+
+// The exact row i of the cycle: its columns, plus the first-phase rows from
+// the last first-phase column down (row j holds no first-phase column after
+// j), plus each earlier exact row whose pivot it holds, in order. Returns
+// its pivot, -1 when nothing is left (the cycle depends on the earlier ones).
+int SimpleCycleBasis::_reduceExactRow(int i, const Array<int>& cycle)
+{
+    uint64_t* row = &_dense_rows[(i - _start) * _tail_words];
+    for (int w = 0; w < _tail_words; w++)
+        row[w] = 0;
+    char* head = _row_head.ptr();
+    for (int j = 0; j < _start; j++)
+        head[j] = 0;
+    for (int k = 0; k < cycle.size(); k++)
+    {
+        const int* position = _edge_positions.at2(cycle[k]);
+        if (position == nullptr || *position >= _columns)
+            continue;
+        int c = *position;
+        if (c < _start)
+            head[c] = 1;
+        else
+            row[(c - _start) >> 6] |= (uint64_t)1 << ((c - _start) & 63);
+    }
+    for (int j = _start - 1; j >= 0; j--)
+    {
+        if (head[j] == 0)
+            continue;
+        for (int k = _sparse_starts[j]; k < _sparse_starts[j + 1]; k++)
+        {
+            int c = _sparse_columns[k];
+            if (c < _start)
+                head[c] ^= 1;
+            else
+                row[(c - _start) >> 6] ^= (uint64_t)1 << ((c - _start) & 63);
+        }
+    }
+    for (int r = 0; r < i - _start; r++)
+    {
+        int p = _pivots[r];
+        if (p < 0 || ((row[p >> 6] >> (p & 63)) & 1) == 0)
+            continue;
+        const uint64_t* other = &_dense_rows[r * _tail_words];
+        for (int w = p >> 6; w < _tail_words; w++)
+            row[w] ^= other[w];
+    }
+    int pivot = -1;
+    for (int w = 0; w < _tail_words && pivot < 0; w++)
+        if (row[w] != 0)
+            pivot = w * 64 + __builtin_ctzll(row[w]);
+    _pivots[i - _start] = pivot;
+    return pivot;
 }
 
 AuxiliaryGraph::AuxiliaryGraph(const Graph& graph, Array<bool>& u, RedBlackMap<int, int>& edge_positions)
@@ -550,9 +807,10 @@ AuxPathFinder::AuxPathFinder(AuxiliaryGraph& graph, int length, CancellationPoll
 {
     _queue.setLength(length);
     _prev.clear_resize(length);
+    _depth.clear_resize(length);
 }
 
-bool AuxPathFinder::find(Array<int>& vertices, Array<int>& edges, int from, int to)
+bool AuxPathFinder::find(Array<int>& vertices, Array<int>& edges, int from, int to, int shorter_than)
 {
     _queue.clear();
     _prev.fffill();
@@ -561,11 +819,15 @@ bool AuxPathFinder::find(Array<int>& vertices, Array<int>& edges, int from, int 
 
     _queue.push(to);
     _prev[to] = from;
+    _depth[to] = 0;
 
     while (!_queue.isEmpty())
     {
         _poller.step();
         int y = _queue.pop();
+        // Vertices leave the queue by increasing depth.
+        if (shorter_than > 0 && _depth[y] + 1 >= shorter_than)
+            return false;
         const Vertex& vertex = _graph.getVertexAndBuild(y);
         for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
         {
@@ -573,6 +835,7 @@ bool AuxPathFinder::find(Array<int>& vertices, Array<int>& edges, int from, int 
             if (_prev[z] >= 0)
                 continue;
             _prev[z] = y;
+            _depth[z] = _depth[y] + 1;
             if (z == from)
             {
                 ShortestPathFinder::tracePath(_graph, _prev, from, to, vertices, edges);

@@ -91,8 +91,26 @@ private:
     void _fillRows(int start);
     void _setRow(uint64_t* row, const Array<int>& cycle, int from);
     void _constructKernelVector(Array<uint64_t>& u, int i);
-    void _reduceRow(int i);
-    int _getEdgeIndex(int edge) const;
+    void _reduceRow(int i, const Array<int>& cycle);
+    bool _isKernelOrthogonal(const Array<bool>& u) const;
+    void _addRingColumns(const Array<int>& cycle);
+    // The flags of a kernel vector and the searches' arrays, kept over the
+    // cycles of one minimisation.
+    struct SearchScratch
+    {
+        Array<bool> u;
+        Array<int> best;
+        Array<int> best_path;
+        Array<int> candidate;
+        Array<int> path_vertices;
+        Array<char> searched;
+        void clear();
+    };
+    void _findShortestOddCycle(SearchScratch& search, int length, bool bounded, CancellationPoller& poller);
+    void _minimizeExactly(int from, const ObjArray<Array<int>>& first_rings, SearchScratch& search,
+                          CancellationPoller& poller);
+    void _constructExactKernelVector(Array<bool>& u, int i);
+    int _reduceExactRow(int i, const Array<int>& cycle);
 
     ObjArray<Array<int>> _cycles;
     RedBlackMap<int, int> _tree_vertices;
@@ -107,16 +125,35 @@ private:
     // first _columns edges of _edge_list (one per cycle; the later columns
     // are never read). Rows of the cycles before the minimised ones never
     // change: each is the list of its columns (_sparse_columns from
-    // _sparse_starts[i] to _sparse_starts[i + 1]). The rows of the minimised
+    // _sparse_starts[i] to _sparse_starts[i + 1]); it holds its own column,
+    // no later one before _start, and may hold earlier ones (those rows are
+    // listed in _early_rows). In the first pass the rows of the minimised
     // cycles are bit rows of _words words each in _dense_rows; column 0 of
     // such a row keeps the value of the cycle first found (_first_column).
+    // The columns of the rings that pass has kept are listed as well
+    // (_ring_columns, _ring_starts), to check its kernel vectors against.
     int _columns;
     int _words;
     int _start;
     Array<int> _sparse_columns;
     Array<int> _sparse_starts;
+    Array<int> _early_rows;
     Array<uint64_t> _dense_rows;
     Array<char> _first_column;
+    Array<int> _ring_columns;
+    Array<int> _ring_starts;
+
+    // The exact pass reuses _dense_rows for rows of _tail_words words over
+    // the columns from _start on (bit b is column _start + b): each row is
+    // its cycle's plus first-phase rows, so that it has no column before
+    // _start, plus earlier such rows, so that it holds none of their pivots
+    // (_pivots, its lowest bit; a row's own column for the exact rings).
+    // _kernel_tail and _row_head are scratch for the kernel vector's columns
+    // from _start on and for the first-phase columns of a row being reduced.
+    int _tail_words;
+    Array<int> _pivots;
+    Array<uint64_t> _kernel_tail;
+    Array<char> _row_head;
 };
 
 // Two copies of every requested base vertex; an edge whose kernel flag is
@@ -154,11 +191,16 @@ public:
     // Every vertex taken from the queue is a step of the poller.
     AuxPathFinder(AuxiliaryGraph& graph, int length, CancellationPoller& poller);
 
-    bool find(Array<int>& vertices, Array<int>& edges, int from, int to);
+    // With shorter_than > 0 only a path of fewer edges is looked for: the
+    // search stops (returning false) once none can be found. The part of
+    // the auxiliary graph it builds then differs, and with it which of
+    // several equally short paths later searches meet first.
+    bool find(Array<int>& vertices, Array<int>& edges, int from, int to, int shorter_than = 0);
 
 private:
     Queue<int> _queue;
     Array<int> _prev;
+    Array<int> _depth;
     AuxiliaryGraph& _graph;
     CancellationPoller& _poller;
 };
