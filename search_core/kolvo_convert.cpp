@@ -129,8 +129,8 @@ extern "C" const char* kolvoAAM(const char* data, int length, const char* mode)
 extern "C" const char* kolvoCheckReaction(const char* data, int length)
 {
     return vorzo_core::limitedCall([=](VorzoCore& self) {
+        vorzo_core::_kolvoCheckPseudoAndCBDM(self);
         return vorzo_core::runCheck(self, vorzo_core::isReactionStructureError, [&self, data, length]() {
-            vorzo_core::_kolvoCheckPseudoAndCBDM(self);
             POOLED_LOCAL(Reaction, rxn);
             Steps::load(self, data, length, rxn);
             Reaction::checkForConsistency(rxn);

@@ -91,6 +91,11 @@ SELECT r, checkreaction(r) FROM (VALUES ('CCO>>CC=O'), ('C(C)(C)(C)(C)C>>C'), ('
 UPDATE vorzo_config SET cvalue = '1' WHERE cname = 'reject_invalid_structures';
 SELECT checkreaction('CCO>>CC=O') IS NULL AS sound;
 UPDATE vorzo_config SET cvalue = '0' WHERE cname = 'reject_invalid_structures';
+-- A check that cannot run (the loader settings missing) is an ERROR, not a
+-- verdict on the reaction.
+DELETE FROM vorzo_config WHERE cname = 'treat_x_as_pseudoatom';
+SELECT failure($$SELECT checkreaction('CCO>>CC=O')$$);
+INSERT INTO vorzo_config VALUES ('treat_x_as_pseudoatom', '0');
 
 -- NULL anywhere gives NULL, also through declarations without STRICT.
 CREATE FUNCTION public.aam_any(text, text) RETURNS text AS '$libdir/vorzo', 'aam' LANGUAGE C;

@@ -281,18 +281,18 @@ TEST(KolvoCheck, ProblemTexts)
     }
 }
 
-TEST(KolvoCheck, SettingsCheckIsAnInternalError)
+// A check that cannot run (a loader setting or the context missing) is no
+// verdict on the reaction: the call fails with the settings error.
+TEST(KolvoCheck, SettingsCheckFailsTheCall)
 {
     ScopedCoreSession session;
     vorzoSetConfigInt("ignore-closing-bond-direction-mismatch", 0);
-    HandlerCalls handler;
-    EXPECT_EQ("core: treat_x_as_pseudoatom option not set INTERNAL ERROR", text(kolvoCheckReaction("CC>>CC", 6)));
-    EXPECT_EQ("", coreError());
-    EXPECT_EQ(0, handler.calls);
+    EXPECT_EQ(nullptr, kolvoCheckReaction("CC>>CC", 6));
+    EXPECT_EQ("core: treat_x_as_pseudoatom option not set", coreError());
 
     ScopedCoreSession without_context(false);
-    EXPECT_EQ("core: context not set INTERNAL ERROR", text(kolvoCheckReaction("CC>>CC", 6)));
-    EXPECT_EQ("", coreError());
+    EXPECT_EQ(nullptr, kolvoCheckReaction("CC>>CC", 6));
+    EXPECT_EQ("core: context not set", coreError());
 }
 
 TEST(KolvoTimeLimit, CheckStopsAtTheLimit)
