@@ -203,7 +203,7 @@ void InchiWrapper::saveMoleculeIntoInchi(Molecule& mol, Array<char>& inchi)
             Array<char> line;
             line.copy(out.szLog, len > 0 ? len - 1 : 0);
             line.push(0);
-            throw Error("Tarvic-InChI: %s.", line.ptr());
+            throw UnknownOptionError("Tarvic-InChI: %s.", line.ptr());
         }
         copyText(out.szLog, log);
     }

@@ -31,6 +31,9 @@ class InchiWrapper
 {
 public:
     TARVIC_DECLARE_ERROR(Error, Exception, "inchi-wrapper");
+    // The library refused a word of the option text: the caller's text is at
+    // fault, not the molecule.
+    TARVIC_DECLARE_ERROR(UnknownOptionError, Error, "inchi-wrapper");
 
     InchiWrapper();
 

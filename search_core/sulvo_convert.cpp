@@ -4,8 +4,6 @@
 // check.
 #include "search_core/sulvo_convert_c.h"
 
-#include <cstring>
-
 #include "base/profiling.h"
 #include "base/reusable_variables_pool.h"
 #include "descriptors/molecule_fingerprint.h"
@@ -104,9 +102,6 @@ void checkInchiOptions(const char* text)
     }
 }
 
-// The start of the library's refusal of an option (InchiWrapper).
-const char* const UNRECOGNIZED_INCHI_OPTION = "Tarvic-InChI: Unrecognized option:";
-
 // Written aromatic bonds at an atom whose valence no element rule gives
 // with its hydrogens (a ring sulfur drawn with a double bond besides its
 // aromatic ones) have no Kekule form that the text could carry: the
@@ -192,12 +187,11 @@ extern "C" const char* sulvoInChI(const char* data, int length, const char* opti
         {
             inchi.saveMoleculeIntoInchi(mol, self.buffer);
         }
-        catch (InchiWrapper::Error& e)
+        catch (InchiWrapper::UnknownOptionError& e)
         {
             // The library's refusal of an option is the caller's option
             // text, not the molecule.
-            if (strstr(e.message(), UNRECOGNIZED_INCHI_OPTION) != nullptr)
-                vorzo_core::markErrorKind(e, VORZO_ERROR_OPTION);
+            vorzo_core::markErrorKind(e, VORZO_ERROR_OPTION);
             throw;
         }
         if (result_length != nullptr)

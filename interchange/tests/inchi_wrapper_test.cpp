@@ -219,6 +219,28 @@ TEST(InchiWrapperTest, SaveErrors)
                   wrapper.setOptions("-Foo");
                   saveInchi(ethanol, wrapper);
               }));
+    // The refusal of an option has its own class, which callers tell from
+    // the refusal of a molecule; other failures are not of it.
+    EXPECT_THROW(
+        {
+            InchiWrapper wrapper;
+            wrapper.setOptions("-Foo");
+            saveInchi(ethanol, wrapper);
+        },
+        InchiWrapper::UnknownOptionError);
+    try
+    {
+        InchiWrapper wrapper;
+        saveInchi(unkekulizable, wrapper);
+        ADD_FAILURE() << "c1ccc[n]1 was converted";
+    }
+    catch (InchiWrapper::UnknownOptionError&)
+    {
+        ADD_FAILURE() << "a refused molecule taken for a refused option";
+    }
+    catch (InchiWrapper::Error&)
+    {
+    }
 }
 
 TEST(InchiWrapperTest, LoadsHydrogensAndIsotopes)
