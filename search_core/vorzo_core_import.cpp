@@ -45,9 +45,9 @@ bool deniedAccess(int error)
     return error == EACCES || error == EPERM;
 }
 
-// Whether the process may open the regular file for reading: opened and
-// closed at once, without waiting, so that the refusal is told apart from
-// what the file reader's own open may fail with.
+// Whether the process may open the file for reading: opened and closed at
+// once, without waiting, so that the refusal is told apart from what the
+// file reader's own open may fail with.
 int readAccessError(const char* path)
 {
     int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -57,38 +57,44 @@ int readAccessError(const char* path)
     return 0;
 }
 
-// A path that names nothing, a directory (which the file reader would open
-// and then fail to read), or a file the process may not read is refused
-// before it is opened, with the kind that tells the caller which of these
-// it is; any other failure to open is the file reader's.
+// The kind of a failure to open a file to import: a path that names
+// nothing, a directory or a path through something that is not one, a file
+// the process may not read; VORZO_ERROR_OTHER for the rest (a loop of
+// symbolic links, a name too long, a socket).
+int openErrorKind(int error)
+{
+    if (error == ENOENT)
+        return VORZO_ERROR_NO_FILE;
+    if (error == EISDIR || error == ENOTDIR)
+        return VORZO_ERROR_NOT_A_FILE;
+    if (deniedAccess(error))
+        return VORZO_ERROR_NO_ACCESS;
+    return VORZO_ERROR_OTHER;
+}
+
+// Every path is tried before the file reader opens it, so that a failure
+// is reported with its kind and the file's name, never taken for bad data
+// in the file: a directory (which the file reader would open and then fail
+// to read), and each other path the process cannot open at once. A FIFO
+// is refused unopened: the reader's open would wait for a writer that may
+// never come, where no cancel reaches it.
 void checkImportPath(const char* path)
 {
     struct stat info;
     int error = 0;
-    int kind = VORZO_ERROR_OTHER;
     if (stat(path, &info) != 0)
-    {
         error = errno;
-        if (error == ENOENT)
-            kind = VORZO_ERROR_NO_FILE;
-        else if (error == ENOTDIR)
-            kind = VORZO_ERROR_NOT_A_FILE;
-        else if (deniedAccess(error))
-            kind = VORZO_ERROR_NO_ACCESS;
-    }
     else if (S_ISDIR(info.st_mode))
-    {
         error = EISDIR;
-        kind = VORZO_ERROR_NOT_A_FILE;
-    }
-    else if (S_ISREG(info.st_mode))
-    {
+    else if (S_ISFIFO(info.st_mode))
+        throw VorzoError("can't open file %s. Error: it is a FIFO, not a file", path);
+    else
         error = readAccessError(path);
-        if (deniedAccess(error))
-            kind = VORZO_ERROR_NO_ACCESS;
-    }
-    if (kind == VORZO_ERROR_OTHER)
+    if (error == 0)
         return;
+    int kind = openErrorKind(error);
+    if (kind == VORZO_ERROR_OTHER)
+        throw VorzoError("can't open file %s. Error: %s", path, strerror(error));
     Scanner::Error failure("can't open file %s. Error: %s", path, strerror(error));
     vorzo_core::markErrorKind(failure, kind);
     throw failure;

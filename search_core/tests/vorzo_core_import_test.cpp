@@ -290,6 +290,24 @@ TEST(CoreImport, MissingAndShortFiles)
     TempFile denied("denied.sdf", MOLFILE);
     chmod(denied.path.c_str(), 0);
     std::vector<Refusal> cases(std::begin(refused), std::end(refused));
+    // Paths that cannot be opened for other reasons fail as the core's own
+    // errors, naming the file, never as bad data in it: a FIFO (which an
+    // open would wait on for a writer), a loop of symbolic links and a name
+    // too long.
+    std::string fifo = testing::TempDir() + "core_import_fifo";
+    std::string loop = testing::TempDir() + "core_import_loop";
+    std::string loop_back = testing::TempDir() + "core_import_loop_back";
+    std::string long_name = testing::TempDir() + std::string(300, 'n');
+    unlink(fifo.c_str());
+    unlink(loop.c_str());
+    unlink(loop_back.c_str());
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    ASSERT_EQ(0, symlink(loop_back.c_str(), loop.c_str()));
+    ASSERT_EQ(0, symlink(loop.c_str(), loop_back.c_str()));
+    cases.push_back({fifo, "core: can't open file " + fifo + ". Error: it is a FIFO, not a file", VORZO_ERROR_OTHER});
+    cases.push_back(
+        {loop, "core: can't open file " + loop + ". Error: Too many levels of symbolic links", VORZO_ERROR_OTHER});
+    cases.push_back({long_name, "core: can't open file " + long_name + ". Error: File name too long", VORZO_ERROR_OTHER});
     if (geteuid() != 0)
         cases.push_back({denied.path, "scanner: can't open file " + denied.path + ". Error: Permission denied",
                          VORZO_ERROR_NO_ACCESS});
@@ -306,6 +324,9 @@ TEST(CoreImport, MissingAndShortFiles)
         EXPECT_EQ(c.message, coreError());
         EXPECT_EQ(c.kind, vorzoGetErrorKind());
     }
+    unlink(fifo.c_str());
+    unlink(loop.c_str());
+    unlink(loop_back.c_str());
 
     // A name is never a format: its '%' stay text.
     std::string percent = testing::TempDir() + "core_import_%s%n%d";

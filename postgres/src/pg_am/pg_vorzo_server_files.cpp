@@ -121,6 +121,11 @@ void readServerFile(const char* path, Array<char>& out)
     out.clear();
     if (path == nullptr)
         throw ScannerError("null filename");
+    // An open of a FIFO waits for a writer that may never come, and no
+    // cancel reaches the process meanwhile.
+    struct stat named;
+    if (stat(path, &named) == 0 && S_ISFIFO(named.st_mode))
+        throw ScannerError("can't open file %s. Error: it is a FIFO, not a file", path);
     int error = 0;
     FILE* file = openFile(path, PG_BINARY_R, error);
     if (file == nullptr)

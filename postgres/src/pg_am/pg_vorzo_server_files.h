@@ -20,7 +20,8 @@ void requireServerFileWrite(const char* function);
 // Failures: "scanner: null filename", "scanner: can't open file %s. Error:
 // %s", a read error, or a file too large for a server value. A path that
 // names nothing carries the SQLSTATE 58P01, a directory 42809, a file the
-// server may not open 42501, as the server's own file reads give them.
+// server may not open 42501, as the server's own file reads give them. A
+// FIFO is refused unopened (XX000).
 void readServerFile(const char* path, tarvic::Array<char>& out);
 
 // One file on the server, written whole or not at all: the bytes go into a
