@@ -71,12 +71,21 @@ CREATE TABLE vorzo_tau_config_defaults (rule_idx integer PRIMARY KEY, tau_beg te
 COMMENT ON TABLE vorzo_tau_config_defaults IS 'the rows of vorzo_tau_config as CREATE EXTENSION made them (not to be changed)';
 INSERT INTO vorzo_tau_config_defaults SELECT rule_idx, tau_beg, tau_end FROM vorzo_tau_config;
 
--- An inserted row replaces the row of its name (or rule number).
-CREATE FUNCTION _config_row_replaces() RETURNS trigger LANGUAGE plpgsql VOLATILE PARALLEL UNSAFE AS $$
+-- An inserted row replaces the row of its name (or rule number). Sessions
+-- that insert the same name at once take turns on a lock of that name, held
+-- to the end of the transaction, so that the later one's DELETE sees the
+-- row the earlier one committed and replaces it (under READ COMMITTED)
+-- instead of both finding no row and one failing on the primary key. The
+-- trigger functions run with a search path of their own, so that a
+-- caller's path cannot redirect a name or operator in them.
+CREATE FUNCTION _config_row_replaces() RETURNS trigger LANGUAGE plpgsql VOLATILE PARALLEL UNSAFE
+    SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
     IF TG_TABLE_NAME = 'vorzo_config' THEN
+        PERFORM pg_catalog.pg_advisory_xact_lock(TG_RELID::pg_catalog.int4, pg_catalog.hashtext(NEW.cname));
         DELETE FROM @extschema@.vorzo_config WHERE cname = NEW.cname;
     ELSE
+        PERFORM pg_catalog.pg_advisory_xact_lock(TG_RELID::pg_catalog.int4, NEW.rule_idx);
         DELETE FROM @extschema@.vorzo_tau_config WHERE rule_idx = NEW.rule_idx;
     END IF;
     RETURN NEW;
@@ -89,7 +98,8 @@ CREATE TRIGGER vorzo_tau_config_row_replaces BEFORE INSERT ON vorzo_tau_config
 
 -- A row inserted into a defaults table (by a restore) names a default the
 -- owner had deleted: it is deleted again. The defaults stay as they are.
-CREATE FUNCTION _config_default_deleted() RETURNS trigger LANGUAGE plpgsql VOLATILE PARALLEL UNSAFE AS $$
+CREATE FUNCTION _config_default_deleted() RETURNS trigger LANGUAGE plpgsql VOLATILE PARALLEL UNSAFE
+    SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
     IF TG_TABLE_NAME = 'vorzo_config_defaults' THEN
         DELETE FROM @extschema@.vorzo_config WHERE cname = NEW.cname;
