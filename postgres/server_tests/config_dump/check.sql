@@ -1,5 +1,6 @@
--- The configuration as the tables hold it, and the answers of searches
--- that depend on it, by a sequential scan and through the index.
+-- The configuration as the tables hold it, the answers of searches that
+-- depend on it, by a sequential scan and through the indexes, and the
+-- generated column computed under it.
 SET search_path = public, vorzo;
 SELECT 'settings: ' || count(*) FROM vorzo_config;
 SELECT 'changed: ' || string_agg(cname || ' = ' || cvalue, ', ' ORDER BY cname)
@@ -11,16 +12,18 @@ SELECT 'defaults: ' || (SELECT count(*) FROM vorzo_config_defaults) || ' setting
        || (SELECT count(*) FROM vorzo_tau_config_defaults) || ' rules';
 CREATE TEMP TABLE plans (plan text, seqscan bool);
 INSERT INTO plans VALUES ('rows', true), ('index', false);
-CREATE FUNCTION pg_temp.ids(cond text, seqscan bool) RETURNS text LANGUAGE plpgsql AS $$
+CREATE FUNCTION pg_temp.ids(tab text, cond text, seqscan bool) RETURNS text LANGUAGE plpgsql AS $$
 DECLARE result text;
 BEGIN
   PERFORM set_config('enable_seqscan', seqscan::text, true);
   PERFORM set_config('enable_indexscan', (NOT seqscan)::text, true);
   PERFORM set_config('enable_bitmapscan', (NOT seqscan)::text, true);
-  EXECUTE 'SELECT string_agg(id::text, '','' ORDER BY id) FROM b WHERE ' || cond INTO result;
+  EXECUTE 'SELECT string_agg(id::text, '','' ORDER BY id) FROM ' || tab || ' WHERE ' || cond INTO result;
   RETURN coalesce(result, 'none');
 END $$;
-SELECT cond || ' by ' || plan || ': ' || pg_temp.ids(cond, seqscan)
-  FROM unnest(ARRAY[$$smi @ ('C', '')::sub$$, $$smi @ ('C=C(O)C', 'TAU R4')::exact$$,
+SELECT tab || ': ' || cond || ' by ' || plan || ': ' || pg_temp.ids(tab, cond, seqscan)
+  FROM (VALUES ('b'), ('g')) AS t(tab),
+       unnest(ARRAY[$$smi @ ('C', '')::sub$$, $$smi @ ('C=C(O)C', 'TAU R4')::exact$$,
                     $$smi @ ('C=C(O)C', 'TAU R2')::exact$$]) WITH ORDINALITY AS q(cond, n), plans
- ORDER BY n, plan DESC;
+ ORDER BY tab, n, plan DESC;
+SELECT 'generated ' || id || ': ' || coalesce(canon, 'none') FROM g ORDER BY id;

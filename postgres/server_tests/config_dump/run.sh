@@ -1,11 +1,17 @@
 # The settings and tautomer rules the owner changed survive pg_dump and a
 # restore: into a new database from the custom format through pg_restore
 # and from the plain format through psql, each stopping at the first
-# error, the configuration and the answers of the restored index are the
+# error, the configuration and the answers of the restored indexes are the
 # original's. The dump holds only what differs from the rows CREATE
 # EXTENSION makes. Restoring the configuration again over the restored
 # database, and the whole dump with --clean, neither fails nor doubles a
-# row.
+# row. A restore in one pass loads the rows of the other schemas before
+# the configuration's, so the generated column is computed under the
+# default settings; the restore in steps of the reference (the definitions,
+# the configuration's rows, then the other rows and the indexes, here with
+# -j 2) gives the original's everywhere. A data-only restore with
+# --disable-triggers is refused on the configuration rows already there
+# (23505) and leaves them as they were.
 set -u
 case_dir=$(cd "$(dirname "$0")" && pwd)
 dir=$SERVER_TEST_DIR
@@ -40,3 +46,25 @@ as_owner "$bin/pg_restore" --exit-on-error --data-only -n vorzo -d restored_cust
 compare restored_custom "configuration restored again"
 as_owner "$bin/pg_restore" --exit-on-error --clean --if-exists -d restored_custom "$dir/dump.fc" 2>&1
 compare restored_custom "restored again with --clean"
+
+pg_psql -q -d postgres -c "CREATE DATABASE restored_steps" -c "CREATE DATABASE restored_parallel"
+as_owner "$bin/pg_restore" --exit-on-error --section=pre-data -d restored_steps "$dir/dump.fc" 2>&1
+as_owner "$bin/pg_restore" --exit-on-error --data-only -n vorzo -d restored_steps "$dir/dump.fc" 2>&1
+as_owner "$bin/pg_restore" --exit-on-error --section=data --section=post-data -j 2 -d restored_steps "$dir/dump.fc" 2>&1
+compare restored_steps "in steps, with -j 2"
+# In one pass with -j 2 the configuration survives (an index built while
+# the configuration's rows load may not answer as the original's, so the
+# searches are not compared).
+as_owner "$bin/pg_restore" --exit-on-error -j 2 -d restored_parallel "$dir/dump.fc" 2>&1 | grep -v '^pg_restore: warning\|WARNING'
+if diff <(grep '^settings\|^changed\|^deleted\|^rule\|^defaults' <<<"$original") \
+        <(check restored_parallel | grep '^settings\|^changed\|^deleted\|^rule\|^defaults') >"$dir/diff" 2>&1; then
+  echo "one pass with -j 2: same configuration"
+else
+  echo "one pass with -j 2: differs"
+  cat "$dir/diff"
+fi
+
+echo "data only with --disable-triggers:"
+as_owner "$bin/pg_restore" --data-only --disable-triggers -n vorzo -d restored_steps "$dir/dump.fc" 2>&1 \
+  | grep -o 'duplicate key value violates unique constraint "[a-z_]*"' | sort | sed 's/^/  /'
+compare restored_steps "after it"

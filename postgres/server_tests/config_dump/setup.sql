@@ -1,7 +1,10 @@
 -- A database whose configuration the owner changed in every way the
 -- tables allow: a setting changed by UPDATE and one by INSERT over its
 -- row, a default setting deleted, a tautomer rule added and a default rule
--- deleted; then a table indexed under that configuration.
+-- deleted; then a table indexed under that configuration, and one whose
+-- stored generated column a vorzo function computes under it (with
+-- ignore_bad_valence 1 the first row has a canonical SMILES, under the
+-- defaults none).
 SET client_min_messages = warning;
 CREATE EXTENSION vorzo;
 SET search_path = public, vorzo;
@@ -13,3 +16,6 @@ DELETE FROM vorzo_tau_config WHERE rule_idx = 2;
 CREATE TABLE b (id int, smi text);
 INSERT INTO b VALUES (1, 'CO1=O=C1'), (2, 'CCO'), (3, 'CC(=O)C');
 CREATE INDEX ON b USING vorzo (smi);
+CREATE TABLE g (id int, smi text, canon text GENERATED ALWAYS AS (cansmiles(smi)) STORED);
+INSERT INTO g (id, smi) VALUES (1, 'CO1=O=C1'), (2, 'CC(O)=C');
+CREATE INDEX ON g USING vorzo (smi);
