@@ -8,7 +8,9 @@
 # postmaster and its children and a restart; both outputs must equal
 # expected.out. With load.wait (a number of transactions per session) the
 # load runs to its end before the first check; without it the load is still
-# running when the server is killed.
+# running when the server is killed, after LOAD_SECONDS and, with load.ready
+# (a query that returns t once the load has done enough), once the check
+# can see its work on any machine.
 # A case with a run.sh is scripted instead: after its optional setup.sql,
 # run.sh drives the cluster itself (sessions that cancel or time out
 # statements, files on the server) and its output must equal expected.out;
@@ -85,10 +87,17 @@ for case_dir in "${cases[@]}"; do
       failed=1
     fi
   elif [ -f "$case_dir/load.sql" ]; then
-    pg_as_owner "$PG_BIN/pgbench" -n -h "$PGHOST" -p "$PGPORT" -U postgres -c 2 -T 60 \
+    pg_as_owner "$PG_BIN/pgbench" -n -h "$PGHOST" -p "$PGPORT" -U postgres -c 2 -T 3600 \
       -f "$case_dir/load.sql" vorzo_server_test >"$PG_CLUSTER_DIR/load.log" 2>&1 &
     load_pid=$!
     sleep "${LOAD_SECONDS:-5}"
+    if [ -f "$case_dir/load.ready" ]; then
+      # Bounded only against a hang: a loaded machine may need minutes.
+      for _ in $(seq 6000); do
+        [ "$(pg_psql -q -At -d vorzo_server_test -f "$case_dir/load.ready" 2>/dev/null)" = t ] && break
+        sleep 0.1
+      done
+    fi
   else
     if ! diff -u "$case_dir/expected.out" <(run_check "$case_dir"); then
       echo "server test $name: FAILED before the kill"

@@ -15,17 +15,21 @@ CREATE TABLE big (id int, m text);
 INSERT INTO big SELECT g, format('C%sC(=O)N%sc1ccc(%s)cc1', repeat('C', g % 9), repeat('C', g % 5),
                                  (ARRAY['O', 'N', 'Cl', 'C#N', 'OC'])[1 + g % 5])
   FROM generate_series(1, 100000) g;
-CREATE TABLE small AS SELECT * FROM big WHERE id <= 3000;
+-- The table to rebuild: 30,000 rows take seconds, so that the sampling
+-- session, polling every 50 ms, sees the rebuild under way on any machine.
+CREATE TABLE small AS SELECT * FROM big WHERE id <= 30000;
+SET client_min_messages = warning;
 CREATE INDEX small_idx ON small USING vorzo (m) WITH (nthreads = 1);
+RESET client_min_messages;
 -- The report of the build that runs under the application name.
 CREATE FUNCTION progress(app text) RETURNS TABLE (command text, phase text, tuples_done bigint, tuples_total bigint,
                                                   blocks_done bigint, blocks_total bigint) LANGUAGE sql AS $$
   SELECT p.command, p.phase, p.tuples_done, p.tuples_total, p.blocks_done, p.blocks_total
     FROM pg_stat_progress_create_index p JOIN pg_stat_activity a USING (pid) WHERE a.application_name = app $$;
--- Waits (at most a minute) until that build is in the phase, or gone.
+-- Waits (at most ten minutes) until that build is in the phase, or gone.
 CREATE PROCEDURE await(app text, wanted text) LANGUAGE plpgsql AS $$
 BEGIN
-  FOR i IN 1..1200 LOOP
+  FOR i IN 1..12000 LOOP
     EXIT WHEN CASE WHEN wanted IS NULL THEN NOT EXISTS (SELECT FROM pg_stat_activity WHERE application_name = app)
                    ELSE EXISTS (SELECT FROM progress(app) WHERE phase = wanted) END;
     PERFORM pg_sleep(0.05);
@@ -33,11 +37,11 @@ BEGIN
   END LOOP;
 END $$;
 
--- Waits (at most a minute) until that build reports more tuples done than
--- the samples taken so far.
+-- Waits (at most ten minutes) until that build reports more tuples done
+-- than the samples taken so far.
 CREATE PROCEDURE await_growth(app text) LANGUAGE plpgsql AS $$
 BEGIN
-  FOR i IN 1..1200 LOOP
+  FOR i IN 1..12000 LOOP
     PERFORM pg_stat_clear_snapshot();
     EXIT WHEN EXISTS (SELECT FROM progress(app) WHERE tuples_done > (SELECT max(tuples_done) FROM samples));
     PERFORM pg_sleep(0.05);
@@ -53,7 +57,7 @@ CALL await('vorzo_progress_create', 'building index: building records');
 -- block, so the first sample waits until the build is past it.
 DO $$
 BEGIN
-  FOR i IN 1..1200 LOOP
+  FOR i IN 1..12000 LOOP
     PERFORM pg_stat_clear_snapshot();
     EXIT WHEN EXISTS (SELECT FROM progress('vorzo_progress_create') WHERE tuples_done >= 1000);
     PERFORM pg_sleep(0.05);
@@ -89,7 +93,7 @@ SELECT count(*) > 0 AS has_snapshot FROM pg_class;
 \! PGAPPNAME=vorzo_progress_concurrent "$(pg_config --bindir)/psql" -X -q -d vorzo_progress -c 'CREATE INDEX CONCURRENTLY small_cic_idx ON index_progress.small USING vorzo (m) WITH (nthreads = 1)' >/dev/null 2>&1 &
 DO $$
 BEGIN
-  FOR i IN 1..1200 LOOP
+  FOR i IN 1..12000 LOOP
     PERFORM pg_stat_clear_snapshot();
     EXIT WHEN EXISTS (SELECT FROM progress('vorzo_progress_concurrent') WHERE phase = 'waiting for old snapshots');
     PERFORM pg_sleep(0.05);

@@ -111,16 +111,17 @@ BEGIN
   state := 'no error';
 EXCEPTION WHEN OTHERS THEN
   GET STACKED DIAGNOSTICS state = RETURNED_SQLSTATE, message = MESSAGE_TEXT;
-  timed_out := message LIKE '%The operation timed out: 1000 ms%';
+  timed_out := message LIKE '%The operation timed out: 10000 ms%';
   row_named := substring(message FROM 'ctid=''[^'']*''');
 END $$;
 
 -- A match that runs out of time is the scan's ERROR, naming the row, with
 -- each setting; the next scan works. An odd ring never embeds into a
--- square grid: its match runs for minutes, while preparing the grid's
--- record takes some 50 ms and matching a small ring far less (the limit is
--- the index's, kept from its build, for each record).
-UPDATE vorzo_config SET cvalue = '1000' WHERE cname = 'timeout';
+-- square grid: its match runs for hours (a ring of 17 takes a minute, each
+-- two atoms more five times as long), while preparing the grid's record
+-- takes some 40 ms and matching a small ring far less, far inside the
+-- limit of 10 s (the index's, kept from its build, for each record).
+UPDATE vorzo_config SET cvalue = '10000' WHERE cname = 'timeout';
 CREATE TABLE g (id int, m text);
 INSERT INTO g SELECT g, 'C1CCCCC1' FROM generate_series(1, 300) g;
 INSERT INTO g VALUES (301, 'C1C2C3C4C5C6C7C8C9CC%10C9%11C89C78C67C56C45C34C23C1C1C32C43C54C65C76C87C98C%119C%10C%10C9%11C89C78C67C56C45C34C23C1C1C32C43C54C65C76C87C98C%119C%10C%10C9%11C89C78C67C56C45C34C23C1C1C32C43C54C65C76C87C98C%119C%10C%10C9%11C89C78C67C56C45C34C23C1C1C32C43C54C65C76C87C98C%119C%10CC9C8C7C6C5C4C3C2C1');
@@ -137,7 +138,7 @@ SELECT scan_order('g', 'g_idx', $$m @ ('C1CCCCC1', '')::sub$$, 4) = string_agg(g
 -- nitrogens, whose hydrogens take exponential time to restore, ends a build
 -- on worker threads, a build by the backend alone and an insert at the time
 -- limit, naming the row (the step that polls first names itself).
-UPDATE vorzo_config SET cvalue = '1000' WHERE cname = 'timeout';
+UPDATE vorzo_config SET cvalue = '10000' WHERE cname = 'timeout';
 CREATE TABLE h (id int, m text);
 INSERT INTO h SELECT g, 'CCO' FROM generate_series(1, 100) g;
 INSERT INTO h VALUES (101, 'c1' || repeat('n', 60) || 'cnc1');

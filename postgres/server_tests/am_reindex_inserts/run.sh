@@ -12,9 +12,10 @@ sessions=12
 rounds=${REBUILD_ROUNDS:-1}
 stopfile=$dir/stop
 
-# Every statement is bounded, so that a session that hangs ends the test.
+# Every statement is bounded, so that a session that hangs ends the test
+# (an hour: a rebuild takes seconds, a minute on a loaded machine).
 psql_session() {
-  pg_as_owner env PGOPTIONS="-c statement_timeout=300s" \
+  pg_as_owner env PGOPTIONS="-c statement_timeout=3600s" \
     "$PG_BIN/psql" -X -q -At -h "$PGHOST" -p "$PGPORT" -U postgres -d vorzo_server_test "$@"
 }
 

@@ -2,8 +2,9 @@
 # multi-row INSERT fails the statement with the server's SQLSTATE 57014
 # and leaves no index, no shadow table and no row behind; it is never taken
 # for a bad structure that the statement skips. Each statement runs under
-# several timeouts and with 0, 1 and 4 core threads; the time from the
-# limit to the end of the statement is printed as a figure.
+# several timeouts and with 0, 1 and 4 core threads, on rows that take far
+# longer than the largest (see setup.sql); the time from the limit to the
+# end of the statement is printed as a figure.
 set -u
 worst=0
 
@@ -41,11 +42,15 @@ for n in 0 1 4; do
   done
 done
 
-# REINDEX: the index stays as it was and still finds every row.
+# REINDEX: the index stays as it was and still finds every row. It is
+# built without the row that never ends, so a rebuild of its 200,000 rows
+# takes seconds on a fast machine: its limit is some hundred times shorter.
+query "DELETE FROM m WHERE id = 200001"
+query "VACUUM m"
 query "CREATE INDEX m_idx ON m USING vorzo (m) WITH (nthreads = 4)"
 for n in 0 1 4; do
   query "ALTER INDEX m_idx SET (nthreads = $n)"
-  try "reindex nthreads=$n" 300 "REINDEX INDEX m_idx"
+  try "reindex nthreads=$n" 20 "REINDEX INDEX m_idx"
 done
 query "SET enable_seqscan = off; SELECT 'indexed rows after reindex: ' || count(*) FROM m WHERE m @ ('*', '')::smarts"
 

@@ -1,9 +1,10 @@
-# One session prepares 100,000-atom queries (the exact search's hash of
-# such a query takes many seconds of toolkit work): pg_cancel_backend at a
-# random moment ends the statement with SQLSTATE 57014 and leaves the
-# session usable, and pg_terminate_backend during the next such query ends
-# the backend. How soon each answers is printed as a figure; the waits for
-# them are bounded only against a hang.
+# One session prepares queries of nearly 100,000 atoms (the exact search's
+# hash of such a query takes many seconds of toolkit work), twenty of them
+# in a statement, so that it runs for minutes on any machine:
+# pg_cancel_backend at a random moment ends the statement with SQLSTATE
+# 57014 and leaves the session usable, and pg_terminate_backend during the
+# next such statement ends the backend. How soon each answers is printed
+# as a figure; the waits for them are bounded only against a hang.
 set -u
 log=$SERVER_TEST_DIR/session.log
 fifo=$SERVER_TEST_DIR/session.in
@@ -40,7 +41,7 @@ pg_as_owner "$PG_BIN/psql" -X -At -h "$PGHOST" -p "$PGPORT" -U postgres -d vorzo
   -v VERBOSITY=verbose <"$fifo" >"$log" 2>&1 &
 session=$!
 exec 3>"$fifo"
-echo "SELECT vorzo._exact_internal(repeat('C', 100000), 'CCO', '') /* first long query */;" >&3
+echo "SELECT count(*) FROM generate_series(1, 20) g WHERE vorzo._exact_internal(repeat('C', 100000 - g), 'CCO', '') /* first long query */;" >&3
 
 pid=$(active_pid "first long query") || { echo "the first long query did not start"; cat "$log"; exit 1; }
 sleep "0.$((RANDOM % 8 + 2))"
@@ -54,7 +55,7 @@ echo "SELECT 'still up' /* after the cancel */;" >&3
 [ "$(await_log 'still up' "$(now)")" = none ] && echo "the session does not answer after the cancel" ||
   echo "cancel: the session answers afterwards"
 
-echo "SELECT vorzo._exact_internal(repeat('C', 100000), 'CCO', '') /* second long query */;" >&3
+echo "SELECT count(*) FROM generate_series(1, 20) g WHERE vorzo._exact_internal(repeat('C', 100000 - g), 'CCO', '') /* second long query */;" >&3
 pid=$(active_pid "second long query") || { echo "the second long query did not start"; cat "$log"; exit 1; }
 sleep "0.$((RANDOM % 8 + 2))"
 start=$(now)

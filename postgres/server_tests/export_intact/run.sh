@@ -37,7 +37,8 @@ echo "missing table: $(sqlstate "$(export_to no_table)")"
 echo "missing column: $(sqlstate "$(export_to small no_column)")"
 echo "bad field list: $(sqlstate "$(export_to small 'id name')")"
 state "after"
-echo "statement timeout: $(sqlstate "SET statement_timeout = '100ms'; $(export_to many)")"
+# The slow view takes ten minutes at least, on any machine.
+echo "statement timeout: $(sqlstate "SET statement_timeout = '100ms'; $(export_to slow)")"
 state "after"
 
 # A cancel and a termination from another session, mid-way through a view
