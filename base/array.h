@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "base/exception.h"
+#include "base/large_blocks.h"
 
 namespace tarvic
 {
@@ -36,7 +37,8 @@ public:
 
     // ---- storage and growth ----
 
-    // Makes room for at least to_reserve elements; never shrinks.
+    // Makes room for at least to_reserve elements; never shrinks. A large
+    // block is counted (reallocBlock).
     void reserve(int to_reserve)
     {
         // The count is widened with its sign, so a negative one lands far
@@ -58,7 +60,7 @@ public:
             _reserved = 0;
         }
 
-        void* block = std::realloc(static_cast<void*>(_array), static_cast<size_t>(to_reserve) * sizeof(T));
+        void* block = reallocBlock(static_cast<void*>(_array), static_cast<size_t>(to_reserve) * sizeof(T));
         if (block == nullptr)
             throw ArrayError("reserve(): no memory");
         _array = static_cast<T*>(block);

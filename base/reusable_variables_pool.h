@@ -30,7 +30,22 @@ namespace tarvic
         // an object with a vtable is no object.
         typedef void (*TakeBack)(_ReusableVariablesPoolBase* pool, const Entry* entries, int count) noexcept;
 
-        explicit _ReusableVariablesPoolBase(TakeBack take_back);
+        // The steps of releaseVacantScratch that know the objects' type: a
+        // new object (null when none can be made), the end of one, and the
+        // exchange of the vacant object at a position of the stack for
+        // another, under the pool's lock (null, and nothing exchanged, at or
+        // past the stack's top). They are rare and marked cold, so that the
+        // compiler's inlining in the borrowers' files stays as it was.
+        struct Renewal
+        {
+            void* (*make)() noexcept;
+            void (*destroy)(void* object) noexcept;
+            void* (*exchange)(_ReusableVariablesPoolBase* pool, int position, void* object) noexcept;
+        };
+
+        // A pool is listed for releaseVacantScratch from its construction
+        // to its destruction.
+        _ReusableVariablesPoolBase(TakeBack take_back, const Renewal* renewal);
         ~_ReusableVariablesPoolBase();
 
         _ReusableVariablesPoolBase(const _ReusableVariablesPoolBase&) = delete;
@@ -43,7 +58,16 @@ namespace tarvic
             return _is_valid.load(std::memory_order_acquire);
         }
 
+        // Replaces the vacant objects with new ones, one at a time: the old
+        // one dies after the lock is let go, since a destructor may give
+        // scratch back to other pools. The stack may change between the
+        // steps: an object renewed twice costs an empty object, one pushed
+        // below the step's position after it is skipped. An object that
+        // cannot be made leaves the rest as they are.
+        void _renewVacant() noexcept;
+
         TakeBack _take_back;
+        const Renewal* _renewal;
 
     protected:
         // The calling thread's cache of this pool's vacant objects, or null
@@ -75,13 +99,21 @@ namespace tarvic
         bool _own;
     };
 
+    // Gives back what the vacant scratch objects of every pool hold: each is
+    // replaced with a new, empty one, so that the storage a call on a large
+    // structure made them take does not stay in the process. Objects lent
+    // out, or kept in a thread's cache, stay as they are. For the end of
+    // such a call; never throws.
+    void releaseVacantScratch() noexcept;
+
     // Owns every object it has made and lends them last in, first out. It
     // never shrinks and never clears an object: a borrower gets the object
-    // as its previous borrower left it.
+    // as its previous borrower left it (unless releaseVacantScratch has
+    // renewed it).
     template <typename T> class _ReusableVariablesPool : public _ReusableVariablesPoolBase
     {
     public:
-        _ReusableVariablesPool() : _ReusableVariablesPoolBase(_takeBackEntries)
+        _ReusableVariablesPool() : _ReusableVariablesPoolBase(_takeBackEntries, &_renewal)
         {
         }
 
@@ -176,6 +208,40 @@ namespace tarvic
         }
 
     private:
+        __attribute__((cold)) static void* _makeObject() noexcept
+        {
+            try
+            {
+                return new T;
+            }
+            catch (...)
+            {
+                return nullptr;
+            }
+        }
+
+        __attribute__((cold)) static void _destroyObject(void* object) noexcept
+        {
+            delete static_cast<T*>(object);
+        }
+
+        __attribute__((cold)) static void* _exchangeVacant(_ReusableVariablesPoolBase* base, int position,
+                                                            void* object) noexcept
+        {
+            _ReusableVariablesPool* pool = static_cast<_ReusableVariablesPool*>(base);
+            OsLocker locker(pool->_lock);
+            if (position >= pool->_vacant.size())
+                return nullptr;
+            Entry& entry = pool->_vacant[position];
+            void* old = entry.object;
+            pool->_objects.release(entry.index);
+            pool->_objects[entry.index] = static_cast<T*>(object);
+            entry.object = object;
+            return old;
+        }
+
+        static constexpr Renewal _renewal = {_makeObject, _destroyObject, _exchangeVacant};
+
         OsLock _lock;
         PtrArray<T> _objects;
         Array<Entry> _vacant;

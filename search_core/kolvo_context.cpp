@@ -57,6 +57,11 @@ void KolvoContext::remove(int id)
     registry().remove(id);
 }
 
+void KolvoContext::removeSession(unsigned long long session)
+{
+    registry().removeSession(session);
+}
+
 KolvoContext* KolvoContext::_get(int id)
 {
     return registry().find(id);

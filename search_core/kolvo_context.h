@@ -29,6 +29,8 @@ public:
     static KolvoContext* get(int id);
     static KolvoContext* existing(int id);
     static void remove(int id);
+    // Deletes every context of the session id.
+    static void removeSession(unsigned long long session);
 
     // The session's context ids in ascending order: begin, next, ..., end;
     // all three are 0 when the session has none.

@@ -53,6 +53,13 @@ public:
             list.remove(i);
     }
 
+    // Deletes every context of the given session, current or not.
+    void removeSession(unsigned long long session)
+    {
+        tarvic::OsLocker locker(_lock.ref());
+        _lists.getLocalCopy(session).clear();
+    }
+
     // The smallest id, 0 for an empty list.
     int begin()
     {

@@ -58,6 +58,11 @@ void SulvoContext::remove(int id)
     registry().remove(id);
 }
 
+void SulvoContext::removeSession(unsigned long long session)
+{
+    registry().removeSession(session);
+}
+
 SulvoContext* SulvoContext::_get(int id)
 {
     return registry().find(id);

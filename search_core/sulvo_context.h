@@ -31,6 +31,8 @@ public:
     static SulvoContext* get(int id);
     static SulvoContext* existing(int id);
     static void remove(int id);
+    // Deletes every context of the session id.
+    static void removeSession(unsigned long long session);
 
     // The session's context ids in ascending order: begin, next, ..., end;
     // all three are 0 when the session has none.

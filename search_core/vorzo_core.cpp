@@ -1,7 +1,10 @@
 // vorzo_core::VorzoCore: session state, its reset and the index session end.
 #include "search_core/vorzo_core.h"
 
+#include "base/large_blocks.h"
+#include "base/reusable_variables_pool.h"
 #include "base/tlscont.h"
+#include "graph/cycle_basis.h"
 #include "search_core/core_cancellation.h"
 #include "search_core/kolvo_structure_errors.h"
 #include "search_core/sulvo_structure_errors.h"
@@ -20,6 +23,13 @@ _SessionLocalContainer<VorzoCore> session_cores;
 void copyText(Array<char>& target, const char* message)
 {
     target.readString(message != nullptr ? message : "", true);
+}
+
+// Empties the array and frees its block.
+template <typename T> void freeStorage(Array<T>& array) noexcept
+{
+    Array<T> empty;
+    array.swap(empty);
 }
 } // namespace
 
@@ -60,7 +70,7 @@ VorzoCore::VorzoCore()
       sulvo_context(nullptr), kolvo_context(nullptr), smiles_scanner(nullptr), prepared_sulvo_index(nullptr),
       prepared_kolvo_index(nullptr), index_record_data_id(-1), skip_calculate_fp(false), defer_coding(false),
       deferred_record(nullptr), sulvo_search_type(0), kolvo_search_type(0),
-      sub_screening_max_bits(0), sim_screening_pass_mark(0), test_ptr(nullptr)
+      sub_screening_max_bits(0), sim_screening_pass_mark(0), test_ptr(nullptr), large_block_mark(0)
 {
     reset();
 }
@@ -100,6 +110,31 @@ void VorzoCore::reset()
     copyText(warning, "");
     copyText(error, "");
     error_kind = VORZO_ERROR_OTHER;
+    large_block_mark = largeBlockCount();
+}
+
+void VorzoCore::releaseStorage(unsigned long long id) noexcept
+{
+    // The workers read the contexts.
+    parallel_matcher.free();
+    sulvo_context = nullptr;
+    kolvo_context = nullptr;
+    try
+    {
+        SulvoContext::removeSession(id);
+        KolvoContext::removeSession(id);
+    }
+    catch (...)
+    {
+        // No room for an empty list: the session had none.
+    }
+    endIndexSession();
+    freeStorage(buffer);
+    freeStorage(sulvo_setup.query);
+    freeStorage(kolvo_setup.query);
+    // The contexts' scratch members have just gone back to their pools.
+    releaseVacantScratch();
+    releaseFreedMemory();
 }
 
 int VorzoCore::getTimeout() const

@@ -74,8 +74,17 @@ public:
     static VorzoCore& getInstanceOf(unsigned long long id);
 
     // Back to a session without a selected context, handler or texts; the
-    // import readers, buffers, index records and other contexts stay.
+    // import readers, buffers, index records and other contexts stay. The
+    // large-block count is read anew (large_block_mark).
     void reset();
+
+    // Gives back what the ended session id's work left in the core: its
+    // molecule and reaction search contexts (with their last query and
+    // target), its index records, result buffer and query copies; the
+    // settings contexts stay. Then every pool's vacant scratch and the
+    // allocator's free memory. For the release of a session that worked on
+    // a large structure; never throws.
+    void releaseStorage(unsigned long long id) noexcept;
 
     // The selected context's time limit in milliseconds; 0 for none.
     int getTimeout() const;
@@ -159,6 +168,10 @@ public:
     int sub_screening_max_bits;
     int sim_screening_pass_mark;
     void* test_ptr;
+    // The process's large-block count (largeBlockCount) when the session
+    // was reset: when it has grown by the session's release, some work of
+    // the session's time took large blocks, which the release gives back.
+    uint64_t large_block_mark;
 };
 
 // Tautomer chain-end condition text: an optional leading "1" or "0"

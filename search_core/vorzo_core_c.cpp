@@ -2,6 +2,7 @@
 // interface.
 #include "search_core/vorzo_core_c.h"
 
+#include "base/large_blocks.h"
 #include "base/tlscont.h"
 #include "search_core/vorzo_core.h"
 
@@ -25,10 +26,14 @@ extern "C" vorzo_session_id vorzoAllocateSessionID(void)
 extern "C" void vorzoReleaseSessionID(vorzo_session_id id)
 {
     // The session's match workers end with it: no thread outlives the
-    // session it serves.
+    // session it serves. What a session that worked on a large structure
+    // made is not kept for the next one.
     try
     {
-        VorzoCore::getInstanceOf(id).parallel_matcher.free();
+        VorzoCore& core = VorzoCore::getInstanceOf(id);
+        core.parallel_matcher.free();
+        if (largeBlockCount() != core.large_block_mark)
+            core.releaseStorage(id);
     }
     catch (...)
     {

@@ -1,12 +1,15 @@
-# Ring searches on large structures keep the backend's memory bounded and
-# answer a cancel.
-# Memory: in one session, after a small call has loaded the library, a
-# search of the sheet with the moved bond that needs no rings ([#6]: what
-# any call on so large a structure leaves, its own tables and what the
-# allocator keeps of them), then its smallest ring size ([r9]), the plain
-# sheet's, and a small call again. The backend's peak (VmHWM) must stay
-# below 300 MB and its anonymous resident memory (RssAnon) within 20 MB of
-# what it was after the search without rings.
+# Ring searches and other calls on large structures keep the backend's
+# memory bounded, and ring searches answer a cancel.
+# Memory: in one session, after a small call has loaded the library, calls
+# on the sheet with the moved bond: a search that needs no rings ([#6]), its
+# smallest ring size ([r9]), the plain sheet's, then the canonical SMILES
+# (which ends in a WARNING: the sheet needs more ring-closure numbers at
+# once than SMILES has), the gross formula, the similarity fingerprint and an exact search of a
+# small query in the sheet with the moved bond, and a small call again. The backend's peak
+# (VmHWM) must stay below 300 MB, and after each call its anonymous resident
+# memory (RssAnon) within 8 MB of what it was before the sheets: a call on
+# so large a structure keeps nothing of it for the next call, neither its
+# tables nor the free memory of the allocator. The times are figures.
 # Cancel: the relevant-ring counts ([R3]) of molecules of many bridged ring
 # systems answer; then the relevant rings of the sheet with the moved bond
 # ([R2]), timed once, and 20 times over with a cancel from another session
@@ -19,37 +22,46 @@ mem() {
 }
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
+# The calls on the sheets: a label for the memory figures, then the
+# statement, whose first column names the call.
+moved="FROM sheets WHERE name = 'moved bond'"
+calls=(
+  "no-rings|SELECT 'no rings', vorzo._smarts_internal('[#6]', m, '') $moved;"
+  "moved|SELECT 'sheet with a moved bond', vorzo._smarts_internal('[r9]', m, '') $moved;"
+  "plain|SELECT 'plain sheet', vorzo._smarts_internal('[r9]', m, '') FROM sheets WHERE name = 'plain';"
+  "cansmiles|SELECT 'canonical SMILES', vorzo.cansmiles(m) IS NOT NULL $moved;"
+  "gross|SELECT 'gross formula', vorzo.gross(m) $moved;"
+  "fingerprint|SELECT 'fingerprint', octet_length(vorzo.fingerprint(m, '')) > 0 $moved;"
+  "exact|SELECT 'exact search', vorzo._exact_internal('C1CCCCC1', m, '') $moved;"
+)
 script=$SERVER_TEST_DIR/ring_memory.sql
 {
+  echo "\\set VERBOSITY terse"
   echo "SELECT pg_backend_pid() AS pid \\gset"
   echo "\\setenv BACKEND :pid"
   echo "SELECT 'warm', vorzo._smarts_internal('[r9]', 'C1CCCCCCCC1', '');"
   mem before
-  echo "SELECT 'no rings', vorzo._smarts_internal('[#6]', m, '') FROM sheets WHERE name = 'moved bond';"
-  mem baseline
   echo "\\timing on"
-  echo "SELECT 'sheet with a moved bond', vorzo._smarts_internal('[r9]', m, '') FROM sheets WHERE name = 'moved bond';"
-  mem moved
-  echo "SELECT 'plain sheet', vorzo._smarts_internal('[r9]', m, '') FROM sheets WHERE name = 'plain';"
-  mem plain
+  for call in "${calls[@]}"; do
+    echo "${call#*|}"
+    mem "${call%%|*}"
+  done
   echo "SELECT 'small', vorzo._smarts_internal('[r9]', 'C1CCCCCCCC1', '');"
   mem small
 } >"$script"
 [ "$(id -u)" -eq 0 ] && chown postgres: "$script"
 output=$(pg_psql -q -At -d vorzo_server_test -f "$script" 2>&1)
 grep -q '^mem small ' <<<"$output" || { echo "the memory session failed:"; echo "$output"; exit 1; }
-awk '/^(sheet|plain)/ { call = $0; sub(/\|[tf]$/, "", call) } /^Time:/ && call != "" { printf "# [r9] of the %s: %d ms\n", call, $2; call = "" }' <<<"$output"
-grep '^sheet with a moved bond|' <<<"$output"
-grep '^plain sheet|' <<<"$output"
+awk '/^[A-Za-z][A-Za-z ]*\|/ { call = $0; sub(/\|.*$/, "", call) } /^Time:/ && call != "" { printf "# %s: %d ms\n", call, $2; call = "" }' <<<"$output"
+grep -v '^\(mem \|Time:\|warm|\|small|\)' <<<"$output" | sed 's/^psql:[^ ]*: //'
 read -r _ _ before_hwm before_rss < <(grep '^mem before ' <<<"$output")
-read -r _ _ base_hwm base_rss < <(grep '^mem baseline ' <<<"$output")
-echo "# before the sheets: peak $((before_hwm / 1024)) MB, anonymous resident $((before_rss / 1024)) MB; after the search without rings: peak $((base_hwm / 1024)) MB, anonymous resident $((base_rss / 1024)) MB"
-for label in moved plain small; do
+echo "# before the sheets: peak $((before_hwm / 1024)) MB, anonymous resident $((before_rss / 1024)) MB"
+for label in "${calls[@]%%|*}" small; do
   read -r _ _ hwm rss < <(grep "^mem $label " <<<"$output")
   echo "# after $label: peak $((hwm / 1024)) MB, anonymous resident $((rss / 1024)) MB"
   [ "$hwm" -lt $((300 * 1024)) ] && echo "after $label: peak below 300 MB" || echo "after $label: peak of $((hwm / 1024)) MB"
-  kept=$(((rss - base_rss) / 1024))
-  [ "$kept" -lt 20 ] && echo "after $label: less than 20 MB kept" || echo "after $label: $kept MB kept"
+  kept=$(((rss - before_rss) / 1024))
+  [ "$kept" -lt 8 ] && echo "after $label: less than 8 MB kept" || echo "after $label: $kept MB kept"
 done
 
 # Runs the statement in a session of its own; prints its output and the
