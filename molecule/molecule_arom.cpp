@@ -570,28 +570,25 @@ bool MoleculeAromatizer::aromatizeBondsFromKekule(Molecule& molecule, const Arom
     if (lacksAromaticHydrogens(molecule))
         return aromatizeBonds(molecule, options);
 
-    // Any form will do where the model sees every form of a group alike:
-    // the Kekule form must aromatize to just the bonds the model confirms
-    // as written.
+    // The Kekule form the atom order picks is only a start: even where the
+    // model takes it as it takes the written bonds, another form of a ring
+    // system may be taken otherwise, so every system with a written aromatic
+    // bond the model does not confirm is weighed form by form.
     AromaticityOptions kekule(options);
     kekule.rearomatize_check = false;
     kekule.require_unique = false;
     POOLED_LOCAL(Array<int>, kekulized);
-    bool consistent = MoleculeDearomatizer::dearomatizeMolecule(molecule, kekule);
+    MoleculeDearomatizer::dearomatizeMolecule(molecule, kekule);
     kekulized.clear_resize(molecule.edgeEnd());
     for (int e = molecule.edgeBegin(); e != molecule.edgeEnd(); e = molecule.edgeNext(e))
         kekulized[e] = molecule.getBondOrder(e);
-    bool changed = aromatizeBonds(molecule, options);
-    for (int e = molecule.edgeBegin(); e != molecule.edgeEnd() && consistent; e = molecule.edgeNext(e))
-        consistent = (molecule.getBondOrder(e) == BOND_AROMATIC) == (confirmed[e] == 1);
-    if (consistent)
-        return changed;
+    aromatizeBonds(molecule, options);
     _settleRingSystems(molecule, written, confirmed, kekulized, options, kekule);
     return aromatizeBonds(molecule, options);
 }
 
-// Where the model takes the Kekule form otherwise than the written bonds,
-// each ring system is settled on its own: which of its bonds the model
+// Where the model does not confirm every written aromatic bond, each ring
+// system is settled on its own: which of its bonds the model
 // takes as aromatic hangs on the orders of its own bonds alone. A system
 // whose every Kekule form the model takes alike (the same bonds aromatic,
 // the same orders on the others) takes that verdict, the one each Kekule
