@@ -198,8 +198,8 @@ private:
     static void _settleRingSystems(Molecule& molecule, const Array<int>& written, const Array<int>& confirmed,
                                    const Array<int>& kekulized, const AromaticityOptions& options,
                                    const AromaticityOptions& kekule);
-    static bool _formsAgree(Molecule& molecule, const AromaticityOptions& options, const Array<int>& system_of_atom,
-                            int system, const Array<int>& bonds, const ObjArray<Array<char>>& forms);
+    static bool _formsAgree(Molecule& molecule, const AromaticityOptions& options, const int* atoms, int atom_count,
+                            const Array<int>& bonds, const ObjArray<Array<char>>& forms);
 };
 
 // Aromatizer of a query: each atom gets a range of pi electrons, since its
