@@ -3,6 +3,8 @@
 // queries.
 #include "molecule/molecule_arom.h"
 
+#include <algorithm>
+
 #include "base/auto_ptr.h"
 #include "base/cancellation_handler.h"
 #include "base/obj_array.h"
@@ -92,6 +94,27 @@ namespace
             systems++;
         }
         return systems;
+    }
+
+    // The atoms of each ring system in one array, system by system, in
+    // ascending order within each: those of system s from start[s] to
+    // start[s + 1].
+    void groupAtomsBySystem(Molecule& molecule, const Array<int>& system_of_atom, int systems, Array<int>& start,
+                            Array<int>& atoms)
+    {
+        start.clear_resize(systems + 1);
+        start.zerofill();
+        for (int v = molecule.vertexBegin(); v != molecule.vertexEnd(); v = molecule.vertexNext(v))
+            if (system_of_atom[v] >= 0)
+                start[system_of_atom[v] + 1]++;
+        for (int s = 0; s < systems; s++)
+            start[s + 1] += start[s];
+        atoms.clear_resize(start[systems]);
+        POOLED_LOCAL(Array<int>, next);
+        next.copy(start);
+        for (int v = molecule.vertexBegin(); v != molecule.vertexEnd(); v = molecule.vertexNext(v))
+            if (system_of_atom[v] >= 0)
+                atoms[next[system_of_atom[v]]++] = v;
     }
 
     // Replaces the bond-order constraints of a query bond with one order,
@@ -570,28 +593,25 @@ bool MoleculeAromatizer::aromatizeBondsFromKekule(Molecule& molecule, const Arom
     if (lacksAromaticHydrogens(molecule))
         return aromatizeBonds(molecule, options);
 
-    // Any form will do where the model sees every form of a group alike:
-    // the Kekule form must aromatize to just the bonds the model confirms
-    // as written.
+    // The Kekule form the atom order picks is only a start: even where the
+    // model takes it as it takes the written bonds, another form of a ring
+    // system may be taken otherwise, so every system with a written aromatic
+    // bond the model does not confirm is weighed form by form.
     AromaticityOptions kekule(options);
     kekule.rearomatize_check = false;
     kekule.require_unique = false;
     POOLED_LOCAL(Array<int>, kekulized);
-    bool consistent = MoleculeDearomatizer::dearomatizeMolecule(molecule, kekule);
+    MoleculeDearomatizer::dearomatizeMolecule(molecule, kekule);
     kekulized.clear_resize(molecule.edgeEnd());
     for (int e = molecule.edgeBegin(); e != molecule.edgeEnd(); e = molecule.edgeNext(e))
         kekulized[e] = molecule.getBondOrder(e);
-    bool changed = aromatizeBonds(molecule, options);
-    for (int e = molecule.edgeBegin(); e != molecule.edgeEnd() && consistent; e = molecule.edgeNext(e))
-        consistent = (molecule.getBondOrder(e) == BOND_AROMATIC) == (confirmed[e] == 1);
-    if (consistent)
-        return changed;
+    aromatizeBonds(molecule, options);
     _settleRingSystems(molecule, written, confirmed, kekulized, options, kekule);
     return aromatizeBonds(molecule, options);
 }
 
-// Where the model takes the Kekule form otherwise than the written bonds,
-// each ring system is settled on its own: which of its bonds the model
+// Where the model does not confirm every written aromatic bond, each ring
+// system is settled on its own: which of its bonds the model
 // takes as aromatic hangs on the orders of its own bonds alone. A system
 // whose every Kekule form the model takes alike (the same bonds aromatic,
 // the same orders on the others) takes that verdict, the one each Kekule
@@ -648,8 +668,11 @@ void MoleculeAromatizer::_settleRingSystems(Molecule& molecule, const Array<int>
     ObjArray<ObjArray<Array<char>>> forms;
     MoleculeDearomatizer::enumerateFormsByPart(molecule, kekule, FORMS_LIMIT + 1, part, systems, bonds, forms);
     POOLED_LOCAL(Array<char>, settled);
+    POOLED_LOCAL(Array<int>, system_start);
+    POOLED_LOCAL(Array<int>, atoms_by_system);
     settled.clear_resize(systems);
     settled.zerofill();
+    groupAtomsBySystem(molecule, system_of_atom, systems, system_start, atoms_by_system);
     bool open = false;
     for (int s = 0; s < systems; s++)
     {
@@ -657,7 +680,11 @@ void MoleculeAromatizer::_settleRingSystems(Molecule& molecule, const Array<int>
             continue;
         int count = forms[s].size();
         if (count > 0 && count <= FORMS_LIMIT && bonds[s].size() == aromatic_bonds[s])
-            settled[s] = _formsAgree(molecule, options, system_of_atom, s, bonds[s], forms[s]) ? 1 : 0;
+        {
+            const int* atoms = atoms_by_system.ptr() + system_start[s];
+            int atom_count = system_start[s + 1] - system_start[s];
+            settled[s] = _formsAgree(molecule, options, atoms, atom_count, bonds[s], forms[s]) ? 1 : 0;
+        }
         if (!settled[s])
             open = true;
     }
@@ -681,22 +708,54 @@ void MoleculeAromatizer::_settleRingSystems(Molecule& molecule, const Array<int>
 }
 
 // Whether the model takes every form of one ring system alike: the same
-// bonds of the system aromatic, the same orders on the others. The model
-// runs over the system's atoms alone, as every cycle through them lies in
-// the system. The system's bonds are written aromatic again after each form.
-bool MoleculeAromatizer::_formsAgree(Molecule& molecule, const AromaticityOptions& options,
-                                     const Array<int>& system_of_atom, int system, const Array<int>& bonds,
-                                     const ObjArray<Array<char>>& forms)
+// bonds of the system aromatic, the same orders on the others. Every cycle
+// through the system's atoms lies in the system, and an atom's label hangs
+// on its own bonds alone: the model runs on a copy of the system with its
+// neighbours, so that each run costs the system's size, not the
+// molecule's. One form agrees with itself.
+bool MoleculeAromatizer::_formsAgree(Molecule& molecule, const AromaticityOptions& options, const int* atoms,
+                                     int atom_count, const Array<int>& bonds, const ObjArray<Array<char>>& forms)
 {
-    POOLED_LOCAL(Array<int>, atoms);
+    if (forms.size() == 1)
+        return true;
+
+    POOLED_LOCAL(Array<int>, vertices);
+    POOLED_LOCAL(Array<int>, mapping);
+    POOLED_LOCAL(Array<int>, local_bonds);
     POOLED_LOCAL(Array<int>, ring_bonds);
     POOLED_LOCAL(Array<int>, first);
-    for (int v = molecule.vertexBegin(); v != molecule.vertexEnd(); v = molecule.vertexNext(v))
-        if (system_of_atom[v] == system)
-            atoms.push(v);
-    for (int e = molecule.edgeBegin(); e != molecule.edgeEnd(); e = molecule.edgeNext(e))
-        if (system_of_atom[molecule.getEdge(e).beg] == system && molecule.getBondTopology(e) == BOND_TOPOLOGY_RING)
-            ring_bonds.push(e);
+    POOLED_LOCAL(Molecule, local);
+    for (int i = 0; i < atom_count; i++)
+    {
+        vertices.push(atoms[i]);
+        const Vertex& vertex = molecule.getVertex(atoms[i]);
+        for (int j = vertex.neiBegin(); j != vertex.neiEnd(); j = vertex.neiNext(j))
+            if (molecule.getBondTopology(vertex.neiEdge(j)) != BOND_TOPOLOGY_RING)
+                vertices.push(vertex.neiVertex(j));
+    }
+    std::sort(vertices.ptr(), vertices.ptr() + vertices.size());
+    int kept = 0;
+    for (int i = 0; i < vertices.size(); i++)
+        if (kept == 0 || vertices[kept - 1] != vertices[i])
+            vertices[kept++] = vertices[i];
+    vertices.resize(kept);
+    local.makeSubmolecule(molecule, vertices, &mapping,
+                          MERGE_NO_CIS_TRANS | MERGE_NO_STEREOCENTERS | MERGE_NO_XYZ | MERGE_NO_RGROUPS | MERGE_NO_TGROUPS);
+    for (int i = 0; i < bonds.size(); i++)
+    {
+        const Edge& edge = molecule.getEdge(bonds[i]);
+        local_bonds.push(local.findEdgeIndex(mapping[edge.beg], mapping[edge.end]));
+    }
+    for (int i = 0; i < atom_count; i++)
+    {
+        const Vertex& vertex = molecule.getVertex(atoms[i]);
+        for (int j = vertex.neiBegin(); j != vertex.neiEnd(); j = vertex.neiNext(j))
+        {
+            int nei = vertex.neiVertex(j);
+            if (nei > atoms[i] && molecule.getBondTopology(vertex.neiEdge(j)) == BOND_TOPOLOGY_RING)
+                ring_bonds.push(local.findEdgeIndex(mapping[atoms[i]], mapping[nei]));
+        }
+    }
 
     CancellationHandler* handler = getCancellationHandler();
     bool agree = true;
@@ -707,24 +766,27 @@ bool MoleculeAromatizer::_formsAgree(Molecule& molecule, const AromaticityOption
             const char* message = handler->cancelledRequestMessage();
             throw Dearomatizer::TimeoutException("%s", message != nullptr ? message : "");
         }
-        for (int i = 0; i < bonds.size(); i++)
-            molecule.setBondOrder(bonds[i], forms[k][i], true);
-        MoleculeAromatizer aromatizer(molecule, options);
-        // The labels of atoms outside the system stay -1: no cycle enters them.
-        for (int i = 0; i < atoms.size(); i++)
-            aromatizer._pi_electrons[atoms[i]] = aromatizer._getPiLabel(atoms[i]);
+        for (int i = 0; i < local_bonds.size(); i++)
+            local.setBondOrder(local_bonds[i], forms[k][i], true);
+        MoleculeAromatizer aromatizer(local, options);
+        // The neighbours' labels stay -1: no cycle of the system enters them.
+        for (int i = 0; i < atom_count; i++)
+        {
+            int v = mapping[atoms[i]];
+            aromatizer._pi_electrons[v] = aromatizer._getPiLabel(v);
+        }
         aromatizer.aromatize();
         for (int i = 0; i < ring_bonds.size() && agree; i++)
         {
             int e = ring_bonds[i];
-            int verdict = aromatizer.isBondAromatic(e) ? BOND_AROMATIC : molecule.getBondOrder(e);
+            int verdict = aromatizer.isBondAromatic(e) ? BOND_AROMATIC : local.getBondOrder(e);
             if (k == 0)
                 first.push(verdict);
             else
                 agree = first[i] == verdict;
         }
-        for (int i = 0; i < bonds.size(); i++)
-            molecule.setBondOrder(bonds[i], BOND_AROMATIC, true);
+        for (int i = 0; i < local_bonds.size(); i++)
+            local.setBondOrder(local_bonds[i], BOND_AROMATIC, true);
     }
     return agree;
 }

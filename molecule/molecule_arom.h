@@ -154,13 +154,13 @@ public:
     // kekulized, so that the model alone decides which rings are aromatic:
     // an aromatic and a Kekule spelling of one structure end with the same
     // bonds. The aromatic atoms' hydrogens are restored first (an ambiguous
-    // placement is an error). Where the Kekule form does not aromatize to
-    // what the model confirms in the written bonds, each ring system is
-    // settled on its own: one whose Kekule forms the model all takes alike
-    // takes that verdict (a fused ring whose forms are all quinoid is not
-    // aromatic); one whose forms the model takes differently, or that has
-    // too many to weigh, keeps its bonds as written, but for a group with
-    // one Kekule form, which takes it. The bonds stay as written
+    // placement is an error). Where the model does not confirm every
+    // written aromatic bond, each ring system is settled on its own,
+    // whatever Kekule form the atom order picks: one whose Kekule forms the
+    // model all takes alike takes that verdict (a fused ring whose forms are
+    // all quinoid is not aromatic); one whose forms the model takes
+    // differently, or that has too many to weigh, keeps its bonds as
+    // written, but for a group with one Kekule form, which takes it. The bonds stay as written
     // (aromatizeBonds alone) where a count stays unknown, and for an
     // aromatic bond outside rings or a molecule with R-groups.
     static bool aromatizeBondsFromKekule(Molecule& molecule, const AromaticityOptions& options);
@@ -198,8 +198,8 @@ private:
     static void _settleRingSystems(Molecule& molecule, const Array<int>& written, const Array<int>& confirmed,
                                    const Array<int>& kekulized, const AromaticityOptions& options,
                                    const AromaticityOptions& kekule);
-    static bool _formsAgree(Molecule& molecule, const AromaticityOptions& options, const Array<int>& system_of_atom,
-                            int system, const Array<int>& bonds, const ObjArray<Array<char>>& forms);
+    static bool _formsAgree(Molecule& molecule, const AromaticityOptions& options, const int* atoms, int atom_count,
+                            const Array<int>& bonds, const ObjArray<Array<char>>& forms);
 };
 
 // Aromatizer of a query: each atom gets a range of pi electrons, since its

@@ -501,11 +501,16 @@ namespace
         // so does a ring system whose forms the model takes differently:
         // benzocyclobutadiene, alone and fused to the quinoid rings above,
         // has forms in which the six-ring is benzene and one in which it
-        // is not (its Kekule spellings differ too). Beside it, another
-        // ring system is settled on its own. Ambiguous hydrogens are an
-        // error, as for restoring them.
+        // is not (its Kekule spellings differ too), whatever form the atom
+        // order picks first. Beside it, another ring system is settled on
+        // its own. Ambiguous hydrogens are an error, as for restoring them.
         EXPECT_EQ("aromatic 5 double 0", bondsFromKekule("c1cccc1"));
-        EXPECT_EQ("aromatic 9 double 0", bondsFromKekule("c1ccc2ccc2c1"));
+        for (const char* order : {"c1ccc2ccc2c1", "c12c(cc1)cccc2", "c1cccc2c1cc2"})
+        {
+            SCOPED_TRACE(order);
+            EXPECT_EQ("aromatic 9 double 0", bondsFromKekule(order));
+            EXPECT_EQ("aromatic 15 double 2", bondsFromKekule((std::string(order) + ".O=c1ccc2ccccc2o1").c_str()));
+        }
         EXPECT_EQ("aromatic 6 double 1", bondsFromKekule("C1=CC=C2C=CC2=C1"));
         EXPECT_EQ("aromatic 0 double 4", bondsFromKekule("C1=CC2=CC=C2C=C1"));
         EXPECT_EQ("aromatic 19 double 1", bondsFromKekule("O=c1cc2ccc3cc4ccc4cc3c2c[nH]1"));

@@ -213,7 +213,7 @@ RESET enable_seqscan;
 -- one) is refused the same way, and says so.
 CREATE FUNCTION set_record_form(regclass, int) RETURNS bool
   AS 'vorzo_test', 'vorzo_test_set_record_form' LANGUAGE C STRICT;
-SELECT set_record_form('f_idx', 5) AS f_idx;
+SELECT set_record_form('f_idx', 6) AS f_idx;
 \c
 SET search_path = build_engine, vorzo;
 SET enable_seqscan = off;

@@ -199,6 +199,28 @@ SELECT q.id, k.search, w.* FROM t q,
   ORDER BY q.id, k.n;
 SELECT cond, b.* FROM unnest(ARRAY[$$m @ ('c1ccccc1', '')::smarts$$]) AS cond, LATERAL both_ways(cond) b;
 DROP TABLE t;
+-- A ring system whose Kekule forms the model takes differently keeps its
+-- written bonds whatever form its atom order picks: benzocyclobutadiene,
+-- whose six-ring is benzene in some forms and not in the other, alone (1,
+-- 2), beside coumarin (3, 4) and fused into a larger system (5, 6), each
+-- in two atom orders. One canonical text per pair, and each row finds the
+-- other of its pair by exact search as text and as compact record, by
+-- substructure search, and through the index by both plans.
+SELECT a, b, cansmiles(a) AS canonical, cansmiles(a) = cansmiles(b) AS same,
+       _exact_internal(a, b, '') AS exact, _exact_internal(b, a, '') AS exact_back,
+       _exact_internal(a, compactmolecule(b, false), '') AS exact_record,
+       _exact_internal(b, compactmolecule(a, false), '') AS exact_record_back,
+       _sub_internal(a, b, '') AS sub, _sub_internal(b, a, '') AS sub_back
+  FROM (VALUES ('c12c(cc1)cccc2', 'c1cccc2c1cc2'),
+               ('c12c(cc1)cccc2.O=c1ccc2ccccc2o1', 'c1cccc2c1cc2.O=c1ccc2ccccc2o1'),
+               ('c1c2c(c1)cc1c(cccc1)c2', 'c12c(cc3ccccc3c1)cc2')) AS c(a, b);
+CREATE TABLE t (id int, m text);
+INSERT INTO t VALUES (1, 'c12c(cc1)cccc2'), (2, 'c1cccc2c1cc2'),
+  (3, 'c12c(cc1)cccc2.O=c1ccc2ccccc2o1'), (4, 'c1cccc2c1cc2.O=c1ccc2ccccc2o1'),
+  (5, 'c1c2c(c1)cc1c(cccc1)c2'), (6, 'c12c(cc3ccccc3c1)cc2');
+CREATE INDEX t_idx ON t USING vorzo (m);
+SELECT q.id, w.* FROM t q, LATERAL both_ways(format('m @ (%L, %L)::exact', q.m, '')) w ORDER BY q.id;
+DROP TABLE t;
 -- One structure, one fingerprint of every type, as the index and the
 -- similarity search compute it, whatever the spelling.
 SELECT a, b, fingerprint(a, 'sim') = fingerprint(b, 'sim') AS sim, fingerprint(a, 'sub') = fingerprint(b, 'sub') AS sub,

@@ -133,7 +133,7 @@ TEST(PgConfigStoredForm, RecordForm)
     VorzoPgConfig back;
     back.deserialize(stored.ptr(), stored.size());
     EXPECT_EQ(VorzoPgConfig::CURRENT_RECORD_FORM, back.getRecordForm());
-    EXPECT_EQ(4, back.getRecordForm());
+    EXPECT_EQ(5, back.getRecordForm());
     EXPECT_TRUE(VorzoPgConfig::isIndexKey(VorzoPgConfig::RECORD_FORM));
 }
 

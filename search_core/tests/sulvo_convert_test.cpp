@@ -97,6 +97,13 @@ TEST(SulvoConvert, OneCanonicalTextPerStructure)
         // differently keep the bonds as written, whatever form the atom
         // order would pick.
         {"CCNCCn1c2nnc12", "c12nnc1n2CCNCC", "CCNCC[n]1c2[n][n]c12"},
+        // So does benzocyclobutadiene, whose six-ring is benzene in some
+        // forms and not in the other: alone, beside another ring system
+        // and fused into a larger one, each in the atom orders that picked
+        // the form in which the model takes the six-ring alone as aromatic.
+        {"c12c(cc1)cccc2", "c1cccc2c1cc2", "c1cc2ccccc21"},
+        {"c12c(cc1)cccc2.O=c1ccc2ccccc2o1", "c1cccc2c1cc2.O=c1ccc2ccccc2o1", "O=C1C=Cc2ccccc2O1.c1cc2ccccc21"},
+        {"c1c2c(c1)cc1c(cccc1)c2", "c12c(cc3ccccc3c1)cc2", "c1c2ccc2cc2ccccc21"},
         // The isotope of a star atom is no part of the text, nor of the
         // order: the text reads back to itself.
         {"[*1]C**", "**C* |$A;A;;A$|", "*C** |$A;;A;A$|"},

@@ -225,9 +225,18 @@ TEST(SulvoMatch, StoredRecordsMatchAsTheirTexts)
         {"EXACT", "N=c1[nH]ccs1", "", "N=C1NC=CS1", 1},
         {"EXACT", "O=S1(=O)C=CC2=CC=CC=C21", "", "O=s1(=O)ccc2ccccc21", 1},
         {"EXACT", "C1=NN=CC2=NC=CN=C12", "", "c1nncc2nccnc12", 1},
+        // Nor on the atom order of a ring system whose Kekule forms the
+        // model takes differently: benzocyclobutadiene in two orders, alone
+        // and beside coumarin.
+        {"EXACT", "c12c(cc1)cccc2", "", "c1cccc2c1cc2", 1},
+        {"EXACT", "c1cccc2c1cc2", "", "c12c(cc1)cccc2", 1},
+        {"EXACT", "c12c(cc1)cccc2.O=c1ccc2ccccc2o1", "", "c1cccc2c1cc2.O=c1ccc2ccccc2o1", 1},
+        {"EXACT", "c1cccc2c1cc2.O=c1ccc2ccccc2o1", "", "c12c(cc1)cccc2.O=c1ccc2ccccc2o1", 1},
         // Nor does substructure search.
         {"SUB", "O=c1cccc[nH]1", "", "O=c1cccc[nH]1", 1},
         {"SUB", "O=c1cccc[nH]1", "", "O=C1C=CC=CN1", 1},
+        {"SUB", "c12c(cc1)cccc2", "", "c1cccc2c1cc2", 1},
+        {"SUB", "c1cccc2c1cc2", "", "c12c(cc1)cccc2", 1},
         // Tautomer targets with fused rings around a bridgehead nitrogen.
         {"SUB", "c1ccccc1O", "TAU", "Oc1ccccc1.c1ccn2nccc2c1", 1},
         {"SUB", "c1ccccc1O", "TAU", "Oc1ccccc1.c1nc2ncccn2n1", 1},

@@ -103,8 +103,10 @@ public:
     // hydrogen count of an aromatic carbon that has not the count its
     // neighbours imply (a ring radical), and a ring system written aromatic
     // whose Kekule forms the model all takes alike is stored with that
-    // verdict.
-    static constexpr int CURRENT_RECORD_FORM = 4;
+    // verdict. Form 5: a ring system written aromatic whose Kekule forms
+    // the model takes differently keeps its written bonds whatever Kekule
+    // form its atom order picks (benzocyclobutadiene stays aromatic).
+    static constexpr int CURRENT_RECORD_FORM = 5;
     // Stores the current form (every build does).
     void setCurrentRecordForm();
     // The stored form; 1 for a configuration without the key (indexes
