@@ -243,7 +243,8 @@ void SimpleCycleBasis::create()
 
 // First phase: for the smallest edge not yet on a cycle, the shortest path
 // between its ends without it, closed by the edge. The cycles' own edges are
-// removed at the end.
+// removed at the end. Each search's reached vertices are steps of the
+// poller: a large ring system needs as many searches as it has rings.
 void SimpleCycleBasis::_prepareSubgraph(Graph& subgraph)
 {
     bool large = _graph.vertexEnd() + _graph.edgeEnd() > CycleBasis::LARGE_GRAPH;
@@ -254,6 +255,7 @@ void SimpleCycleBasis::_prepareSubgraph(Graph& subgraph)
         remaining_edges.insert(e);
 
     ShortestPathFinder finder(subgraph);
+    CancellationPoller poller("cycle basis", 4096);
     while (remaining_edges.size() > 0)
     {
         int e = remaining_edges.key(remaining_edges.begin());
@@ -261,6 +263,7 @@ void SimpleCycleBasis::_prepareSubgraph(Graph& subgraph)
         subgraph.removeEdge(e);
         Array<int>& cycle = _cycles.push();
         finder.find(path_vertices, cycle, edge.beg, edge.end);
+        poller.step(finder.reachedCount());
         cycle.push(e);
         // The freed slot comes back: the edge keeps its index.
         subgraph.addEdge(edge.beg, edge.end);

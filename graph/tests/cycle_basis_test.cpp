@@ -477,5 +477,31 @@ TEST(CycleBasisTest, CancelIsSeenAtThePollThatReportsIt)
     }
 }
 
+// The first phase answers a cancel: a ladder's rings all come from its
+// searches, and a ladder this short leaves the other phases too little work
+// to poll.
+TEST(CycleBasisTest, CancelIsSeenInTheShortestCycleSearches)
+{
+    Graph graph;
+    buildFrom(graph, grid(2000, 2, 1));
+    int total = 0;
+    {
+        AutoCancellationHandler never(new test::CancelAtPoll(&total, 1 << 30));
+        CycleBasis basis;
+        basis.create(graph);
+        EXPECT_EQ(basis.getCyclesCount(), 1999);
+    }
+    ASSERT_GT(total, 2);
+    for (int cancel_at : {1, total / 2, total})
+    {
+        SCOPED_TRACE(cancel_at);
+        int polls = 0;
+        AutoCancellationHandler cancel(new test::CancelAtPoll(&polls, cancel_at));
+        CycleBasis basis;
+        EXPECT_THROW(basis.create(graph), CancellationError);
+        EXPECT_EQ(cancel_at, polls);
+    }
+}
+
 } // namespace
 } // namespace tarvic
