@@ -163,24 +163,28 @@ void SimpleCycleBasis::create()
     int start = _cycles.size();
 
     // Second phase: a spanning tree of what is left, grown last in, first
-    // out; every edge meeting the tree again closes a cycle made of the two
-    // whole tree paths up to the root and the edge.
-    RING_SCRATCH(Graph, tree, large);
+    // out; every edge meeting the tree again closes a cycle: the tree paths
+    // from its ends up to where they meet, and the edge. In a scattered atom
+    // order the tree paths can be as long as the component, the part the two
+    // share above where they meet as well; that part is left out.
     RING_SCRATCH(RedBlackSet<int>, visited_edges, large);
     RING_SCRATCH(Array<int>, vertex_queue, large);
     RING_SCRATCH(Array<int>, tree_edges, large);
-    // The tree paths can be as long as the component: their cycles are
-    // held within the bound of the tables.
+    RING_SCRATCH(Array<int>, parent_edges, large);
+    RING_SCRATCH(Array<int>, depths, large);
+    RING_SCRATCH(Array<int>, upper_path, large);
+    parent_edges.clear_resize(working.vertexEnd());
+    parent_edges.fffill();
+    depths.clear_resize(working.vertexEnd());
+    depths.fffill();
+    // The cycles are held within the bound of the tables.
     long long cycle_entries = 0;
-    _tree_vertices.clear();
-    _working_vertices.clear();
+    _walk_lengths.clear();
 
     if (working.vertexCount() > 0)
     {
         int root = working.vertexBegin();
-        int t = tree.addVertex();
-        _tree_vertices.insert(root, t);
-        _working_vertices.insert(t, root);
+        depths[root] = 0;
         vertex_queue.push(root);
     }
 
@@ -196,15 +200,12 @@ void SimpleCycleBasis::create()
             if (visited_edges.find_or_insert(e))
                 continue;
             int w = vertex.neiVertex(i);
-            if (_tree_vertices.find(w))
+            if (depths[w] >= 0)
             {
                 Array<int>& cycle = subgraph_cycles.push();
-                for (int x = v, p; (p = _getParentVertex(tree, x)) != -1; x = p)
-                    cycle.push(working.findEdgeIndex(x, p));
-                for (int x = w, p; (p = _getParentVertex(tree, x)) != -1; x = p)
-                    cycle.push(working.findEdgeIndex(x, p));
-                cycle.push(e);
+                _closeTreeCycle(working, parent_edges, depths, v, w, e, upper_path, cycle);
                 _edge_list.push(e);
+                _walk_lengths.push(depths[v] + depths[w] + 1);
                 poller.step(cycle.size());
                 cycle_entries += cycle.size();
                 // Held twice: as walked here and as copied to the cycles.
@@ -213,10 +214,8 @@ void SimpleCycleBasis::create()
             else
             {
                 tree_edges.push(e);
-                int t = tree.addVertex();
-                _tree_vertices.insert(w, t);
-                _working_vertices.insert(t, w);
-                tree.addEdge(_tree_vertices.at(v), t);
+                parent_edges[w] = e;
+                depths[w] = depths[v] + 1;
                 vertex_queue.push(w);
             }
         }
@@ -243,7 +242,8 @@ void SimpleCycleBasis::create()
 
 // First phase: for the smallest edge not yet on a cycle, the shortest path
 // between its ends without it, closed by the edge. The cycles' own edges are
-// removed at the end.
+// removed at the end. Each search's reached vertices are steps of the
+// poller: a large ring system needs as many searches as it has rings.
 void SimpleCycleBasis::_prepareSubgraph(Graph& subgraph)
 {
     bool large = _graph.vertexEnd() + _graph.edgeEnd() > CycleBasis::LARGE_GRAPH;
@@ -254,6 +254,7 @@ void SimpleCycleBasis::_prepareSubgraph(Graph& subgraph)
         remaining_edges.insert(e);
 
     ShortestPathFinder finder(subgraph);
+    CancellationPoller poller("cycle basis", 4096);
     while (remaining_edges.size() > 0)
     {
         int e = remaining_edges.key(remaining_edges.begin());
@@ -261,6 +262,7 @@ void SimpleCycleBasis::_prepareSubgraph(Graph& subgraph)
         subgraph.removeEdge(e);
         Array<int>& cycle = _cycles.push();
         finder.find(path_vertices, cycle, edge.beg, edge.end);
+        poller.step(finder.reachedCount());
         cycle.push(e);
         // The freed slot comes back: the edge keeps its index.
         subgraph.addEdge(edge.beg, edge.end);
@@ -274,19 +276,32 @@ void SimpleCycleBasis::_prepareSubgraph(Graph& subgraph)
         subgraph.removeEdge(selected_edges.key(i));
 }
 
-// The working vertex of the first end of the tree edge that ends at x's tree
-// vertex; -1 for the root.
-int SimpleCycleBasis::_getParentVertex(const Graph& tree, int vertex)
+// The cycle the non-tree edge e from v to w closes, as a walk: from v up the
+// tree to the lowest vertex the two tree paths share, down to w, then e.
+void SimpleCycleBasis::_closeTreeCycle(const Graph& working, const Array<int>& parent_edges, const Array<int>& depths,
+                                       int v, int w, int e, Array<int>& upper_path, Array<int>& cycle)
 {
-    int t = _tree_vertices.at(vertex);
-    const Vertex& tree_vertex = tree.getVertex(t);
-    for (int i = tree_vertex.neiBegin(); i != tree_vertex.neiEnd(); i = tree_vertex.neiNext(i))
+    upper_path.clear();
+    int x = v;
+    int y = w;
+    while (x != y)
     {
-        const Edge& edge = tree.getEdge(tree_vertex.neiEdge(i));
-        if (edge.end == t)
-            return _working_vertices.at(edge.beg);
+        if (depths[x] >= depths[y])
+        {
+            int p = parent_edges[x];
+            cycle.push(p);
+            x = working.getEdge(p).findOtherEnd(x);
+        }
+        else
+        {
+            int p = parent_edges[y];
+            upper_path.push(p);
+            y = working.getEdge(p).findOtherEnd(y);
+        }
     }
-    return -1;
+    for (int k = upper_path.size() - 1; k >= 0; k--)
+        cycle.push(upper_path[k]);
+    cycle.push(e);
 }
 
 void SimpleCycleBasis::_createEdgeIndexMap()
@@ -569,7 +584,7 @@ void SimpleCycleBasis::_minimize(int start)
         if (astray < 0 && !_isKernelOrthogonal(u))
             astray = i;
 
-        _findShortestOddCycle(search, _cycles[i].size(), false, poller);
+        _findShortestOddCycle(search, _walk_lengths[i - start], false, poller);
         const Array<int>* ring = &_cycles[i];
         if (astray < 0)
         {
@@ -628,7 +643,7 @@ void SimpleCycleBasis::_minimizeExactly(int from, const ObjArray<Array<int>>& fi
     {
         _constructExactKernelVector(search.u, i);
         poller.step(i);
-        _findShortestOddCycle(search, _cycles[i].size(), true, poller);
+        _findShortestOddCycle(search, _walk_lengths[i - _start], true, poller);
         if (search.best.size() > 0)
             _cycles[i].copy(search.best);
         exact_total += _cycles[i].size();

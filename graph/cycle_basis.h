@@ -84,7 +84,8 @@ public:
 
 private:
     void _prepareSubgraph(Graph& subgraph);
-    int _getParentVertex(const Graph& tree, int vertex);
+    static void _closeTreeCycle(const Graph& working, const Array<int>& parent_edges, const Array<int>& depths, int v,
+                                int w, int e, Array<int>& upper_path, Array<int>& cycle);
     void _createEdgeIndexMap();
     void _minimize(int start);
     void _checkTables(long long bytes, const char* what) const;
@@ -113,11 +114,14 @@ private:
     int _reduceExactRow(int i, const Array<int>& cycle);
 
     ObjArray<Array<int>> _cycles;
-    RedBlackMap<int, int> _tree_vertices;
-    RedBlackMap<int, int> _working_vertices;
     RedBlackMap<int, int> _edge_positions;
     const Graph& _graph;
     Array<int> _edge_list;
+    // Per cycle of the spanning tree, the length of the two whole tree paths
+    // to the root and its edge: the bound of its ring's search, kept from
+    // when the cycles were those walks, so that the rings found stay the
+    // same.
+    Array<int> _walk_lengths;
     bool _minimized;
     long long _max_table_bytes;
 

@@ -11,18 +11,22 @@ ShortestPathFinder::ShortestPathFinder(const Graph& graph)
 {
     _queue.setLength(graph.vertexEnd());
     _prev.clear_resize(graph.vertexEnd());
+    _prev.fffill();
 }
 
 bool ShortestPathFinder::find(Array<int>& vertices, Array<int>& edges, int from, int to)
 {
     _queue.clear();
-    _prev.fffill();
+    for (int i = 0; i < _reached.size(); i++)
+        _prev[_reached[i]] = -1;
+    _reached.clear();
     vertices.clear();
     edges.clear();
 
     // `to` counts as reached from the start.
     _queue.push(to);
     _prev[to] = from;
+    _reached.push(to);
 
     while (!_queue.isEmpty())
     {
@@ -39,6 +43,7 @@ bool ShortestPathFinder::find(Array<int>& vertices, Array<int>& edges, int from,
             if (_prev[z] >= 0)
                 continue;
             _prev[z] = y;
+            _reached.push(z);
             if (z == from)
             {
                 tracePath(_graph, _prev, from, to, vertices, edges);
@@ -48,6 +53,11 @@ bool ShortestPathFinder::find(Array<int>& vertices, Array<int>& edges, int from,
         }
     }
     return false;
+}
+
+int ShortestPathFinder::reachedCount() const
+{
+    return _reached.size();
 }
 
 void ShortestPathFinder::tracePath(const Graph& graph, const Array<int>& prev, int from, int to, Array<int>& vertices,

@@ -12,7 +12,9 @@ class Graph;
 
 // The queue and the predecessor table are sized once, to the graph's vertex
 // end at construction: the graph may lose and regain edges between searches
-// but must not gain vertex slots.
+// but must not gain vertex slots. Each search clears only the entries the
+// one before it reached, so that many short searches over a large graph take
+// time in proportion to what they reach.
 class ShortestPathFinder
 {
 public:
@@ -23,6 +25,10 @@ public:
     // they may be asked more than once about the same vertex or edge; `to` is
     // never offered to the vertex check.
     bool find(Array<int>& vertices, Array<int>& edges, int from, int to);
+
+    // The number of vertices the last search reached: its work, for a
+    // caller's cancellation poller.
+    int reachedCount() const;
 
     void* check_vertex_context;
     bool (*cb_check_vertex)(const Graph& graph, int v_idx, void* context);
@@ -37,6 +43,7 @@ public:
 private:
     Queue<int> _queue;
     Array<int> _prev;
+    Array<int> _reached;
     const Graph& _graph;
 };
 

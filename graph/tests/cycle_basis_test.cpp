@@ -375,6 +375,24 @@ TEST(CycleBasisTest, TablesPastTheBoundRaiseAnError)
     EXPECT_EQ(bounded.getCyclesCount(), 2);
 }
 
+// The cycles of the spanning tree leave out the part of their two tree
+// paths to the root that the paths share: in these scattered orders of a
+// grid those whole paths took 16 to 23 KB, the cycles take under 8 KB.
+TEST(CycleBasisTest, TreeCyclesInAScatteredOrderStayWithinTheBound)
+{
+    for (unsigned order = 1; order <= 3; order++)
+    {
+        SCOPED_TRACE(order);
+        Graph graph;
+        buildFrom(graph, shuffled(grid(5, 5, 5), order));
+        CycleBasis basis;
+        basis.max_table_bytes = 12 << 10;
+        basis.create(graph);
+        EXPECT_EQ(basis.getCyclesCount(), 176);
+        EXPECT_EQ(sortedSizes(basis), std::vector<int>(176, 4));
+    }
+}
+
 // A smallest set of smallest rings in any atom order: as many rings as the
 // cyclomatic number, independent, and of the one multiset of sizes of a
 // minimum cycle basis. Among these 64 orders the minimisation used to find
@@ -466,6 +484,32 @@ TEST(CycleBasisTest, CancelIsSeenAtThePollThatReportsIt)
         EXPECT_EQ(basis.getCyclesCount(), 176);
     }
     ASSERT_GT(total, 4);
+    for (int cancel_at : {1, total / 2, total})
+    {
+        SCOPED_TRACE(cancel_at);
+        int polls = 0;
+        AutoCancellationHandler cancel(new test::CancelAtPoll(&polls, cancel_at));
+        CycleBasis basis;
+        EXPECT_THROW(basis.create(graph), CancellationError);
+        EXPECT_EQ(cancel_at, polls);
+    }
+}
+
+// The first phase answers a cancel: a ladder's rings all come from its
+// searches, and a ladder this short leaves the other phases too little work
+// to poll.
+TEST(CycleBasisTest, CancelIsSeenInTheShortestCycleSearches)
+{
+    Graph graph;
+    buildFrom(graph, grid(2000, 2, 1));
+    int total = 0;
+    {
+        AutoCancellationHandler never(new test::CancelAtPoll(&total, 1 << 30));
+        CycleBasis basis;
+        basis.create(graph);
+        EXPECT_EQ(basis.getCyclesCount(), 1999);
+    }
+    ASSERT_GT(total, 2);
     for (int cancel_at : {1, total / 2, total})
     {
         SCOPED_TRACE(cancel_at);
