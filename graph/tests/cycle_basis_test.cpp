@@ -469,21 +469,18 @@ TEST(CycleBasisTest, NoRingTwice)
     EXPECT_EQ(rankOf(basis, 18), 5);
 }
 
-// The minimisation answers a cancel at the poll that reports it. This grid
-// in this order leaves the first pass after about a third of its polls, so
-// the later cancels fall in the exact pass.
-TEST(CycleBasisTest, CancelIsSeenAtThePollThatReportsIt)
+// Counts the polls of one whole run, then cancels at the first, the middle
+// and the last of them: each cancel ends the run at the poll that reports it.
+void expectCancelAtEachPoll(const Graph& graph, int cycles, int min_polls)
 {
-    Graph graph;
-    buildFrom(graph, shuffled(grid(5, 5, 5), 1));
     int total = 0;
     {
         AutoCancellationHandler never(new test::CancelAtPoll(&total, 1 << 30));
         CycleBasis basis;
         basis.create(graph);
-        EXPECT_EQ(basis.getCyclesCount(), 176);
+        EXPECT_EQ(basis.getCyclesCount(), cycles);
     }
-    ASSERT_GT(total, 4);
+    ASSERT_GT(total, min_polls);
     for (int cancel_at : {1, total / 2, total})
     {
         SCOPED_TRACE(cancel_at);
@@ -495,6 +492,16 @@ TEST(CycleBasisTest, CancelIsSeenAtThePollThatReportsIt)
     }
 }
 
+// The minimisation answers a cancel at the poll that reports it. This grid
+// in this order leaves the first pass after about a third of its polls, so
+// the later cancels fall in the exact pass.
+TEST(CycleBasisTest, CancelIsSeenAtThePollThatReportsIt)
+{
+    Graph graph;
+    buildFrom(graph, shuffled(grid(5, 5, 5), 1));
+    expectCancelAtEachPoll(graph, 176, 4);
+}
+
 // The first phase answers a cancel: a ladder's rings all come from its
 // searches, and a ladder this short leaves the other phases too little work
 // to poll.
@@ -502,23 +509,7 @@ TEST(CycleBasisTest, CancelIsSeenInTheShortestCycleSearches)
 {
     Graph graph;
     buildFrom(graph, grid(2000, 2, 1));
-    int total = 0;
-    {
-        AutoCancellationHandler never(new test::CancelAtPoll(&total, 1 << 30));
-        CycleBasis basis;
-        basis.create(graph);
-        EXPECT_EQ(basis.getCyclesCount(), 1999);
-    }
-    ASSERT_GT(total, 2);
-    for (int cancel_at : {1, total / 2, total})
-    {
-        SCOPED_TRACE(cancel_at);
-        int polls = 0;
-        AutoCancellationHandler cancel(new test::CancelAtPoll(&polls, cancel_at));
-        CycleBasis basis;
-        EXPECT_THROW(basis.create(graph), CancellationError);
-        EXPECT_EQ(cancel_at, polls);
-    }
+    expectCancelAtEachPoll(graph, 1999, 2);
 }
 
 } // namespace
