@@ -37,8 +37,9 @@ echo "missing table: $(sqlstate "$(export_to no_table)")"
 echo "missing column: $(sqlstate "$(export_to small no_column)")"
 echo "bad field list: $(sqlstate "$(export_to small 'id name')")"
 state "after"
-# The slow view takes ten minutes at least, on any machine.
-echo "statement timeout: $(sqlstate "SET statement_timeout = '100ms'; $(export_to slow)")"
+# The slow view takes ten minutes at least, on any machine; the limit is
+# far longer than the export's start needs to make its file.
+echo "statement timeout: $(sqlstate "SET statement_timeout = '3s'; $(export_to slow)")"
 state "after"
 
 # A cancel and a termination from another session, mid-way through a view
