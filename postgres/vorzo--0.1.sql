@@ -15,39 +15,38 @@ CREATE FUNCTION _internal_func_check(integer) RETURNS boolean
 COMMENT ON FUNCTION _internal_func_check(integer) IS
     'true once for the library''s current internal-call token, which is drawn again after every check';
 
+-- The settings the library reads from vorzo_config, with their defaults and
+-- the least and greatest value a row may hold; the library keeps this
+-- table, and a setting without a row is its default.
+CREATE FUNCTION _config_settings(OUT cname text, OUT cvalue text, OUT minimum integer, OUT maximum integer)
+    RETURNS SETOF record
+    AS 'MODULE_PATHNAME', '_config_settings'
+    LANGUAGE C IMMUTABLE STRICT PARALLEL SAFE ROWS 19;
+COMMENT ON FUNCTION _config_settings() IS
+    'the settings of vorzo_config: name, default value and the range of a row''s value';
+CREATE FUNCTION _config_setting_check(cname text, cvalue text) RETURNS boolean
+    AS 'MODULE_PATHNAME', '_config_setting_check'
+    LANGUAGE C IMMUTABLE STRICT PARALLEL SAFE;
+COMMENT ON FUNCTION _config_setting_check(text, text) IS
+    'true for a row of vorzo_config that names a setting and holds a value in its range; an error (22023) otherwise';
+
 -- The configuration of the functions in this schema and of the indexes
 -- built on its operator classes: one setting per row, and an INSERT of a
 -- name that has a row replaces that row (the trigger below), so that a
 -- restore's rows replace the ones CREATE EXTENSION made. The rows carry the
 -- names of the index options, so that an option set on an index replaces
--- its row there. Every value is an integer: a value that is none is
--- refused when it is set, not when a search or build first reads it.
+-- its row there. Every value is an integer, and every row names a setting
+-- and holds a value in its range: a row that is none is refused when it is
+-- written, not when a search or build first reads it. The integer check
+-- comes first (the server checks constraints in the order of their names).
 CREATE TABLE vorzo_config (cname text PRIMARY KEY, cvalue text,
     CONSTRAINT vorzo_config_cvalue_integer CHECK (
         CASE WHEN cvalue ~ '^[+-]?[0-9]{1,10}$'
              THEN cvalue::bigint BETWEEN -2147483648 AND 2147483647
-             ELSE false END));
+             ELSE false END),
+    CONSTRAINT vorzo_config_setting CHECK (@extschema@._config_setting_check(cname, cvalue)));
 COMMENT ON TABLE vorzo_config IS 'settings of the vorzo functions and indexes (name, integer value text)';
-INSERT INTO vorzo_config (cname, cvalue) VALUES
-    ('treat_x_as_pseudoatom', '0'),
-    ('ignore_closing_bond_direction_mismatch', '0'),
-    ('ignore_stereocenter_errors', '0'),
-    ('stereochemistry_bidirectional_mode', '0'),
-    ('stereochemistry_detect_haworth_projection', '0'),
-    ('ignore_cistrans_errors', '0'),
-    ('allow_non_unique_dearomatization', '0'),
-    ('zero_unknown_aromatic_hydrogens', '0'),
-    ('reject_invalid_structures', '0'),
-    ('ignore_bad_valence', '0'),
-    ('fp_ord_size', '25'),
-    ('fp_any_size', '15'),
-    ('fp_tau_size', '10'),
-    ('fp_sim_size', '8'),
-    ('sub_screening_max_bits', '8'),
-    ('sim_screening_pass_mark', '128'),
-    ('use_chem_similarity', '0'),
-    ('timeout', '60000'),
-    ('nthreads', '-1');
+INSERT INTO vorzo_config (cname, cvalue) SELECT cname, cvalue FROM _config_settings();
 
 CREATE TABLE vorzo_tau_config (rule_idx integer PRIMARY KEY, tau_beg text, tau_end text);
 COMMENT ON TABLE vorzo_tau_config IS 'tautomer rules of the vorzo functions and indexes (number, begin and end atoms)';
@@ -72,20 +71,26 @@ COMMENT ON TABLE vorzo_tau_config_defaults IS 'the rows of vorzo_tau_config as C
 INSERT INTO vorzo_tau_config_defaults SELECT rule_idx, tau_beg, tau_end FROM vorzo_tau_config;
 
 -- An inserted row replaces the row of its name (or rule number). Sessions
--- that insert the same name at once take turns on a lock of that name, held
--- to the end of the transaction, so that the later one's DELETE sees the
--- row the earlier one committed and replaces it (under READ COMMITTED)
+-- that insert into the table at once take turns on a lock of the table,
+-- held to the end of the transaction, so that the later one's DELETE sees
+-- the row the earlier one committed and replaces it (under READ COMMITTED)
 -- instead of both finding no row and one failing on the primary key. The
--- trigger functions run with a search path of their own, so that a
--- caller's path cannot redirect a name or operator in them.
+-- lock is SHARE UPDATE EXCLUSIVE: it conflicts with itself but not with the
+-- ROW EXCLUSIVE lock the INSERT already holds, so two inserting sessions
+-- wait for each other instead of deadlocking, and reads and UPDATEs go on
+-- beside it; and LOCK TABLE in that mode needs UPDATE, DELETE or TRUNCATE
+-- rights on the table, so a role that may only read it cannot hold the
+-- lock and make the owner's writes wait. The trigger functions run with a
+-- search path of their own, so that a caller's path cannot redirect a name
+-- or operator in them.
 CREATE FUNCTION _config_row_replaces() RETURNS trigger LANGUAGE plpgsql VOLATILE PARALLEL UNSAFE
     SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
     IF TG_TABLE_NAME = 'vorzo_config' THEN
-        PERFORM pg_catalog.pg_advisory_xact_lock(TG_RELID::pg_catalog.int4, pg_catalog.hashtext(NEW.cname));
+        LOCK TABLE @extschema@.vorzo_config IN SHARE UPDATE EXCLUSIVE MODE;
         DELETE FROM @extschema@.vorzo_config WHERE cname = NEW.cname;
     ELSE
-        PERFORM pg_catalog.pg_advisory_xact_lock(TG_RELID::pg_catalog.int4, NEW.rule_idx);
+        LOCK TABLE @extschema@.vorzo_tau_config IN SHARE UPDATE EXCLUSIVE MODE;
         DELETE FROM @extschema@.vorzo_tau_config WHERE rule_idx = NEW.rule_idx;
     END IF;
     RETURN NEW;

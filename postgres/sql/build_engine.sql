@@ -65,8 +65,9 @@ SET enable_seqscan = off;
 SELECT id FROM r WHERE m @ ('CCO', '')::exact;
 RESET enable_seqscan;
 
--- A fingerprint layout the core refuses fails the build.
-UPDATE vorzo_config SET cvalue = '2000' WHERE cname = 'fp_ord_size';
+-- A fingerprint layout too large for the index fails the build (a part
+-- the core refuses cannot be set: the table refuses it).
+UPDATE vorzo_config SET cvalue = '1024' WHERE cname = 'fp_ord_size';
 CREATE INDEX t_wide_idx ON t USING vorzo (m);
 UPDATE vorzo_config SET cvalue = '25' WHERE cname = 'fp_ord_size';
 

@@ -148,8 +148,8 @@ SELECT failure($$SELECT fingerprint('CCO', 'foo')$$);
 SELECT failure($$SELECT getweight('CCO', 'average')$$);
 SELECT failure($$SELECT compactmolecule('CCO', true)$$);
 SELECT smiles('CCO') AS still_converts;
--- Without the row the rule takes the WARNING path, with the failed read's
--- own text.
+-- Without the row the setting is its default: the rule takes the WARNING
+-- path, with the failed read's own text.
 DELETE FROM vorzo_config WHERE cname = 'reject_invalid_structures';
 SELECT smiles('C1CC') IS NULL AS is_null;
 INSERT INTO vorzo_config VALUES ('reject_invalid_structures', '0');
@@ -170,10 +170,9 @@ SELECT s, checkmolecule(s) FROM (VALUES ('CCO'), ('C(C)(C)(C)(C)C'), ('C1CC')) A
 UPDATE vorzo_config SET cvalue = '1' WHERE cname = 'reject_invalid_structures';
 SELECT s, checkmolecule(s) FROM (VALUES ('CCO'), ('C(C)(C)(C)(C)C')) AS t(s);
 UPDATE vorzo_config SET cvalue = '0' WHERE cname = 'reject_invalid_structures';
--- A check that cannot run (the loader settings missing) is an ERROR, not a
--- sound molecule.
+-- Without a loader setting's row the check runs under its default.
 DELETE FROM vorzo_config WHERE cname = 'treat_x_as_pseudoatom';
-SELECT failure($$SELECT checkmolecule('CCO')$$);
+SELECT s, checkmolecule(s) FROM (VALUES ('CCO'), ('C(C)(C)(C)(C)C')) AS t(s);
 INSERT INTO vorzo_config VALUES ('treat_x_as_pseudoatom', '0');
 
 -- NULL anywhere gives NULL, also through declarations without STRICT.

@@ -91,10 +91,9 @@ SELECT r, checkreaction(r) FROM (VALUES ('CCO>>CC=O'), ('C(C)(C)(C)(C)C>>C'), ('
 UPDATE vorzo_config SET cvalue = '1' WHERE cname = 'reject_invalid_structures';
 SELECT checkreaction('CCO>>CC=O') IS NULL AS sound;
 UPDATE vorzo_config SET cvalue = '0' WHERE cname = 'reject_invalid_structures';
--- A check that cannot run (the loader settings missing) is an ERROR, not a
--- verdict on the reaction.
+-- Without a loader setting's row the check runs under its default.
 DELETE FROM vorzo_config WHERE cname = 'treat_x_as_pseudoatom';
-SELECT failure($$SELECT checkreaction('CCO>>CC=O')$$);
+SELECT r, checkreaction(r) FROM (VALUES ('CCO>>CC=O'), ('C(C)(C)(C)(C)C>>C')) AS t(r);
 INSERT INTO vorzo_config VALUES ('treat_x_as_pseudoatom', '0');
 
 -- NULL anywhere gives NULL, also through declarations without STRICT.

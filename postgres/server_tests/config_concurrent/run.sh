@@ -5,8 +5,17 @@
 # for a setting that has a row (its DELETE would otherwise miss the row the
 # first committed) and for a tautomer rule that has none (both would
 # otherwise find no row to replace).
+# Then a role without rights on the tables beside the owner: it takes every
+# advisory lock the trigger takes (read from pg_locks while the owner's
+# INSERTs are open) and reads the tables in an open transaction, but cannot
+# take the trigger's own lock of the tables; the owner's INSERTs still go
+# through under a short lock_timeout while it holds all it can.
 set -u
 run() { pg_psql -q -At -d vorzo_server_test "$@" 2>&1; }
+run_as_intruder() {
+  pg_as_owner "$PG_BIN/psql" -X -v ON_ERROR_STOP=1 -h "$PGHOST" -p "$PGPORT" -U intruder -q -At \
+    -d vorzo_server_test "$@" 2>&1
+}
 
 # The first session's transaction: its row, then a wait for the second
 # session to wait on a lock (five minutes at most, so that a fault fails
@@ -48,3 +57,51 @@ race "INSERT INTO vorzo.vorzo_config VALUES ('timeout', '111')" \
 race "INSERT INTO vorzo.vorzo_tau_config VALUES (7, '0C', 'O')" \
      "INSERT INTO vorzo.vorzo_tau_config VALUES (7, '0C', 'N')" \
      "SELECT string_agg(rule_idx || ': ' || tau_beg || ' / ' || tau_end, ', ') FROM vorzo.vorzo_tau_config WHERE rule_idx = 7"
+
+run -c "CREATE ROLE intruder LOGIN" \
+    -c "CREATE TABLE trigger_locks (key1 bigint, key2 bigint, two_keys bool)" \
+    -c "CREATE TABLE released ()" -c "GRANT SELECT ON trigger_locks, released TO intruder"
+run -c "BEGIN" -c "INSERT INTO vorzo.vorzo_config VALUES ('timeout', '444')" \
+    -c "INSERT INTO vorzo.vorzo_tau_config VALUES (8, '0C', 'O')" \
+    -c "INSERT INTO trigger_locks SELECT classid::bigint, objid::bigint, objsubid = 2 FROM pg_locks
+         WHERE locktype = 'advisory' AND pid = pg_backend_pid()" -c "COMMIT"
+for table in vorzo_config vorzo_tau_config; do
+  echo "intruder locks $table as the trigger does: $(run_as_intruder -v VERBOSITY=sqlstate -c "BEGIN" \
+    -c "LOCK TABLE vorzo.$table IN SHARE UPDATE EXCLUSIVE MODE")"
+done
+
+# The intruder's session: every advisory lock the trigger took, then the
+# tables read in a transaction kept open until it is released (five
+# minutes at most).
+intruder() {
+  run_as_intruder -c "SET application_name = 'intruder'" \
+    -c "SELECT 'intruder holds ' || count(*) || ' advisory locks of the trigger' FROM (
+          SELECT CASE WHEN two_keys
+                      THEN pg_advisory_lock((key1 - CASE WHEN key1 > 2147483647 THEN 4294967296 ELSE 0 END)::int4,
+                                            (key2 - CASE WHEN key2 > 2147483647 THEN 4294967296 ELSE 0 END)::int4)
+                      ELSE pg_advisory_lock((key1 << 32) | key2) END
+            FROM trigger_locks) AS taken" \
+    -c "BEGIN" -c "SELECT 'intruder reads ' || count(*) || ' settings' FROM vorzo.vorzo_config" \
+    -c "SELECT 'intruder reads ' || count(*) || ' rules' FROM vorzo.vorzo_tau_config" \
+    -c "DO \$\$
+BEGIN
+  FOR i IN 1 .. 6000 LOOP
+    EXIT WHEN EXISTS (SELECT FROM released);
+    PERFORM pg_sleep(0.05);
+  END LOOP;
+END \$\$" -c "COMMIT"
+}
+intruder >"$SERVER_TEST_DIR/intruder.out" &
+intruder_pid=$!
+for _ in $(seq 3000); do
+  [ "$(run -c "SELECT count(*) FROM pg_stat_activity WHERE application_name = 'intruder' AND query LIKE 'DO %'")" = 1 ] \
+    && break
+  sleep 0.1
+done
+echo "owner: $(run -v VERBOSITY=sqlstate -c "SET lock_timeout = '500ms'" \
+  -c "INSERT INTO vorzo.vorzo_config VALUES ('timeout', '555')" -c "INSERT INTO vorzo.vorzo_tau_config VALUES (8, '1C', 'O')" \
+  -c "SELECT 'inserted under a lock_timeout of 500 ms'")"
+run -c "INSERT INTO released DEFAULT VALUES"
+wait "$intruder_pid"
+cat "$SERVER_TEST_DIR/intruder.out"
+echo "rows: $(run -c "SELECT cvalue FROM vorzo.vorzo_config WHERE cname = 'timeout'"), $(run -c "SELECT rule_idx || ': ' || tau_beg || ' / ' || tau_end FROM vorzo.vorzo_tau_config WHERE rule_idx = 8")"

@@ -1,6 +1,6 @@
--- The configuration as the tables hold it, the answers of searches that
--- depend on it, by a sequential scan and through the indexes, and the
--- generated column computed under it.
+-- The configuration as the tables hold it, the vorzo indexes, the answers
+-- of searches that depend on it, by a sequential scan and through the
+-- indexes, and the generated column computed under it.
 SET search_path = public, vorzo;
 SELECT 'settings: ' || count(*) FROM vorzo_config;
 SELECT 'changed: ' || string_agg(cname || ' = ' || cvalue, ', ' ORDER BY cname)
@@ -10,6 +10,8 @@ SELECT 'deleted: ' || string_agg(cname, ', ' ORDER BY cname)
 SELECT 'rule ' || rule_idx || ': ' || tau_beg || ' / ' || tau_end FROM vorzo_tau_config ORDER BY rule_idx;
 SELECT 'defaults: ' || (SELECT count(*) FROM vorzo_config_defaults) || ' settings, '
        || (SELECT count(*) FROM vorzo_tau_config_defaults) || ' rules';
+SELECT 'vorzo indexes: ' || string_agg(c.relname, ', ' ORDER BY c.relname)
+  FROM pg_class c JOIN pg_am a ON a.oid = c.relam WHERE a.amname = 'vorzo';
 CREATE TEMP TABLE plans (plan text, seqscan bool);
 INSERT INTO plans VALUES ('rows', true), ('index', false);
 CREATE FUNCTION pg_temp.ids(tab text, cond text, seqscan bool) RETURNS text LANGUAGE plpgsql AS $$

@@ -11,7 +11,8 @@
 # the configuration's rows, then the other rows and the indexes, here with
 # -j 2) gives the original's everywhere. A data-only restore with
 # --disable-triggers is refused on the configuration rows already there
-# (23505) and leaves them as they were.
+# (23505) and leaves them as they were. A dump that holds a row the tables
+# now refuse fails that table's COPY, naming the row.
 set -u
 case_dir=$(cd "$(dirname "$0")" && pwd)
 dir=$SERVER_TEST_DIR
@@ -56,9 +57,10 @@ compare restored_steps "in steps, with -j 2"
 # the configuration's rows load may not answer as the original's, so the
 # searches are not compared).
 as_owner "$bin/pg_restore" --exit-on-error -j 2 -d restored_parallel "$dir/dump.fc" 2>&1 | grep -v '^pg_restore: warning\|WARNING'
-if diff <(grep '^settings\|^changed\|^deleted\|^rule\|^defaults' <<<"$original") \
-        <(check restored_parallel | grep '^settings\|^changed\|^deleted\|^rule\|^defaults') >"$dir/diff" 2>&1; then
-  echo "one pass with -j 2: same configuration"
+if diff <(grep '^settings\|^changed\|^deleted\|^rule\|^defaults\|^vorzo indexes' <<<"$original") \
+        <(check restored_parallel | grep '^settings\|^changed\|^deleted\|^rule\|^defaults\|^vorzo indexes') \
+        >"$dir/diff" 2>&1; then
+  echo "one pass with -j 2: same configuration and indexes"
 else
   echo "one pass with -j 2: differs"
   cat "$dir/diff"
@@ -68,3 +70,16 @@ echo "data only with --disable-triggers:"
 as_owner "$bin/pg_restore" --data-only --disable-triggers -n vorzo -d restored_steps "$dir/dump.fc" 2>&1 \
   | grep -o 'duplicate key value violates unique constraint "[a-z_]*"' | sort | sed 's/^/  /'
 compare restored_steps "after it"
+
+# An installation made before the rows were checked may hold a row the
+# check refuses (here its table without the check): a restore of its dump
+# fails that table's COPY (22023, naming the row), and the table keeps the
+# rows CREATE EXTENSION made.
+pg_psql -q -d postgres -c "CREATE DATABASE unchecked" -c "CREATE DATABASE restored_unchecked"
+pg_psql -q -d unchecked -c "SET client_min_messages = warning" -c "CREATE EXTENSION vorzo" \
+  -c "ALTER TABLE vorzo.vorzo_config DROP CONSTRAINT vorzo_config_setting" \
+  -c "INSERT INTO vorzo.vorzo_config VALUES ('Timeout', '100'), ('nthreads', '2')"
+as_owner "$bin/pg_dump" -Fc -f "$dir/unchecked.fc" unchecked 2>&1
+echo "restore of a refused row:"
+as_owner "$bin/pg_restore" -d restored_unchecked "$dir/unchecked.fc" 2>&1 | grep -o 'COPY failed.*\|ERROR: .*' | sed 's/^/  /'
+echo "  after it: $(pg_psql -At -d restored_unchecked -c "SELECT count(*) || ' settings, nthreads ' || max(cvalue) FILTER (WHERE cname = 'nthreads') FROM vorzo.vorzo_config")"

@@ -1,6 +1,7 @@
 -- A database whose configuration the owner changed in every way the
 -- tables allow: a setting changed by UPDATE and one by INSERT over its
--- row, a default setting deleted, a tautomer rule added and a default rule
+-- row, two default settings deleted (so they take their defaults, a
+-- structure flag among them), a tautomer rule added and a default rule
 -- deleted; then a table indexed under that configuration, and one whose
 -- stored generated column a vorzo function computes under it (with
 -- ignore_bad_valence 1 the first row has a canonical SMILES, under the
@@ -10,7 +11,7 @@ CREATE EXTENSION vorzo;
 SET search_path = public, vorzo;
 UPDATE vorzo_config SET cvalue = '1' WHERE cname = 'ignore_bad_valence';
 INSERT INTO vorzo_config VALUES ('timeout', '12345');
-DELETE FROM vorzo_config WHERE cname = 'sim_screening_pass_mark';
+DELETE FROM vorzo_config WHERE cname IN ('sim_screening_pass_mark', 'ignore_cistrans_errors');
 INSERT INTO vorzo_tau_config VALUES (4, '0C', 'O');
 DELETE FROM vorzo_tau_config WHERE rule_idx = 2;
 CREATE TABLE b (id int, smi text);

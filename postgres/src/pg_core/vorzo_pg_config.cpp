@@ -8,6 +8,7 @@
 #include "base/reusable_variables_pool.h"
 #include "pg_common/vorzo_pg_data_processing.h"
 #include "pg_common/vorzo_pg_text_reader.h"
+#include "pg_core/vorzo_pg_settings.h"
 
 #include "search_core/vorzo_core_c.h"
 
@@ -81,35 +82,26 @@ VorzoPgConfig::~VorzoPgConfig()
 
 void VorzoPgConfig::applyIndexOptions(const VorzoPgIndexOptions& options)
 {
-    const struct
+    for (int i = 0; i < vorzo_pg::settingCount(); i++)
     {
-        int value;
-        const char* name;
-    } fields[] = {
-        {options.treat_x_as_pseudoatom, "treat_x_as_pseudoatom"},
-        {options.ignore_closing_bond_direction_mismatch, "ignore_closing_bond_direction_mismatch"},
-        {options.ignore_stereocenter_errors, "ignore_stereocenter_errors"},
-        {options.stereochemistry_bidirectional_mode, "stereochemistry_bidirectional_mode"},
-        {options.stereochemistry_detect_haworth_projection, "stereochemistry_detect_haworth_projection"},
-        {options.ignore_cistrans_errors, "ignore_cistrans_errors"},
-        {options.allow_non_unique_dearomatization, "allow_non_unique_dearomatization"},
-        {options.zero_unknown_aromatic_hydrogens, "zero_unknown_aromatic_hydrogens"},
-        {options.reject_invalid_structures, "reject_invalid_structures"},
-        {options.ignore_bad_valence, "ignore_bad_valence"},
-        {options.use_chem_similarity, "use_chem_similarity"},
-        {options.fp_ord_size, "fp_ord_size"},
-        {options.fp_any_size, "fp_any_size"},
-        {options.fp_tau_size, "fp_tau_size"},
-        {options.fp_sim_size, "fp_sim_size"},
-        {options.sub_screening_max_bits, "sub_screening_max_bits"},
-        {options.sim_screening_pass_mark, "sim_screening_pass_mark"},
-        {options.nthreads, "nthreads"},
-    };
-    for (const auto& field : fields)
-    {
-        if (field.value < 0)
+        const vorzo_pg::Setting& setting = vorzo_pg::settingAt(i);
+        if (setting.option_offset < 0)
             continue;
-        _toString(field.value, settings.value(settings.findOrInsert(field.name)));
+        int32_t value = 0;
+        memcpy(&value, (const char*)&options + setting.option_offset, sizeof(value));
+        if (value < 0)
+            continue;
+        _toString(value, settings.value(settings.findOrInsert(setting.name)));
+    }
+}
+
+void VorzoPgConfig::fillDefaults()
+{
+    for (int i = 0; i < vorzo_pg::settingCount(); i++)
+    {
+        const vorzo_pg::Setting& setting = vorzo_pg::settingAt(i);
+        if (!settings.find(setting.name))
+            _toString(setting.default_value, settings.value(settings.insert(setting.name)));
     }
 }
 

@@ -62,8 +62,13 @@ public:
     VorzoPgConfig(const VorzoPgConfig&) = delete;
     VorzoPgConfig& operator=(const VorzoPgConfig&) = delete;
 
-    // Replaces everything with the rows of the two tables in the schema.
+    // Replaces everything with the rows of the two tables in the schema;
+    // a setting without a row takes its default (fillDefaults).
     void readDefaultConfig(const char* schemaName);
+    // Each setting of the table of settings that has no entry gets one with
+    // its default, so that a deleted row means the default, for the core
+    // session and for the block 1 of a build alike.
+    void fillDefaults();
     // Each index option of 0 or more replaces the setting of its name.
     void updateByIndexConfig(void* indexRelation);
     // The option fields themselves, as updateByIndexConfig applies them.

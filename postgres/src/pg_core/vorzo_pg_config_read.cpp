@@ -33,6 +33,7 @@ void VorzoPgConfig::readDefaultConfig(const char* schemaName)
         while (rows.next())
             replaceInsertParameter(rows.getDatum(1), rows.getDatum(2));
     }
+    fillDefaults();
     {
         VorzoPgCursor rows("SELECT rule_idx, tau_beg, tau_end FROM %s.%s", schema.ptr(), "vorzo_tau_config");
         while (rows.next())
