@@ -124,7 +124,8 @@ LOCAL_POOL_DEFINE(MoleculeFingerprintBuilder)
 MoleculeFingerprintBuilder::MoleculeFingerprintBuilder(BaseMolecule& mol, const MoleculeFingerprintParameters& parameters)
     : query(false), skipOrdinary(false), skipSimilarity(false), skipTautomer(false), skipExtra(false), skipExtraCharge(false),
       skipAnyAtoms(false), skipAnyBonds(false), skipAnyAtomsAndBonds(false), fragmentCallback(nullptr), cancellation(nullptr),
-      _mol(mol), _parameters(parameters), _tau_super_structure(nullptr), _source(nullptr), LOCAL_POOL_INIT(),
+      _mol(mol), _parameters(parameters), _tau_super_structure(nullptr), _source(nullptr), _poll_countdown(1),
+      _session_handler_resolved(false), _session_handler(nullptr), LOCAL_POOL_INIT(),
       LOCAL_POOL_BIND(_total_fingerprint), LOCAL_POOL_BIND(_atom_filter), LOCAL_POOL_BIND(_atom_codes),
       LOCAL_POOL_BIND(_atom_codes_empty), LOCAL_POOL_BIND(_atom_charges), LOCAL_POOL_BIND(_vertex_connectivity),
       LOCAL_POOL_BIND(_fragment_vertex_degree), LOCAL_POOL_BIND(_atom_known), LOCAL_POOL_BIND(_bond_codes),
@@ -191,6 +192,9 @@ void MoleculeFingerprintBuilder::parseFingerprintType(const char* type, bool que
 void MoleculeFingerprintBuilder::process()
 {
     _total_fingerprint.zerofill();
+    // A handler of the caller's own is polled at every fragment, the first
+    // one included.
+    _poll_countdown = cancellation != nullptr ? 1 : FRAGMENTS_PER_POLL;
     _makeFingerprint();
 }
 
@@ -358,13 +362,31 @@ void MoleculeFingerprintBuilder::_handleTree(Graph& /*graph*/, const Array<int>&
     static_cast<MoleculeFingerprintBuilder*>(context)->_handleSubgraph(vertices, edges);
 }
 
+void MoleculeFingerprintBuilder::_pollCancellation()
+{
+    CancellationHandler* handler = cancellation;
+    if (handler != nullptr)
+        _poll_countdown = 1;
+    else
+    {
+        _poll_countdown = FRAGMENTS_PER_POLL;
+        if (!_session_handler_resolved)
+        {
+            _session_handler = getCancellationHandler();
+            _session_handler_resolved = true;
+        }
+        handler = _session_handler;
+    }
+    if (handler == nullptr || !handler->isCancelled())
+        return;
+    const char* message = handler->cancelledRequestMessage();
+    throw Error("Fingerprint calculation has been cancelled: %s", message != nullptr ? message : "");
+}
+
 void MoleculeFingerprintBuilder::_handleSubgraph(const Array<int>& vertices, const Array<int>& edges)
 {
-    if (cancellation != nullptr && cancellation->isCancelled())
-    {
-        const char* message = cancellation->cancelledRequestMessage();
-        throw Error("Fingerprint calculation has been cancelled: %s", message != nullptr ? message : "");
-    }
+    if (--_poll_countdown == 0)
+        _pollCancellation();
 
     const int* vlist = vertices.ptr();
     const int* elist = edges.ptr();

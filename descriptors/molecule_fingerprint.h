@@ -107,8 +107,14 @@ public:
     bool skipAnyAtomsAndBonds;
 
     FragmentCallback fragmentCallback;
-    // Polled once per fragment; not owned.
+    // Polled once per fragment; not owned. When null, the session's handler
+    // is polled instead, every FRAGMENTS_PER_POLL fragments.
     CancellationHandler* cancellation;
+
+    // Fragments between two polls of the session's handler: a few
+    // microseconds of hashing, so that a large molecule answers a cancel
+    // or its time limit at once while the clock reads stay rare.
+    static constexpr int FRAGMENTS_PER_POLL = 64;
 
 private:
     // A key of the ordinary part's counting: the fragment hash and its bit
@@ -152,6 +158,9 @@ private:
     };
 
     void _handleSubgraph(const Array<int>& vertices, const Array<int>& edges);
+    // Polls `cancellation`, or the session's handler, and raises the
+    // builder's error when it reports a stop.
+    void _pollCancellation();
     void _canonicalizeFragmentAndSetBits(const Array<int>& vertices, const Array<int>& edges, int lane, int subgraph_type,
                                          unsigned int& mask, _FragmentHashes& hashes);
     void _canonicalizeFragment(const Array<int>& vertices, const Array<int>& edges, _FragmentHashes& hashes);
@@ -164,6 +173,12 @@ private:
     // The molecule whose fragments are hashed.
     BaseMolecule* _source;
     Obj<SubgraphHash> _subgraph_hash;
+
+    // Fragments left until the next poll; the session's handler, looked up
+    // at its first poll (a small molecule never needs it).
+    int _poll_countdown;
+    bool _session_handler_resolved;
+    CancellationHandler* _session_handler;
 
     LOCAL_POOL_DECLARE();
     Array<unsigned char>& _total_fingerprint;

@@ -46,7 +46,8 @@ public:
     bool skip_ord;
     bool skip_sim;
     bool skip_ext;
-    // Handed to every molecule fingerprint builder, which polls it.
+    // Handed to every molecule fingerprint builder, which polls it; when
+    // null they poll the session's handler.
     CancellationHandler* cancellation;
 
 protected:

@@ -196,8 +196,8 @@ public:
         load(self, data, length, structure);
         Side::prepareForSearch(structure);
 
+        // The builder polls the session's handler, the call's limit.
         typename Side::FingerprintBuilder builder(structure, context.fp_parameters);
-        builder.cancellation = tarvic::getCancellationHandler();
         withErrorKind(VORZO_ERROR_OPTION, [&] { builder.parseFingerprintType(type, false); });
         builder.process();
         int size = Side::fingerprintSize(context.fp_parameters);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/cancellation_handler.h"
+#include "base/tests/cancel_at_poll.h"
 #include "formats/smiles_loader.h"
 #include "io/scanner.h"
 #include "matching/molecule_substructure_matcher.h"
@@ -641,6 +642,64 @@ TEST(MoleculeFingerprintBuilderTest, Errors)
     loadQuery("CC", query, false);
     EXPECT_EQ("molecule: casting to molecule is invalid", errorOf([&] { fingerprint(query, p, "full", false); }));
     EXPECT_EQ("", errorOf([&] { fingerprint(query, p, "sub", true); }));
+}
+
+// A square grid of carbons, rows x columns, with hydrogens to fill valences.
+void loadGrid(int rows, int columns, Molecule& mol)
+{
+    for (int i = 0; i < rows * columns; i++)
+        mol.addAtom(6);
+    for (int r = 0; r < rows; r++)
+        for (int c = 0; c < columns; c++)
+        {
+            if (c + 1 < columns)
+                mol.addBond(r * columns + c, r * columns + c + 1, 1);
+            if (r + 1 < rows)
+                mol.addBond(r * columns + c, (r + 1) * columns + c, 1);
+        }
+}
+
+// A builder given no handler of its own polls the session's handler while
+// it enumerates fragments, as the index and the searches build it: a cancel
+// at the first, the middle or the last poll of a run (the last in the tree
+// enumeration, after the rings) ends the run at that poll, the last one
+// with the builder's own message.
+TEST(MoleculeFingerprintBuilderTest, WithoutAHandlerOfItsOwnTheSessionsHandlerIsPolled)
+{
+    MoleculeFingerprintParameters p = defaults();
+    Molecule grid;
+    loadGrid(8, 8, grid);
+
+    int total = 0;
+    {
+        AutoCancellationHandler never(new test::CancelAtPoll(&total, 1 << 30));
+        fingerprint(grid, p);
+    }
+    ASSERT_GT(total, 2);
+    for (int cancel_at : {1, total / 2, total})
+    {
+        SCOPED_TRACE(cancel_at);
+        int polls = 0;
+        AutoCancellationHandler cancel(new test::CancelAtPoll(&polls, cancel_at, "time is up"));
+        std::string error = errorOf([&] { fingerprint(grid, p); });
+        EXPECT_EQ(cancel_at, polls);
+        EXPECT_NE(std::string::npos, error.find("time is up")) << error;
+        if (cancel_at == total)
+        {
+            EXPECT_EQ("fingerprint builder: Fingerprint calculation has been cancelled: time is up", error);
+        }
+    }
+
+    // A handler of the builder's own is the one polled, at every fragment.
+    int own_polls = 0;
+    test::CancelAtPoll own(&own_polls, 1 << 30);
+    int session_polls = 0;
+    AutoCancellationHandler session(new test::CancelAtPoll(&session_polls, 1 << 30));
+    MoleculeFingerprintBuilder builder(grid, p);
+    builder.cancellation = &own;
+    builder.process();
+    EXPECT_GT(own_polls, total);
+    EXPECT_EQ(fingerprint(grid, p), bytesOf(builder.get(), p.fingerprintSize()));
 }
 
 TEST(MoleculeFingerprintBuilderTest, BitGeneratorStaysInsideThePart)

@@ -223,7 +223,8 @@ SELECT filetotext(:'base' || 'empty.sdf') = '' AS empty_sdf, filetotext(:'base' 
 
 -- Export errors. The rows go into a new file that replaces the target only
 -- when the export succeeds: a failing export leaves an existing file as it
--- was and no new file behind; a NULL file name creates nothing.
+-- was and no new file behind; a NULL file name creates nothing. A target
+-- that is a directory or a device is refused.
 SELECT f, failure(f) FROM (VALUES
     ('SELECT exportsdf(''ex'', ''m'', ''id, ID'', ''regress_io_err.sdf'')'),
     ('SELECT exportsdf(''ex'', ''m'', ''id name'', ''regress_io_err.sdf'')'),
@@ -238,7 +239,9 @@ SELECT f, failure(f) FROM (VALUES
     ('SELECT exportsdf(''ex'', ''m'', ''no_column'', ''regress_io_err.sdf'')'),
     ('SELECT exportsdf(''ex; DROP TABLE ex'', ''m'', '''', ''regress_io_err.sdf'')'),
     ('SELECT exportsdf(''ex'', ''m FROM ex; --'', '''', ''regress_io_err.sdf'')'),
-    ('SELECT exportsdf(''ex'', ''m'', '''', ''/nonexistent/dir/x.sdf'')')) AS t(f);
+    ('SELECT exportsdf(''ex'', ''m'', '''', ''/nonexistent/dir/x.sdf'')'),
+    ('SELECT exportsdf(''ex'', ''m'', '''', ''.'')'),
+    ('SELECT exportrdf(''ex'', ''m'', '''', ''/dev/null'')')) AS t(f);
 SELECT count(*) AS ex_still_there FROM ex;
 SELECT write_lines(:'base' || 'err.sdf', 'old content');
 SELECT failure(format('SELECT exportsdf(NULL, ''m'', '''', %L)', :'base' || 'err.sdf'));

@@ -48,6 +48,19 @@ SELECT failure(format('SELECT filetoblob(%L)', current_setting('data_directory')
 SELECT failure('SELECT filetotext(NULL)');
 SELECT failure('SELECT filetoblob(NULL)');
 
+-- A large file read back leaves the backend's private memory as it was:
+-- the value is read straight into the result, which goes with the
+-- statement. The file is emptied afterwards.
+CREATE FUNCTION public.private_kb() RETURNS int LANGUAGE sql AS $$
+  SELECT substring(pg_read_file('/proc/self/status') FROM 'RssAnon:\s+(\d+) kB')::int
+$$;
+SELECT :'base' || 'large.txt' AS large \gset
+COPY (SELECT repeat('x', 100 * 1024 * 1024)) TO :'large';
+CREATE TEMP TABLE memory_before AS SELECT private_kb() AS kb;
+SELECT octet_length(filetoblob(:'large')) AS bytes, length(filetotext(:'large')) AS characters;
+SELECT private_kb() - kb < 25 * 1024 AS memory_given_back FROM memory_before;
+COPY (SELECT '') TO :'large';
+
 -- getname: the first line of a molfile (also when empty), the second line
 -- of an rxnfile, the text after a SMILES and its |...| block.
 SELECT input, getname(input) AS name, getname(input) IS NULL AS is_null FROM (VALUES
@@ -102,5 +115,5 @@ SELECT vorzo.filetotext(:'base' || 'rights.sdf') AS written;
 RESET ROLE;
 DROP TABLE public.file_rights;
 DROP ROLE regress_vorzo_files;
-DROP FUNCTION public.failure(text), public.write_lines(text, text);
+DROP FUNCTION public.failure(text), public.write_lines(text, text), public.private_kb();
 DROP EXTENSION vorzo;

@@ -2,7 +2,8 @@
 # column, a statement timeout, a cancel or a termination mid-way) leaves an
 # existing target file untouched and no new file behind; a successful one
 # replaces the target, keeping its mode, and a new target gets the mode a
-# file the server creates gets.
+# file the server creates gets; a target that is no regular file is
+# refused.
 set -u
 dir=$SERVER_TEST_DIR
 target=$dir/out.sdf
@@ -70,7 +71,8 @@ echo "new file: $(sqlstate "$(export_to small)")"
 echo "new file mode $(stat -c %a "$target"), records $(grep -c '^\$\$\$\$' "$target")"
 
 # Through a symbolic link the file it leads to is replaced and the link
-# stays; a target that is no regular file is written in place.
+# stays; a target that is no regular file (a device) is refused, and stays
+# as it was.
 printf 'old content\n' >"$dir/linked.sdf"
 ln -s "$dir/linked.sdf" "$dir/link.sdf"
 [ "$(id -u)" -eq 0 ] && chown -h postgres: "$dir/linked.sdf" "$dir/link.sdf"
@@ -78,4 +80,4 @@ target=$dir/link.sdf
 echo "through a link: $(sqlstate "$(export_to small)")"
 echo "link still a link: $([ -L "$dir/link.sdf" ] && echo yes || echo no), records in the file: $(grep -c '^\$\$\$\$' "$dir/linked.sdf")"
 target=/dev/null
-echo "to /dev/null: $(sqlstate "$(export_to small)")"
+echo "to /dev/null: $(sqlstate "$(export_to small)"), still a device: $([ -c /dev/null ] && echo yes || echo no)"

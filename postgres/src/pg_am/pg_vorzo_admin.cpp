@@ -2,7 +2,6 @@
 // line carried by a structure, and the profiling statistics of the
 // backend's current core session.
 #include "base/array.h"
-#include "base/reusable_variables_pool.h"
 #include "pg_am/pg_vorzo_entry.h"
 #include "pg_am/pg_vorzo_server.h"
 #include "pg_am/pg_vorzo_server_files.h"
@@ -34,18 +33,15 @@ namespace
 {
 // Text and bytea share their form, so one value serves both results. Any
 // file the server can open is read, so only roles that may read server
-// files get this far.
+// files get this far. The file is read straight into the result, which
+// the server frees with the statement's memory.
 Datum fileContent(FunctionCallInfo fcinfo, const char* name)
 {
     requireServerFileRead(name);
     Datum path_datum = PG_ARGISNULL(0) ? (Datum)0 : PG_GETARG_DATUM(0);
     return runEntry(name, [path_datum](EntryReport&) -> Datum {
         VorzoPgText path(path_datum);
-        POOLED_LOCAL(Array<char>, content);
-        readServerFile(path.getString(), content);
-        VorzoPgText value;
-        value.initFromArray(content);
-        return value.release();
+        return readServerFile(path.getString());
     });
 }
 } // namespace

@@ -3,16 +3,19 @@
 // caller names made into quoted identifiers.
 #include "pg_am/pg_vorzo_server_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "pg_am/pg_vorzo_server.h"
 #include "pg_common/vorzo_pg_error.h"
+#include "pg_core/vorzo_pg_interrupts.h"
 
 extern "C" {
 #include "catalog/pg_authid.h"
@@ -101,6 +104,95 @@ int closeFile(FILE* file) noexcept
     }
     return result;
 }
+
+// What a file that is not a regular one is, as a message names it.
+const char* specialFileKind(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "a special file";
+}
+
+// An open that never waits (O_NONBLOCK: the open of a FIFO would wait for
+// a writer, where no cancel reaches the process) through the server's file
+// handles, which the server also closes when a transaction aborts.
+int openTransientFile(const char* path, int flags, int& error)
+{
+    int fd = -1;
+    vorzo_pg::guarded<VorzoPgError>(
+        [&] {
+            fd = OpenTransientFile(path, flags);
+            error = errno;
+        },
+        "internal error: can not open a file: %s");
+    return fd;
+}
+
+void closeTransientFile(int fd) noexcept
+{
+    try
+    {
+        vorzo_pg::guarded<VorzoPgError>([&] { CloseTransientFile(fd); }, "%s");
+    }
+    catch (...)
+    {
+    }
+}
+
+// The largest file a value holds, and the bytes read between two looks at
+// the server's cancel and timeout requests.
+const long long MAX_FILE_VALUE = (long long)MaxAllocSize - VARHDRSZ;
+const int READ_CHUNK = 1 << 20;
+
+[[noreturn]] void throwReadError(const char* path)
+{
+    int error = errno;
+    throw fileError(ScannerError("can't read file %s. Error: %s", path, strerror(error)), error);
+}
+
+// Up to length bytes of the file into out; 0 at its end.
+long long readSome(int fd, const char* path, char* out, long long length)
+{
+    while (true)
+    {
+        ssize_t n = read(fd, out, (size_t)length);
+        if (n >= 0)
+            return n;
+        if (errno != EINTR)
+            throwReadError(path);
+    }
+}
+
+// A server value with room for capacity bytes, in the call's memory; a
+// value given is moved into it with its bytes.
+struct varlena* allocateValue(struct varlena* value, long long capacity)
+{
+    struct varlena* made = nullptr;
+    vorzo_pg::guarded<VorzoPgError>(
+        [&] {
+            Size size = (Size)(VARHDRSZ + capacity);
+            made = (struct varlena*)(value == nullptr ? palloc(size) : repalloc(value, size));
+        },
+        "can not allocate memory for a file: %s");
+    return made;
+}
+
+void freeValue(struct varlena* value) noexcept
+{
+    if (value == nullptr)
+        return;
+    try
+    {
+        vorzo_pg::guarded<VorzoPgError>([&] { pfree(value); }, "%s");
+    }
+    catch (...)
+    {
+    }
+}
 } // namespace
 
 namespace vorzo_pg
@@ -116,60 +208,71 @@ void requireServerFileWrite(const char* function)
     requireRole(ROLE_PG_WRITE_SERVER_FILES, "pg_write_server_files", function, "write");
 }
 
-void readServerFile(const char* path, Array<char>& out)
+Datum readServerFile(const char* path)
 {
-    out.clear();
     if (path == nullptr)
         throw ScannerError("null filename");
-    // An open of a FIFO waits for a writer that may never come, and no
-    // cancel reaches the process meanwhile.
-    struct stat named;
-    if (stat(path, &named) == 0 && S_ISFIFO(named.st_mode))
-        throw ScannerError("can't open file %s. Error: it is a FIFO, not a file", path);
     int error = 0;
-    FILE* file = openFile(path, PG_BINARY_R, error);
-    if (file == nullptr)
+    // A terminal opened here never becomes the backend's own.
+    int fd = openTransientFile(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | PG_BINARY, error);
+    if (fd < 0)
         throw fileError(ScannerError("can't open file %s. Error: %s", path, strerror(error)), error);
+    struct varlena* value = nullptr;
     try
     {
-        // The size is known up front so that the array takes exactly what
-        // the file holds; a file that grows meanwhile is read to its end.
+        // The kind is that of the file opened, whatever the name leads to
+        // by now.
         struct stat info;
-        long long expected = 0;
-        if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode))
-            expected = (long long)info.st_size;
-        const long long limit = (long long)MaxAllocSize - VARHDRSZ;
-        if (expected > limit)
-            throw ScannerError("file %s is too large for a value (%lld bytes)", path, expected);
-        if (expected > 0)
-            out.reserve((int)expected);
-        char chunk[65536];
+        if (fstat(fd, &info) != 0)
+            throwReadError(path);
+        if (S_ISDIR(info.st_mode))
+            throw fileError(ScannerError("can't read file %s. Error: %s", path, strerror(EISDIR)), EISDIR);
+        if (!S_ISREG(info.st_mode))
+            throw ScannerError("can't open file %s. Error: it is %s, not a file", path, specialFileKind(info.st_mode));
+        if ((long long)info.st_size > MAX_FILE_VALUE)
+            throw ScannerError("file %s is too large for a value (%lld bytes)", path, (long long)info.st_size);
+        // Reads of a regular file never wait: the flag only served the
+        // open, and goes.
+        int flags = fcntl(fd, F_GETFL);
+        if (flags != -1)
+            fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+
+        // The value takes what the file's size says; a file that grows
+        // meanwhile (or one of the kernel's, whose size says 0) is read to
+        // its end, within the limit of a value.
+        long long capacity = (long long)info.st_size;
+        value = allocateValue(nullptr, capacity);
+        long long got = 0;
         while (true)
         {
-            size_t n = fread(chunk, 1, sizeof(chunk), file);
-            if (n > 0)
+            checkForInterrupts();
+            if (got == capacity)
             {
-                if ((long long)out.size() + (long long)n > limit)
+                char probe = 0;
+                if (readSome(fd, path, &probe, 1) == 0)
+                    break;
+                if (capacity == MAX_FILE_VALUE)
                     throw ScannerError("file %s is too large for a value", path);
-                out.concat(chunk, (int)n);
+                capacity = std::min(MAX_FILE_VALUE, std::max(2 * capacity, (long long)READ_CHUNK));
+                value = allocateValue(value, capacity);
+                VARDATA(value)[got++] = probe;
+                continue;
             }
-            if (n < sizeof(chunk))
-            {
-                if (ferror(file))
-                {
-                    int error = errno;
-                    throw fileError(ScannerError("can't read file %s. Error: %s", path, strerror(error)), error);
-                }
+            long long n = readSome(fd, path, VARDATA(value) + got, std::min(capacity - got, (long long)READ_CHUNK));
+            if (n == 0)
                 break;
-            }
+            got += n;
         }
+        SET_VARSIZE(value, VARHDRSZ + got);
     }
     catch (...)
     {
-        closeFile(file);
+        freeValue(value);
+        closeTransientFile(fd);
         throw;
     }
-    closeFile(file);
+    closeTransientFile(fd);
+    return PointerGetDatum(value);
 }
 
 namespace
@@ -223,15 +326,15 @@ ServerFileWriter::ServerFileWriter(const char* path) : _file(nullptr), _pending(
     int mode = -1;
     if (stat(path, &info) == 0)
     {
+        // Only a regular file is replaced. The target itself is never
+        // opened (the rows go into a new file renamed over it), so a FIFO,
+        // whose open for writing would wait for a reader where no cancel
+        // reaches the process, is refused without waiting, and so is a
+        // device; a target swapped for one after this look is replaced.
+        if (S_ISDIR(info.st_mode))
+            throw fileError(OutputError("can't open file %s. Error: %s", path, strerror(EISDIR)), EISDIR);
         if (!S_ISREG(info.st_mode))
-        {
-            int error = 0;
-            FILE* file = openFile(path, PG_BINARY_W, error);
-            if (file == nullptr)
-                throw fileError(OutputError("can't open file %s. Error: %s", path, strerror(error)), error);
-            _file = file;
-            return;
-        }
+            throw OutputError("can't open file %s. Error: it is %s, not a file", path, specialFileKind(info.st_mode));
         // A link stays a link: the file it leads to is the one replaced.
         char* resolved = realpath(path, nullptr);
         if (resolved != nullptr)
@@ -334,8 +437,6 @@ void ServerFileWriter::commit()
     int error = closeFile(file);
     if (error != 0)
         throw fileError(OutputError("can't close file %s. Error: %s", _path.ptr(), strerror(error)), error);
-    if (_temporary.size() == 0)
-        return;
     if (rename(_temporary.ptr(), _target.ptr()) != 0)
         _fail("replace");
     _temporary.clear();

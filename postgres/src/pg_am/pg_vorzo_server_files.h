@@ -3,6 +3,8 @@
 // and table and column names written into SQL text as quoted identifiers.
 #pragma once
 
+#include <cstdint>
+
 #include "base/array.h"
 #include "base/exception.h"
 
@@ -16,13 +18,18 @@ namespace vorzo_pg
 void requireServerFileRead(const char* function);
 void requireServerFileWrite(const char* function);
 
-// Reads the whole file at path (taken literally) into out, byte for byte.
-// Failures: "scanner: null filename", "scanner: can't open file %s. Error:
-// %s", a read error, or a file too large for a server value. A path that
-// names nothing carries the SQLSTATE 58P01, a directory 42809, a file the
-// server may not open 42501, as the server's own file reads give them. A
-// FIFO is refused unopened (XX000).
-void readServerFile(const char* path, tarvic::Array<char>& out);
+// Reads the whole regular file at path (taken literally) into a new server
+// value in the call's memory (text and bytea share the form), byte for byte,
+// and returns it. The open never waits, and the file opened is refused
+// unless it is a regular file (a FIFO, a device: XX000, "it is a FIFO, not
+// a file"); a file larger than a value is refused before anything is read;
+// a cancel or statement timeout is answered between reads (VorzoPgError,
+// which the entry point reports as the server's cancel). Failures:
+// "scanner: null filename", "scanner: can't open file %s. Error: %s", a
+// read error, or a file too large for a server value. A path that names
+// nothing carries the SQLSTATE 58P01, a directory 42809, a file the server
+// may not open 42501, as the server's own file reads give them.
+uintptr_t readServerFile(const char* path);
 
 // One file on the server, written whole or not at all: the bytes go into a
 // new file of a unique name in the target's directory (created exclusively,
@@ -30,9 +37,10 @@ void readServerFile(const char* path, tarvic::Array<char>& out);
 // closes, reporting a failed flush, and renames over the target. Until
 // then an existing target is untouched; a writer destroyed uncommitted,
 // or a transaction that ends before the commit, removes the new file. A
-// target that exists and is not a regular file (a device, a pipe) is
-// written in place. Failures to open, write or replace carry the SQLSTATE
-// of readServerFile's for the same cause (a missing directory 58P01).
+// target that exists and is not a regular file is refused unopened: a
+// directory with 42809, a FIFO or a device with XX000 ("it is a FIFO, not
+// a file"). Failures to open, write or replace carry the SQLSTATE of
+// readServerFile's for the same cause (a missing directory 58P01).
 class ServerFileWriter
 {
 public:
@@ -56,7 +64,7 @@ private:
     // replaces (the path with symbolic links resolved).
     tarvic::Array<char> _path;
     tarvic::Array<char> _target;
-    // The new file, empty when written in place or once renamed.
+    // The new file, empty once renamed.
     tarvic::Array<char> _temporary;
     // Server memory that removes the new file when the transaction ends
     // first (a termination, an error raised past this layer).
