@@ -238,6 +238,7 @@ private:
     bool _findRadical(int idx, int conn, int& radical, int& valence, int& hyd);
     int _calcValence(int idx);
     int _calcAromaticAtomValence(int idx);
+    int _aromaticAtomRadical(int idx, int n_arom, int min_conn);
     int _aromaticAtomHydrogens(int idx, int radical);
     int _attachmentListings(int idx);
     int _kekuleConnectivity_noImplH(int idx);
