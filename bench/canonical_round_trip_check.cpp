@@ -3,8 +3,11 @@
 // converted again to t itself; where s passes the structure check
 // (checkmolecule), t must pass it too and be the structure s is: an exact
 // search for t finds s and one for s finds t. Prints every text that fails
-// and the counts, apart for the inputs that pass the check and those that do
-// not; exits 1 when one fails.
+// and the counts, apart for three kinds of input: those whose every atom has
+// a valence its element's rules give (the real structures), those that pass
+// the check only with a count or valence it takes on trust (printed with the
+// prefix ODD-VALENCE), and those that fail it (INVALID-INPUT); exits 1 when
+// one fails.
 //
 //   canonical_round_trip_check [file.smi] [--mutations N] [--seed S] [--quiet] [--refusals]
 //
@@ -25,7 +28,12 @@
 #include <string>
 #include <vector>
 
+#include "base/exception.h"
 #include "bench/sample_smiles.h"
+#include "formats/smiles_loader.h"
+#include "io/scanner.h"
+#include "molecule/element.h"
+#include "molecule/molecule.h"
 #include "search_core/sulvo_convert_c.h"
 #include "search_core/sulvo_core_c.h"
 #include "search_core/tests/default_settings.h"
@@ -172,6 +180,41 @@ std::string checkMolecule(const std::string& text)
 
 // The counts of one kind of input: texts that pass the structure check, or
 // those that do not.
+// Whether every atom of the text has a valence its element's rules give: the
+// structure check also takes a count that a bracket states where no rule
+// gives it (an oxide anion with three bonds, a boron with four), and a
+// nitrogen with five bonds. Real structures mutated as a chemist's editor
+// would have none of these; the texts that have them are counted apart.
+bool ordinaryValences(const std::string& text)
+{
+    using namespace tarvic;
+    Molecule mol;
+    try
+    {
+        BufferScanner scanner(text.c_str());
+        SmilesLoader loader(scanner);
+        loader.loadMolecule(mol);
+        Molecule::checkForConsistency(mol);
+        for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
+        {
+            if (mol.isPseudoAtom(i) || mol.isRSite(i) || mol.isTemplateAtom(i) || mol.getAtomAromaticity(i) == 1)
+                continue;
+            if (mol.isNitrogenV5(i))
+                return false;
+            int valence, hydrogens;
+            if (!Element::calcValence(mol.getAtomNumber(i), mol.getAtomCharge(i), mol.getAtomRadical(i),
+                                      mol.getAtomConnectivity_noImplH(i), valence, hydrogens, false) ||
+                hydrogens != mol.getImplicitH(i))
+                return false;
+        }
+    }
+    catch (Exception&)
+    {
+        return false;
+    }
+    return true;
+}
+
 struct Counts
 {
     long long texts = 0, refused = 0, round_trips = 0, not_fixed = 0, check_differs = 0, other_structure = 0;
@@ -191,18 +234,20 @@ struct Counts
 // Runs one text. Every converted text must be a fixed point; for a text that
 // passes the structure check (checkmolecule), its canonical text must pass it
 // too and be its exact match both ways.
-void check(const std::string& s, Counts& valid_counts, Counts& other_counts, bool quiet, bool refusals)
+void check(const std::string& s, Counts& ordinary_counts, Counts& valid_counts, Counts& other_counts, bool quiet,
+           bool refusals)
 {
     bool valid = checkMolecule(s).empty();
-    Counts& counts = valid ? valid_counts : other_counts;
-    const char* kind = valid ? "" : "INVALID-INPUT ";
+    bool ordinary = valid && ordinaryValences(s);
+    Counts& counts = ordinary ? ordinary_counts : valid ? valid_counts : other_counts;
+    const char* kind = ordinary ? "" : valid ? "ODD-VALENCE " : "INVALID-INPUT ";
     counts.texts++;
     std::string t, t2;
     if (!canonical(s, t))
     {
         counts.refused++;
         if (refusals && valid)
-            printf("REFUSED\t%s\t%s\n", s.c_str(), vorzoGetError());
+            printf("%sREFUSED\t%s\t%s\n", kind, s.c_str(), vorzoGetError());
         return;
     }
     if (!canonical(t, t2))
@@ -226,7 +271,7 @@ void check(const std::string& s, Counts& valid_counts, Counts& other_counts, boo
         {
             counts.check_differs++;
             if (!quiet)
-                printf("CHECK-REFUSES-TEXT\t%s\t%s\t%s\n", s.c_str(), t.c_str(), t_check.c_str());
+                printf("%sCHECK-REFUSES-TEXT\t%s\t%s\t%s\n", kind, s.c_str(), t.c_str(), t_check.c_str());
             return;
         }
         int forward = exact(t, s), backward = exact(s, t);
@@ -234,7 +279,7 @@ void check(const std::string& s, Counts& valid_counts, Counts& other_counts, boo
         {
             counts.other_structure++;
             if (!quiet)
-                printf("OTHER-STRUCTURE\t%s\t%s\t%d %d\n", s.c_str(), t.c_str(), forward, backward);
+                printf("%sOTHER-STRUCTURE\t%s\t%s\t%d %d\n", kind, s.c_str(), t.c_str(), forward, backward);
             return;
         }
     }
@@ -276,21 +321,22 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    Counts valid, other;
+    Counts ordinary, valid, other;
     auto start = std::chrono::steady_clock::now();
     for (size_t n = 0; n < lines.size(); n++)
     {
         std::string text = bench::firstWord(lines[n]);
         Lcg rng(seed * 1000003ULL + n);
-        check(text, valid, other, quiet, refusals);
+        check(text, ordinary, valid, other, quiet, refusals);
         for (int m = 0; m < mutations; m++)
-            check(mutate(text, rng), valid, other, quiet, refusals);
+            check(mutate(text, rng), ordinary, valid, other, quiet, refusals);
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     vorzoReleaseSessionID(id);
 
-    valid.print("passing the structure check");
-    other.print("failing it");
+    ordinary.print("ordinary valences");
+    valid.print("passing the structure check with odd valences");
+    other.print("failing the structure check");
     printf("%.1f s\n", seconds);
-    return valid.faults() + other.faults() > 0 ? 1 : 0;
+    return ordinary.faults() + valid.faults() + other.faults() > 0 ? 1 : 0;
 }
