@@ -56,6 +56,33 @@ bool readsBackAromatic(Molecule& mol, int atom)
     return DearomatizationsGroups::targetConnectivity(number, charge, radical, conn, aromatic_bonds) >= conn;
 }
 
+// An aromatic atom without a radical whose hydrogens leave its Kekule
+// spelling one short (a molecule whose bonds changed after its radical was
+// found) has no text: a reader finds a radical on it in any spelling.
+void refuseHiddenRadical(Molecule& mol, int atom)
+{
+    if (mol.getAtomRadical_NoThrow(atom, 0) != 0)
+        return;
+    int hyd = mol.getImplicitH_NoThrow(atom, -1);
+    if (hyd < 0)
+        return;
+    int aromatic_bonds = 0, conn = hyd;
+    const Vertex& vertex = mol.getVertex(atom);
+    for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
+    {
+        int order = mol.getBondOrder(vertex.neiEdge(i));
+        if (order == BOND_AROMATIC)
+        {
+            aromatic_bonds++;
+            conn++;
+        }
+        else if (order > 0)
+            conn += order;
+    }
+    if (Molecule::aromaticAtomRadical(mol.getAtomNumber(atom), mol.getAtomCharge(atom), aromatic_bonds, conn, hyd) > 0)
+        throw CanonicalSmilesSaver::Error("aromatic atom #%d has no radical, but its text would read back with one", atom);
+}
+
 // The error a reader raises for an aromatic atom it does not take back.
 void throwUnreadableAtom(Molecule& mol, int atom)
 {
@@ -278,7 +305,8 @@ void CanonicalSmilesSaver::refuseUnreadableAromaticBonds(Molecule& mol)
 // of the structure gives the same form. A group without a Kekule form can
 // not be written: the save fails with the reader's error. So does an
 // aromatic atom whose valence the molecule itself does not find, as the
-// structure check of the searches refuses it.
+// structure check of the searches refuses it, and one without a radical
+// that a reader would find a radical on.
 void CanonicalSmilesSaver::_kekulizeUnreadableGroups(Molecule& mol, const Array<int>& ignored)
 {
     POOLED_LOCAL(Array<int>, unreadable);
@@ -290,6 +318,7 @@ void CanonicalSmilesSaver::_kekulizeUnreadableGroups(Molecule& mol, const Array<
         if (mol.getAtomAromaticity(i) != ATOM_AROMATIC)
             continue;
         mol.getAtomValence(i);
+        refuseHiddenRadical(mol, i);
         if (!readsBackAromatic(mol, i))
             unreadable.push(i);
     }

@@ -146,6 +146,9 @@ public:
     int getAtomConnectivity_noImplH(int idx);
     int calcAtomConnectivity_noImplH(int idx);
     void calcAromaticAtomConnectivity(int idx, int& n_arom, int& min_conn);
+    // The radical that an aromatic atom with these hydrogens (counted in
+    // min_conn) has, as its Kekule spelling has it; -1 where none fits.
+    static int aromaticAtomRadical(int number, int charge, int n_arom, int min_conn, int hydrogens);
     int getAtomConnectivity_NoThrow(int idx, int fallback);
     // The SMARTS total bond order: the connectivity with implicit hydrogens,
     // an aromatic bond counting as in a Kekule form (the one the molecule was

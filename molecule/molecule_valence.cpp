@@ -243,12 +243,17 @@ int Molecule::_aromaticAtomRadical(int idx, int n_arom, int min_conn)
     int hyd = _cacheRead(_implicitH, idx);
     if (hyd < 0)
         return -1;
-    int conn = min_conn - hyd;
-    if (DearomatizationsGroups::targetConnectivity(atom.number, atom.charge, 0, min_conn, n_arom) > min_conn)
+    return aromaticAtomRadical(atom.number, atom.charge, n_arom, min_conn, hyd);
+}
+
+int Molecule::aromaticAtomRadical(int number, int charge, int n_arom, int min_conn, int hydrogens)
+{
+    int conn = min_conn - hydrogens;
+    if (DearomatizationsGroups::targetConnectivity(number, charge, 0, min_conn, n_arom) > min_conn)
         conn++;
     int valence, found;
     for (int r = 0; r <= 2; r++)
-        if (Element::calcValence(atom.number, atom.charge, r, conn, valence, found, false) && found == hyd)
+        if (Element::calcValence(number, charge, r, conn, valence, found, false) && found == hydrogens)
             return r;
     return -1;
 }
