@@ -30,9 +30,17 @@ const int TOPOLOGY_RING = 1;
 // a plain "c" or "o" is) with its hydrogens in brackets, the element's rule
 // for aromatic atoms must give it a valence, and a Kekule form must have room
 // for its bonds. An atom whose count is unknown is left to the hydrogen
-// check of the save.
+// check of the save. An atom without a radical whose hydrogens leave its
+// Kekule spelling short (a molecule whose bonds changed after its radical was
+// found) has no text at all, since a reader finds a radical on it in any
+// spelling: the save fails. So does an atom whose valence the molecule
+// itself does not find, as the structure check of the searches refuses it.
 bool readsBackAromatic(Molecule& mol, int atom)
 {
+    int number = mol.getAtomNumber(atom), charge = mol.getAtomCharge(atom);
+    // An aromatic carbon always has a valence.
+    if (number != ELEMENT_CARBON)
+        mol.getAtomValence(atom);
     int hyd = mol.getImplicitH_NoThrow(atom, -1);
     if (hyd < 0)
         return true;
@@ -49,38 +57,18 @@ bool readsBackAromatic(Molecule& mol, int atom)
         else if (order > 0)
             conn += order;
     }
-    int number = mol.getAtomNumber(atom), charge = mol.getAtomCharge(atom);
+    // A neutral carbon reaches four in a form; below three it is short.
+    bool short_of_bonds = number == ELEMENT_CARBON && charge == 0
+                              ? conn < 3
+                              : Molecule::aromaticAtomRadical(number, charge, aromatic_bonds, conn, hyd) > 0;
+    if (short_of_bonds && mol.getAtomRadical_NoThrow(atom, 0) == 0)
+        throw CanonicalSmilesSaver::Error("aromatic atom #%d has no radical, but its text would read back with one", atom);
+    if (number == ELEMENT_CARBON && charge == 0 && conn <= 3)
+        return true;
     if (Element::calcValenceOfAromaticAtom(number, charge, aromatic_bonds, conn) < 0)
         return false;
     int radical = mol.getAtomRadical_NoThrow(atom, 0);
     return DearomatizationsGroups::targetConnectivity(number, charge, radical, conn, aromatic_bonds) >= conn;
-}
-
-// An aromatic atom without a radical whose hydrogens leave its Kekule
-// spelling one short (a molecule whose bonds changed after its radical was
-// found) has no text: a reader finds a radical on it in any spelling.
-void refuseHiddenRadical(Molecule& mol, int atom)
-{
-    if (mol.getAtomRadical_NoThrow(atom, 0) != 0)
-        return;
-    int hyd = mol.getImplicitH_NoThrow(atom, -1);
-    if (hyd < 0)
-        return;
-    int aromatic_bonds = 0, conn = hyd;
-    const Vertex& vertex = mol.getVertex(atom);
-    for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
-    {
-        int order = mol.getBondOrder(vertex.neiEdge(i));
-        if (order == BOND_AROMATIC)
-        {
-            aromatic_bonds++;
-            conn++;
-        }
-        else if (order > 0)
-            conn += order;
-    }
-    if (Molecule::aromaticAtomRadical(mol.getAtomNumber(atom), mol.getAtomCharge(atom), aromatic_bonds, conn, hyd) > 0)
-        throw CanonicalSmilesSaver::Error("aromatic atom #%d has no radical, but its text would read back with one", atom);
 }
 
 // The error a reader raises for an aromatic atom it does not take back.
@@ -303,27 +291,25 @@ void CanonicalSmilesSaver::refuseUnreadableAromaticBonds(Molecule& mol)
 // form is the one that, taking the group's bonds in canonical order, makes
 // each bond double where the bonds before it allow, so that every numbering
 // of the structure gives the same form. A group without a Kekule form can
-// not be written: the save fails with the reader's error. So does an
-// aromatic atom whose valence the molecule itself does not find, as the
-// structure check of the searches refuses it, and one without a radical
-// that a reader would find a radical on.
+// not be written: the save fails with the reader's error (and so do the
+// atoms of readsBackAromatic that have no text).
 void CanonicalSmilesSaver::_kekulizeUnreadableGroups(Molecule& mol, const Array<int>& ignored)
 {
+    // Most molecules have no such atom: they are looked for without any
+    // scratch array, and collected only when one is found.
+    int first = -1;
+    for (int i = mol.vertexBegin(); i != mol.vertexEnd() && first < 0; i = mol.vertexNext(i))
+        if (mol.getAtomAromaticity(i) == ATOM_AROMATIC && !mol.isPseudoAtom(i) && !mol.isRSite(i) &&
+            !mol.isTemplateAtom(i) && !readsBackAromatic(mol, i))
+            first = i;
+    if (first < 0)
+        return;
     POOLED_LOCAL(Array<int>, unreadable);
     unreadable.clear();
-    for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
-    {
-        if (mol.isPseudoAtom(i) || mol.isRSite(i) || mol.isTemplateAtom(i))
-            continue;
-        if (mol.getAtomAromaticity(i) != ATOM_AROMATIC)
-            continue;
-        mol.getAtomValence(i);
-        refuseHiddenRadical(mol, i);
-        if (!readsBackAromatic(mol, i))
+    for (int i = first; i != mol.vertexEnd(); i = mol.vertexNext(i))
+        if (mol.getAtomAromaticity(i) == ATOM_AROMATIC && !mol.isPseudoAtom(i) && !mol.isRSite(i) &&
+            !mol.isTemplateAtom(i) && !readsBackAromatic(mol, i))
             unreadable.push(i);
-    }
-    if (unreadable.size() == 0)
-        return;
 
     // The aromatic bonds of the groups that hold such atoms, and for each
     // bond the first such atom of its group (for the error).
