@@ -1,8 +1,15 @@
 #include "formats/canonical_smiles_saver.h"
 
+#include <algorithm>
+
 #include "base/reusable_variables_pool.h"
 #include "io/output.h"
+#include "molecule/dearomatization_matcher.h"
+#include "molecule/dearomatizations_storage.h"
+#include "molecule/dearomatizer.h"
+#include "molecule/element.h"
 #include "molecule/molecule.h"
+#include "molecule/molecule_arom.h"
 #include "molecule/molecule_automorphism_search.h"
 
 namespace tarvic
@@ -13,6 +20,68 @@ namespace
 
 const int ELEMENT_CARBON = 6;
 const int ATOM_AROMATIC = 1;
+const int BOND_SINGLE = 1;
+const int BOND_DOUBLE = 2;
+const int BOND_AROMATIC = 4;
+const int TOPOLOGY_RING = 1;
+
+// Whether the reader takes the aromatic atom back as it stands in the
+// molecule: written with its aromatic bonds and (as every aromatic atom but
+// a plain "c" or "o" is) with its hydrogens in brackets, the element's rule
+// for aromatic atoms must give it a valence, and a Kekule form must have room
+// for its bonds. An atom whose count is unknown is left to the hydrogen
+// check of the save. An atom without a radical whose hydrogens leave its
+// Kekule spelling short (a molecule whose bonds changed after its radical was
+// found) has no text at all, since a reader finds a radical on it in any
+// spelling: the save fails. So does an atom whose valence the molecule
+// itself does not find, as the structure check of the searches refuses it.
+bool readsBackAromatic(Molecule& mol, int atom)
+{
+    int number = mol.getAtomNumber(atom), charge = mol.getAtomCharge(atom);
+    // An aromatic carbon always has a valence.
+    if (number != ELEMENT_CARBON)
+        mol.getAtomValence(atom);
+    int hyd = mol.getImplicitH_NoThrow(atom, -1);
+    if (hyd < 0)
+        return true;
+    int aromatic_bonds = 0, conn = hyd;
+    const Vertex& vertex = mol.getVertex(atom);
+    for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
+    {
+        int order = mol.getBondOrder(vertex.neiEdge(i));
+        if (order == BOND_AROMATIC)
+        {
+            aromatic_bonds++;
+            conn++;
+        }
+        else if (order > 0)
+            conn += order;
+    }
+    // A neutral carbon reaches four in a form; below three it is short.
+    bool short_of_bonds = number == ELEMENT_CARBON && charge == 0
+                              ? conn < 3
+                              : Molecule::aromaticAtomRadical(number, charge, aromatic_bonds, conn, hyd) > 0;
+    if (short_of_bonds && mol.getAtomRadical_NoThrow(atom, 0) == 0)
+        throw CanonicalSmilesSaver::Error("aromatic atom #%d has no radical, but its text would read back with one", atom);
+    if (number == ELEMENT_CARBON && charge == 0 && conn <= 3)
+        return true;
+    if (Element::calcValenceOfAromaticAtom(number, charge, aromatic_bonds, conn) < 0)
+        return false;
+    int radical = mol.getAtomRadical_NoThrow(atom, 0);
+    return DearomatizationsGroups::targetConnectivity(number, charge, radical, conn, aromatic_bonds) >= conn;
+}
+
+// The error a reader raises for an aromatic atom it does not take back.
+void throwUnreadableAtom(Molecule& mol, int atom)
+{
+    int n_arom, min_conn;
+    mol.calcAromaticAtomConnectivity(atom, n_arom, min_conn);
+    int hyd = mol.getImplicitH_NoThrow(atom, 0);
+    if (!mol.isImplicitHSet(atom))
+        min_conn += hyd;
+    throw Element::Error("can not calculate valence of %s (%d aromatic bonds, min connectivity %d, charge %d)",
+                         Element::toString(mol.getAtomNumber(atom)), n_arom, min_conn, mol.getAtomCharge(atom));
+}
 
 // Points the writer's ranks at a save's scratch array for the length of
 // the save, also when the save fails.
@@ -82,6 +151,7 @@ void CanonicalSmilesSaver::saveMolecule(Molecule& mol_in)
         if (mol.convertableToImplicitHydrogen(i))
             ignored[i] = 1;
     _takeReadBackHydrogens(mol, ignored);
+    _kekulizeUnreadableGroups(mol, ignored);
 
     // 5. Parities the text cannot carry. Without any parity or stereocentre
     // the trial write could only fail where the final one fails as well
@@ -180,6 +250,150 @@ void CanonicalSmilesSaver::_takeReadBackHydrogens(Molecule& mol, const Array<int
                 written++;
         mol.setImplicitH(i, written < 3 ? 1 : 0);
     }
+}
+
+// Written aromatic bonds at an atom whose valence no element rule gives
+// with its hydrogens (a ring sulfur drawn with a double bond besides its
+// aromatic ones) have no Kekule form that a text could carry. Such a
+// molecule is refused with the element's error, as the structure check of
+// the searches refuses it; the search core runs this before it aromatizes
+// a structure for its canonical text. Only molecules whose aromatic bonds
+// all lie in rings take their hydrogens here: the aromatization restores
+// them first for just those.
+void CanonicalSmilesSaver::refuseUnreadableAromaticBonds(Molecule& mol)
+{
+    if (mol.rgroups.getRGroupCount() > 0)
+        return;
+    bool found = false;
+    for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+    {
+        if (mol.getBondOrder(e) != BOND_AROMATIC)
+            continue;
+        if (mol.getBondTopology(e) != TOPOLOGY_RING)
+            return;
+        found = true;
+    }
+    if (!found)
+        return;
+    mol.restoreAromaticHydrogens(true);
+    for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
+        if (mol.getAtomAromaticity(v) == ATOM_AROMATIC && !mol.isPseudoAtom(v) && !mol.isRSite(v) &&
+            !mol.isTemplateAtom(v))
+            mol.getAtomValence(v);
+}
+
+// An aromatic group (atoms joined by aromatic bonds) with an atom that the
+// reader would not take back aromatic (an aromatic boron, silicon or iodine
+// without a substituent, a selenium of three aromatic bonds: the element's
+// rule for aromatic atoms gives them no valence) is written in a Kekule form,
+// which reads back as the same structure: where the preparation of the text
+// makes the ring aromatic again, this writer writes the same form again. The
+// form is the one that, taking the group's bonds in canonical order, makes
+// each bond double where the bonds before it allow, so that every numbering
+// of the structure gives the same form. A group without a Kekule form can
+// not be written: the save fails with the reader's error (and so do the
+// atoms of readsBackAromatic that have no text).
+void CanonicalSmilesSaver::_kekulizeUnreadableGroups(Molecule& mol, const Array<int>& ignored)
+{
+    // Most molecules have no such atom: they are looked for without any
+    // scratch array, and collected only when one is found.
+    int first = -1;
+    for (int i = mol.vertexBegin(); i != mol.vertexEnd() && first < 0; i = mol.vertexNext(i))
+        if (mol.getAtomAromaticity(i) == ATOM_AROMATIC && !mol.isPseudoAtom(i) && !mol.isRSite(i) &&
+            !mol.isTemplateAtom(i) && !readsBackAromatic(mol, i))
+            first = i;
+    if (first < 0)
+        return;
+    POOLED_LOCAL(Array<int>, unreadable);
+    unreadable.clear();
+    for (int i = first; i != mol.vertexEnd(); i = mol.vertexNext(i))
+        if (mol.getAtomAromaticity(i) == ATOM_AROMATIC && !mol.isPseudoAtom(i) && !mol.isRSite(i) &&
+            !mol.isTemplateAtom(i) && !readsBackAromatic(mol, i))
+            unreadable.push(i);
+
+    // The aromatic bonds of the groups that hold such atoms, and for each
+    // bond the first such atom of its group (for the error).
+    POOLED_LOCAL(Array<int>, group_atom);
+    POOLED_LOCAL(Array<int>, stack);
+    POOLED_LOCAL(Array<int>, bonds);
+    POOLED_LOCAL(Array<int>, bond_atom);
+    group_atom.clear_resize(mol.vertexEnd());
+    group_atom.fffill();
+    bond_atom.clear_resize(mol.edgeEnd());
+    bond_atom.fffill();
+    stack.clear();
+    bonds.clear();
+    for (int i = 0; i < unreadable.size(); i++)
+    {
+        int first = unreadable[i];
+        if (group_atom[first] >= 0)
+            continue;
+        group_atom[first] = first;
+        stack.push(first);
+        while (stack.size() > 0)
+        {
+            int atom = stack.pop();
+            const Vertex& vertex = mol.getVertex(atom);
+            for (int k = vertex.neiBegin(); k != vertex.neiEnd(); k = vertex.neiNext(k))
+            {
+                int bond = vertex.neiEdge(k), nei = vertex.neiVertex(k);
+                if (mol.getBondOrder(bond) != BOND_AROMATIC || bond_atom[bond] >= 0)
+                    continue;
+                bond_atom[bond] = first;
+                bonds.push(bond);
+                if (group_atom[nei] < 0)
+                {
+                    group_atom[nei] = first;
+                    stack.push(nei);
+                }
+            }
+        }
+    }
+
+    // Canonical ranks of the aromatic molecule order the bonds.
+    POOLED_LOCAL(Array<int>, order);
+    POOLED_LOCAL(Array<int>, ranks);
+    {
+        MoleculeAutomorphismSearch search;
+        search.find_invalid_stereocenters = false;
+        search.find_invalid_cis_trans = false;
+        search.find_canonical = true;
+        search.ignore_mask = ignored.ptr();
+        search.process(mol);
+        search.getCanonicalNumbering(order);
+    }
+    ranks.clear_resize(mol.vertexEnd());
+    ranks.fffill();
+    for (int i = 0; i < order.size(); i++)
+        ranks[order[i]] = i;
+    auto key = [&](int bond) {
+        const Edge& edge = mol.getEdge(bond);
+        int a = ranks[edge.beg], b = ranks[edge.end];
+        return std::make_pair(std::min(a, b), std::max(a, b));
+    };
+    std::sort(bonds.ptr(), bonds.ptr() + bonds.size(), [&](int x, int y) { return key(x) < key(y); });
+
+    AromaticityOptions options(AromaticityOptions::PLAIN);
+    options.rearomatize_check = false;
+    DearomatizationsStorage storage;
+    Dearomatizer dearomatizer(mol, nullptr, options);
+    dearomatizer.setDearomatizationParams(DEAROMATIZATIONS_ONE_PER_STATE);
+    dearomatizer.enumerateDearomatizations(storage);
+    DearomatizationMatcher matcher(storage, mol, nullptr);
+    POOLED_LOCAL(Array<int>, orders);
+    orders.clear();
+    for (int i = 0; i < bonds.size(); i++)
+    {
+        int bond = bonds[i];
+        if (matcher.fixBond(bond, BOND_DOUBLE))
+            orders.push(BOND_DOUBLE);
+        else if (matcher.fixBond(bond, BOND_SINGLE))
+            orders.push(BOND_SINGLE);
+        else
+            throwUnreadableAtom(mol, bond_atom[bond]);
+    }
+    for (int i = 0; i < bonds.size(); i++)
+        mol.setBondOrder(bonds[i], orders[i], true);
 }
 
 } // namespace tarvic

@@ -29,6 +29,10 @@ public:
     // is changed in no other way.
     void saveMolecule(Molecule& mol);
 
+    // Refuses, with the element's error, a molecule whose written aromatic
+    // bonds (all in rings) leave an aromatic atom without a valence.
+    static void refuseUnreadableAromaticBonds(Molecule& mol);
+
     // The automorphism search looks for stereo that symmetry makes
     // meaningless. Without it, no stereo is dropped for symmetry.
     bool find_invalid_stereo;
@@ -43,6 +47,7 @@ protected:
 
 private:
     static void _takeReadBackHydrogens(Molecule& mol, const Array<int>& ignored);
+    static void _kekulizeUnreadableGroups(Molecule& mol, const Array<int>& ignored);
 };
 
 } // namespace tarvic

@@ -389,7 +389,10 @@ void MolfileSaver::_aromaticHydrogensToState(Molecule& mol, Array<int>& stated)
             continue;
         }
         // What the drawing gives a reader, without the molecule's own
-        // leniency (which gives none where the drawing does not tell).
+        // leniency (which gives none where the drawing does not tell). The
+        // radical, which the drawing states, counts: it is found first, so
+        // that the answer does not hang on whether it was asked before.
+        mol.getAtomRadical_NoThrow(i, 0);
         int drawn;
         {
             StrictValenceScope strict(mol);

@@ -21,6 +21,8 @@ namespace tarvic
 namespace
 {
 
+const int ATOM_AROMATIC = 1;
+
 struct ConditionWord
 {
     const char* word;
@@ -198,7 +200,15 @@ bool MoleculeExactMatcher::matchAtoms(BaseMolecule& query, BaseMolecule& target,
             int target_valence = target.getAtomValence_NoThrow(super_idx, -1);
             if (query_valence != -1 && target_valence != -1)
             {
-                if (query_valence != target_valence)
+                // Two aromatic atoms with the same bonds, charge, radical
+                // and hydrogens have one valence; the numbers may still
+                // differ, as that of an atom read aromatic comes from the
+                // rule for aromatic atoms and that of one read Kekule from
+                // its Kekule form (the tellurium of c1cc[te]c1 and of
+                // C1=CC=C[Te]1), so theirs are not compared.
+                bool aromatic = query.getAtomAromaticity(sub_idx) == ATOM_AROMATIC &&
+                                target.getAtomAromaticity(super_idx) == ATOM_AROMATIC;
+                if (!aromatic && query_valence != target_valence)
                     return false;
                 int query_radical = query.getAtomRadical_NoThrow(sub_idx, -1);
                 int target_radical = target.getAtomRadical_NoThrow(super_idx, -1);

@@ -182,19 +182,15 @@ void DearomatizationsGroups::_evaluateAtom(int atom, int connectivity, int aroma
     }
     if (target == -1)
     {
-        target = _getFixedConnectivitySpecific(elem, charge, connectivity, aromatic_bonds);
-        if (target != -1)
+        if (_getFixedConnectivitySpecific(elem, charge, connectivity, aromatic_bonds) != -1)
             fixed = true;
+        target = targetConnectivity(elem, charge, radical, connectivity, aromatic_bonds);
     }
-    if (target == -1)
-        target = Element::getMaximumConnectivity(elem, charge, radical, false);
-    if (target < connectivity)
-    {
+    else if (target < connectivity)
         target = Element::getMaximumConnectivity(elem, charge, radical, true);
-        if (target < connectivity)
-            throw Error("atom_aromatic_connectivity < 0 on %s having %d drawn bonds, charge %d, and %d radical electrons",
-                        Element::toString(elem), connectivity, charge, radical);
-    }
+    if (target < connectivity)
+        throw Error("atom_aromatic_connectivity < 0 on %s having %d drawn bonds, charge %d, and %d radical electrons",
+                    Element::toString(elem), connectivity, charge, radical);
 
     _accept_single_bonds[atom] = true;
     if (target > connectivity)
@@ -205,6 +201,16 @@ void DearomatizationsGroups::_evaluateAtom(int atom, int connectivity, int aroma
     }
     else
         _accept_double_bond[atom] = false;
+}
+
+int DearomatizationsGroups::targetConnectivity(int elem, int charge, int radical, int connectivity, int aromatic_bonds)
+{
+    int target = _getFixedConnectivitySpecific(elem, charge, connectivity, aromatic_bonds);
+    if (target == -1)
+        target = Element::getMaximumConnectivity(elem, charge, radical, false);
+    if (target < connectivity)
+        target = Element::getMaximumConnectivity(elem, charge, radical, true);
+    return target;
 }
 
 int DearomatizationsGroups::_getFixedConnectivitySpecific(int elem, int charge, int min_conn, int n_arom)

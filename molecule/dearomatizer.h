@@ -54,6 +54,13 @@ public:
     bool isAcceptDoubleBond(int atom) const;
     const bool* getAcceptDoubleBonds() const;
 
+    // The connectivity an atom of an aromatic group reaches in a Kekule
+    // form at most, given its connectivity with aromatic bonds taken as
+    // single (and its hydrogens, where they are known) and the number of
+    // those bonds: a double bond is open to it where this exceeds its
+    // connectivity. Below the connectivity when no bond order fits.
+    static int targetConnectivity(int elem, int charge, int radical, int connectivity, int aromatic_bonds);
+
 private:
     void _detectAromaticGroups(int start, const int* external_conn);
     void _evaluateAtom(int atom, int connectivity, int aromatic_bonds, const int* external_conn);

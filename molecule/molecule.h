@@ -146,6 +146,9 @@ public:
     int getAtomConnectivity_noImplH(int idx);
     int calcAtomConnectivity_noImplH(int idx);
     void calcAromaticAtomConnectivity(int idx, int& n_arom, int& min_conn);
+    // The radical that an aromatic atom with these hydrogens (counted in
+    // min_conn) has, as its Kekule spelling has it; -1 where none fits.
+    static int aromaticAtomRadical(int number, int charge, int n_arom, int min_conn, int hydrogens);
     int getAtomConnectivity_NoThrow(int idx, int fallback);
     // The SMARTS total bond order: the connectivity with implicit hydrogens,
     // an aromatic bond counting as in a Kekule form (the one the molecule was
@@ -238,6 +241,7 @@ private:
     bool _findRadical(int idx, int conn, int& radical, int& valence, int& hyd);
     int _calcValence(int idx);
     int _calcAromaticAtomValence(int idx);
+    int _aromaticAtomRadical(int idx, int n_arom, int min_conn);
     int _aromaticAtomHydrogens(int idx, int radical);
     int _attachmentListings(int idx);
     int _kekuleConnectivity_noImplH(int idx);

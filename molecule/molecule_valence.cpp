@@ -6,6 +6,7 @@
 
 #include "graph/graph.h"
 #include "molecule/dearomatizations_storage.h"
+#include "molecule/dearomatizer.h"
 #include "molecule/element.h"
 #include "molecule/molecule.h"
 #include "molecule/molecule_dearomatizer.h"
@@ -219,7 +220,42 @@ int Molecule::_calcAromaticAtomValence(int idx)
                                  Element::toString(atom.number), n_arom, min_conn, atom.charge);
         valence = min_conn;
     }
+    if (atom.implicitHGiven && _cacheRead(_radicals, idx) < 0)
+    {
+        int radical = _aromaticAtomRadical(idx, n_arom, min_conn);
+        if (radical >= 0)
+            _cacheWrite(_radicals, idx, radical);
+    }
     return valence;
+}
+
+// The radical of an aromatic atom whose hydrogens the reader gave is the one
+// a reader finds for the atom spelled in a Kekule form: there the atom takes
+// a double bond exactly when its connectivity (hydrogens included) is below
+// what a form lets it reach, and the radical is the first whose element rule
+// gives those hydrogens at the Kekule connectivity. So c1cc[c]cc1 is the
+// radical that C1=CC=[C]C=C1 is, and c1cc[n+]cc1 the one of C1=CC=[N+]C=C1,
+// while the [n] of pyridine, the [nH] of pyrrole and the [c-] of a
+// cyclopentadienide have none. -1 where no radical fits.
+int Molecule::_aromaticAtomRadical(int idx, int n_arom, int min_conn)
+{
+    const _Atom& atom = _atoms[idx];
+    int hyd = _cacheRead(_implicitH, idx);
+    if (hyd < 0)
+        return -1;
+    return aromaticAtomRadical(atom.number, atom.charge, n_arom, min_conn, hyd);
+}
+
+int Molecule::aromaticAtomRadical(int number, int charge, int n_arom, int min_conn, int hydrogens)
+{
+    int conn = min_conn - hydrogens;
+    if (DearomatizationsGroups::targetConnectivity(number, charge, 0, min_conn, n_arom) > min_conn)
+        conn++;
+    int valence, found;
+    for (int r = 0; r <= 2; r++)
+        if (Element::calcValence(number, charge, r, conn, valence, found, false) && found == hydrogens)
+            return r;
+    return -1;
 }
 
 // The valence of an atom without aromatic bonds. A given hydrogen count can

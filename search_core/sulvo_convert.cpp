@@ -33,10 +33,6 @@ using vorzo_core::vorzoFrame;
 namespace
 {
 
-const int BOND_AROMATIC = 4;
-const int TOPOLOGY_RING = 1;
-const int ATOM_AROMATIC = 1;
-
 // What the molecule calls supply to the shared conversion steps.
 struct MoleculeSide
 {
@@ -102,36 +98,6 @@ void checkInchiOptions(const char* text)
     }
 }
 
-// Written aromatic bonds at an atom whose valence no element rule gives
-// with its hydrogens (a ring sulfur drawn with a double bond besides its
-// aromatic ones) have no Kekule form that the text could carry: the
-// canonical text would read back as another structure. Such a molecule is
-// refused with the element's error, as the structure check of the searches
-// refuses it. Only molecules whose aromatic bonds all lie in rings take
-// their hydrogens here: the aromatization restores them first for just
-// those.
-void refuseUnreadableAromaticBonds(Molecule& mol)
-{
-    if (mol.rgroups.getRGroupCount() > 0)
-        return;
-    bool found = false;
-    for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
-    {
-        if (mol.getBondOrder(e) != BOND_AROMATIC)
-            continue;
-        if (mol.getBondTopology(e) != TOPOLOGY_RING)
-            return;
-        found = true;
-    }
-    if (!found)
-        return;
-    mol.restoreAromaticHydrogens(true);
-    for (int v = mol.vertexBegin(); v != mol.vertexEnd(); v = mol.vertexNext(v))
-        if (mol.getAtomAromaticity(v) == ATOM_AROMATIC && !mol.isPseudoAtom(v) && !mol.isRSite(v) &&
-            !mol.isTemplateAtom(v))
-            mol.getAtomValence(v);
-}
-
 } // namespace
 
 extern "C" const char* sulvoSMILES(const char* data, int length, int canonical)
@@ -144,7 +110,7 @@ extern "C" const char* sulvoSMILES(const char* data, int length, int canonical)
                     // The model alone decides the aromatic rings, whatever
                     // bonds the text was written with: one structure, one
                     // canonical text.
-                    refuseUnreadableAromaticBonds(mol);
+                    CanonicalSmilesSaver::refuseUnreadableAromaticBonds(mol);
                     MoleculeAromatizer::aromatizeBondsFromKekule(mol, AromaticityOptions(AromaticityOptions::PLAIN));
                 });
             return Steps::convert<SmilesSaver>(self, data, length, [](Molecule&) {});

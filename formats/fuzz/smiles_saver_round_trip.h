@@ -80,12 +80,13 @@ inline bool writeCanonical(Molecule& mol, Array<char>& text)
 }
 
 // The molecule's bonds as the search core sets them before its canonical
-// writer: written aromatic bonds kekulized and aromatized by the model.
-// False when that is refused.
+// writer: written aromatic bonds without a reading refused, the others
+// kekulized and aromatized by the model. False when that is refused.
 inline bool prepareAsTheCore(Molecule& mol)
 {
     try
     {
+        CanonicalSmilesSaver::refuseUnreadableAromaticBonds(mol);
         MoleculeAromatizer::aromatizeBondsFromKekule(mol, AromaticityOptions(AromaticityOptions::PLAIN));
     }
     catch (Exception&)

@@ -11,6 +11,7 @@
 
 #include "io/output.h"
 #include "io/scanner.h"
+#include "molecule/element.h"
 #include "molecule/molecule.h"
 #include "formats/smiles_loader.h"
 #include "molecule/molecule_arom.h"
@@ -320,28 +321,35 @@ TEST(CanonicalSmilesSaver, StereoisomersStayApart)
 namespace
 {
 
-// Element counts with the implicit hydrogens, as "6:11 1:10".
+// Element counts with the implicit hydrogens, and the radical electrons, as
+// "6:11 1:10 r1".
 std::string formulaOf(Molecule& mol)
 {
     std::vector<int> counts(130, 0);
+    int radical_electrons = 0;
     for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
     {
         counts[mol.getAtomNumber(i)]++;
         counts[1] += mol.getImplicitH(i);
+        radical_electrons += Element::radicalElectrons(mol.getAtomRadical(i));
     }
     std::string text;
     for (int n = 0; n < (int)counts.size(); n++)
         if (counts[n] > 0)
             text += std::to_string(n) + ":" + std::to_string(counts[n]) + " ";
-    return text;
+    return text + "r" + std::to_string(radical_electrons);
 }
 
 } // namespace
 
 // The canonical SMILES of an aromatized molecule reads back, aromatized
-// again, to the same formula and the same canonical SMILES: aromatic rings
-// outside the reader's cycle basis, and aromatic bonds the reader would not
-// make aromatic unwritten, which the writer marks ":".
+// again, to a molecule that passes the valence check, with the same formula,
+// radicals and canonical SMILES: aromatic rings outside the reader's cycle
+// basis, and aromatic bonds the reader would not make aromatic unwritten,
+// which the writer marks ":"; rings with an atom that the reader would not
+// take back aromatic (a boron, silicon or iodine without a substituent, a
+// selenium of three aromatic bonds), which the writer keeps Kekule; and ring
+// radicals, whichever spelling they came in.
 TEST(CanonicalSmilesSaver, AromaticTextReadsBackToTheSameMolecule)
 {
     const char* texts[] = {
@@ -358,6 +366,20 @@ TEST(CanonicalSmilesSaver, AromaticTextReadsBackToTheSameMolecule)
         "c1ccc2[n]ccc2c1",
         "c1cc[c-]c1",
         "[c]1cc[n]c1",
+        "C1=CC=[C]C=C1",
+        "c1cc[n+]cc1",
+        "N=c1n[n+][nH][nH]1",
+        // Atoms the reader does not take back aromatic.
+        "C1=CC=CC=B1",
+        "C1=CB=CN=C1",
+        "C1=CB=CS1",
+        "C1=CC=CB=C1",
+        "C1=CC=C[Se]2=NSN=C12",
+        "C1=CC=CC=[Si]1",
+        "C1=CC=IC=C1",
+        "C1=INC=N1",
+        "c1ccc2c(c1)[I+]c1ccccc1-2",
+        "Cc1ccc2c(c1)B=c1ccccc1=2",
     };
     for (const char* text : texts)
     {
@@ -369,8 +391,44 @@ TEST(CanonicalSmilesSaver, AromaticTextReadsBackToTheSameMolecule)
         SCOPED_TRACE(first);
         Molecule back;
         load(first, back);
+        EXPECT_NO_THROW(Molecule::checkForConsistency(back));
         back.aromatize(AromaticityOptions(AromaticityOptions::PLAIN));
         EXPECT_EQ(formulaOf(mol), formulaOf(back));
         EXPECT_EQ(first, canonical(back));
+    }
+}
+
+// An aromatic atom whose valence the molecule itself does not find has no
+// text that reads back as it: the writer refuses it with the error of the
+// structure check, also where the search core's refusal before its
+// aromatization is left out. The texts of the same structures written
+// Kekule are written.
+TEST(CanonicalSmilesSaver, AromaticAtomWithoutAValenceIsRefused)
+{
+    struct Case
+    {
+        const char* aromatic;
+        const char* kekule;
+    };
+    const Case cases[] = {
+        {"s1=cc=c1", "C1=CC=S1"},
+        {"[se]1=cc=c1", "C1=CC=[Se]1 |^1:3|"},
+        {"[b]1ccccc1", "B1C=CC=CC=1"},
+        {"c1:c:c:c:c:[Si]:1", "C1=CC=CC=[Si]1 |^1:5|"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.aromatic);
+        Molecule check;
+        load(c.aromatic, check);
+        std::string problem = errorOf([&] { Molecule::checkForConsistency(check); });
+        EXPECT_NE(std::string::npos, problem.find("can not calculate valence of")) << problem;
+        Molecule mol;
+        load(c.aromatic, mol);
+        EXPECT_EQ(problem, errorOf([&] { canonical(mol); }));
+        Molecule aromatized;
+        load(c.aromatic, aromatized);
+        EXPECT_EQ(problem, errorOf([&] { CanonicalSmilesSaver::refuseUnreadableAromaticBonds(aromatized); }));
+        EXPECT_EQ(c.kekule, canonicalOf(c.kekule));
     }
 }

@@ -1098,11 +1098,12 @@ TEST(MolfileSaverTest, ImplicitHydrogenGroupsExistOnlyForTheSave)
     EXPECT_TRUE(linesWith(text, "M  STY").empty());
 }
 
-// Every aromatic atom reads back with the hydrogens it has, in both
-// versions: those a reader would derive otherwise (a ring radical, pyrrole's
-// nitrogen written without its hydrogen, a ring anion or cation) are stated
-// by a group, also a count of 0; the others, as in benzene, pyridine and
-// thiophene, get none.
+// Every aromatic atom reads back with the hydrogens and the radical it has,
+// in both versions: those a reader would derive otherwise (pyrrole's
+// nitrogen written without its hydrogen, a ring anion) are stated by a
+// group, also a count of 0; the others, as in benzene, pyridine and
+// thiophene, get none, and nor does a ring radical (a carbon or a nitrogen
+// cation short of a hydrogen), whose radical tells a reader its count.
 TEST(MolfileSaverTest, AromaticHydrogensReadBack)
 {
     struct Case
@@ -1111,8 +1112,8 @@ TEST(MolfileSaverTest, AromaticHydrogensReadBack)
         int groups;
     };
     const Case cases[] = {
-        {"c1cc[c]cc1", 1},       {"[c]1ccc2ccccc2c1", 1}, {"c1cc[n]c1", 1},   {"c1ccc2[n]ccc2c1", 1},
-        {"c1cc[c-]c1", 1},       {"c1cc[n+]cc1", 1},      {"[c]1cc[n]c1", 2}, {"c1cc[nH]c1", 1},
+        {"c1cc[c]cc1", 0},       {"[c]1ccc2ccccc2c1", 0}, {"c1cc[n]c1", 1},   {"c1ccc2[n]ccc2c1", 1},
+        {"c1cc[c-]c1", 1},       {"c1cc[n+]cc1", 0},      {"[c]1cc[n]c1", 1}, {"c1cc[nH]c1", 1},
         {"c1ccccc1", 0},         {"c1ccncc1", 0},         {"c1ccsc1", 0},     {"c1cc[cH-]c1", 1},
         {"O=c1cccc[nH]1", 1},
     };
@@ -1134,7 +1135,10 @@ TEST(MolfileSaverTest, AromaticHydrogensReadBack)
             back.restoreAromaticHydrogens(true);
             ASSERT_EQ(mol.vertexCount(), back.vertexCount());
             for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
+            {
                 EXPECT_EQ(mol.getImplicitH(i), back.getImplicitH(i)) << "atom " << i;
+                EXPECT_EQ(mol.getAtomRadical(i), back.getAtomRadical(i)) << "atom " << i;
+            }
         }
     }
 

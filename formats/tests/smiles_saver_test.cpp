@@ -211,7 +211,7 @@ TEST(SmilesSaverText, LeftOutHydrogensOfAromaticCarbons)
     };
     const Case cases[] = {
         {"[H]c1ccccc1", "c1ccccc1"},
-        {"[H]c1cc[c]cc1", "c1cc[c]cc1"},
+        {"[H]c1cc[c]cc1", "c1cc[c]cc1 |^1:3|"},
         {"[H]c1ccccc1[H]", "c1ccccc1"},
     };
     for (const Case& c : cases)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "matching_fixture.h"
+#include "molecule/molecule_arom.h"
 
 using namespace tarvic;
 using namespace tarvic::matching_test;
@@ -157,6 +158,46 @@ TEST(ExactMatcherTest, HydrogensOfEachAtom)
     // A ring nitrogen whose hydrogens are not restored yet has no count to
     // compare: it is left to the valences, as before any restoring.
     EXPECT_TRUE(exactMatch("Cc1c[nH]cn1", "CC1=CNC=N1", 15));
+}
+
+// Both spellings of one structure, prepared as the exact search prepares
+// them (checked, then aromatized from a Kekule form), match both ways with
+// every condition: a ring whose atom reads its valence from the rule for
+// aromatic atoms in one spelling and from its Kekule form in the other
+// (tellurophene, a selenium radical), and ring radicals short of a
+// hydrogen. Structures that differ still differ.
+TEST(ExactMatcherTest, OneStructureInBothSpellings)
+{
+    struct Case
+    {
+        const char* aromatic;
+        const char* kekule;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"c1cc[te]c1", "C1=CC=C[Te]1", true},
+        {"Brc1c[n]cc[se]1 |^1:6|", "BrC1=CN=CC=[Se]1", true},
+        {"c1cc[c]cc1", "C1=CC=[C]C=C1", true},
+        {"c1cc[n+]cc1", "C1=CC=[N+]C=C1", true},
+        {"c1cc[c]cc1", "C1=CC=CC=C1", false},
+        {"c1cc[n+]cc1", "C1=CC=[NH+]C=C1", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.aromatic) + " / " + c.kekule);
+        Molecule aromatic, kekule;
+        loadMolecule(c.aromatic, aromatic, false);
+        loadMolecule(c.kekule, kekule, false);
+        for (Molecule* mol : {&aromatic, &kekule})
+        {
+            Molecule::checkForConsistency(*mol);
+            MoleculeAromatizer::aromatizeBondsFromKekule(*mol, AromaticityOptions(AromaticityOptions::PLAIN));
+        }
+        MoleculeExactMatcher forward(aromatic, kekule), backward(kekule, aromatic);
+        forward.flags = backward.flags = MoleculeExactMatcher::CONDITION_ALL;
+        EXPECT_EQ(c.expected, forward.find());
+        EXPECT_EQ(c.expected, backward.find());
+    }
 }
 
 // The shared atom equality leaves hydrogens to the whole-molecule match: a

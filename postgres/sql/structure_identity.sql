@@ -50,6 +50,29 @@ SELECT a, b, cansmiles(a) AS canonical, cansmiles(a) = cansmiles(b) AS same
 SELECT s, cansmiles(s) AS canonical, cansmiles(cansmiles(s)) = cansmiles(s) AS stable
   FROM (VALUES ('[*1]C**'), ('**C* |$A;A;;A$|'), ('C1C(O):2cc21'), ('Oc12Cc:1C2')) AS c(s);
 
+-- A ring that the model takes as aromatic with an atom the reader would not
+-- take back aromatic (boron, silicon or iodine without a substituent,
+-- selenium of three ring bonds) keeps a Kekule form, and a ring radical is
+-- one structure in both spellings: each canonical text reads back to
+-- itself, passes the valence check and is the structure of both spellings,
+-- as text and as compact record.
+SELECT a, b, cansmiles(a) AS canonical, cansmiles(a) = cansmiles(b) AS same,
+       cansmiles(cansmiles(a)) = cansmiles(a) AS stable, checkmolecule(cansmiles(a)) AS problem,
+       _exact_internal(a, b, '') AS exact, _exact_internal(cansmiles(a), a, '') AS exact_text,
+       _exact_internal(a, cansmiles(a), '') AS exact_back,
+       _exact_internal(cansmiles(a), compactmolecule(b, false), '') AS exact_record
+  FROM (VALUES ('C1=CC=CC=B1', 'C1=CC=CB=C1'), ('C1=CB=CN=C1', 'B1=CN=CC=C1'), ('C1=CB=CS1', 'B1=CSC=C1'),
+               ('C1=CC=C[Se]2=NSN=C12', 'N1=[Se]2C=CC=CC2=NS1'), ('C1=CC=CC=[Si]1', '[Si]1=CC=CC=C1'),
+               ('C1=CC=IC=C1', 'I1=CC=CC=C1'), ('C1=INC=N1', 'N1C=NC=I1'),
+               ('c1ccc2c(c1)[I+]c1ccccc1-2', 'C1=CC=C2C(=C1)[I+]C1=CC=CC=C12'),
+               ('c1cc[c]cc1', 'C1=CC=[C]C=C1'), ('c1cc[n+]cc1', 'C1=CC=[N+]C=C1'),
+               ('N=c1n[n+][nH][nH]1', 'N=C1N=[N+]NN1')) AS c(a, b);
+-- Aromatic bonds that leave an atom without a valence are refused, as the
+-- valence check refuses them; the aromatic spelling of borinine is such a
+-- text.
+SELECT s, checkmolecule(s) AS problem, cansmiles(s) IS NULL AS refused
+  FROM (VALUES ('s1=cc=c1'), ('[b]1ccccc1'), ('c1:c:c:c:c:[Si]:1')) AS c(s);
+
 -- Exact search, row by row, in both directions.
 SELECT q, s, _exact_internal(q, s, '') AS exact
   FROM (VALUES ('O=c1cccc[nH]1', 'O=C1C=CC=CN1'), ('O=C1C=CC=CN1', 'O=c1cccc[nH]1'),

@@ -111,11 +111,27 @@ TEST(SulvoConvert, OneCanonicalTextPerStructure)
         // a reader gives a plain "c".
         {"C1C(O):2cc21", "Oc12Cc:1C2", "O[c]12Cc:1C2"},
         // Aromatic atoms without the hydrogens their drawing implies keep
-        // their counts.
-        {"c1cc[c]cc1", "[c]1ccccc1", "c1cccc[c]1"},
-        {"[c]1ccc2ccccc2c1", "c1ccc2c[c]ccc2c1", "c1[c]ccc2ccccc21"},
+        // their counts; a carbon or a nitrogen cation short of one is the
+        // radical that its Kekule spelling is.
+        {"c1cc[c]cc1", "C1=CC=[C]C=C1", "c1cccc[c]1 |^1:5|"},
+        {"[c]1ccc2ccccc2c1", "c1ccc2c[c]ccc2c1", "c1[c]ccc2ccccc21 |^1:1|"},
+        {"c1cc[n+]cc1", "C1=CC=[N+]C=C1", "c1cccc[n+]1 |^1:5|"},
+        {"N=c1n[n+][nH][nH]1", "N=C1N=[N+]NN1", "N=C1NN[N+]=N1 |^1:4|"},
         {"c1cc[n]c1", "[n]1cccc1", "c1ccc[n]1"},
         {"c1cc[c-]c1", "[c-]1cccc1", "[c-]1cccc1"},
+        // Rings the model takes as aromatic with an atom that a reader does
+        // not take back aromatic (the element's rule gives an aromatic
+        // boron, silicon or iodine without a substituent, or a selenium of
+        // three aromatic bonds, no valence) keep a Kekule form.
+        {"C1=CC=CC=B1", "C1=CC=CB=C1", "B1C=CC=CC=1"},
+        {"C1=CB=CN=C1", "B1=CN=CC=C1", "B1C=NC=CC=1"},
+        {"C1=CB=CS1", "B1=CSC=C1", "B1C=CSC=1"},
+        {"C1=CC=C[Se]2=NSN=C12", "N1=[Se]2C=CC=CC2=NS1", "C1=CC=C[Se]2=NSN=C21"},
+        {"C1=CC=CC=[Si]1", "[Si]1=CC=CC=C1", "C1=CC=CC=[Si]1 |^1:5|"},
+        {"C1=CC=IC=C1", "I1=CC=CC=C1", "C1=CC=CC=I1"},
+        {"C1=INC=N1", "N1C=NC=I1", "C1NI=CN=1"},
+        // The aromatic group of such an atom is written Kekule as a whole.
+        {"c1ccc2c(c1)[I+]c1ccccc1-2", "C1=CC=C2C(=C1)[I+]C1=CC=CC=C12", "C1=CC=CC2[I+]C3C=CC=CC=3C=21"},
     };
     for (const Case& c : cases)
     {
