@@ -737,7 +737,6 @@ bool TautomerChainChecker::releaseChain()
 
     QueryMolecule& query = context.query.asQueryMolecule();
     BaseMolecule& target = context.target;
-    DearomatizationMatcher& matcher = context.dearomatizationMatcher();
     Array<TautomerSearchContext::ReleaseEdit>& edits = context.releaseEdits;
     _released = true;
     _editsBefore = edits.size();
@@ -767,21 +766,17 @@ bool TautomerChainChecker::releaseChain()
     for (int position = pathNumber - 1; position > first; position--, difference = -difference)
     {
         int query_bond = context.chainQueryBonds[position];
-        int target_bond = context.chainTargetBonds[position];
         int type = context.chainBondTypes[position];
 
-        if (type == 4)
-        {
-            if (query_bond < 0)
-            {
-                bool single = matcher.isAbleToFixBond(target_bond, 1);
-                bool dbl = matcher.isAbleToFixBond(target_bond, 2);
-                if (single != dbl)
-                    type = single ? 1 : 2;
-            }
-            else
-                type = (difference == 1) ? 1 : 2;
-        }
+        // A query bond along an aromatic bond takes the Kekule order the
+        // step fixed. The bond added for a step outside the query stays
+        // aromatic, as the target has it (_releasedChainHolds found the
+        // order the step needs in the Kekule forms): a Kekule order would
+        // match the aromatic bond only where the query closes an aromatic
+        // ring around it, which a chain that passes through a ring outside
+        // the query (a pyrrole on to its NH, a thiophene) never does.
+        if (type == 4 && query_bond >= 0)
+            type = (difference == 1) ? 1 : 2;
 
         if (query_bond >= 0)
         {

@@ -430,6 +430,14 @@ TEST(MoleculeTautomerMatcherTest, SubstructureTautomersKeepTheTargetsHydrogens)
         {"OC=C", "OC(=O)CC", true, true},
         {"OC1=CC=CC=C1", "ClN=C1C=CC(=O)C=C1", false, false},
         {"C1CCCCC1", "CC1=CCCCC1", true, true},
+        // A chain through the pyrrole ring, outside the query, moves its NH
+        // hydrogen to the phenol ring, which takes the hydroxyl's too
+        // (O=C1CC=CCC1=C1C=CC=N1 holds cyclohexene); without the hydroxyl
+        // the ring cannot take the hydrogens the query needs.
+        {"C1=CCCCC1", "Oc1ccccc1-c1ccc[nH]1", false, true},
+        {"C1=CCCCC1", "Oc1ccccc1-c1ccc[nH]1", true, true},
+        {"C1=CCCCC1", "COc1ccccc1-c1ccc[nH]1", false, false},
+        {"C1=CCCCC1", "COc1ccccc1-c1ccc[nH]1", true, false},
     };
     for (const Case& c : cases)
     {
