@@ -482,6 +482,10 @@ TEST(SulvoMatch, TautomerSubstructureKeepsTheTargetsHydrogens)
         {{"Nc1nccs1", "NC1=NC=CS1"}, "TAU HYD", "N=C1NC(=O)C(=Cc2cc[nH]c2C)S1", 1},
         {{"Nc1nccs1", "NC1=NC=CS1"}, "TAU", "N=C1NC(=O)C(=Cc2ccccc2C)S1", 1},
         {{"Nc1nccs1", "NC1=NC=CS1"}, "TAU", "N=C1N(C)C(=O)C(=Cc2cc[nH]c2C)S1", 0},
+        // The thiophene gives up its aromaticity to a hydrogen of the amine
+        // or of the saturated ring, whose tautomers hold cyclohexene.
+        {{"C1=CCCCC1"}, "TAU", "Nc1sc2CCCCc2c1", 1},
+        {{"C1=CCCCC1"}, "TAU HYD", "Nc1sc2CCCCc2c1", 1},
     };
     for (const auto& c : cases)
     {
