@@ -12,6 +12,7 @@
 #include "molecule/dearomatization_matcher.h"
 #include "molecule/dearomatizations_storage.h"
 #include "molecule/dearomatizer.h"
+#include "molecule/molecule.h"
 #include "molecule/molecule_arom.h"
 #include "molecule/query_molecule.h"
 
@@ -167,6 +168,36 @@ public:
 
     // Grows the per-chain-number records to cover `number`.
     void ensureChainRecords(int number);
+    // Per chain number, set by the release of its chain: how the step into
+    // that position changes its bond's order in the tautomer (+1 or -1).
+    Array<int> chainBondChanges;
+    // The query as it stood before the first release edit, for the check
+    // of the tautomer the chains make (made by the first release, where
+    // the budget holds), and its atoms' numbers in the copy.
+    Obj<QueryMolecule> pristineQuery;
+    Array<int> pristineAtoms;
+    bool pristineAromatized = false;
+    // The tautomers that check built, by the bond changes of their chains
+    // (bond * 2, plus 1 for a rise, in bond order): the aromatized
+    // molecule and the target atom of each of its atoms, or none where the
+    // chains make no tautomer drawn with hydrogens alone. Many embeddings
+    // meet the same chains.
+    struct TautomerForm
+    {
+        Array<int> changes;
+        bool built = false;
+        Molecule molecule;
+        Array<int> atoms;
+    };
+    PtrArray<TautomerForm> tautomerForms;
+    Obj<TautomerForm> scratchForm;
+    // The Kekule forms the tautomers are built from, in a matcher of their
+    // own: the fixes and flips a build makes must not move the forms the
+    // chain search is working through.
+    DearomatizationMatcher& formMatcher();
+    DearomatizationsStorage formDearomatizations;
+    Obj<Dearomatizer> formDearomatizer;
+    Obj<DearomatizationMatcher> _formMatcher;
 
     // What a chain release changed in the query at one chain position: a
     // bond's tree replaced (the old one kept), or a bond or atom added.
@@ -392,6 +423,8 @@ private:
     int _targetBondOrder(int bond) const;
     bool _checkInterPathBonds();
     bool _matchAromatizedQuery();
+    bool _matchTautomer();
+    TautomerSearchContext::TautomerForm& _tautomerForm(const Array<int>& bond_change);
     // Reverts the release's edits for the steps from `from` down to `to`.
     void _restoreChainSteps(int from, int to);
 

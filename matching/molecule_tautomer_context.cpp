@@ -101,6 +101,17 @@ DearomatizationMatcher& TautomerSearchContext::dearomatizationMatcher()
     return _dearomatizationMatcher.ref();
 }
 
+DearomatizationMatcher& TautomerSearchContext::formMatcher()
+{
+    if (_formMatcher.get() == nullptr)
+    {
+        formDearomatizer.recreate(target.asMolecule(), nullptr, aromaticityOptions);
+        formDearomatizer->enumerateDearomatizations(formDearomatizations);
+        _formMatcher.create(formDearomatizations, target, nullptr);
+    }
+    return _formMatcher.ref();
+}
+
 // A search stopped by an error or a match leaves its release edits standing;
 // the query copy gets its bonds and atoms back here.
 TautomerSearchContext::~TautomerSearchContext()
@@ -259,7 +270,8 @@ void TautomerSearchContext::checkCancellation()
 
 void TautomerSearchContext::ensureChainRecords(int number)
 {
-    Array<int>* records[] = {&chainQueryBonds, &chainTargetBonds, &chainBondTypes, &chainQueryAtoms, &chainTargetAtoms};
+    Array<int>* records[] = {&chainQueryBonds, &chainTargetBonds, &chainBondTypes, &chainQueryAtoms, &chainTargetAtoms,
+                             &chainBondChanges};
     for (Array<int>* record : records)
         record->expandFill(number + 1, -1);
 }

@@ -3,8 +3,10 @@
 // chain leaving the covered part needs (each undone on a path that does not
 // accept), and the final re-match of the aromatized query with every atom
 // pinned. Each pair is one level of the search, kept on an explicit stack.
+#include <algorithm>
 #include <cstdlib>
 
+#include "base/auto_ptr.h"
 #include "base/obj_array.h"
 #include "base/reusable_variables_pool.h"
 #include "graph/embedding_enumerator.h"
@@ -13,6 +15,8 @@
 #include "molecule/aromaticity_matcher.h"
 #include "molecule/molecule_cis_trans.h"
 #include "molecule/molecule_stereocenters.h"
+#include "molecule/molecule.h"
+#include "molecule/molecule_arom.h"
 #include "molecule/query_molecule.h"
 
 namespace tarvic
@@ -215,7 +219,7 @@ TautomerChainChecker::_Verdict TautomerChainChecker::_enter()
     if (!_unexplainedBondsOpen() || !_queryBondReachable())
         return _REJECT;
 
-    if (bondsToExplain == 0 && pathLength == 0 && _hydrogensInBudget() && _matchAromatizedQuery())
+    if (bondsToExplain == 0 && pathLength == 0 && _hydrogensInBudget() && (_matchAromatizedQuery() || _matchTautomer()))
     {
         // The maps already hold the embedding and the atoms releases added.
         context.queryMapping.expandFill(context.query.vertexEnd(), -1);
@@ -737,10 +741,15 @@ bool TautomerChainChecker::releaseChain()
 
     QueryMolecule& query = context.query.asQueryMolecule();
     BaseMolecule& target = context.target;
-    DearomatizationMatcher& matcher = context.dearomatizationMatcher();
     Array<TautomerSearchContext::ReleaseEdit>& edits = context.releaseEdits;
     _released = true;
     _editsBefore = edits.size();
+    if (edits.size() == 0 && context.hydrogenBudget != nullptr && !context.pristineQuery.get())
+    {
+        context.pristineQuery.create();
+        context.pristineQuery->clone(query, nullptr, &context.pristineAtoms, 0);
+        context.pristineAromatized = false;
+    }
 
     // Brings a chain atom into the query when it lies outside the
     // embedding: a new query atom of its element (and charge).
@@ -767,21 +776,18 @@ bool TautomerChainChecker::releaseChain()
     for (int position = pathNumber - 1; position > first; position--, difference = -difference)
     {
         int query_bond = context.chainQueryBonds[position];
-        int target_bond = context.chainTargetBonds[position];
         int type = context.chainBondTypes[position];
+        context.chainBondChanges[position] = difference;
 
-        if (type == 4)
-        {
-            if (query_bond < 0)
-            {
-                bool single = matcher.isAbleToFixBond(target_bond, 1);
-                bool dbl = matcher.isAbleToFixBond(target_bond, 2);
-                if (single != dbl)
-                    type = single ? 1 : 2;
-            }
-            else
-                type = (difference == 1) ? 1 : 2;
-        }
+        // A query bond along an aromatic bond takes the Kekule order the
+        // step fixed. The bond added for a step outside the query stays
+        // aromatic, as the target has it (_releasedChainHolds found the
+        // order the step needs in the Kekule forms): a Kekule order would
+        // match the aromatic bond only where the query closes an aromatic
+        // ring around it, which a chain that passes through a ring outside
+        // the query (a pyrrole on to its NH, a thiophene) never does.
+        if (type == 4 && query_bond >= 0)
+            type = (difference == 1) ? 1 : 2;
 
         if (query_bond >= 0)
         {
@@ -907,6 +913,307 @@ bool TautomerChainChecker::_matchAromatizedQuery()
             return false;
     }
     return enumerator.process() == 0;
+}
+
+// The re-match above compares the edited query with the target as it is
+// drawn: a query bond on an aromatic bond matches only where the query
+// closes an aromatic ring around it. Where the chains leave such a ring
+// partly aromatic, or not at all, in the tautomer (a quinoid ring whose
+// hydrogen went to a carbonyl outside the query, a thiophene whose carbon
+// took one), that tautomer is built here: a Kekule form of the target that
+// keeps every fix of the search and gives the chains' aromatic steps the
+// orders they need, with each chain's bonds changed and its ends'
+// hydrogens moved; aromatized as the target was, it must hold the query
+// as it was given, atom for atom under the embedding. Only where the
+// budget holds; chains that move a replaced hydrogen (a charge, a bond to
+// a metal) make no tautomer drawn with hydrogens alone.
+bool TautomerChainChecker::_matchTautomer()
+{
+    if (context.hydrogenBudget == nullptr || !context.pristineQuery.get() || context.releaseEdits.size() == 0)
+        return false;
+    QueryMolecule& pristine = context.pristineQuery.ref();
+    if (pristine.stereocenters.size() > 0 || pristine.cis_trans.count() > 0 || pristine.rgroups.getRGroupCount() > 0)
+        return false;
+    BaseMolecule& target = context.target;
+
+    // The target atom of each atom of the pristine copy (-3 ignored).
+    POOLED_LOCAL(Array<int>, pristine_target);
+    pristine_target.clear_resize(pristine.vertexEnd());
+    pristine_target.fill(-1);
+    const Array<int>& pristine_atoms = context.pristineAtoms;
+    for (int q = 0; q < pristine_atoms.size() && q < context.initialQuerySize; q++)
+        if (pristine_atoms[q] >= 0)
+            pristine_target[pristine_atoms[q]] = context.queryMapping[q];
+    auto pristineTargetBond = [&](int e) {
+        const Edge& edge = pristine.getEdge(e);
+        int a = pristine_target[edge.beg], b = pristine_target[edge.end];
+        return (a >= 0 && b >= 0) ? target.findEdgeIndex(a, b) : -1;
+    };
+
+    // Each step of a chain changes its bond by the difference its release
+    // read, and its two atoms' hydrogens the other way: the ends move one,
+    // the inner atoms none.
+    POOLED_LOCAL(Array<int>, bond_change);
+    bond_change.clear_resize(target.edgeEnd());
+    bond_change.zerofill();
+    bool aromatic_seen = false;
+    for (int v = target.vertexBegin(); v != target.vertexEnd(); v = target.vertexNext(v))
+    {
+        int number = context.targetChainNumbers[v];
+        if (number <= 1)
+            continue;
+        int previous = context.chainTargetAtoms[number - 1];
+        if (previous < 0 || context.targetChainNumbers[previous] != number - 1)
+            continue;
+        int bond = context.chainTargetBonds[number];
+        if (bond < 0 || isCandidateBond(target, bond))
+            return false;
+        bond_change[bond] = context.chainBondChanges[number];
+        aromatic_seen = aromatic_seen || target.getBondOrder(bond) == 4;
+    }
+    for (int e = pristine.edgeBegin(); e != pristine.edgeEnd() && !aromatic_seen; e = pristine.edgeNext(e))
+    {
+        int bond = pristineTargetBond(e);
+        aromatic_seen = bond >= 0 && target.getBondOrder(bond) == 4;
+    }
+    // Without an aromatic bond under the query or the chains the re-match
+    // has compared the tautomer as it is.
+    if (!aromatic_seen)
+        return false;
+
+    if (!context.pristineAromatized)
+    {
+        QueryMoleculeAromatizer::aromatizeBonds(pristine, context.aromaticityOptions);
+        context.pristineAromatized = true;
+    }
+    // An aromatic ring of the target that no chain touches keeps its atoms,
+    // hydrogens and outer bonds, and stays aromatic in the tautomer: a
+    // query bond of one plain order that cannot be aromatic finds no bond
+    // of its order there.
+    POOLED_LOCAL(Array<char>, stays_aromatic);
+    stays_aromatic.clear_resize(target.edgeEnd());
+    stays_aromatic.zerofill();
+    for (int r = 0; r < target.sssrCount(); r++)
+    {
+        List<int>& edges = target.sssrEdges(r);
+        List<int>& vertices = target.sssrVertices(r);
+        bool untouched = true;
+        for (int i = edges.begin(); i != edges.end() && untouched; i = edges.next(i))
+            untouched = target.getBondOrder(edges[i]) == 4;
+        for (int i = vertices.begin(); i != vertices.end() && untouched; i = vertices.next(i))
+            untouched = context.targetChainNumbers[vertices[i]] <= 0;
+        for (int i = edges.begin(); i != edges.end() && untouched; i = edges.next(i))
+            stays_aromatic[edges[i]] = 1;
+    }
+    for (int e = pristine.edgeBegin(); e != pristine.edgeEnd(); e = pristine.edgeNext(e))
+    {
+        int bond = pristineTargetBond(e);
+        int order = pristine.getBondOrder(e);
+        if (bond >= 0 && stays_aromatic[bond] && order >= 1 && order <= 3 && !pristine.aromaticity.canBeAromatic(e))
+            return false;
+    }
+
+    TautomerSearchContext::TautomerForm& form = _tautomerForm(bond_change);
+    if (!form.built)
+        return false;
+    Molecule& tautomer = form.molecule;
+    // The atoms, and the bonds of one plain order that cannot be aromatic,
+    // before the enumerator.
+    for (int p = pristine.vertexBegin(); p != pristine.vertexEnd(); p = pristine.vertexNext(p))
+    {
+        int image = pristine_target[p];
+        if (image != -3 && (image < 0 || form.atoms[image] < 0 ||
+                            !MoleculeSubstructureMatcher::matchQueryAtom(&pristine.getAtom(p), tautomer, form.atoms[image],
+                                                                         nullptr, ALL_MATCH_FLAGS)))
+            return false;
+    }
+    for (int e = pristine.edgeBegin(); e != pristine.edgeEnd(); e = pristine.edgeNext(e))
+    {
+        int bond = pristineTargetBond(e);
+        int order = pristine.getBondOrder(e);
+        if (bond < 0 || order < 1 || order > 3 || pristine.aromaticity.canBeAromatic(e))
+            continue;
+        const Edge& edge = target.getEdge(bond);
+        int image = tautomer.findEdgeIndex(form.atoms[edge.beg], form.atoms[edge.end]);
+        if (image < 0 || tautomer.getBondOrder(image) != order)
+            return false;
+    }
+    AromaticityMatcher aromaticity(pristine, tautomer, context.aromaticityOptions);
+    EmbeddingEnumerator enumerator(tautomer);
+    enumerator.setSubgraph(pristine);
+    enumerator.userdata = &aromaticity;
+    enumerator.cb_match_edge = _matchAromBonds;
+    enumerator.cb_vertex_remove = _removeAtom;
+    enumerator.cb_edge_add = _addBond;
+    enumerator.cb_embedding = _embedding;
+    for (int p = pristine.vertexBegin(); p != pristine.vertexEnd(); p = pristine.vertexNext(p))
+        if (pristine_target[p] == -3)
+            enumerator.ignoreSubgraphVertex(p);
+    for (int p = pristine.vertexBegin(); p != pristine.vertexEnd(); p = pristine.vertexNext(p))
+    {
+        int image = pristine_target[p];
+        if (image == -3)
+            continue;
+        if (!enumerator.fix(p, form.atoms[image]))
+            return false;
+    }
+    return enumerator.process() == 0;
+}
+
+// The tautomer of the chains whose bond changes are given, from the
+// context's store or built into it; past the store's bound (forms of 2^16
+// atoms in all: a polycyclic target meets a few hundred chain sets) into
+// the scratch form, built again when asked again.
+TautomerSearchContext::TautomerForm& TautomerChainChecker::_tautomerForm(const Array<int>& bond_change)
+{
+    const long STORED_ATOMS = 1L << 16;
+    BaseMolecule& target = context.target;
+    POOLED_LOCAL(Array<int>, changes);
+    changes.clear();
+    for (int e = target.edgeBegin(); e != target.edgeEnd(); e = target.edgeNext(e))
+        if (bond_change[e] != 0)
+            changes.push(e * 2 + (bond_change[e] > 0 ? 1 : 0));
+    PtrArray<TautomerSearchContext::TautomerForm>& forms = context.tautomerForms;
+    for (int i = 0; i < forms.size(); i++)
+        if (forms[i]->changes.size() == changes.size() &&
+            std::equal(changes.ptr(), changes.ptr() + changes.size(), forms[i]->changes.ptr()))
+            return *forms[i];
+    TautomerSearchContext::TautomerForm* place = nullptr;
+    if ((forms.size() + 1L) * target.vertexCount() <= STORED_ATOMS)
+    {
+        AutoPtr<TautomerSearchContext::TautomerForm> added(new TautomerSearchContext::TautomerForm());
+        forms.add(added.get());
+        place = added.release();
+    }
+    else
+    {
+        if (context.scratchForm.get() == nullptr)
+            context.scratchForm.create();
+        place = context.scratchForm.get();
+    }
+    TautomerSearchContext::TautomerForm& form = *place;
+    form.changes.copy(changes);
+    form.built = false;
+    form.molecule.clear();
+    form.atoms.clear_resize(target.vertexEnd());
+    form.atoms.fill(-1);
+
+    POOLED_LOCAL(Array<int>, h_change);
+    h_change.clear_resize(target.vertexEnd());
+    h_change.zerofill();
+    for (int e = target.edgeBegin(); e != target.edgeEnd(); e = target.edgeNext(e))
+    {
+        h_change[target.getEdge(e).beg] -= bond_change[e];
+        h_change[target.getEdge(e).end] -= bond_change[e];
+    }
+
+    // The aromatic systems of the target (atoms joined by aromatic bonds)
+    // that hold a chain atom change in the tautomer; the others keep their
+    // aromatic bonds as they are.
+    POOLED_LOCAL(Array<int>, system);
+    POOLED_LOCAL(Array<char>, touched);
+    system.clear_resize(target.vertexEnd());
+    for (int v = 0; v < system.size(); v++)
+        system[v] = v;
+    auto root = [&](int v) {
+        while (system[v] != v)
+            v = system[v] = system[system[v]];
+        return v;
+    };
+    for (int e = target.edgeBegin(); e != target.edgeEnd(); e = target.edgeNext(e))
+        if (target.getBondOrder(e) == 4)
+            system[root(target.getEdge(e).beg)] = root(target.getEdge(e).end);
+    touched.clear_resize(target.vertexEnd());
+    touched.zerofill();
+    for (int v = target.vertexBegin(); v != target.vertexEnd(); v = target.vertexNext(v))
+        if (context.targetChainNumbers[v] > 0)
+            touched[root(v)] = 1;
+
+    // The Kekule form of those: the orders the chains' aromatic steps need
+    // (those along query bonds the search fixed to them), then any order
+    // the forms leave. Bonds fixed here are released after.
+    DearomatizationMatcher& matcher = context.formMatcher();
+    POOLED_LOCAL(Array<int>, kekule);
+    POOLED_LOCAL(Array<int>, fixed);
+    kekule.clear_resize(target.edgeEnd());
+    kekule.zerofill();
+    fixed.clear();
+    auto settle = [&](int bond, int order) {
+        bool single = matcher.isAbleToFixBond(bond, 1), dbl = matcher.isAbleToFixBond(bond, 2);
+        if (order == 0)
+            order = single ? 1 : 2;
+        if (order == 1 ? !single : !dbl)
+            return false;
+        if (single && dbl)
+        {
+            matcher.fixBond(bond, order);
+            fixed.push(bond);
+        }
+        kekule[bond] = order;
+        return true;
+    };
+    bool built = true;
+    for (int e = target.edgeBegin(); e != target.edgeEnd() && built; e = target.edgeNext(e))
+        if (bond_change[e] != 0 && target.getBondOrder(e) == 4)
+            built = settle(e, bond_change[e] == 1 ? 1 : 2);
+    for (int e = target.edgeBegin(); e != target.edgeEnd() && built; e = target.edgeNext(e))
+        if (target.getBondOrder(e) == 4 && kekule[e] == 0)
+        {
+            if (touched[root(target.getEdge(e).beg)])
+                built = settle(e, 0);
+            else
+                kekule[e] = 4;
+        }
+    for (int i = fixed.size() - 1; i >= 0; i--)
+        matcher.unfixBond(fixed[i]);
+
+    Molecule& tautomer = form.molecule;
+    for (int v = target.vertexBegin(); v != target.vertexEnd() && built; v = target.vertexNext(v))
+    {
+        int hydrogens = target.getAtomTotalH(v) + h_change[v];
+        if (hydrogens < 0 || (h_change[v] != 0 && (context.targetReplacements(v) != 0 || target.getAtomCharge(v) != 0)))
+        {
+            built = false;
+            break;
+        }
+        int a = tautomer.addAtom(target.getAtomNumber(v));
+        tautomer.setAtomCharge(a, target.getAtomCharge(v));
+        tautomer.setAtomIsotope(a, target.getAtomIsotope(v));
+        tautomer.setAtomRadical(a, target.getAtomRadical(v));
+        tautomer.setImplicitH(a, hydrogens);
+        form.atoms[v] = a;
+    }
+    for (int e = target.edgeBegin(); e != target.edgeEnd() && built; e = target.edgeNext(e))
+    {
+        if (isCandidateBond(target, e))
+            continue;
+        // A bond of an untouched aromatic system stays aromatic; any other
+        // takes its (Kekule) order plus the chains' change.
+        int order = target.getBondOrder(e);
+        if (order == 4)
+            order = kekule[e];
+        bool kept_aromatic = order == 4 && bond_change[e] == 0;
+        if (!kept_aromatic)
+            order += bond_change[e];
+        if (!kept_aromatic && (order < 1 || order > 3))
+            built = false;
+        else
+            tautomer.addBond(form.atoms[target.getEdge(e).beg], form.atoms[target.getEdge(e).end], order);
+    }
+    if (built)
+    {
+        try
+        {
+            tautomer.aromatize(context.aromaticityOptions);
+        }
+        catch (Exception&)
+        {
+            // A form the aromatizer cannot read is no tautomer to match.
+            built = false;
+        }
+    }
+    form.built = built;
+    return form;
 }
 
 bool TautomerChainChecker::_matchAromBonds(Graph& subgraph, Graph& supergraph, int sub_idx, int super_idx, void* userdata)

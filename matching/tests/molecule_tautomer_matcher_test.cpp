@@ -379,7 +379,9 @@ TEST(MoleculeTautomerMatcherTest, SubstructureModeExplainsDifferingBondsByChains
         {"OC=C", "OCC1CCCCC1", false, false},
         {"OC=C", "Oc1ccccc1C=O", false, true},
         {"C=CC=O", "Oc1ccccc1C=O", false, true},
-        {"C=CC=O", "CC(=O)c1ccccc1N", false, false},
+        // The amine's hydrogen goes into the ring: CC(=O)C1=CCC=CC1=N.
+        {"C=CC=O", "CC(=O)c1ccccc1N", false, true},
+        {"C=CC=O", "CC(=O)c1ccccc1N(C)C", false, false},
         {"[NH2]C=C", "NC(=O)c1ccccc1", false, true},
         {"CC=N", "NC(=O)c1ccccc1", false, true},
         {"CC=N", "CC(C)=O", false, false},
@@ -430,6 +432,49 @@ TEST(MoleculeTautomerMatcherTest, SubstructureTautomersKeepTheTargetsHydrogens)
         {"OC=C", "OC(=O)CC", true, true},
         {"OC1=CC=CC=C1", "ClN=C1C=CC(=O)C=C1", false, false},
         {"C1CCCCC1", "CC1=CCCCC1", true, true},
+        // A chain through the pyrrole ring, outside the query, moves its NH
+        // hydrogen to the phenol ring, which takes the hydroxyl's too
+        // (O=C1CC=CCC1=C1C=CC=N1 holds cyclohexene); without the hydroxyl
+        // the ring cannot take the hydrogens the query needs.
+        {"C1=CCCCC1", "Oc1ccccc1-c1ccc[nH]1", false, true},
+        {"C1=CCCCC1", "Oc1ccccc1-c1ccc[nH]1", true, true},
+        {"C1=CCCCC1", "COc1ccccc1-c1ccc[nH]1", false, false},
+        {"C1=CCCCC1", "COc1ccccc1-c1ccc[nH]1", true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.query) + " in " + c.target + (c.force_hydrogens ? " HYD" : ""));
+        EXPECT_EQ(c.match, substructure(c.query, c.target, false, c.force_hydrogens));
+    }
+}
+
+// Where the chains take a ring out of aromaticity, the query is sought in
+// the tautomer they make: the thiophene of a tetrahydrobenzothiophene
+// takes a hydrogen from the saturated ring (CC1C=C2C(=CCCC2)S1, with the
+// amine N=C1SC2=C(CCCC2)C1), a naphthoquinone's methyls give theirs to
+// its carbonyl and ring (C=C1CC(=O)C2=CC(=C)C=CC2=C1O), o-xylene's methyl
+// one to its ring. A bond the tautomer keeps aromatic stays aromatic:
+// 6-hydroxypurine and its keto form have no C=C beside the C=O that is not
+// in the imidazole, and o-dichlorobenzene has no hydrogen to move.
+TEST(MoleculeTautomerMatcherTest, SubstructureIsSoughtInTheTautomerTheChainsMake)
+{
+    struct Case
+    {
+        const char* query;
+        const char* target;
+        bool force_hydrogens;
+        bool match;
+    };
+    const Case cases[] = {
+        {"C1=CCCCC1", "Nc1sc2CCCCc2c1", false, true},
+        {"C1=CCCCC1", "Nc1sc2CCCCc2c1", true, true},
+        {"C1=CCCCC1", "Cc1sc2CCCCc2c1", false, true},
+        {"C1=CCCCC1", "CC1=CC2=C(C=C1)C(=O)C(=CC2=O)C", false, true},
+        {"C1=CCCCC1", "CC1=CC2=C(C=C1)C(=O)C(=CC2=O)C", true, true},
+        {"CC=CC", "Cc1ccccc1C", false, true},
+        {"CC=CC", "Clc1ccccc1Cl", false, false},
+        {"C=CC=O", "CN1C=NC2=C(O)N=CN=C12", false, false},
+        {"C=CC=O", "Cn1cnc2c1nc[nH]c2=O", false, false},
     };
     for (const Case& c : cases)
     {

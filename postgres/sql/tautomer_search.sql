@@ -163,5 +163,31 @@ SELECT q, o, b.* FROM unnest(ARRAY['C1CCCCC1', 'C1CCc2ccccc2C1', 'c1ccncc1', 'C1
   LATERAL both_ways(format('m @ (%L, %L)::sub', q, o)) b
   ORDER BY i, j;
 DROP TABLE t;
+
+-- A hydrogen may reach the query through an aromatic ring outside it: the
+-- pyrrole's NH gives its hydrogen to the phenol ring (its tautomer
+-- O=C1CC=CCC1=C1C=CC=N1 holds cyclohexene), or to the enol carbon that makes
+-- the thiazolone an aminothiazole, as the methyl of an o-tolyl does (whose
+-- ring, taking a hydrogen of that methyl, holds cyclohexene as well).
+-- Without the hydroxyl, or the thiazolone's NH, the hydrogens are not there.
+-- The thiophene of 2-amino-4,5,6,7-tetrahydrobenzothiophene gives up its
+-- aromaticity to a hydrogen of the amine (N=C1SC2=C(CCCC2)C1) or of the
+-- saturated ring: its tautomers hold cyclohexene. Row by row the searches
+-- that prove the first and the last, then both plans, TAU and TAU HYD, for
+-- rows stored by the build and by inserts.
+SELECT _exact_internal('O=C1CC=CCC1=C1C=CC=N1', 'Oc1ccccc1-c1ccc[nH]1', 'TAU') AS tautomer,
+       _sub_internal('C1=CCCCC1', 'O=C1CC=CCC1=C1C=CC=N1', '') AS holds_cyclohexene,
+       _exact_internal('N=C1SC2=C(CCCC2)C1', 'Nc1sc2CCCCc2c1', 'TAU') AS imine_tautomer,
+       _sub_internal('C1=CCCCC1', 'N=C1SC2=C(CCCC2)C1', '') AS imine_holds_cyclohexene;
+CREATE TABLE t (id int, m text);
+INSERT INTO t VALUES (1, 'Oc1ccccc1-c1ccc[nH]1'), (2, 'N=C1NC(=O)C(=Cc2cc[nH]c2C)S1');
+CREATE INDEX t_idx ON t USING vorzo (m);
+INSERT INTO t VALUES (3, 'N=C1NC(=O)C(=Cc2ccccc2C)S1'), (4, 'COc1ccccc1-c1ccc[nH]1'),
+                     (5, 'N=C1N(C)C(=O)C(=Cc2cc[nH]c2C)S1'), (6, 'Nc1sc2CCCCc2c1');
+SELECT q, o, b.* FROM unnest(ARRAY['C1=CCCCC1', 'Nc1nccs1', 'NC1=NC=CS1']) WITH ORDINALITY AS q(q, i)
+  CROSS JOIN unnest(ARRAY['TAU', 'TAU HYD']) WITH ORDINALITY AS o(o, j),
+  LATERAL both_ways(format('m @ (%L, %L)::sub', q, o)) b
+  ORDER BY i, j;
+DROP TABLE t;
 DROP SCHEMA tautomer_search CASCADE;
 DROP EXTENSION vorzo;

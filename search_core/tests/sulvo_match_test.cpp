@@ -450,7 +450,9 @@ TEST(SulvoMatch, TautomerAnswersHangOnNoSpelling)
 // bonds, whatever the spelling of the query: a saturated ring is not in a
 // trisubstituted benzene, a Kekule form of pyridine is not in a saturated
 // ring, and the imidazole of caffeine holds every spelling of
-// 4-methylimidazole, whose Kekule forms match its aromatic ring as such.
+// 4-methylimidazole, whose Kekule forms match its aromatic ring as such. A
+// hydrogen the target has may reach the query through an aromatic ring
+// outside it.
 TEST(SulvoMatch, TautomerSubstructureKeepsTheTargetsHydrogens)
 {
     MatchSession s;
@@ -468,6 +470,22 @@ TEST(SulvoMatch, TautomerSubstructureKeepsTheTargetsHydrogens)
         {{"c1ccncc1", "C1=CC=NC=C1"}, "TAU", "CC1CCNCC1C", 0},
         {{"C1CCNCC1"}, "TAU", "CC1CCNCC1C", 1},
         {{"Cc1c[nH]cn1", "CC1=CNC=N1", "Cc1cnc[nH]1", "CC1=CN=CN1"}, "TAU", "CN1C=NC2=C1C(=O)N(C)C(=O)N2C", 1},
+        // Chains through a pyrrole outside the query, on to its NH: the
+        // hydrogen goes to the phenol ring, or to the enol carbon that makes
+        // the thiazolone an aminothiazole (as the methyl of an o-tolyl does).
+        // Without the hydroxyl, or the thiazolone's NH, the hydrogens the
+        // query needs are not there.
+        {{"C1=CCCCC1"}, "TAU", "Oc1ccccc1-c1ccc[nH]1", 1},
+        {{"C1=CCCCC1"}, "TAU HYD", "Oc1ccccc1-c1ccc[nH]1", 1},
+        {{"C1=CCCCC1"}, "TAU", "COc1ccccc1-c1ccc[nH]1", 0},
+        {{"Nc1nccs1", "NC1=NC=CS1"}, "TAU", "N=C1NC(=O)C(=Cc2cc[nH]c2C)S1", 1},
+        {{"Nc1nccs1", "NC1=NC=CS1"}, "TAU HYD", "N=C1NC(=O)C(=Cc2cc[nH]c2C)S1", 1},
+        {{"Nc1nccs1", "NC1=NC=CS1"}, "TAU", "N=C1NC(=O)C(=Cc2ccccc2C)S1", 1},
+        {{"Nc1nccs1", "NC1=NC=CS1"}, "TAU", "N=C1N(C)C(=O)C(=Cc2cc[nH]c2C)S1", 0},
+        // The thiophene gives up its aromaticity to a hydrogen of the amine
+        // or of the saturated ring, whose tautomers hold cyclohexene.
+        {{"C1=CCCCC1"}, "TAU", "Nc1sc2CCCCc2c1", 1},
+        {{"C1=CCCCC1"}, "TAU HYD", "Nc1sc2CCCCc2c1", 1},
     };
     for (const auto& c : cases)
     {
