@@ -30,7 +30,8 @@ public:
         }
 
     private:
-        const PropertiesMap& _owner;
+        // The map walked; the position alone is compared and returned.
+        [[maybe_unused]] const PropertiesMap& _owner;
     };
 
     // The range of positions 0 .. count - 1, for range-style loops.

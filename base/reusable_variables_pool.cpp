@@ -2,6 +2,7 @@
 #include "base/reusable_variables_pool.h"
 
 #include <new>
+#include <thread>
 
 namespace tarvic
 {
@@ -35,6 +36,23 @@ namespace tarvic
 
         std::atomic<PoolChunk*> pool_chunks[POOL_CHUNKS];
 
+        // Walks of releaseVacantScratch run one at a time under this lock,
+        // so that one cell can say which pool the walk is inside. Built on
+        // first use and never destroyed.
+        OsLock& walkLock() noexcept
+        {
+            alignas(OsLock) static unsigned char storage[sizeof(OsLock)];
+            static OsLock* lock = ::new (static_cast<void*>(storage)) OsLock();
+            return *lock;
+        }
+
+        // The pool the walk is inside, or null. The walk writes it before it
+        // reads the pool's slot again, and a pool that ends empties its slot
+        // before it reads this cell, all sequentially consistent: either the
+        // walk finds the slot empty, or the ending pool sees the walk inside
+        // and waits for it to move on.
+        std::atomic<_ReusableVariablesPoolBase*> walk_inside(nullptr);
+
         std::atomic<_ReusableVariablesPoolBase*>* poolSlot(int id, bool make) noexcept
         {
             if (id < 0 || id >= POOLS_PER_CHUNK * POOL_CHUNKS)
@@ -56,20 +74,30 @@ namespace tarvic
     } // namespace
 
     _ReusableVariablesPoolBase::_ReusableVariablesPoolBase(TakeBack take_back, const Renewal* renewal)
-        : _take_back(take_back), _renewal(renewal), _id(next_pool_id.fetch_add(1))
+        : _take_back(take_back), _renewal(renewal), _is_valid(false), _id(next_pool_id.fetch_add(1))
+    {
+    }
+
+    void _ReusableVariablesPoolBase::_list() noexcept
     {
         _is_valid.store(true, std::memory_order_release);
+        // Release ordering: a walk that reads the slot sees whole members.
         std::atomic<_ReusableVariablesPoolBase*>* slot = poolSlot(_id, true);
         if (slot != nullptr)
             slot->store(this, std::memory_order_release);
     }
 
-    _ReusableVariablesPoolBase::~_ReusableVariablesPoolBase()
+    void _ReusableVariablesPoolBase::_unlist() noexcept
     {
-        std::atomic<_ReusableVariablesPoolBase*>* slot = poolSlot(_id, false);
-        if (slot != nullptr)
-            slot->store(nullptr, std::memory_order_release);
         _is_valid.store(false, std::memory_order_release);
+        std::atomic<_ReusableVariablesPoolBase*>* slot = poolSlot(_id, false);
+        if (slot == nullptr)
+            return;
+        slot->store(nullptr, std::memory_order_seq_cst);
+        // Pools end at process exit (or in tests), never inside a walk's
+        // own thread; the wait is at most one renewal of this pool.
+        while (walk_inside.load(std::memory_order_seq_cst) == this)
+            std::this_thread::yield();
     }
 
     void _ReusableVariablesPoolBase::_renewVacant() noexcept
@@ -86,17 +114,24 @@ namespace tarvic
         }
     }
 
-    // Pools are static objects that end only when the process does, or in
-    // tests, one thread's own: none ends during the walk.
+    // A pool that ends meanwhile waits while the walk is inside it
+    // (_unlist). The walk holds no pool's lock while it makes or ends an
+    // object, so a constructor or destructor that borrows or gives back
+    // scratch, or builds a new pool, runs as anywhere else.
     void releaseVacantScratch() noexcept
     {
+        OsLocker walking(walkLock());
         int count = next_pool_id.load(std::memory_order_acquire);
         for (int id = 0; id < count; id++)
         {
             std::atomic<_ReusableVariablesPoolBase*>* slot = poolSlot(id, false);
-            _ReusableVariablesPoolBase* pool = slot != nullptr ? slot->load(std::memory_order_acquire) : nullptr;
-            if (pool != nullptr && pool->isValid())
+            _ReusableVariablesPoolBase* pool = slot != nullptr ? slot->load(std::memory_order_seq_cst) : nullptr;
+            if (pool == nullptr)
+                continue;
+            walk_inside.store(pool, std::memory_order_seq_cst);
+            if (slot->load(std::memory_order_seq_cst) == pool && pool->isValid())
                 pool->_renewVacant();
+            walk_inside.store(nullptr, std::memory_order_seq_cst);
         }
     }
 

@@ -43,10 +43,10 @@ namespace tarvic
             void* (*exchange)(_ReusableVariablesPoolBase* pool, int position, void* object) noexcept;
         };
 
-        // A pool is listed for releaseVacantScratch from its construction
-        // to its destruction.
+        // The pool is not valid and not listed for releaseVacantScratch
+        // until the derived pool calls _list, once its members exist.
         _ReusableVariablesPoolBase(TakeBack take_back, const Renewal* renewal);
-        ~_ReusableVariablesPoolBase();
+        ~_ReusableVariablesPoolBase() = default;
 
         _ReusableVariablesPoolBase(const _ReusableVariablesPoolBase&) = delete;
         _ReusableVariablesPoolBase& operator=(const _ReusableVariablesPoolBase&) = delete;
@@ -70,6 +70,17 @@ namespace tarvic
         const Renewal* _renewal;
 
     protected:
+        // The last step of the derived pool's construction: valid from now
+        // on, and seen by releaseVacantScratch, whose walk reads the derived
+        // members.
+        void _list() noexcept;
+
+        // The first step of the derived pool's destruction, while every
+        // member is still whole: invalid from now on, off the list, and
+        // returns only once the walk of releaseVacantScratch is not inside
+        // the pool.
+        void _unlist() noexcept;
+
         // The calling thread's cache of this pool's vacant objects, or null
         // outside a ScratchCacheScope (or when no room can be made for it).
         Array<Entry>* _threadCache() noexcept;
@@ -115,13 +126,14 @@ namespace tarvic
     public:
         _ReusableVariablesPool() : _ReusableVariablesPoolBase(_takeBackEntries, &_renewal)
         {
+            _list();
         }
 
-        // Members go in reverse order after the flag is cleared: the vacant
-        // stack, the objects (lent ones too), then the lock.
+        // Members go in reverse order once the pool is off the list: the
+        // vacant stack, the objects (lent ones too), then the lock.
         ~_ReusableVariablesPool()
         {
-            _is_valid.store(false, std::memory_order_release);
+            _unlist();
         }
 
         T& getVacant(int& index)

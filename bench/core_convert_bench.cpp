@@ -2,7 +2,10 @@
 // molecule and reaction conversion and check call (every call reads its
 // input anew through format detection, as the SQL functions do), lines per
 // second of the SMILES-file reader over a plain and a gzip file with the id
-// of each line, and names per second. Usage: core_convert_bench [smiles-file]
+// of each line, names per second, and canonical SMILES calls per second that
+// each open and release a session of their own, as the SQL functions do: of
+// the molecules, and of a large structure whose release gives back the
+// pools' vacant scratch. Usage: core_convert_bench [smiles-file]
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "base/array.h"
+#include "base/large_blocks.h"
 #include "bench/sample_smiles.h"
 #include "io/gzip_output.h"
 #include "io/output.h"
@@ -176,6 +180,49 @@ void benchImport(const std::vector<std::string>& smiles)
          [](const std::string& s) { return vorzoGetNameCore(s.data(), (int)s.size()) != nullptr; });
 }
 
+// A session of its own per call: set up as the SQL layer does, released
+// after the conversion. A call whose arrays took a large block ends in the
+// release of the pools' vacant scratch; the line says how many calls did.
+bool sessionCall(const std::string& s)
+{
+    vorzo_session_id id = vorzoAllocateSessionID();
+    vorzoSetSessionID(id);
+    vorzoSetContext(0);
+    configure();
+    bool ok = sulvoSMILES(s.data(), (int)s.size(), 1) != nullptr;
+    vorzoReleaseSessionID(id);
+    return ok;
+}
+
+// Calls of each input, round after round, for at least two seconds: the
+// time of one call, and the large blocks taken per call.
+void sessionRate(const char* name, const std::vector<std::string>& inputs)
+{
+    uint64_t blocks = tarvic::largeBlockCount();
+    long long calls = 0, failed = 0;
+    auto start = Clock::now();
+    double elapsed = 0;
+    do
+    {
+        for (const std::string& input : inputs)
+            failed += sessionCall(input) ? 0 : 1;
+        calls += (long long)inputs.size();
+        elapsed = secondsSince(start);
+    } while (elapsed < 2.0);
+    printf("%-26s %10.4f ms per call  (%lld calls, %lld failed, %.2f large blocks per call)\n", name,
+           elapsed * 1000 / calls, calls, failed, (double)(tarvic::largeBlockCount() - blocks) / calls);
+}
+
+void benchSessions(const std::vector<std::string>& smiles)
+{
+    // A chain of 1,000 benzene rings, each bonded to the next (6,000 atoms).
+    std::string chain;
+    for (int i = 0; i < 1000; i++)
+        chain += "c1ccc(cc1)";
+    sessionRate("session per call", smiles);
+    sessionRate("large, session per call", {chain});
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -195,5 +242,6 @@ int main(int argc, char** argv)
     benchImport(smiles);
 
     vorzoReleaseSessionID(id);
+    benchSessions(smiles);
     return 0;
 }

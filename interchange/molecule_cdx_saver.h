@@ -24,7 +24,8 @@ public:
     void saveMolecule(Molecule& mol);
 
 private:
-    Output& _output;
+    // The output it was made for; writing is not implemented.
+    [[maybe_unused]] Output& _output;
 };
 
 } // namespace tarvic

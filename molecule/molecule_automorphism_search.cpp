@@ -835,7 +835,7 @@ namespace
     class BridgeFlow
     {
     public:
-        BridgeFlow(BaseMolecule& mol, const Array<int>& ring_bond) : _mol(mol), _ring_bond(ring_bond)
+        BridgeFlow(BaseMolecule& mol, const Array<int>& ring_bond)
         {
             int nodes = 2 * mol.vertexEnd();
             _first.clear_resize(nodes);
@@ -922,8 +922,6 @@ namespace
             return true;
         }
 
-        BaseMolecule& _mol;
-        const Array<int>& _ring_bond;
         Array<int> _first;
         Array<Arc> _arcs;
         Array<int> _parent_arc;

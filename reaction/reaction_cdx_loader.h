@@ -32,7 +32,8 @@ public:
     bool ignore_bad_valence;
 
 private:
-    Scanner& _scanner;
+    // The input it was made for; reading is not implemented.
+    [[maybe_unused]] Scanner& _scanner;
 };
 
 } // namespace tarvic

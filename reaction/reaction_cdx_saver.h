@@ -25,7 +25,8 @@ public:
     void saveReaction(Reaction& rxn);
 
 private:
-    Output& _output;
+    // The output it was made for; writing is not implemented.
+    [[maybe_unused]] Output& _output;
 };
 
 } // namespace tarvic

@@ -4,13 +4,13 @@
 # from its seed inputs, all at once. Fails if any program reports a crash, a
 # sanitizer finding, a leak or an input that runs longer than 30 s (or breaks
 # the limits a program brings). The inputs that fail are kept in
-# build-fuzz/artifacts/.
+# build-fuzz/artifacts/. Extra arguments go to cmake's configure step.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
 seconds=${FUZZ_SECONDS:-60}
 
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORZO_FUZZ=ON >/dev/null
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORZO_FUZZ=ON "$@" >/dev/null
 if ! cmake --build "$build" -j"$(nproc)" >"$build/build.log" 2>&1; then
   tail -n 80 "$build/build.log"
   exit 1

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs every test: the unit tests, the
 # SQL tests against a real PostgreSQL 15 server, the server and shard tests
-# in throw-away clusters, and the unit tests again under the address and
-# undefined-behaviour sanitizers, then the fuzz programs for a bounded time
-# each.
+# in throw-away clusters, the unit tests again under the address and
+# undefined-behaviour sanitizers, those of base/ under the thread sanitizer,
+# then the fuzz programs for a bounded time each. Every build it makes treats
+# a warning of the project's code as an error (VORZO_WERROR).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -14,7 +15,7 @@ echo "== layering check"
 bash scripts/check_layering.sh
 
 echo "== build"
-BUILD_DIR=$root/build bash scripts/build.sh
+BUILD_DIR=$root/build bash scripts/build.sh -DVORZO_WERROR=ON
 echo "== unit tests"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 
@@ -36,9 +37,16 @@ fi
 rm -f "$demo_log"
 
 echo "== unit tests under sanitizers"
-BUILD_DIR=$root/build-sanitize bash scripts/build.sh -DSANITIZE=address,undefined
+BUILD_DIR=$root/build-sanitize bash scripts/build.sh -DSANITIZE=address,undefined -DVORZO_WERROR=ON
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j"$(nproc)"
 
+# Only base/ and its tests: the locks, pools, sessions and thread pool that
+# every thread shares. A report fails the run (the sanitizer's exit code).
+echo "== base unit tests under the thread sanitizer"
+cmake -S "$root" -B "$root/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=thread -DVORZO_WERROR=ON >/dev/null
+cmake --build "$root/build-tsan" -j"$(nproc)" --target tarvic_base_tests
+"$root/build-tsan/base/tarvic_base_tests" --gtest_brief=1
+
 echo "== fuzz programs"
-bash scripts/fuzz.sh
+bash scripts/fuzz.sh -DVORZO_WERROR=ON

@@ -47,7 +47,7 @@ public:
 private:
     static KolvoContext* _get(int id);
 
-    VorzoContext* _context;
+    [[maybe_unused]] VorzoContext* _context;
     // The settings context's id, kept so that the registry never reads
     // through _context.
     int _id;

@@ -5,6 +5,7 @@
 #include <new>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -291,4 +292,85 @@ TEST(ThreadSafeStaticPool, BuiltOnFirstBorrowAndDestroyedWithTheHolder)
     EXPECT_TRUE(pool->isValid());
     holder->~Holder();
     EXPECT_FALSE(pool->isValid());
+}
+
+namespace
+{
+    // Every instance is a POOLED_LOCAL site of its own, so each pool is built
+    // on its first borrow. It reports whether the object came with storage
+    // kept from an earlier borrower, and leaves some behind.
+    template <int Site> bool borrowAtSite()
+    {
+        POOLED_LOCAL(IntArray, buf);
+        bool kept = buf.ptr() != nullptr;
+        EXPECT_EQ(0, buf.size());
+        buf.push(Site);
+        return kept;
+    }
+
+    const int RELEASE_SITES = 500;
+
+    template <int... Sites> std::vector<bool (*)()> siteTable(std::integer_sequence<int, Sites...>)
+    {
+        return {&borrowAtSite<Sites>...};
+    }
+} // namespace
+
+// The walk of releaseVacantScratch meets pools that other threads are still
+// building on their first borrow: it must see a pool only once it is whole
+// (under ThreadSanitizer, a pool listed too early is a race on its lock and
+// its vacant stack), and it still reaches every pool.
+TEST(ReleaseVacantScratch, WalksBesideThreadsBuildingNewPools)
+{
+    const std::vector<bool (*)()> sites = siteTable(std::make_integer_sequence<int, RELEASE_SITES>());
+    std::atomic<int> borrowing{2};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; t++)
+        threads.emplace_back([&] {
+            while (borrowing.load() > 0)
+                releaseVacantScratch();
+        });
+    // One borrower goes up the sites, the other down, so that each builds
+    // half of the pools and finds the other half built.
+    for (int t = 0; t < 2; t++)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < RELEASE_SITES; i++)
+                sites[t == 0 ? i : RELEASE_SITES - 1 - i]();
+            borrowing--;
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+
+    // Once more with nothing lent: every site's object comes back new.
+    releaseVacantScratch();
+    for (int i = 0; i < RELEASE_SITES; i++)
+        EXPECT_FALSE(sites[i]()) << "site " << i;
+}
+
+// A pool that ends while walks run leaves the list before any member goes:
+// no walk locks or reads a pool whose lock or stacks are gone (under
+// ThreadSanitizer or AddressSanitizer, a use after free).
+TEST(ReleaseVacantScratch, WalksBesideThreadsEndingPools)
+{
+    std::atomic<int> ending{2};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 2; t++)
+        threads.emplace_back([&] {
+            while (ending.load() > 0)
+                releaseVacantScratch();
+        });
+    for (int t = 0; t < 2; t++)
+        threads.emplace_back([&] {
+            for (int round = 0; round < 1000; round++)
+            {
+                _ReusableVariablesPool<IntArray>* pool = new _ReusableVariablesPool<IntArray>();
+                int index;
+                pool->getVacant(index).push(round);
+                pool->release(index);
+                delete pool;
+            }
+            ending--;
+        });
+    for (std::thread& thread : threads)
+        thread.join();
 }

@@ -406,19 +406,22 @@ TEST(CycleBasisTest, SmallestSetInEveryAtomOrder)
         Structure structure;
         std::vector<std::pair<int, int>> sizes; // ring size, count
     };
+    // The structures written out are whole Structure temporaries: built in
+    // place inside the table, gcc -O3 takes them for possibly uninitialized
+    // where the table ends.
     const Case cases[] = {
         {"cubane", prism(4), {{4, 5}}},
         {"pentaprismane", prism(5), {{4, 5}, {5, 1}}},
         {"heptaprismane", prism(7), {{4, 7}, {7, 1}}},
         {"cuneane",
-         {8, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {4, 0}, {6, 0}, {7, 1}, {7, 2}, {5, 3}}},
+         Structure{8, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {4, 0}, {6, 0}, {7, 1}, {7, 2}, {5, 3}}},
          {{3, 2}, {4, 2}, {5, 1}}},
         {"adamantane",
-         {10, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}, {7, 9}, {5, 0}, {8, 1}, {9, 3}}},
+         Structure{10, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}, {7, 9}, {5, 0}, {8, 1}, {9, 3}}},
          {{6, 3}}},
         {"diamantane",
-         {14, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}, {8, 9}, {8, 10}, {10, 11}, {11, 12},
-               {12, 13}, {5, 0}, {13, 1}, {11, 3}, {9, 4}, {12, 6}}},
+         Structure{14, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}, {8, 9}, {8, 10}, {10, 11},
+                        {11, 12}, {12, 13}, {5, 0}, {13, 1}, {11, 3}, {9, 4}, {12, 6}}},
          {{6, 5}}},
         {"dodecahedrane", dodecahedrane(), {{5, 11}}},
         {"C60", fullerene(), {{5, 12}, {6, 19}}},

@@ -119,7 +119,7 @@ void loadSmarts(const char* smarts, QueryMolecule& mol)
 
 void loadMolfile(const char* name, Molecule& mol)
 {
-    FileScanner scanner((std::string(INTERCHANGE_TEST_DATA) + "/" + name).c_str());
+    FileScanner scanner("%s/%s", INTERCHANGE_TEST_DATA, name);
     MolfileLoader loader(scanner);
     loader.loadMolecule(mol);
 }

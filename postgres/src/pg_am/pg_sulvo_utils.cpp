@@ -191,7 +191,7 @@ Datum getmass(PG_FUNCTION_ARGS)
 // failure rule never applies: SQL NULL means a sound molecule.
 Datum checkmolecule(PG_FUNCTION_ARGS)
 {
-    return runConversion(fcinfo, "checkmolecule", [fcinfo](ConversionCall& call) {
+    return runConversion(fcinfo, "checkmolecule", [](ConversionCall& call) {
         return call.checkResult(sulvoCheckMolecule(call.structure(), call.length()));
     });
 }

@@ -405,7 +405,7 @@ void VorzoPgBuffer::formEmptyIndexTuple(int length)
     formIndexTuple(zeros.ptr(), length);
 }
 
-VorzoPgWalRecord::VorzoPgWalRecord(void* index) : _index(index), _state(nullptr), _count(0), _done(false), _logged(true)
+VorzoPgWalRecord::VorzoPgWalRecord(void* index) : _index(index), _state(nullptr), _count(0), _done(false)
 {
 }
 

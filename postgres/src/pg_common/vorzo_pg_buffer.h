@@ -141,5 +141,4 @@ private:
     void* _state;
     int _count;
     bool _done;
-    bool _logged;
 };
