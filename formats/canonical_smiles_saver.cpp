@@ -25,6 +25,17 @@ const int BOND_DOUBLE = 2;
 const int BOND_AROMATIC = 4;
 const int TOPOLOGY_RING = 1;
 
+// The times the atom is listed as an attachment point.
+int attachmentListings(const Molecule& mol, int atom)
+{
+    int count = 0;
+    for (int order = 1; order <= mol.attachmentPointCount(); order++)
+        for (int i = 0, listed; (listed = mol.getAttachmentPoint(order, i)) >= 0; i++)
+            if (listed == atom)
+                count++;
+    return count;
+}
+
 // Whether the reader takes the aromatic atom back as it stands in the
 // molecule: written with its aromatic bonds and (as every aromatic atom but
 // a plain "c" or "o" is) with its hydrogens in brackets, the element's rule
@@ -57,13 +68,18 @@ bool readsBackAromatic(Molecule& mol, int atom)
         else if (order > 0)
             conn += order;
     }
-    // A neutral carbon reaches four in a form; below three it is short.
-    bool short_of_bonds = number == ELEMENT_CARBON && charge == 0
-                              ? conn < 3
-                              : Molecule::aromaticAtomRadical(number, charge, aromatic_bonds, conn, hyd) > 0;
+    // A neutral carbon reaches four in a form; below three it is short. An
+    // attachment point holds one of its places as a bond does (a plain "c"
+    // takes its hydrogens from its written neighbours, the attachment's
+    // ring-closure number among them).
+    bool plain_carbon = number == ELEMENT_CARBON && charge == 0;
+    if (plain_carbon)
+        conn += attachmentListings(mol, atom);
+    bool short_of_bonds =
+        plain_carbon ? conn < 3 : Molecule::aromaticAtomRadical(number, charge, aromatic_bonds, conn, hyd) > 0;
     if (short_of_bonds && mol.getAtomRadical_NoThrow(atom, 0) == 0)
         throw CanonicalSmilesSaver::Error("aromatic atom #%d has no radical, but its text would read back with one", atom);
-    if (number == ELEMENT_CARBON && charge == 0 && conn <= 3)
+    if (plain_carbon && conn <= 3)
         return true;
     if (Element::calcValenceOfAromaticAtom(number, charge, aromatic_bonds, conn) < 0)
         return false;

@@ -330,6 +330,8 @@ std::string formulaOf(Molecule& mol)
     for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
     {
         counts[mol.getAtomNumber(i)]++;
+        if (mol.isPseudoAtom(i) || mol.isRSite(i))
+            continue;
         counts[1] += mol.getImplicitH(i);
         radical_electrons += Element::radicalElectrons(mol.getAtomRadical(i));
     }
@@ -393,6 +395,34 @@ TEST(CanonicalSmilesSaver, AromaticTextReadsBackToTheSameMolecule)
         load(first, back);
         EXPECT_NO_THROW(Molecule::checkForConsistency(back));
         back.aromatize(AromaticityOptions(AromaticityOptions::PLAIN));
+        EXPECT_EQ(formulaOf(mol), formulaOf(back));
+        EXPECT_EQ(first, canonical(back));
+    }
+}
+
+// Attachment points are written as ring closures to ".[*:n]" atoms that
+// the reader removes again: the text reads back with the same hydrogens on
+// the atoms that carry them, a fixed point.
+TEST(CanonicalSmilesSaver, AttachmentPointsReadBackWithTheirHydrogens)
+{
+    const char* texts[] = {
+        "[*:1]SC |$_AP1;;\016$|",
+        "*SC |$_AP1;;X$|",
+        "*[NH]C |$_AP1;;$|",
+        "C[N+]([*:1])(C)C |$;;_AP1;;$|",
+        "*c1ccccc1 |$_AP1;;;;;;$|",
+        "CC(*)* |$;;_AP1;_AP2$|",
+    };
+    for (const char* text : texts)
+    {
+        SCOPED_TRACE(text);
+        Molecule mol;
+        load(text, mol);
+        std::string first = canonical(mol);
+        SCOPED_TRACE(first);
+        Molecule back;
+        load(first, back);
+        EXPECT_NO_THROW(Molecule::checkForConsistency(back));
         EXPECT_EQ(formulaOf(mol), formulaOf(back));
         EXPECT_EQ(first, canonical(back));
     }
