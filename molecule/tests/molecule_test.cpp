@@ -163,6 +163,34 @@ TEST(MoleculeValence, TotalHydrogensCountHydrogenNeighbours)
     EXPECT_EQ(2 + 0 + 1 + 1, mol.totalHydrogensCount());
 }
 
+// Only a plain hydrogen atom on a single bond folds into its neighbour's
+// count: a hydride or a doubly bonded hydrogen would lose its charge or its
+// bond there.
+TEST(MoleculeValence, OnlyPlainSinglyBondedHydrogensCanBeImplicit)
+{
+    struct Case
+    {
+        const char* name;
+        int charge;
+        int order;
+        bool convertable;
+    };
+    const Case cases[] = {
+        {"plain", 0, 1, true},
+        {"hydride", -1, 1, false},
+        {"proton", 1, 1, false},
+        {"double bond", 0, 2, false},
+        {"aromatic bond", 0, 4, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Molecule mol;
+        buildMolecule(mol, {atom("C"), atom("H").charged(c.charge)}, {{0, 1, c.order}});
+        EXPECT_EQ(c.convertable, mol.convertableToImplicitHydrogen(1));
+    }
+}
+
 TEST(MoleculeValence, HydrogensAtAnotherConnectivityAreNotCached)
 {
     Molecule mol;
