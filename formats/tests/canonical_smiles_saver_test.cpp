@@ -428,6 +428,74 @@ TEST(CanonicalSmilesSaver, AttachmentPointsReadBackWithTheirHydrogens)
     }
 }
 
+// The molecule as the search core prepares a structure for its canonical
+// text: written aromatic bonds without a reading refused, the model deciding
+// the rings.
+void prepareAsTheCore(Molecule& mol)
+{
+    CanonicalSmilesSaver::refuseUnreadableAromaticBonds(mol);
+    MoleculeAromatizer::aromatizeBondsFromKekule(mol, AromaticityOptions(AromaticityOptions::PLAIN));
+}
+
+// Prepared as the core prepares them, these structures give a text that,
+// read back and prepared again, has the same formula and the same text:
+// groups written Kekule beside other components (their form follows the
+// canonical order of the whole molecule), rings with atoms whose text is
+// read back before it is trusted, hydrides and doubly bonded hydrogens kept
+// as atoms.
+TEST(CanonicalSmilesSaver, PreparedTextReadsBackToTheSameText)
+{
+    const char* texts[] = {
+        "OC(=O)C1=CC=CC=C1.OC2=C3N=CC=bC3=CC=C2",
+        "OC(=O)C1=[Si]C=CC=C1.OC2=[Sn]3N=CC=CC3=CC=I2",
+        "C1=CC=C[Te]1",
+        "C1=CC=CN=[S]1",
+        "NNC(=O)C(=[H-])N",
+        "CC(C)C(C)(C)C(C)=[H]",
+    };
+    for (const char* text : texts)
+    {
+        SCOPED_TRACE(text);
+        Molecule mol;
+        load(text, mol);
+        prepareAsTheCore(mol);
+        std::string first = canonical(mol);
+        SCOPED_TRACE(first);
+        Molecule back;
+        load(first, back);
+        prepareAsTheCore(back);
+        EXPECT_EQ(formulaOf(mol), formulaOf(back));
+        EXPECT_EQ(first, canonical(back));
+    }
+}
+
+// Structures whose every text reads back, prepared, as another structure or
+// another text are refused: an aromatic atom with a valence its aromatic
+// text does not carry, a group written Kekule whose form moves a double
+// bond or turns an aromatic bond outside the rings, aromatic carbons of four
+// bonds, and a ring the model could not settle before the writer gave a
+// carbon the count a reader gives it.
+TEST(CanonicalSmilesSaver, StructuresWithoutATextThatReadsBackAreRefused)
+{
+    const char* texts[] = {
+        "CC[CH](I)[n]1=CC=C(OC)C=[Se]1",
+        "CCOC(=[Se])C1=CC=CC=[O]1",
+        "OC1=C2C=C[o+](=CC2=NC=[SiH]1[N+](*)=O)Cl",
+        "CO:C1=CC=C([P+]=C1)C(=O)C2=CC=CC=C2",
+        "c1ccc2c(=1c1ccc2c(=1CcC)C=C2CcC)C=C2",
+        "C1C(O):2cC(O)C1C(O):2cC(O):2cc2nnnnnnn:2cc2nnnnnnnn",
+    };
+    for (const char* text : texts)
+    {
+        SCOPED_TRACE(text);
+        Molecule mol;
+        load(text, mol);
+        prepareAsTheCore(mol);
+        std::string problem = errorOf([&] { canonical(mol); });
+        EXPECT_NE(std::string::npos, problem.find("no text of the structure reads back as itself")) << problem;
+    }
+}
+
 // An aromatic atom whose valence the molecule itself does not find has no
 // text that reads back as it: the writer refuses it with the error of the
 // structure check, also where the search core's refusal before its
