@@ -69,11 +69,17 @@ bool readsBackAromatic(Molecule& mol, int atom, bool& doubtful)
     const Vertex& vertex = mol.getVertex(atom);
     for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
     {
-        int order = mol.getBondOrder(vertex.neiEdge(i));
+        int bond = vertex.neiEdge(i);
+        int order = mol.getBondOrder(bond);
         if (order == BOND_AROMATIC)
         {
             aromatic_bonds++;
             conn++;
+            // The model keeps an aromatic bond outside the rings as it was
+            // written, and the rings beside it as they were written too:
+            // what it makes of the text's spelling only reading it tells.
+            if (mol.getBondTopology(bond) != TOPOLOGY_RING)
+                doubtful = true;
         }
         else if (order > 0)
             conn += order;

@@ -576,8 +576,10 @@ bool Molecule::convertableToImplicitHydrogen(int idx)
     if (atom.charge != 0 || _bondOrders[vertex.neiEdge(vertex.neiBegin())] != 1)
         return false;
 
+    // Nor is a hydrogen of a hydrogen, deuterium included: [2H][H] is no
+    // deuterium with a hydrogen of its own.
     int nei = vertex.neiVertex(vertex.neiBegin());
-    if (_atoms[nei].number == 1 && _atoms[nei].isotope == 0)
+    if (_atoms[nei].number == 1)
         return false;
     if (stereocenters.getType(nei) > 0 && getVertex(nei).degree() == 3)
         return false;

@@ -441,8 +441,7 @@ void prepareAsTheCore(Molecule& mol)
 // read back and prepared again, has the same formula and the same text:
 // groups written Kekule beside other components (their form follows the
 // canonical order of the whole molecule), rings with atoms whose text is
-// read back before it is trusted, hydrides and doubly bonded hydrogens kept
-// as atoms.
+// read back before it is trusted, an aromatic bond outside the rings.
 TEST(CanonicalSmilesSaver, PreparedTextReadsBackToTheSameText)
 {
     const char* texts[] = {
@@ -450,8 +449,7 @@ TEST(CanonicalSmilesSaver, PreparedTextReadsBackToTheSameText)
         "OC(=O)C1=[Si]C=CC=C1.OC2=[Sn]3N=CC=CC3=CC=I2",
         "C1=CC=C[Te]1",
         "C1=CC=CN=[S]1",
-        "NNC(=O)C(=[H-])N",
-        "CC(C)C(C)(C)C(C)=[H]",
+        "CO:c1ccccc1",
     };
     for (const char* text : texts)
     {
@@ -473,8 +471,9 @@ TEST(CanonicalSmilesSaver, PreparedTextReadsBackToTheSameText)
 // another text are refused: an aromatic atom with a valence its aromatic
 // text does not carry, a group written Kekule whose form moves a double
 // bond or turns an aromatic bond outside the rings, aromatic carbons of four
-// bonds, and a ring the model could not settle before the writer gave a
-// carbon the count a reader gives it.
+// bonds, a ring the model could not settle before the writer gave a carbon
+// the count a reader gives it, and rings beside an aromatic bond outside
+// them that the model settles otherwise in the text's spelling.
 TEST(CanonicalSmilesSaver, StructuresWithoutATextThatReadsBackAreRefused)
 {
     const char* texts[] = {
@@ -484,6 +483,7 @@ TEST(CanonicalSmilesSaver, StructuresWithoutATextThatReadsBackAreRefused)
         "CO:C1=CC=C([P+]=C1)C(=O)C2=CC=CC=C2",
         "c1ccc2c(=1c1ccc2c(=1CcC)C=C2CcC)C=C2",
         "C1C(O):2cC(O)C1C(O):2cC(O):2cc2nnnnnnn:2cc2nnnnnnnn",
+        "N:c1=NC(=C2N:CNC2=N1)N",
     };
     for (const char* text : texts)
     {
@@ -493,6 +493,29 @@ TEST(CanonicalSmilesSaver, StructuresWithoutATextThatReadsBackAreRefused)
         prepareAsTheCore(mol);
         std::string problem = errorOf([&] { canonical(mol); });
         EXPECT_NE(std::string::npos, problem.find("no text of the structure reads back as itself")) << problem;
+    }
+}
+
+// A hydrogen atom that is no plain hydrogen of its neighbour (a hydride, one
+// on a double bond, one bonded to a deuterium) is written as an atom.
+TEST(CanonicalSmilesSaver, HydrogenAtomsThatAreNoImplicitHydrogensStay)
+{
+    struct Case
+    {
+        const char* text;
+        const char* canonical;
+    };
+    const Case cases[] = {
+        {"NNC(=O)C(=[H-])N", "[H-]=C(N)C(=O)NN"},
+        {"CC(C)C(C)(C)C(C)=[H]", "[H]=C(C)C(C)(C)C(C)C"},
+        {"[H][2H](N)CO", "[H][2H](N)CO"},
+        {"[H]C([H])O", "CO"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.canonical, canonicalOf(c.text));
+        EXPECT_EQ(c.canonical, canonicalOf(c.canonical));
     }
 }
 
