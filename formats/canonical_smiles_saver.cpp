@@ -346,7 +346,9 @@ void CanonicalSmilesSaver::_refuseTextReadBackOtherwise(Molecule& mol, const Arr
     probe.write_extended_block = write_extended_block;
     probe.detach_rsites = detach_rsites;
     probe.rsite_as_map_number = rsite_as_map_number;
-    probe.write_atom_mapping = write_atom_mapping;
+    // A molecule read from a text keeps no mapping numbers: the texts
+    // compared carry none.
+    probe.write_atom_mapping = false;
     probe.tolerate_unsure_hcount = tolerate_unsure_hcount;
     probe.saveMolecule(mol);
 
@@ -370,7 +372,6 @@ void CanonicalSmilesSaver::_refuseTextReadBackOtherwise(Molecule& mol, const Arr
             saver.write_extended_block = write_extended_block;
             saver.detach_rsites = detach_rsites;
             saver.rsite_as_map_number = rsite_as_map_number;
-            saver.write_atom_mapping = write_atom_mapping;
             saver.tolerate_unsure_hcount = tolerate_unsure_hcount;
             saver.find_invalid_stereo = find_invalid_stereo;
             saver.saveMolecule(back);

@@ -251,6 +251,22 @@ TEST(CanonicalSmilesSaver, MappingNumbersRenumberAcrossSaves)
     buf.clear();
     saver.saveMolecule(mol);
     EXPECT_EQ(first == 0 ? "[CH3:2][OH:3]" : "[OH:2][CH3:3]", std::string(buf.ptr(), buf.size()));
+
+    // A text that is read back before it is trusted (a tellurophene drawn
+    // Kekule and aromatized) carries the numbers this writer gave: 9 keeps
+    // 3, 11 takes 4.
+    Molecule ring;
+    load("C1=CC=C[Te]1", ring);
+    CanonicalSmilesSaver::refuseUnreadableAromaticBonds(ring);
+    MoleculeAromatizer::aromatizeBondsFromKekule(ring, AromaticityOptions(AromaticityOptions::PLAIN));
+    ring.aam_numbers.expandFill(ring.vertexEnd(), 0);
+    ring.aam_numbers[4] = 9;
+    ring.aam_numbers[0] = 11;
+    buf.clear();
+    saver.saveMolecule(ring);
+    text.assign(buf.ptr(), buf.size());
+    EXPECT_NE(std::string::npos, text.find("[Te:3]")) << text;
+    EXPECT_NE(std::string::npos, text.find(":4]")) << text;
 }
 
 TEST(CanonicalSmilesSaver, EmptyAndPolymer)
