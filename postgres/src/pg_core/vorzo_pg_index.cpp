@@ -385,7 +385,6 @@ void VorzoPgIndex::readConfigParameters(VorzoPgConfig& config)
     int length = 0;
     const char* data = page.getIndexData(length);
     config.deserialize(data, length);
-    config.fillStoredDefaults();
 }
 
 void VorzoPgIndex::checkRecordForm(VorzoPgConfig& config)
