@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Sets two builds of bench/row_functions_bench side by side: each round runs
-every call once with each build, the two builds alternating (and taking
-turns at going first), and the medians of the processor time per row are
-printed per call and row class with their ratio new/old, between the
-machine's load before and after.
+every call once with each build (each row three times, the bench's
+default), the two builds alternating and taking turns at going first, and
+the medians of the processor time per row are printed per call and row
+class with their ratio new/old, between the machine's load before and
+after.
 
   row_functions_compare.py OLD_BENCH NEW_BENCH SMILES_FILE [ROUNDS [CALL...]]
 
@@ -19,12 +20,13 @@ CALLS = ["arom", "sub", "smarts", "exact", "sim", "cansmiles", "fingerprint"]
 
 
 def run(bench, path, call):
-    """{(call, class): microseconds per row} of one run."""
-    out = subprocess.run([bench, path, call, "1"], check=True, capture_output=True, text=True).stdout
+    """{(call, class): microseconds per row} of one run, classes with rows."""
+    out = subprocess.run([bench, path, call], check=True, capture_output=True, text=True).stdout
     figures = {}
     for line in out.splitlines():
-        name, row_class, _, us = line.split()
-        figures[(name, row_class)] = float(us)
+        name, row_class, rows, us = line.split()
+        if int(rows) > 0:
+            figures[(name, row_class)] = float(us)
     return figures
 
 

@@ -645,38 +645,40 @@ namespace
         // group without a form, or an atom outside the groups, keeps it
         // aromatic), and no R-site may hang on one.
         POOLED_LOCAL(Array<char>, takes_double);
+        POOLED_LOCAL(Array<int>, bonds);
         takes_double.clear_resize(_mol.vertexEnd());
         takes_double.zerofill();
         for (int e = _mol.edgeBegin(); e != _mol.edgeEnd(); e = _mol.edgeNext(e))
         {
+            if (written[e] != BOND_AROMATIC)
+                continue;
             const Edge& edge = _mol.getEdge(e);
             int system = system_of_atom[edge.beg];
-            if (system < 0 || !weighed[system] || written[e] != BOND_AROMATIC)
+            if (system < 0 || !weighed[system])
                 continue;
             int order = _mol.getBondOrder(e);
             if ((order != 1 && order != 2) || _mol.isRSite(edge.beg) || _mol.isRSite(edge.end))
                 return false;
             if (order == 2)
                 takes_double[edge.beg] = takes_double[edge.end] = 1;
+            bonds.push(e);
         }
 
-        // The bonds that may be double: written aromatic ones between atoms
-        // that take a double bond.
+        // The bonds that may be double: those of them between atoms that
+        // take a double bond.
         POOLED_LOCAL(Array<int>, position);
-        POOLED_LOCAL(Array<int>, bonds);
         position.clear_resize(_mol.edgeEnd());
         position.fffill();
-        for (int e = _mol.edgeBegin(); e != _mol.edgeEnd(); e = _mol.edgeNext(e))
+        int kept = 0;
+        for (int i = 0; i < bonds.size(); i++)
         {
-            const Edge& edge = _mol.getEdge(e);
-            int system = system_of_atom[edge.beg];
-            if (system >= 0 && weighed[system] && written[e] == BOND_AROMATIC && takes_double[edge.beg] &&
-                takes_double[edge.end])
-            {
-                position[e] = bonds.size();
-                bonds.push(e);
-            }
+            const Edge& edge = _mol.getEdge(bonds[i]);
+            if (!takes_double[edge.beg] || !takes_double[edge.end])
+                continue;
+            position[bonds[i]] = kept;
+            bonds[kept++] = bonds[i];
         }
+        bonds.resize(kept);
         ObjArray<ObjArray<Array<int>>> closed;
         for (int s = 0; s < systems; s++)
             closed.push();
@@ -864,14 +866,13 @@ namespace
         return true;
     }
 
-    // Single and double bonds change through the aromatic order, which
-    // keeps the atoms' hydrogens.
+    // Every form gives each atom the same connectivity and hydrogens, so
+    // the orders change without forgetting what the molecule derived of
+    // them.
     void FormVerdictAromatizer::_setOrders(const Array<int>& flipped, const Array<int>& orders)
     {
         for (int i = 0; i < flipped.size(); i++)
-            _mol.setBondOrder(flipped[i], BOND_AROMATIC, true);
-        for (int i = 0; i < flipped.size(); i++)
-            _mol.setBondOrder(flipped[i], orders[i], true);
+            _mol.setBondOrder_Silent(flipped[i], orders[i]);
     }
 } // namespace
 
