@@ -575,15 +575,16 @@ namespace
     // one; then weighing the forms changes nothing.
     //
     // The forms of a system differ only in which bonds between the atoms
-    // that take a double bond are double: each such atom takes one in every
-    // form, on its rings, and the other atoms keep single bonds. So every
-    // atom has the same label in every form, the model counts the same
-    // cycles aromatic, reported in the same order, and its verdict on
-    // another form is what the pending-cycle pass makes of those cycles over
-    // that form's bonds. Two forms differ on alternating cycles of each
-    // other: the other forms are the form found flipped along the sums of
-    // independent cycles of those bonds that leave each atom one double
-    // bond.
+    // that take a double bond are double: with every hydrogen count known,
+    // each such atom takes one in every form, on its rings, and the other
+    // atoms keep single bonds (an R-site, whose count may stay open, is
+    // left to the weighing). So every atom has the same label in every
+    // form, the model counts the same cycles aromatic, reported in the same
+    // order, and its verdict on another form is what the pending-cycle pass
+    // makes of those cycles over that form's bonds. Two forms differ on
+    // alternating cycles of each other: the other forms are the form found
+    // flipped along the sums of independent cycles of those bonds that
+    // leave each atom one double bond.
     class FormVerdictAromatizer : public MoleculeAromatizer
     {
     public:
