@@ -558,6 +558,325 @@ bool MoleculeAromatizer::aromatizeBonds(Molecule& molecule, const AromaticityOpt
     return changed;
 }
 
+namespace
+{
+    // A weighed ring system is settled here only while the bonds that may
+    // be double in it close at most this many independent cycles (its forms
+    // then number at most 2^6 = FORMS_LIMIT) ...
+    const int MAX_FORM_CYCLES = 6;
+    // ... and while the model counts at most this many of its cycles
+    // aromatic: each form replays them.
+    const int MAX_REPLAYED_CYCLES = 256;
+
+    // The model's run over the Kekule form found, which keeps the cycles it
+    // counts aromatic (their atoms in ring order, cycle k from start[k] to
+    // start[k + 1]) and tells afterwards whether it takes every Kekule form
+    // of each ring system that _settleRingSystems weighs as it takes this
+    // one; then weighing the forms changes nothing.
+    //
+    // The forms of a system differ only in which bonds between the atoms
+    // that take a double bond are double: with every hydrogen count known,
+    // each such atom takes one in every form, on its rings, and the other
+    // atoms keep single bonds (an R-site, whose count may stay open, is
+    // left to the weighing). So every atom has the same label in every
+    // form, the model counts the same cycles aromatic, reported in the same
+    // order, and its verdict on another form is what the pending-cycle pass
+    // makes of those cycles over that form's bonds. Two forms differ on
+    // alternating cycles of each other: the other forms are the form found
+    // flipped along the sums of independent cycles of those bonds that
+    // leave each atom one double bond.
+    class FormVerdictAromatizer : public MoleculeAromatizer
+    {
+    public:
+        FormVerdictAromatizer(Molecule& molecule, const AromaticityOptions& options, Array<int>& cycle_atoms,
+                              Array<int>& cycle_start)
+            : MoleculeAromatizer(molecule, options), _cycle_atoms(cycle_atoms), _cycle_start(cycle_start)
+        {
+            _cycle_atoms.clear();
+            _cycle_start.clear();
+            _cycle_start.push(0);
+        }
+
+        // After aromatize(), with the molecule still in the form found.
+        bool holdsForEveryForm(const Array<int>& written, const Array<int>& confirmed);
+
+    protected:
+        bool _isCycleAromatic(const int* cycle, int size) override
+        {
+            if (!MoleculeAromatizer::_isCycleAromatic(cycle, size))
+                return false;
+            for (int i = 0; i < size; i++)
+                _cycle_atoms.push(cycle[i]);
+            _cycle_start.push(_cycle_atoms.size());
+            return true;
+        }
+
+    private:
+        bool _findClosedCycles(const Array<int>& system_of_atom, const Array<int>& bonds, const Array<int>& position,
+                               ObjArray<ObjArray<Array<int>>>& closed);
+        bool _formsAgree(int system, const Array<int>& system_of_atom, const Array<int>& bonds,
+                         const ObjArray<Array<int>>& closed);
+        bool _replaysAlike(int system, const Array<int>& system_of_atom, const Array<int>& flipped,
+                           MoleculeAromatizer& replay);
+        void _setOrders(const Array<int>& flipped, const Array<int>& orders);
+
+        Array<int>& _cycle_atoms;
+        Array<int>& _cycle_start;
+    };
+
+    bool FormVerdictAromatizer::holdsForEveryForm(const Array<int>& written, const Array<int>& confirmed)
+    {
+        // The systems _settleRingSystems weighs, by the same test.
+        POOLED_LOCAL(Array<int>, system_of_atom);
+        POOLED_LOCAL(Array<char>, weighed);
+        int systems = findRingSystems(_mol, system_of_atom);
+        weighed.clear_resize(systems);
+        weighed.zerofill();
+        for (int e = _mol.edgeBegin(); e != _mol.edgeEnd(); e = _mol.edgeNext(e))
+        {
+            int system = system_of_atom[_mol.getEdge(e).beg];
+            if (system < 0 || _mol.getBondTopology(e) != BOND_TOPOLOGY_RING)
+                continue;
+            bool aromatic = isBondAromatic(e) || _mol.getBondOrder(e) == BOND_AROMATIC;
+            if ((written[e] == BOND_AROMATIC && confirmed[e] == 0) || aromatic != (confirmed[e] == 1))
+                weighed[system] = 1;
+        }
+
+        // Each written aromatic bond of them must have taken an order (a
+        // group without a form, or an atom outside the groups, keeps it
+        // aromatic), and no R-site may hang on one.
+        POOLED_LOCAL(Array<char>, takes_double);
+        POOLED_LOCAL(Array<int>, bonds);
+        takes_double.clear_resize(_mol.vertexEnd());
+        takes_double.zerofill();
+        for (int e = _mol.edgeBegin(); e != _mol.edgeEnd(); e = _mol.edgeNext(e))
+        {
+            if (written[e] != BOND_AROMATIC)
+                continue;
+            const Edge& edge = _mol.getEdge(e);
+            int system = system_of_atom[edge.beg];
+            if (system < 0 || !weighed[system])
+                continue;
+            int order = _mol.getBondOrder(e);
+            if ((order != 1 && order != 2) || _mol.isRSite(edge.beg) || _mol.isRSite(edge.end))
+                return false;
+            if (order == 2)
+                takes_double[edge.beg] = takes_double[edge.end] = 1;
+            bonds.push(e);
+        }
+
+        // The bonds that may be double: those of them between atoms that
+        // take a double bond.
+        POOLED_LOCAL(Array<int>, position);
+        position.clear_resize(_mol.edgeEnd());
+        position.fffill();
+        int kept = 0;
+        for (int i = 0; i < bonds.size(); i++)
+        {
+            const Edge& edge = _mol.getEdge(bonds[i]);
+            if (!takes_double[edge.beg] || !takes_double[edge.end])
+                continue;
+            position[bonds[i]] = kept;
+            bonds[kept++] = bonds[i];
+        }
+        bonds.resize(kept);
+        ObjArray<ObjArray<Array<int>>> closed;
+        for (int s = 0; s < systems; s++)
+            closed.push();
+        if (!_findClosedCycles(system_of_atom, bonds, position, closed))
+            return false;
+        // A system whose bonds that may be double close no cycle has one
+        // form.
+        for (int s = 0; s < systems; s++)
+            if (closed[s].size() > 0 && !_formsAgree(s, system_of_atom, bonds, closed[s]))
+                return false;
+        return true;
+    }
+
+    // Per system, the independent cycles of the bonds that may be double:
+    // each bond off a breadth-first spanning forest of them with the tree
+    // path between its ends, as positions in bonds. False past
+    // MAX_FORM_CYCLES in a system.
+    bool FormVerdictAromatizer::_findClosedCycles(const Array<int>& system_of_atom, const Array<int>& bonds,
+                                                  const Array<int>& position, ObjArray<ObjArray<Array<int>>>& closed)
+    {
+        POOLED_LOCAL(Array<int>, parent_bond);
+        POOLED_LOCAL(Array<int>, depth);
+        POOLED_LOCAL(Array<char>, in_tree);
+        POOLED_LOCAL(Array<int>, queue);
+        parent_bond.clear_resize(_mol.vertexEnd());
+        parent_bond.fffill();
+        depth.clear_resize(_mol.vertexEnd());
+        depth.fffill();
+        in_tree.clear_resize(bonds.size());
+        in_tree.zerofill();
+        for (int i = 0; i < bonds.size(); i++)
+        {
+            int root = _mol.getEdge(bonds[i]).beg;
+            if (depth[root] >= 0)
+                continue;
+            depth[root] = 0;
+            queue.clear();
+            queue.push(root);
+            for (int head = 0; head < queue.size(); head++)
+            {
+                int v = queue[head];
+                const Vertex& vertex = _mol.getVertex(v);
+                for (int j = vertex.neiBegin(); j != vertex.neiEnd(); j = vertex.neiNext(j))
+                {
+                    int nei = vertex.neiVertex(j);
+                    int bond = vertex.neiEdge(j);
+                    if (position[bond] < 0 || depth[nei] >= 0)
+                        continue;
+                    depth[nei] = depth[v] + 1;
+                    parent_bond[nei] = bond;
+                    in_tree[position[bond]] = 1;
+                    queue.push(nei);
+                }
+            }
+        }
+
+        for (int i = 0; i < bonds.size(); i++)
+        {
+            if (in_tree[i])
+                continue;
+            const Edge& edge = _mol.getEdge(bonds[i]);
+            ObjArray<Array<int>>& cycles = closed[system_of_atom[edge.beg]];
+            if (cycles.size() == MAX_FORM_CYCLES)
+                return false;
+            Array<int>& cycle = cycles.push();
+            cycle.push(i);
+            int a = edge.beg;
+            int b = edge.end;
+            while (a != b)
+            {
+                int& deeper = depth[a] >= depth[b] ? a : b;
+                int bond = parent_bond[deeper];
+                cycle.push(position[bond]);
+                deeper = _mol.getEdge(bond).findOtherEnd(deeper);
+            }
+        }
+        return true;
+    }
+
+    // Whether the model takes every other form of the system as the form
+    // found: each sum of its independent cycles that leaves every atom one
+    // double bond is flipped and weighed in turn.
+    bool FormVerdictAromatizer::_formsAgree(int system, const Array<int>& system_of_atom, const Array<int>& bonds,
+                                            const ObjArray<Array<int>>& closed)
+    {
+        int replayed = 0;
+        for (int k = 0; k < _cycle_start.size() - 1; k++)
+            if (system_of_atom[_cycle_atoms[_cycle_start[k]]] == system)
+                replayed++;
+        if (replayed > MAX_REPLAYED_CYCLES)
+            return false;
+
+        // flip: 1 for a bond on an odd number of the cycles summed (a bond
+        // of the sum), 2 for one on an even number; touched lists both.
+        POOLED_LOCAL(Array<char>, flip);
+        POOLED_LOCAL(Array<int>, touched);
+        POOLED_LOCAL(Array<int>, flipped);
+        POOLED_LOCAL(Array<int>, doubles);
+        flip.clear_resize(bonds.size());
+        flip.zerofill();
+        doubles.clear_resize(_mol.vertexEnd());
+        doubles.zerofill();
+        MoleculeAromatizer replay(_mol, _arom_options);
+        for (int mask = 1; mask < (1 << closed.size()); mask++)
+        {
+            touched.clear();
+            for (int c = 0; c < closed.size(); c++)
+            {
+                if ((mask & (1 << c)) == 0)
+                    continue;
+                for (int i = 0; i < closed[c].size(); i++)
+                {
+                    int p = closed[c][i];
+                    if (flip[p] == 0)
+                        touched.push(p);
+                    flip[p] = flip[p] == 1 ? 2 : 1;
+                }
+            }
+            // A form where each atom keeps one double bond: flipping a
+            // double bond takes one from both ends, flipping a single one
+            // gives one to them.
+            flipped.clear();
+            for (int i = 0; i < touched.size(); i++)
+            {
+                int p = touched[i];
+                if (flip[p] != 1)
+                    continue;
+                flipped.push(bonds[p]);
+                const Edge& edge = _mol.getEdge(bonds[p]);
+                int change = _mol.getBondOrder(bonds[p]) == 2 ? -1 : 1;
+                doubles[edge.beg] += change;
+                doubles[edge.end] += change;
+            }
+            bool form = true;
+            for (int i = 0; i < flipped.size(); i++)
+            {
+                const Edge& edge = _mol.getEdge(flipped[i]);
+                if (doubles[edge.beg] != 0 || doubles[edge.end] != 0)
+                    form = false;
+            }
+            for (int i = 0; i < flipped.size(); i++)
+            {
+                const Edge& edge = _mol.getEdge(flipped[i]);
+                doubles[edge.beg] = doubles[edge.end] = 0;
+            }
+            for (int i = 0; i < touched.size(); i++)
+                flip[touched[i]] = 0;
+            if (!form)
+                continue;
+            // A bond whose order differs between the forms is alike only
+            // where both take it as aromatic.
+            for (int i = 0; i < flipped.size(); i++)
+                if (!isBondAromatic(flipped[i]))
+                    return false;
+            if (!_replaysAlike(system, system_of_atom, flipped, replay))
+                return false;
+        }
+        return true;
+    }
+
+    // The model over the form found with the bonds flipped: the system's
+    // cycles that it counts aromatic, replayed as the cycle search reports
+    // them, make the same bonds of the system aromatic.
+    bool FormVerdictAromatizer::_replaysAlike(int system, const Array<int>& system_of_atom, const Array<int>& flipped,
+                                              MoleculeAromatizer& replay)
+    {
+        POOLED_LOCAL(Array<int>, found);
+        POOLED_LOCAL(Array<int>, other);
+        for (int i = 0; i < flipped.size(); i++)
+        {
+            found.push(_mol.getBondOrder(flipped[i]));
+            other.push(3 - found[i]);
+        }
+        _setOrders(flipped, other);
+        replay.reset();
+        for (int k = 0; k < _cycle_start.size() - 1; k++)
+            if (system_of_atom[_cycle_atoms[_cycle_start[k]]] == system)
+                replay.addAromaticCycle(-1, _cycle_atoms.ptr() + _cycle_start[k], _cycle_start[k + 1] - _cycle_start[k]);
+        replay.handleUnsureCycles();
+        _setOrders(flipped, found);
+
+        for (int e = _mol.edgeBegin(); e != _mol.edgeEnd(); e = _mol.edgeNext(e))
+            if (system_of_atom[_mol.getEdge(e).beg] == system && replay.isBondAromatic(e) != isBondAromatic(e))
+                return false;
+        return true;
+    }
+
+    // Every form gives each atom the same connectivity and hydrogens, so
+    // the orders change without forgetting what the molecule derived of
+    // them.
+    void FormVerdictAromatizer::_setOrders(const Array<int>& flipped, const Array<int>& orders)
+    {
+        for (int i = 0; i < flipped.size(); i++)
+            _mol.setBondOrder_Silent(flipped[i], orders[i]);
+    }
+} // namespace
+
 bool MoleculeAromatizer::aromatizeBondsFromKekule(Molecule& molecule, const AromaticityOptions& options)
 {
     bool found = false;
@@ -605,7 +924,19 @@ bool MoleculeAromatizer::aromatizeBondsFromKekule(Molecule& molecule, const Arom
     kekulized.clear_resize(molecule.edgeEnd());
     for (int e = molecule.edgeBegin(); e != molecule.edgeEnd(); e = molecule.edgeNext(e))
         kekulized[e] = molecule.getBondOrder(e);
-    aromatizeBonds(molecule, options);
+    {
+        // Mostly the model takes every form of each weighed system as it
+        // takes this one, and that is seen without weighing them.
+        POOLED_LOCAL(Array<int>, cycle_atoms);
+        POOLED_LOCAL(Array<int>, cycle_start);
+        FormVerdictAromatizer aromatizer(molecule, options, cycle_atoms, cycle_start);
+        aromatizer.precalculatePiLabels();
+        aromatizer.aromatize();
+        bool settled = aromatizer.holdsForEveryForm(written, confirmed);
+        bool changed = _setAromaticBonds(molecule, aromatizer);
+        if (settled)
+            return changed;
+    }
     _settleRingSystems(molecule, written, confirmed, kekulized, options, kekule);
     return aromatizeBonds(molecule, options);
 }

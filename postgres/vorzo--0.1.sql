@@ -71,26 +71,36 @@ COMMENT ON TABLE vorzo_tau_config_defaults IS 'the rows of vorzo_tau_config as C
 INSERT INTO vorzo_tau_config_defaults SELECT rule_idx, tau_beg, tau_end FROM vorzo_tau_config;
 
 -- An inserted row replaces the row of its name (or rule number). Sessions
--- that insert into the table at once take turns on a lock of the table,
--- held to the end of the transaction, so that the later one's DELETE sees
--- the row the earlier one committed and replaces it (under READ COMMITTED)
--- instead of both finding no row and one failing on the primary key. The
--- lock is SHARE UPDATE EXCLUSIVE: it conflicts with itself but not with the
--- ROW EXCLUSIVE lock the INSERT already holds, so two inserting sessions
--- wait for each other instead of deadlocking, and reads and UPDATEs go on
--- beside it; and LOCK TABLE in that mode needs UPDATE, DELETE or TRUNCATE
--- rights on the table, so a role that may only read it cannot hold the
--- lock and make the owner's writes wait. The trigger functions run with a
--- search path of their own, so that a caller's path cannot redirect a name
--- or operator in them.
+-- that insert the same name at once take turns, so that the later one's
+-- DELETE sees the row the earlier one committed and replaces it (under
+-- READ COMMITTED) instead of both finding no row and one failing on the
+-- primary key. They take turns on the row of that name, locked FOR UPDATE
+-- to the end of the transaction: the lock of one name does not hold up the
+-- writers of another, and the DELETE, a statement of its own, runs after
+-- the wait and sees what the earlier writer committed. A name without a row
+-- has no row to lock: its writers take turns on a lock of the table in
+-- SHARE UPDATE EXCLUSIVE mode, which conflicts with itself but not with the
+-- ROW EXCLUSIVE lock the INSERT already holds, nor with reads and UPDATEs.
+-- Both locks need more than the right to read the table (a row lock needs
+-- UPDATE rights; LOCK TABLE in that mode UPDATE, DELETE or TRUNCATE
+-- rights), so a role that may only read it cannot take them and make the
+-- owner's writes wait. The trigger functions run with a search path of
+-- their own, so that a caller's path cannot redirect a name or operator in
+-- them.
 CREATE FUNCTION _config_row_replaces() RETURNS trigger LANGUAGE plpgsql VOLATILE PARALLEL UNSAFE
     SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
     IF TG_TABLE_NAME = 'vorzo_config' THEN
-        LOCK TABLE @extschema@.vorzo_config IN SHARE UPDATE EXCLUSIVE MODE;
+        PERFORM FROM @extschema@.vorzo_config WHERE cname = NEW.cname FOR UPDATE;
+        IF NOT FOUND THEN
+            LOCK TABLE @extschema@.vorzo_config IN SHARE UPDATE EXCLUSIVE MODE;
+        END IF;
         DELETE FROM @extschema@.vorzo_config WHERE cname = NEW.cname;
     ELSE
-        LOCK TABLE @extschema@.vorzo_tau_config IN SHARE UPDATE EXCLUSIVE MODE;
+        PERFORM FROM @extschema@.vorzo_tau_config WHERE rule_idx = NEW.rule_idx FOR UPDATE;
+        IF NOT FOUND THEN
+            LOCK TABLE @extschema@.vorzo_tau_config IN SHARE UPDATE EXCLUSIVE MODE;
+        END IF;
         DELETE FROM @extschema@.vorzo_tau_config WHERE rule_idx = NEW.rule_idx;
     END IF;
     RETURN NEW;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -519,6 +521,96 @@ namespace
         EXPECT_EQ("aromatic 7 double 0", bondsFromKekule("c1ccccnc1"));
         EXPECT_EQ("non-unique dearomatization: Dearomatization is not unique. Cannot restore hydrogens.",
                   bondsFromKekule("c1ncnc1"));
+    }
+
+    // The bond orders aromatizeBondsFromKekule gives the structure with its
+    // atoms in the given order, listed by the bonds of the structure as
+    // read, so that two orders compare bond by bond.
+    std::string bondsInAtomOrder(Molecule& source, const Array<int>& order)
+    {
+        Molecule mol;
+        Array<int> mapping;
+        mol.makeSubmolecule(source, order, &mapping, 0);
+        std::string error = test::errorOf(
+            [&] { MoleculeAromatizer::aromatizeBondsFromKekule(mol, AromaticityOptions(AromaticityOptions::PLAIN)); });
+        if (error != "no error")
+            return error;
+        std::string orders;
+        for (int e = source.edgeBegin(); e != source.edgeEnd(); e = source.edgeNext(e))
+        {
+            const Edge& edge = source.getEdge(e);
+            orders += (char)('0' + mol.getBondOrder(mol.findEdgeIndex(mapping[edge.beg], mapping[edge.end])));
+        }
+        return orders;
+    }
+
+    // Ring systems with an exocyclic double bond, written aromatic, get one
+    // verdict whatever order their atoms come in (and so whatever Kekule
+    // form is found first): with one form (the pyridone, the fused systems
+    // of the pyrazolopyrimidine), with forms that differ in a benzo ring,
+    // a quinoxaline or a naphthalene part alone, with an accepted N=O, with
+    // forms that differ in where the model takes them as aromatic (the
+    // benzocyclobutadiene part, and a sulfoxide ring in a system whose
+    // forms differ by sums of cycles that share bonds: both keep their
+    // written bonds), and with a group without a form.
+    TEST(MoleculeAromatizer, WrittenAromaticSystemsHangOnNoAtomOrder)
+    {
+        struct Case
+        {
+            const char* smiles;
+            const char* bonds;
+        };
+        const Case cases[] = {
+            {"O=c1cccc[nH]1", "aromatic 0 double 3"},
+            {"N=c1c2cnn(-c3nc4nc(Cl)cc(Cl)n4n3)c2ncn1NC(=S)Nc1ccc2nccnc2c1", "aromatic 26 double 3"},
+            {"O=c1ccc2ccccc2[nH]1", "aromatic 6 double 2"},
+            {"O=c1[nH]c(=O)c2nc3ccccc3nc2[nH]1", "aromatic 11 double 2"},
+            {"O=c1ccc2ccc3ccccc3c2[nH]1", "aromatic 11 double 2"},
+            {"O=c1cc2cc3ccc3cc2c[nH]1", "aromatic 0 double 6"},
+            {"Cc1c(C)n(=O)c2ccccc2n1=O", "aromatic 11 double 2"},
+            {"O=c1ccc2cc3ccc3cc2[nH]1", "aromatic 14 double 1"},
+            {"O=c1cccc2ccc12", "aromatic 9 double 1"},
+            {"c12c3c[sH](cc4cccc(c1cccc2)c43)=O", "aromatic 19 double 1"},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.smiles);
+            Molecule source;
+            BufferScanner scanner(c.smiles);
+            SmilesLoader(scanner).loadMolecule(source);
+            Molecule mol;
+            mol.clone(source, nullptr, nullptr, 0);
+            EXPECT_EQ(c.bonds, bondsFromKekule(mol));
+
+            Array<int> order;
+            for (int v = source.vertexBegin(); v != source.vertexEnd(); v = source.vertexNext(v))
+                order.push(v);
+            const std::string first = bondsInAtomOrder(source, order);
+            // Reversed, then rotated, then shuffled by a seeded generator.
+            std::vector<std::vector<int>> orders;
+            orders.emplace_back(order.ptr(), order.ptr() + order.size());
+            std::reverse(orders.back().begin(), orders.back().end());
+            for (int shift : {1, 5})
+            {
+                orders.emplace_back(order.ptr(), order.ptr() + order.size());
+                std::rotate(orders.back().begin(), orders.back().begin() + shift, orders.back().end());
+            }
+            std::mt19937 random(7);
+            for (int k = 0; k < 8; k++)
+            {
+                std::vector<int> shuffled(order.ptr(), order.ptr() + order.size());
+                for (int i = (int)shuffled.size() - 1; i > 0; i--)
+                    std::swap(shuffled[i], shuffled[random() % (unsigned)(i + 1)]);
+                orders.push_back(shuffled);
+            }
+            for (const std::vector<int>& atoms : orders)
+            {
+                Array<int> other;
+                for (int v : atoms)
+                    other.push(v);
+                EXPECT_EQ(first, bondsInAtomOrder(source, other));
+            }
+        }
     }
 
     // The number of Kekule forms grows exponentially with a ring system:

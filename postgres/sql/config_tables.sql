@@ -146,7 +146,41 @@ SELECT cname, CASE answers_without(cname) WHEN :'under_defaults' THEN 'as under 
   FROM _config_settings() ORDER BY cname;
 SELECT count(*) AS settings FROM vorzo_config;
 
-DROP TABLE public.deleted_row, public.row_checks;
+-- An index whose stored configuration has no entry for a setting (as an
+-- earlier library stored it when the index was built on an empty table
+-- without the setting's row) takes the setting's default for its inserts
+-- and searches. For each setting but the fingerprint's layout, a molecule
+-- and a reaction index lose its entry in a subtransaction that is rolled
+-- back.
+CREATE FUNCTION public.forget_index_setting(regclass, text) RETURNS bool
+  AS 'vorzo_test', 'vorzo_test_forget_index_setting' LANGUAGE C STRICT;
+CREATE TABLE public.stored (id int, m text, r text);
+CREATE FUNCTION public.stored_answers(setting text) RETURNS text LANGUAGE plpgsql AS $$
+DECLARE result text;
+BEGIN
+  PERFORM set_config('client_min_messages', 'error', true);
+  CREATE INDEX stored_m ON public.stored USING vorzo (m);
+  CREATE INDEX stored_r ON public.stored USING vorzo (r vorzo.reaction_ops);
+  IF NOT public.forget_index_setting('public.stored_m', setting)
+     OR NOT public.forget_index_setting('public.stored_r', setting) THEN
+    RAISE EXCEPTION 'block 1 holds no %', setting;
+  END IF;
+  INSERT INTO public.stored VALUES (1, 'c1ccccc1C', 'CCO>>CC=O'), (2, 'C/C=C/C', 'C=C>>CC'), (3, 'C1CC', 'CC>>C');
+  PERFORM set_config('enable_seqscan', 'off', true);
+  SELECT concat_ws(' ',
+    (SELECT 'sub ' || string_agg(id::text, ',' ORDER BY id) FROM public.stored WHERE m @ ('C', '')::vorzo.sub),
+    (SELECT 'rsub ' || string_agg(id::text, ',' ORDER BY id) FROM public.stored WHERE r @ ('C>>C', '')::vorzo.rsub))
+    INTO result;
+  RAISE EXCEPTION USING ERRCODE = 'VZ000', MESSAGE = result;
+EXCEPTION
+  WHEN SQLSTATE 'VZ000' THEN RETURN SQLERRM;
+  WHEN OTHERS THEN RETURN 'fails: ' || SQLSTATE || ' ' || SQLERRM;
+END $$;
+SELECT cname, stored_answers(cname) AS inserted_and_found FROM _config_settings()
+ WHERE cname NOT LIKE 'fp\_%' AND cname <> 'use_chem_similarity' ORDER BY cname;
+
+DROP TABLE public.deleted_row, public.row_checks, public.stored;
 DROP FUNCTION public.answers_without(text), public.answers(), public.attempt(text);
+DROP FUNCTION public.stored_answers(text), public.forget_index_setting(regclass, text);
 DROP FUNCTION public.config_rows();
 DROP EXTENSION vorzo;

@@ -1,7 +1,8 @@
 // Test functions over indexes of the vorzo access method: what the pages
 // hold (meta record, records, bit counts, coordinates pointers, block 1
 // settings, the dictionary), a record made unreadable on purpose and block 1
-// made to read as an earlier version's build.
+// made to read as an earlier version's build (without its record form or a
+// setting).
 #include <cstring>
 #include <string>
 
@@ -168,6 +169,27 @@ Datum forgetRecordFormStep(FunctionCallInfo fcinfo)
     PG_RETURN_BOOL(found);
 }
 
+// Makes block 1 read as the block of an index whose build had no row for
+// the setting named (as an earlier library stored it): the name is
+// overwritten in place by as many "x", a name no setting has.
+Datum forgetSettingStep(FunctionCallInfo fcinfo)
+{
+    OpenedIndex index(PG_GETARG_OID(0));
+    const std::string key(text_to_cstring(PG_GETARG_TEXT_PP(1)));
+    VorzoPgBuffer page(index.rel, 1, 2, VorzoPgBuffer::MAIN_FORK);
+    int length = 0;
+    char* data = page.getIndexData(length);
+    bool found = false;
+    for (int i = 0; i + (int)key.size() < length && !found; i++)
+        if (memcmp(data + i, key.c_str(), key.size() + 1) == 0)
+        {
+            memset(data + i, 'x', key.size());
+            found = true;
+        }
+    page.changeAccess(0);
+    PG_RETURN_BOOL(found);
+}
+
 // Stores another one-digit record form in block 1, as a build of another
 // version of the library would have.
 Datum setRecordFormStep(FunctionCallInfo fcinfo)
@@ -205,7 +227,9 @@ PG_FUNCTION_INFO_V1(vorzo_test_index_dictionary);
 PG_FUNCTION_INFO_V1(vorzo_test_damage_record);
 PG_FUNCTION_INFO_V1(vorzo_test_forget_record_form);
 PG_FUNCTION_INFO_V1(vorzo_test_set_record_form);
+PG_FUNCTION_INFO_V1(vorzo_test_forget_index_setting);
 PGDLLEXPORT Datum vorzo_test_forget_record_form(PG_FUNCTION_ARGS);
+PGDLLEXPORT Datum vorzo_test_forget_index_setting(PG_FUNCTION_ARGS);
 PGDLLEXPORT Datum vorzo_test_set_record_form(PG_FUNCTION_ARGS);
 PGDLLEXPORT Datum vorzo_test_index_summary(PG_FUNCTION_ARGS);
 PGDLLEXPORT Datum vorzo_test_index_setting(PG_FUNCTION_ARGS);
@@ -241,6 +265,11 @@ Datum vorzo_test_forget_record_form(PG_FUNCTION_ARGS)
 Datum vorzo_test_set_record_form(PG_FUNCTION_ARGS)
 {
     return pgTestStep(setRecordFormStep, fcinfo);
+}
+
+Datum vorzo_test_forget_index_setting(PG_FUNCTION_ARGS)
+{
+    return pgTestStep(forgetSettingStep, fcinfo);
 }
 
 namespace

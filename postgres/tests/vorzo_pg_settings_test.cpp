@@ -192,3 +192,26 @@ TEST(PgSettingsDefaults, MissingRowsTakeTheirDefaults)
     }
     vorzoReleaseSessionID(id);
 }
+
+// A configuration read from an index's block 1 takes the defaults of the
+// settings it lacks, but not of the fingerprint's layout: the index's
+// records were made with the layout the core had when it was built.
+TEST(PgSettingsDefaults, StoredConfigurationKeepsItsFingerprintLayout)
+{
+    VorzoPgConfig config;
+    config.setParameter("ignore_bad_valence", "1", 1);
+    config.setParameter("fp_any_size", "7", 1);
+    config.fillStoredDefaults();
+    EXPECT_EQ("1", valueOf(config, "ignore_bad_valence"));
+    EXPECT_EQ("0", valueOf(config, "ignore_cistrans_errors"));
+    EXPECT_EQ("0", valueOf(config, "reject_invalid_structures"));
+    EXPECT_EQ("60000", valueOf(config, "timeout"));
+    EXPECT_EQ("-1", valueOf(config, "nthreads"));
+    EXPECT_EQ("7", valueOf(config, "fp_any_size"));
+    for (const char* layout : {"fp_ord_size", "fp_tau_size", "fp_sim_size", "use_chem_similarity"})
+    {
+        SCOPED_TRACE(layout);
+        EXPECT_FALSE(config.settings.find(layout));
+    }
+    EXPECT_EQ(15, config.settings.size());
+}

@@ -4,7 +4,10 @@
 # a primary key failure (23505), and the table holds one row of the name:
 # for a setting that has a row (its DELETE would otherwise miss the row the
 # first committed) and for a tautomer rule that has none (both would
-# otherwise find no row to replace).
+# otherwise find no row to replace). Writers of other names go on beside
+# them: a first session that has updated one setting, while the second
+# waits to insert that one, inserts another and commits, and neither is
+# taken for a deadlock.
 # Then a role without rights on the tables beside the owner: it takes every
 # advisory lock the trigger takes (read from pg_locks while the owner's
 # INSERTs are open) and reads the tables in an open transaction, but cannot
@@ -19,8 +22,10 @@ run_as_intruder() {
 
 # The first session's transaction: its row, then a wait for the second
 # session to wait on a lock (five minutes at most, so that a fault fails
-# the test instead of hanging it).
+# the test instead of hanging it), then its optional second statement.
 first() {
+  local after=(-c "SELECT")
+  [ -n "${2:-}" ] && after=(-c "$2")
   run -c "SET application_name = 'first'" -c "BEGIN" -c "$1" -c "DO \$\$
 BEGIN
   FOR i IN 1 .. 6000 LOOP
@@ -28,7 +33,7 @@ BEGIN
                        WHERE NOT l.granted AND a.application_name = 'second');
     PERFORM pg_sleep(0.05);
   END LOOP;
-END \$\$" -c "COMMIT"
+END \$\$" "${after[@]}" -c "COMMIT"
 }
 
 # Whether the first session is waiting for the second (polled for five
@@ -42,12 +47,14 @@ first_waits() {
   echo "the first session never waited"
 }
 
+# race FIRST SECOND ROWS [FIRST_AFTER]
 race() {
-  first "$1" &
+  first "$1" "${4:-}" >"$SERVER_TEST_DIR/first.out" &
   local first_pid=$!
   first_waits
   echo "second session: $(run -v VERBOSITY=sqlstate -c "SET application_name = 'second'" -c "$2" -c "SELECT 'inserted'")"
   wait "$first_pid"
+  grep -v '^$' "$SERVER_TEST_DIR/first.out" | sed 's/^/first session: /'
   echo "rows: $(run -c "$3")"
 }
 
@@ -57,6 +64,10 @@ race "INSERT INTO vorzo.vorzo_config VALUES ('timeout', '111')" \
 race "INSERT INTO vorzo.vorzo_tau_config VALUES (7, '0C', 'O')" \
      "INSERT INTO vorzo.vorzo_tau_config VALUES (7, '0C', 'N')" \
      "SELECT string_agg(rule_idx || ': ' || tau_beg || ' / ' || tau_end, ', ') FROM vorzo.vorzo_tau_config WHERE rule_idx = 7"
+race "UPDATE vorzo.vorzo_config SET cvalue = '1' WHERE cname = 'ignore_bad_valence'" \
+     "INSERT INTO vorzo.vorzo_config VALUES ('ignore_bad_valence', '0')" \
+     "SELECT string_agg(cname || ' = ' || cvalue, ', ' ORDER BY cname) FROM vorzo.vorzo_config WHERE cname IN ('ignore_bad_valence', 'timeout')" \
+     "INSERT INTO vorzo.vorzo_config VALUES ('timeout', '333')"
 
 run -c "CREATE ROLE intruder LOGIN" \
     -c "CREATE TABLE trigger_locks (key1 bigint, key2 bigint, two_keys bool)" \
@@ -68,6 +79,10 @@ run -c "BEGIN" -c "INSERT INTO vorzo.vorzo_config VALUES ('timeout', '444')" \
 for table in vorzo_config vorzo_tau_config; do
   echo "intruder locks $table as the trigger does: $(run_as_intruder -v VERBOSITY=sqlstate -c "BEGIN" \
     -c "LOCK TABLE vorzo.$table IN SHARE UPDATE EXCLUSIVE MODE")"
+  for mode in "UPDATE" "KEY SHARE"; do
+    echo "intruder locks the rows of $table FOR $mode: $(run_as_intruder -v VERBOSITY=sqlstate -c "BEGIN" \
+      -c "SELECT FROM vorzo.$table LIMIT 1 FOR $mode")"
+  done
 done
 
 # The intruder's session: every advisory lock the trigger took, then the

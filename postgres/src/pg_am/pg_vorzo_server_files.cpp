@@ -212,6 +212,14 @@ Datum readServerFile(const char* path)
 {
     if (path == nullptr)
         throw ScannerError("null filename");
+    // A name that leads to no regular file is refused unopened: an open of
+    // a FIFO would let a writer that waits for a reader go on, its bytes
+    // into a pipe that no one reads, and an open of a device may act on
+    // the device. The file opened is looked at again below, whatever the
+    // name leads to by then.
+    struct stat named;
+    if (stat(path, &named) == 0 && !S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode))
+        throw ScannerError("can't open file %s. Error: it is %s, not a file", path, specialFileKind(named.st_mode));
     int error = 0;
     // A terminal opened here never becomes the backend's own.
     int fd = openTransientFile(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | PG_BINARY, error);

@@ -20,9 +20,10 @@ void requireServerFileWrite(const char* function);
 
 // Reads the whole regular file at path (taken literally) into a new server
 // value in the call's memory (text and bytea share the form), byte for byte,
-// and returns it. The open never waits, and the file opened is refused
-// unless it is a regular file (a FIFO, a device: XX000, "it is a FIFO, not
-// a file"); a file larger than a value is refused before anything is read;
+// and returns it. A name that leads to a FIFO, a device or a socket is
+// refused unopened (XX000, "it is a FIFO, not a file"); the open never
+// waits, and the file opened is refused too unless it is a regular file; a
+// file larger than a value is refused before anything is read;
 // a cancel or statement timeout is answered between reads (VorzoPgError,
 // which the entry point reports as the server's cancel). Failures:
 // "scanner: null filename", "scanner: can't open file %s. Error: %s", a

@@ -141,6 +141,7 @@ void VorzoPgBuild::_openUpdate()
         VorzoPgConfig config;
         _index.readConfigParameters(config);
         _index.checkRecordForm(config);
+        config.fillStoredDefaults();
         made->engine.reset(engineOfType(_index.getIndexType(), config, _relName.ptr()));
         if (made->engine.get() == nullptr)
             throw Error("internal error: unknown index type %d", _index.getIndexType());

@@ -105,6 +105,17 @@ void VorzoPgConfig::fillDefaults()
     }
 }
 
+void VorzoPgConfig::fillStoredDefaults()
+{
+    for (int i = 0; i < vorzo_pg::settingCount(); i++)
+    {
+        const vorzo_pg::Setting& setting = vorzo_pg::settingAt(i);
+        bool layout = strncmp(setting.name, "fp_", 3) == 0 || strcmp(setting.name, "use_chem_similarity") == 0;
+        if (!layout && !settings.find(setting.name))
+            _toString(setting.default_value, settings.value(settings.insert(setting.name)));
+    }
+}
+
 void VorzoPgConfig::serialize(Array<char>& out)
 {
     out.clear();

@@ -69,6 +69,13 @@ public:
     // its default, so that a deleted row means the default, for the core
     // session and for the block 1 of a build alike.
     void fillDefaults();
+    // fillDefaults for a configuration read from an index's block 1: a
+    // build by an earlier library without a setting's row stored none for
+    // it (on an empty table such a build went through), and its inserts
+    // and searches take the default. The fingerprint's layout (the part
+    // sizes and the chemical similarity switch) is left as stored, since
+    // the index's records were made with what the core had then.
+    void fillStoredDefaults();
     // Each index option of 0 or more replaces the setting of its name.
     void updateByIndexConfig(void* indexRelation);
     // The option fields themselves, as updateByIndexConfig applies them.

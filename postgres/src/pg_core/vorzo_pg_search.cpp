@@ -45,6 +45,7 @@ void VorzoPgSearch::_initScanSearch()
     VorzoPgConfig config;
     _bufferIndex.readConfigParameters(config);
     _bufferIndex.checkRecordForm(config);
+    config.fillStoredDefaults();
     // The threads a scan matches with follow the index's current option
     // (ALTER INDEX ... SET (nthreads = n)), else what the build stored.
     const VorzoPgIndexOptions* options = (const VorzoPgIndexOptions*)index->rd_options;
