@@ -144,7 +144,8 @@ bool sameStructure(Molecule& mol, const Array<int>& ignored, const Array<int>& k
     {
         int atom = written[i];
         position[atom] = index;
-        if (mol.getAtomNumber(atom) != back.getAtomNumber(index) || mol.getAtomCharge(atom) != back.getAtomCharge(index) ||
+        if (mol.getAtomNumber(atom) != back.getAtomNumber(index) ||
+            mol.getAtomCharge(atom) != back.getAtomCharge(index) ||
             mol.getAtomIsotope(atom) != back.getAtomIsotope(index))
             return false;
         if (mol.isPseudoAtom(atom) || mol.isRSite(atom) || mol.isTemplateAtom(atom))
