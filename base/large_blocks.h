@@ -22,4 +22,20 @@ void* reallocBlock(void* block, size_t bytes) noexcept;
 // caller compares it with the figure it read before its work.
 uint64_t largeBlockCount() noexcept;
 
+// While one lives, the large blocks its thread takes are not counted. For
+// storage whose size the index's format bounds, whatever the structures:
+// the compression dictionary, its tables and the copies of its stored form,
+// and the arrays of one entry per structure of a section. Such blocks are
+// no sign of a large structure, and giving back the rest after every index
+// scan would cost each scan far more than it saves. Scopes nest.
+class UncountedLargeBlocks
+{
+public:
+    UncountedLargeBlocks() noexcept;
+    ~UncountedLargeBlocks();
+
+    UncountedLargeBlocks(const UncountedLargeBlocks&) = delete;
+    UncountedLargeBlocks& operator=(const UncountedLargeBlocks&) = delete;
+};
+
 } // namespace tarvic

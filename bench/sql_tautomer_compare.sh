@@ -13,17 +13,17 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/pg_cluster.sh"
+. "$root/bench/sql_common.sh"
 trap pg_cluster_stop EXIT
 
-smiles_file=${1:-/usr/share/RDKit/Data/NCI/first_5K.smi}
+smiles_file=${1:-$NCI_SMILES}
 [ -f "$smiles_file" ] || { echo "no SMILES file $smiles_file" >&2; exit 1; }
-read -r -a queries <<<"${QUERIES:-NC=O CC(=O)C [OH]C=C c1ccccc1O O=C1CCCCC1}"
+read -r -a queries <<<"${QUERIES:-$TAUTOMER_QUERIES}"
 read -r -a exact_queries <<<"${EXACT_QUERIES:-}"
 
 pg_cluster_start
 input="$PG_CLUSTER_DIR/smiles.txt"
-awk 'NF > 0 { print $1 }' "$smiles_file" >"$input"
-[ "$(id -u)" -eq 0 ] && chown postgres: "$input"
+smiles_input "$smiles_file" "$input"
 
 psql_at() { pg_psql -At -q -d postgres "$@"; }
 psql_at <<SQL
@@ -31,9 +31,7 @@ SET client_min_messages = error;
 CREATE EXTENSION vorzo;
 ALTER DATABASE postgres SET search_path = public, vorzo;
 CREATE TABLE t (id serial, m text);
--- CSV with a quote no SMILES holds: the text format would take the
--- backslash of a cis/trans bond for an escape.
-COPY t (m) FROM '$input' WITH (FORMAT csv, DELIMITER E'\t', QUOTE E'\x01');
+COPY t (m) FROM '$input' $SMILES_COPY;
 SQL
 build_log="$PG_CLUSTER_DIR/build.log"
 psql_at -c "CREATE INDEX t_idx ON t USING vorzo (m)" 2>"$build_log"
@@ -41,10 +39,6 @@ echo "rows $(psql_at -c 'SELECT count(*) FROM t'), stored in the index" \
   "$(psql_at -c "SELECT vorzo.getindexstructurescount('t_idx'::regclass)")," \
   "WARNINGs of the build $(grep -c WARNING "$build_log" || true)"
 echo "load: $(uptime)"
-
-# Plan settings of an index scan and of a sequential scan.
-through_index="SET enable_seqscan = off; SET enable_indexscan = on; SET enable_bitmapscan = on;"
-by_scan="SET enable_seqscan = on; SET enable_indexscan = off; SET enable_bitmapscan = off;"
 
 # ids of the rows a plan finds, into a file; its WARNINGs into another; the
 # milliseconds on stdout.
@@ -62,8 +56,8 @@ printf '%-12s %5s %7s %7s %9s %9s %9s %9s %10s %9s %8s %8s\n' query kind index s
 compare() { # query kind (sub or exact) row-by-row function
   local q=$1 kind=$2 fn=$3 cond idx_ms seq_ms plain_null tau_null
   cond="m @ ('$q', 'TAU')::$kind"
-  idx_ms=$(run_plan "$through_index" "$cond" "$PG_CLUSTER_DIR/idx.ids" "$PG_CLUSTER_DIR/idx.warn")
-  seq_ms=$(run_plan "$by_scan" "$cond" "$PG_CLUSTER_DIR/seq.ids" "$PG_CLUSTER_DIR/seq.warn")
+  idx_ms=$(run_plan "$THROUGH_INDEX" "$cond" "$PG_CLUSTER_DIR/idx.ids" "$PG_CLUSTER_DIR/idx.warn")
+  seq_ms=$(run_plan "$BY_SCAN" "$cond" "$PG_CLUSTER_DIR/seq.ids" "$PG_CLUSTER_DIR/seq.warn")
   # Rows the plain match cannot load, and rows it loads whose tautomer
   # match row by row gives NULL.
   read -r plain_null tau_null < <(psql_at -F ' ' -c "SET client_min_messages = error" -c "SELECT

@@ -14,16 +14,16 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/pg_cluster.sh"
+. "$root/bench/sql_common.sh"
 trap pg_cluster_stop EXIT
 
-smiles_file=${1:-/usr/share/RDKit/Data/NCI/first_5K.smi}
+smiles_file=${1:-$NCI_SMILES}
 [ -f "$smiles_file" ] || { echo "no SMILES file $smiles_file" >&2; exit 1; }
-diketone='O=C1C2=CC=CC=C2C3=CC=C4C5=CC=C6C7=C(C=CC=C7)C(=O)C8=C6C5=C(C=C8)C9=C4C3=C1C=C9'
+diketone=$DIKETONE
 
 pg_cluster_start
 input="$PG_CLUSTER_DIR/smiles.txt"
-awk 'NF > 0 && n++ < 100 { print $1 }' "$smiles_file" >"$input"
-[ "$(id -u)" -eq 0 ] && chown postgres: "$input"
+smiles_input "$smiles_file" "$input" 100
 
 psql_at() { pg_psql -At -q -d postgres "$@"; }
 psql_at <<SQL
@@ -31,7 +31,7 @@ SET client_min_messages = error;
 CREATE EXTENSION vorzo;
 ALTER DATABASE postgres SET search_path = public, vorzo;
 CREATE TABLE t (id serial, m text);
-COPY t (m) FROM '$input' WITH (FORMAT csv, DELIMITER E'\t', QUOTE E'\x01');
+COPY t (m) FROM '$input' $SMILES_COPY;
 CREATE TABLE d (id serial, m text);
 INSERT INTO d (m) SELECT m FROM t;
 INSERT INTO d (m) VALUES ('$diketone');
@@ -42,9 +42,6 @@ INSERT INTO c (m) VALUES ('C' || repeat('C1CCNCC1C', 20));
 CREATE INDEX c_idx ON c USING vorzo (m);
 SQL
 echo "load: $(uptime)"
-
-through_index="SET enable_seqscan = off; SET enable_indexscan = on; SET enable_bitmapscan = on;"
-by_scan="SET enable_seqscan = on; SET enable_indexscan = off; SET enable_bitmapscan = off;"
 
 # One statement: its result (or the first line of its error) and its
 # milliseconds as psql's timing reports them.
@@ -59,8 +56,8 @@ timed() { # label settings statement
 
 for options in 'TAU' 'TAU R*'; do
   for plan in index scan; do
-    settings=$through_index
-    [ "$plan" = scan ] && settings=$by_scan
+    settings=$THROUGH_INDEX
+    [ "$plan" = scan ] && settings=$BY_SCAN
     timed "C1CCCCC1 [$options] diketone table, $plan" "$settings" \
       "SELECT count(*) FROM d WHERE m @ ('C1CCCCC1', '$options')::sub"
   done
@@ -73,8 +70,8 @@ for query in c1ccncc1 C1=CC=NC=C1; do
       "SELECT _sub_internal('$query', 'C' || repeat('C1CCNCC1C', $n), 'TAU')"
   done
   for plan in index scan; do
-    settings=$through_index
-    [ "$plan" = scan ] && settings=$by_scan
+    settings=$THROUGH_INDEX
+    [ "$plan" = scan ] && settings=$BY_SCAN
     timed "$query [TAU] chain table, $plan" "$settings" "SELECT count(*) FROM c WHERE m @ ('$query', 'TAU')::sub"
   done
 done

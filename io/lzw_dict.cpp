@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "base/large_blocks.h"
 #include "base/reusable_variables_pool.h"
 
 namespace tarvic
@@ -52,6 +53,8 @@ void LzwDict::init(int alphabet, int width)
 
     _forgetExpansions();
     _storage.clear();
+    // The tables are of a fixed size and stay with the dictionary.
+    UncountedLargeBlocks uncounted;
     _emptyChains();
     _modified = true;
 }
@@ -179,6 +182,9 @@ void LzwDict::saveFull(Output& out)
 
 void LzwDict::load(Scanner& in)
 {
+    // The entries and the tables are bounded by the code width, not by any
+    // structure, and stay with the dictionary.
+    UncountedLargeBlocks uncounted;
     try
     {
         _load(in);
@@ -322,6 +328,8 @@ void LzwDict::_forgetExpansions()
 // literal or an earlier entry, so one pass in code order makes them all.
 void LzwDict::_makeExpansions()
 {
+    // Bounded by EXPANSION_LIMIT and kept until the entries change.
+    UncountedLargeBlocks uncounted;
     int n = _storage.size();
     long long total = 0;
     _expansion_at.clear_resize(n + 1);

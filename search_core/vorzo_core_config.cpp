@@ -1,5 +1,6 @@
 // Configuration keys of the core: integer and flag keys, the computed
 // fingerprint sizes and the compression dictionary.
+#include "base/large_blocks.h"
 #include "base/red_black_string_map.h"
 #include "base/reusable_variables_pool.h"
 #include "base/os_sync.h"
@@ -304,6 +305,9 @@ extern "C" int vorzoSetConfigBin(const char* key, const char* data, int len)
         // A negative length would make the scanner unbounded.
         if (len < 0 || (data == nullptr && len > 0))
             throw VorzoError("invalid data for %s: %d bytes", name, len);
+        // Every index scan and insert loads its index's dictionary: its
+        // copies are no sign of a large structure.
+        tarvic::UncountedLargeBlocks uncounted;
         if (extendDictionary(context.cmf_dict, data, len))
             return 1;
         tarvic::BufferScanner scanner(data, len);
@@ -326,6 +330,8 @@ extern "C" int vorzoGetConfigBin(const char* key, const char** data, int* len)
                                    ? &self.parallel_indexing_dispatcher->dictionaryLock()
                                    : nullptr;
         tarvic::OsLockerT<tarvic::OsLock, true> locker(lock);
+        // As in vorzoSetConfigBin.
+        tarvic::UncountedLargeBlocks uncounted;
         self.buffer.clear();
         tarvic::ArrayOutput output(self.buffer);
         context.cmf_dict.save(output);

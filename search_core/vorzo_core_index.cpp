@@ -1,6 +1,7 @@
 // The index session of the core: its bracket, the record buffer, the
 // switches, the deferred coding of a single record and the dictionary's
 // entries.
+#include "base/large_blocks.h"
 #include "base/os_sync.h"
 #include "io/lzw_dict.h"
 #include "io/output.h"
@@ -126,6 +127,8 @@ extern "C" int vorzoIndexDictionaryEntries(int from, const char** data, int* len
             return n;
         if (from > n || data == nullptr || len == nullptr)
             throw VorzoError("vorzoIndexDictionaryEntries: entry %d of %d", from, n);
+        // The dictionary's entries: no sign of a large structure.
+        UncountedLargeBlocks uncounted;
         self.buffer.clear();
         ArrayOutput output(self.buffer);
         int first = dict.getAlphabetSize() + 1;

@@ -1,11 +1,13 @@
 // Test functions over indexes of the vorzo access method: what the pages
 // hold (meta record, records, bit counts, coordinates pointers, block 1
-// settings, the dictionary), a record made unreadable on purpose and block 1
+// settings, the dictionary), a record made unreadable on purpose, block 1
 // made to read as an earlier version's build (without its record form or a
-// setting).
+// setting), and the large blocks this library's copy of the method has
+// counted.
 #include <cstring>
 #include <string>
 
+#include "base/large_blocks.h"
 #include "pg_am/pg_vorzo_server.h"
 #include "pg_common/vorzo_pg_buffer.h"
 #include "pg_common/vorzo_pg_buffer_cache.h"
@@ -343,4 +345,19 @@ PGDLLEXPORT Datum vorzo_test_screen(PG_FUNCTION_ARGS);
 Datum vorzo_test_screen(PG_FUNCTION_ARGS)
 {
     return pgTestStep(screenStep, fcinfo);
+}
+
+extern "C" {
+PG_FUNCTION_INFO_V1(vorzo_test_large_blocks);
+PGDLLEXPORT Datum vorzo_test_large_blocks(PG_FUNCTION_ARGS);
+}
+
+// The large blocks counted so far by this library's copy of the toolkit
+// (largeBlockCount): a core session whose time moved the count gives its
+// memory back when it is released. Its own handler (vorzo_handler) runs
+// indexes on that copy.
+Datum vorzo_test_large_blocks(PG_FUNCTION_ARGS)
+{
+    (void)fcinfo;
+    PG_RETURN_INT64((int64)largeBlockCount());
 }

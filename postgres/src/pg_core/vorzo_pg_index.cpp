@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 
+#include "base/large_blocks.h"
 #include "base/profiling.h"
 #include "pg_am/pg_vorzo_server.h"
 #include "pg_common/vorzo_pg_error.h"
@@ -892,6 +893,8 @@ void VorzoPgIndex::_writeDictionaryChunks(const char* bytes, int size)
 // smaller dictionary that loads and decodes every record coded before.
 void VorzoPgIndex::writeDictionary(VorzoPgBuildEngine& engine)
 {
+    // As in readDictionary.
+    UncountedLargeBlocks uncounted;
     if (_strategy == READING_STRATEGY)
         throw Error("can not write dictionary while there is no building stage");
     int size = 0;
@@ -986,6 +989,8 @@ void VorzoPgIndex::syncDictionary(VorzoPgBuildEngine& engine, DictionaryState& s
 
 void VorzoPgIndex::storeDictionary(VorzoPgBuildEngine& engine, DictionaryState& state)
 {
+    // As in readDictionary.
+    UncountedLargeBlocks uncounted;
     int now = engine.getDictionaryEntries();
     if (now < 0 || (state.entries >= 0 && now == state.entries))
         return;
@@ -1110,6 +1115,9 @@ void VorzoPgIndex::_writeDictionaryStep(const Array<char>& target, const Array<i
 
 void VorzoPgIndex::readDictionary(Array<char>& out)
 {
+    // Every scan and insert reads the dictionary: its copies, bounded by
+    // the stored form's size, are no sign of a large structure.
+    UncountedLargeBlocks uncounted;
     if (_strategy == READING_STRATEGY && _dictionaryRead)
     {
         out.copy(_dictionary);

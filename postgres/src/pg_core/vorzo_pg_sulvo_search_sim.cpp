@@ -5,6 +5,7 @@
 // bounds, and the structures within their own bounds are the hits.
 #include <cmath>
 
+#include "base/large_blocks.h"
 #include "base/profiling.h"
 #include "base/reusable_variables_pool.h"
 #include "pg_am/pg_vorzo_server.h"
@@ -80,6 +81,10 @@ void SulvoPgSearchEngine::_screenSection()
     int remaining = _sectionBitset.bitsNumber();
     if (remaining == 0)
         return;
+    // Arrays of one entry per structure of the section, the core's bounds
+    // among them: their size is bounded by the section's, whatever the
+    // structures, and no sign of a large one.
+    UncountedLargeBlocks uncounted;
     POOLED_LOCAL(Array<int>, bits_count);
     POOLED_LOCAL(Array<int>, common_ones);
     VorzoPgExternalBitset slice(vorzo_pg::SECTION_STRUCTURES);
