@@ -1,9 +1,13 @@
 #include "formats/canonical_smiles_saver.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "base/cancellation_handler.h"
 #include "base/reusable_variables_pool.h"
 #include "io/output.h"
+#include "io/scanner.h"
+#include "formats/smiles_loader.h"
 #include "molecule/dearomatization_matcher.h"
 #include "molecule/dearomatizations_storage.h"
 #include "molecule/dearomatizer.h"
@@ -25,6 +29,17 @@ const int BOND_DOUBLE = 2;
 const int BOND_AROMATIC = 4;
 const int TOPOLOGY_RING = 1;
 
+// The times the atom is listed as an attachment point.
+int attachmentListings(const Molecule& mol, int atom)
+{
+    int count = 0;
+    for (int order = 1; order <= mol.attachmentPointCount(); order++)
+        for (int i = 0, listed; (listed = mol.getAttachmentPoint(order, i)) >= 0; i++)
+            if (listed == atom)
+                count++;
+    return count;
+}
+
 // Whether the reader takes the aromatic atom back as it stands in the
 // molecule: written with its aromatic bonds and (as every aromatic atom but
 // a plain "c" or "o" is) with its hydrogens in brackets, the element's rule
@@ -35,7 +50,13 @@ const int TOPOLOGY_RING = 1;
 // found) has no text at all, since a reader finds a radical on it in any
 // spelling: the save fails. So does an atom whose valence the molecule
 // itself does not find, as the structure check of the searches refuses it.
-bool readsBackAromatic(Molecule& mol, int atom)
+//
+// An atom the reader takes back with another valence than the molecule
+// gives it (one a bracket count made the molecule trust, a four-bonded
+// neutral nitrogen of a pyridine drawn with a substituent) sets `doubtful`:
+// its text reads back as another structure where the model then takes its
+// ring otherwise, which only reading it back tells.
+bool readsBackAromatic(Molecule& mol, int atom, bool& doubtful)
 {
     int number = mol.getAtomNumber(atom), charge = mol.getAtomCharge(atom);
     // An aromatic carbon always has a valence.
@@ -48,25 +69,49 @@ bool readsBackAromatic(Molecule& mol, int atom)
     const Vertex& vertex = mol.getVertex(atom);
     for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
     {
-        int order = mol.getBondOrder(vertex.neiEdge(i));
+        int bond = vertex.neiEdge(i);
+        int order = mol.getBondOrder(bond);
         if (order == BOND_AROMATIC)
         {
             aromatic_bonds++;
             conn++;
+            // The model keeps an aromatic bond outside the rings as it was
+            // written, and the rings beside it as they were written too:
+            // what it makes of the text's spelling only reading it tells.
+            if (mol.getBondTopology(bond) != TOPOLOGY_RING)
+                doubtful = true;
         }
         else if (order > 0)
             conn += order;
     }
-    // A neutral carbon reaches four in a form; below three it is short.
-    bool short_of_bonds = number == ELEMENT_CARBON && charge == 0
-                              ? conn < 3
-                              : Molecule::aromaticAtomRadical(number, charge, aromatic_bonds, conn, hyd) > 0;
+    // A neutral carbon reaches four in a form; below three it is short. An
+    // attachment point holds one of its places as a bond does (a plain "c"
+    // takes its hydrogens from its written neighbours, the attachment's
+    // ring-closure number among them).
+    bool plain_carbon = number == ELEMENT_CARBON && charge == 0;
+    if (plain_carbon)
+        conn += attachmentListings(mol, atom);
+    bool short_of_bonds =
+        plain_carbon ? conn < 3 : Molecule::aromaticAtomRadical(number, charge, aromatic_bonds, conn, hyd) > 0;
     if (short_of_bonds && mol.getAtomRadical_NoThrow(atom, 0) == 0)
         throw CanonicalSmilesSaver::Error("aromatic atom #%d has no radical, but its text would read back with one", atom);
-    if (number == ELEMENT_CARBON && charge == 0 && conn <= 3)
+    if (plain_carbon && conn <= 3)
+    {
+        if (mol.isExplicitValenceSet(atom))
+            doubtful = true;
         return true;
-    if (Element::calcValenceOfAromaticAtom(number, charge, aromatic_bonds, conn) < 0)
+    }
+    // A neutral carbon of four neighbours (hydrogens counted) has no double
+    // bond in any Kekule form and brings its ring no electron: the model
+    // takes such a ring back aromatic only as the bonds it was given were
+    // written.
+    if (plain_carbon && hyd + mol.getVertex(atom).degree() + attachmentListings(mol, atom) > 3)
+        doubtful = true;
+    int valence = Element::calcValenceOfAromaticAtom(number, charge, aromatic_bonds, conn);
+    if (valence < 0)
         return false;
+    if (mol.isExplicitValenceSet(atom) || mol.getAtomValence(atom) != valence)
+        doubtful = true;
     int radical = mol.getAtomRadical_NoThrow(atom, 0);
     return DearomatizationsGroups::targetConnectivity(number, charge, radical, conn, aromatic_bonds) >= conn;
 }
@@ -81,6 +126,56 @@ void throwUnreadableAtom(Molecule& mol, int atom)
         min_conn += hyd;
     throw Element::Error("can not calculate valence of %s (%d aromatic bonds, min connectivity %d, charge %d)",
                          Element::toString(mol.getAtomNumber(atom)), n_arom, min_conn, mol.getAtomCharge(atom));
+}
+
+// Whether the molecule read back (its atoms in the written order) has the
+// atoms, hydrogens, charges, radicals and bonds of the molecule written; the
+// bonds that the writer wrote Kekule must be aromatic again.
+bool sameStructure(Molecule& mol, const Array<int>& ignored, const Array<int>& kekulized, const Array<int>& written,
+                   Molecule& back)
+{
+    if (back.vertexCount() != written.size())
+        return false;
+    POOLED_LOCAL(Array<int>, position);
+    position.clear_resize(mol.vertexEnd());
+    position.fffill();
+    int index = back.vertexBegin();
+    for (int i = 0; i < written.size(); i++, index = back.vertexNext(index))
+    {
+        int atom = written[i];
+        position[atom] = index;
+        if (mol.getAtomNumber(atom) != back.getAtomNumber(index) ||
+            mol.getAtomCharge(atom) != back.getAtomCharge(index) ||
+            mol.getAtomIsotope(atom) != back.getAtomIsotope(index))
+            return false;
+        if (mol.isPseudoAtom(atom) || mol.isRSite(atom) || mol.isTemplateAtom(atom))
+            continue;
+        int hydrogens = mol.getImplicitH_NoThrow(atom, -1);
+        const Vertex& vertex = mol.getVertex(atom);
+        for (int k = vertex.neiBegin(); k != vertex.neiEnd(); k = vertex.neiNext(k))
+            if (ignored[vertex.neiVertex(k)] != 0)
+                hydrogens++;
+        if (hydrogens != back.getImplicitH_NoThrow(index, -1) ||
+            mol.getAtomRadical_NoThrow(atom, 0) != back.getAtomRadical_NoThrow(index, 0))
+            return false;
+    }
+    POOLED_LOCAL(Array<char>, written_kekule);
+    written_kekule.clear_resize(mol.edgeEnd());
+    written_kekule.zerofill();
+    for (int i = 0; i < kekulized.size(); i++)
+        written_kekule[kekulized[i]] = 1;
+    int bonds = 0;
+    for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+    {
+        const Edge& edge = mol.getEdge(e);
+        if (ignored[edge.beg] != 0 || ignored[edge.end] != 0)
+            continue;
+        bonds++;
+        int other = back.findEdgeIndex(position[edge.beg], position[edge.end]);
+        if (other < 0 || back.getBondOrder(other) != (written_kekule[e] != 0 ? BOND_AROMATIC : mol.getBondOrder(e)))
+            return false;
+    }
+    return bonds == back.edgeCount();
 }
 
 // Points the writer's ranks at a save's scratch array for the length of
@@ -109,7 +204,7 @@ LOCAL_POOL_DEFINE(CanonicalSmilesSaver)
 
 CanonicalSmilesSaver::CanonicalSmilesSaver(Output& output)
     : SmilesSaver(output), find_invalid_stereo(true), LOCAL_POOL_INIT(), LOCAL_POOL_BIND(_renumbered_aam),
-      LOCAL_POOL_BIND(_aam_map), _aam_counter(0)
+      LOCAL_POOL_BIND(_aam_map), _aam_counter(0), _reading_back(false)
 {
     _aam_map.clear();
     _aam_map.insert(0, 0);
@@ -150,8 +245,11 @@ void CanonicalSmilesSaver::saveMolecule(Molecule& mol_in)
     for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
         if (mol.convertableToImplicitHydrogen(i))
             ignored[i] = 1;
-    _takeReadBackHydrogens(mol, ignored);
-    _kekulizeUnreadableGroups(mol, ignored);
+    int taken = _takeReadBackHydrogens(mol, ignored);
+    POOLED_LOCAL(Array<int>, kekulized);
+    int doubtful = _kekulizeUnreadableGroups(mol, ignored, kekulized);
+    if (doubtful < 0)
+        doubtful = taken;
 
     // 5. Parities the text cannot carry. Without any parity or stereocentre
     // the trial write could only fail where the final one fails as well
@@ -225,7 +323,72 @@ void CanonicalSmilesSaver::saveMolecule(Molecule& mol_in)
 
     // 10.
     RanksGuard guard(vertex_ranks, ranks.ptr());
+    if (doubtful >= 0 && !_reading_back)
+        _refuseTextReadBackOtherwise(mol, ignored, kekulized, doubtful);
     SmilesSaver::saveMolecule(mol);
+}
+
+// Where an aromatic atom is doubtful or a group was written Kekule, the text
+// is read back and prepared as the search core prepares a structure (the
+// model decides its aromatic rings): it must give the same atoms with the
+// same hydrogens, charges and radicals, the same bonds (the Kekule groups
+// aromatic again) and the same canonical text, or the structure has no text
+// and the save fails. Few molecules come here: the ordinary aromatic atoms
+// are settled without reading anything back.
+void CanonicalSmilesSaver::_refuseTextReadBackOtherwise(Molecule& mol, const Array<int>& ignored,
+                                                         const Array<int>& kekulized, int atom)
+{
+    Array<char> text;
+    ArrayOutput output(text);
+    SmilesSaver probe(output);
+    probe.vertex_ranks = vertex_ranks;
+    probe.ignore_hydrogens = ignore_hydrogens;
+    probe.normalize_group_chirality = normalize_group_chirality;
+    probe.write_extended_block = write_extended_block;
+    probe.detach_rsites = detach_rsites;
+    probe.rsite_as_map_number = rsite_as_map_number;
+    // A molecule read from a text keeps no mapping numbers: the texts
+    // compared carry none.
+    probe.write_atom_mapping = false;
+    probe.tolerate_unsure_hcount = tolerate_unsure_hcount;
+    probe.saveMolecule(mol);
+
+    bool same = false;
+    try
+    {
+        Molecule back;
+        BufferScanner scanner(text.ptr(), text.size());
+        SmilesLoader loader(scanner);
+        loader.loadMolecule(back);
+        refuseUnreadableAromaticBonds(back);
+        MoleculeAromatizer::aromatizeBondsFromKekule(back, AromaticityOptions(AromaticityOptions::PLAIN));
+        if (sameStructure(mol, ignored, kekulized, probe.writtenAtoms(), back))
+        {
+            Array<char> again;
+            ArrayOutput again_output(again);
+            CanonicalSmilesSaver saver(again_output);
+            saver._reading_back = true;
+            saver.ignore_hydrogens = ignore_hydrogens;
+            saver.normalize_group_chirality = normalize_group_chirality;
+            saver.write_extended_block = write_extended_block;
+            saver.detach_rsites = detach_rsites;
+            saver.rsite_as_map_number = rsite_as_map_number;
+            saver.tolerate_unsure_hcount = tolerate_unsure_hcount;
+            saver.find_invalid_stereo = find_invalid_stereo;
+            saver.saveMolecule(back);
+            same = again.size() == text.size() && memcmp(again.ptr(), text.ptr(), text.size()) == 0;
+        }
+    }
+    catch (CancellationError&)
+    {
+        throw;
+    }
+    catch (Exception&)
+    {
+        // The text is refused on reading back: it has no reading at all.
+    }
+    if (!same)
+        throw Error("aromatic atom #%d: no text of the structure reads back as itself", atom);
 }
 
 // An aromatic carbon whose count the molecule cannot give (one drawn with
@@ -233,9 +396,12 @@ void CanonicalSmilesSaver::saveMolecule(Molecule& mol_in)
 // gives a plain "c" one hydrogen with fewer than three written neighbours,
 // else none. The clone takes that count, so that the ranking and the text
 // see the molecule the text reads back as, and a second writing repeats the
-// first.
-void CanonicalSmilesSaver::_takeReadBackHydrogens(Molecule& mol, const Array<int>& ignored)
+// first. The model could not settle the rings of a molecule without such a
+// count as it settles the text's: the first atom given one is returned (-1
+// for none), so that the text is read back before it is trusted.
+int CanonicalSmilesSaver::_takeReadBackHydrogens(Molecule& mol, const Array<int>& ignored)
 {
+    int first = -1;
     for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
     {
         if (mol.isPseudoAtom(i) || mol.isRSite(i) || mol.isTemplateAtom(i))
@@ -249,7 +415,10 @@ void CanonicalSmilesSaver::_takeReadBackHydrogens(Molecule& mol, const Array<int
             if (ignored[vertex.neiVertex(k)] == 0)
                 written++;
         mol.setImplicitH(i, written < 3 ? 1 : 0);
+        if (first < 0)
+            first = i;
     }
+    return first;
 }
 
 // Written aromatic bonds at an atom whose valence no element rule gives
@@ -293,29 +462,39 @@ void CanonicalSmilesSaver::refuseUnreadableAromaticBonds(Molecule& mol)
 // of the structure gives the same form. A group without a Kekule form can
 // not be written: the save fails with the reader's error (and so do the
 // atoms of readsBackAromatic that have no text).
-void CanonicalSmilesSaver::_kekulizeUnreadableGroups(Molecule& mol, const Array<int>& ignored)
+int CanonicalSmilesSaver::_kekulizeUnreadableGroups(Molecule& mol, const Array<int>& ignored, Array<int>& bonds)
 {
     // Most molecules have no such atom: they are looked for without any
     // scratch array, and collected only when one is found.
-    int first = -1;
+    bonds.clear();
+    int first = -1, doubtful = -1;
     for (int i = mol.vertexBegin(); i != mol.vertexEnd() && first < 0; i = mol.vertexNext(i))
-        if (mol.getAtomAromaticity(i) == ATOM_AROMATIC && !mol.isPseudoAtom(i) && !mol.isRSite(i) &&
-            !mol.isTemplateAtom(i) && !readsBackAromatic(mol, i))
+    {
+        if (mol.getAtomAromaticity(i) != ATOM_AROMATIC || mol.isPseudoAtom(i) || mol.isRSite(i) ||
+            mol.isTemplateAtom(i))
+            continue;
+        bool doubt = false;
+        if (!readsBackAromatic(mol, i, doubt))
             first = i;
+        else if (doubt && doubtful < 0)
+            doubtful = i;
+    }
     if (first < 0)
-        return;
+        return doubtful;
     POOLED_LOCAL(Array<int>, unreadable);
     unreadable.clear();
     for (int i = first; i != mol.vertexEnd(); i = mol.vertexNext(i))
+    {
+        bool doubt = false;
         if (mol.getAtomAromaticity(i) == ATOM_AROMATIC && !mol.isPseudoAtom(i) && !mol.isRSite(i) &&
-            !mol.isTemplateAtom(i) && !readsBackAromatic(mol, i))
+            !mol.isTemplateAtom(i) && !readsBackAromatic(mol, i, doubt))
             unreadable.push(i);
+    }
 
     // The aromatic bonds of the groups that hold such atoms, and for each
     // bond the first such atom of its group (for the error).
     POOLED_LOCAL(Array<int>, group_atom);
     POOLED_LOCAL(Array<int>, stack);
-    POOLED_LOCAL(Array<int>, bonds);
     POOLED_LOCAL(Array<int>, bond_atom);
     group_atom.clear_resize(mol.vertexEnd());
     group_atom.fffill();
@@ -339,6 +518,10 @@ void CanonicalSmilesSaver::_kekulizeUnreadableGroups(Molecule& mol, const Array<
                 int bond = vertex.neiEdge(k), nei = vertex.neiVertex(k);
                 if (mol.getBondOrder(bond) != BOND_AROMATIC || bond_atom[bond] >= 0)
                     continue;
+                // A Kekule form would turn an aromatic bond outside the
+                // rings into a single or double one: another structure.
+                if (mol.getBondTopology(bond) != TOPOLOGY_RING)
+                    throw Error("aromatic atom #%d: no text of the structure reads back as itself", first);
                 bond_atom[bond] = first;
                 bonds.push(bond);
                 if (group_atom[nei] < 0)
@@ -358,6 +541,7 @@ void CanonicalSmilesSaver::_kekulizeUnreadableGroups(Molecule& mol, const Array<
         search.find_invalid_stereocenters = false;
         search.find_invalid_cis_trans = false;
         search.find_canonical = true;
+        search.canonical_final_search = true;
         search.ignore_mask = ignored.ptr();
         search.process(mol);
         search.getCanonicalNumbering(order);
@@ -394,6 +578,7 @@ void CanonicalSmilesSaver::_kekulizeUnreadableGroups(Molecule& mol, const Array<
     }
     for (int i = 0; i < bonds.size(); i++)
         mol.setBondOrder(bonds[i], orders[i], true);
+    return first;
 }
 
 } // namespace tarvic

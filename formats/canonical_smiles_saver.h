@@ -46,8 +46,16 @@ protected:
     int _aam_counter;
 
 private:
-    static void _takeReadBackHydrogens(Molecule& mol, const Array<int>& ignored);
-    static void _kekulizeUnreadableGroups(Molecule& mol, const Array<int>& ignored);
+    static int _takeReadBackHydrogens(Molecule& mol, const Array<int>& ignored);
+    // Writes Kekule the aromatic groups the reader would not take back
+    // aromatic (their bonds go to `bonds`); returns an atom whose text must
+    // be read back to be trusted, or -1.
+    static int _kekulizeUnreadableGroups(Molecule& mol, const Array<int>& ignored, Array<int>& bonds);
+    void _refuseTextReadBackOtherwise(Molecule& mol, const Array<int>& ignored, const Array<int>& kekulized, int atom);
+
+    // Set on the writer that checks a text read back: it checks nothing
+    // itself.
+    bool _reading_back;
 };
 
 } // namespace tarvic

@@ -1991,7 +1991,7 @@ void SmilesLoader::_readOtherStuff()
         if (c == '|')
         {
             if (to_remove.size() > 0)
-                _bmol->removeAtoms(to_remove);
+                _removeAttachmentPlaceholders(to_remove);
             break;
         }
 
@@ -2169,6 +2169,48 @@ void SmilesLoader::markRingCisTrans(BaseMolecule& mol, int bond, int parity, boo
     if (subst[3] != -1 && subst[3] < subst[2])
         parity = 3 - parity;
     mol.cis_trans.setParity(bond, parity);
+}
+
+// An "_AP" placeholder stands for the fragment's attachment: its bond
+// becomes the neighbour's attachment point, which counts into the
+// neighbour's connectivity as the bond did. So the neighbour keeps the
+// hydrogens its text gave (a bracket atom's count, an aromatic "c"'s) or,
+// where the text gave none, finds them again with the attachment point;
+// it does not take the placeholder's bond as hydrogens, as an atom whose
+// substituent is cut off does.
+void SmilesLoader::_removeAttachmentPlaceholders(const Array<int>& placeholders)
+{
+    if (_mol == nullptr)
+    {
+        _bmol->removeAtoms(placeholders);
+        return;
+    }
+    Molecule& mol = *_mol;
+    POOLED_LOCAL(Array<int>, neighbours);
+    POOLED_LOCAL(Array<int>, hydrogens);
+    neighbours.clear();
+    hydrogens.clear();
+    for (int i = 0; i < placeholders.size(); i++)
+    {
+        const Vertex& vertex = mol.getVertex(placeholders[i]);
+        for (int j = vertex.neiBegin(); j != vertex.neiEnd(); j = vertex.neiNext(j))
+        {
+            int nei = vertex.neiVertex(j);
+            if (placeholders.find(nei) >= 0 || neighbours.find(nei) >= 0 || mol.isPseudoAtom(nei) ||
+                mol.isRSite(nei) || mol.isTemplateAtom(nei))
+                continue;
+            neighbours.push(nei);
+            hydrogens.push(mol.isImplicitHSet(nei) ? mol.getImplicitH(nei) : -1);
+        }
+    }
+    mol.removeAtoms(placeholders);
+    for (int i = 0; i < neighbours.size(); i++)
+    {
+        if (hydrogens[i] >= 0)
+            mol.setImplicitH(neighbours[i], hydrogens[i]);
+        else
+            mol.resetImplicitH(neighbours[i]);
+    }
 }
 
 void SmilesLoader::_readAtomLabels(Array<int>& to_remove)

@@ -200,6 +200,7 @@ protected:
     void _readExtendedBlock();
     void _readOtherStuff();
     void _readAtomLabels(Array<int>& to_remove);
+    void _removeAttachmentPlaceholders(const Array<int>& placeholders);
     void _markUnspecifiedStereo(int atom);
     void _markRingCisTrans(int bond, int parity);
     void _applyAtomLabel(int atom, Array<char>& label, Array<int>& to_remove);

@@ -68,11 +68,14 @@ int DearomatizationsGroups::detectAromaticGroups(const int* external_conn)
     }
 
     // An atom double bonded to a group atom joins the group without ever
-    // taking part in a matching.
+    // taking part in a matching. An atom of another group stays in its own:
+    // taken out, it would leave its group a form without its double bond.
     for (int e = _molecule.edgeBegin(); e != _molecule.edgeEnd(); e = _molecule.edgeNext(e))
     {
         const Edge& edge = _molecule.getEdge(e);
         if (_molecule.getBondOrder(e) != 2 || _group_of_atom[edge.beg] == _group_of_atom[edge.end])
+            continue;
+        if (_group_of_atom[edge.beg] != -1 && _group_of_atom[edge.end] != -1)
             continue;
         int taker = edge.end;
         if (_group_of_atom[edge.beg] != -1)

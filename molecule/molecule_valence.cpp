@@ -571,9 +571,15 @@ bool Molecule::convertableToImplicitHydrogen(int idx)
     const Vertex& vertex = getVertex(idx);
     if (atom.number != 1 || atom.isotope != 0 || vertex.degree() != 1)
         return false;
+    // A hydride or a hydrogen drawn with a double bond is no implicit
+    // hydrogen of its neighbour: folding it in would lose its charge or bond.
+    if (atom.charge != 0 || _bondOrders[vertex.neiEdge(vertex.neiBegin())] != 1)
+        return false;
 
+    // Nor is a hydrogen of a hydrogen, deuterium included: [2H][H] is no
+    // deuterium with a hydrogen of its own.
     int nei = vertex.neiVertex(vertex.neiBegin());
-    if (_atoms[nei].number == 1 && _atoms[nei].isotope == 0)
+    if (_atoms[nei].number == 1)
         return false;
     if (stereocenters.getType(nei) > 0 && getVertex(nei).degree() == 3)
         return false;

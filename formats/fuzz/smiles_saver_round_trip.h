@@ -53,11 +53,27 @@ const int MAX_AROMATIC_ATOMS_FOR_CANONICAL = 24;
 // minute), so only molecules the size of drugs get the canonical write here.
 const int MAX_ATOMS_FOR_CANONICAL = 200;
 
+// The hydrogens of an aromatic heteroatom that the text leaves open (a
+// plain "n" of two ring bonds) are found by trying every state of the
+// heteroatoms of its group, which doubles with each of them: 19 such atoms
+// in one ring take a second, and a minute under the sanitizers.
+const int MAX_OPEN_AROMATIC_HETEROATOMS_FOR_CANONICAL = 14;
+
 inline int aromaticAtoms(Molecule& mol)
 {
     int count = 0;
     for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
         if (mol.getAtomAromaticity(i) == 1)
+            count++;
+    return count;
+}
+
+inline int openAromaticHeteroatoms(Molecule& mol)
+{
+    int count = 0;
+    for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
+        if (mol.getAtomAromaticity(i) == 1 && !mol.isPseudoAtom(i) && !mol.isRSite(i) && !mol.isTemplateAtom(i) &&
+            mol.getAtomNumber(i) != 6 && mol.getImplicitH_NoThrow(i, -1) < 0)
             count++;
     return count;
 }
@@ -148,7 +164,8 @@ inline void writeMolecule(Molecule& mol)
         {
         }
     }
-    if (mol.vertexCount() <= MAX_ATOMS_FOR_CANONICAL && aromaticAtoms(mol) <= MAX_AROMATIC_ATOMS_FOR_CANONICAL)
+    if (mol.vertexCount() <= MAX_ATOMS_FOR_CANONICAL && aromaticAtoms(mol) <= MAX_AROMATIC_ATOMS_FOR_CANONICAL &&
+        openAromaticHeteroatoms(mol) <= MAX_OPEN_AROMATIC_HETEROATOMS_FOR_CANONICAL)
     {
         checkCanonical(mol, false);
         checkCanonical(mol, true);

@@ -251,6 +251,22 @@ TEST(CanonicalSmilesSaver, MappingNumbersRenumberAcrossSaves)
     buf.clear();
     saver.saveMolecule(mol);
     EXPECT_EQ(first == 0 ? "[CH3:2][OH:3]" : "[OH:2][CH3:3]", std::string(buf.ptr(), buf.size()));
+
+    // A text that is read back before it is trusted (a tellurophene drawn
+    // Kekule and aromatized) carries the numbers this writer gave: 9 keeps
+    // 3, 11 takes 4.
+    Molecule ring;
+    load("C1=CC=C[Te]1", ring);
+    CanonicalSmilesSaver::refuseUnreadableAromaticBonds(ring);
+    MoleculeAromatizer::aromatizeBondsFromKekule(ring, AromaticityOptions(AromaticityOptions::PLAIN));
+    ring.aam_numbers.expandFill(ring.vertexEnd(), 0);
+    ring.aam_numbers[4] = 9;
+    ring.aam_numbers[0] = 11;
+    buf.clear();
+    saver.saveMolecule(ring);
+    text.assign(buf.ptr(), buf.size());
+    EXPECT_NE(std::string::npos, text.find("[Te:3]")) << text;
+    EXPECT_NE(std::string::npos, text.find(":4]")) << text;
 }
 
 TEST(CanonicalSmilesSaver, EmptyAndPolymer)
@@ -330,6 +346,8 @@ std::string formulaOf(Molecule& mol)
     for (int i = mol.vertexBegin(); i != mol.vertexEnd(); i = mol.vertexNext(i))
     {
         counts[mol.getAtomNumber(i)]++;
+        if (mol.isPseudoAtom(i) || mol.isRSite(i))
+            continue;
         counts[1] += mol.getImplicitH(i);
         radical_electrons += Element::radicalElectrons(mol.getAtomRadical(i));
     }
@@ -395,6 +413,125 @@ TEST(CanonicalSmilesSaver, AromaticTextReadsBackToTheSameMolecule)
         back.aromatize(AromaticityOptions(AromaticityOptions::PLAIN));
         EXPECT_EQ(formulaOf(mol), formulaOf(back));
         EXPECT_EQ(first, canonical(back));
+    }
+}
+
+// Attachment points are written as ring closures to ".[*:n]" atoms that
+// the reader removes again: the text reads back with the same hydrogens on
+// the atoms that carry them, a fixed point.
+TEST(CanonicalSmilesSaver, AttachmentPointsReadBackWithTheirHydrogens)
+{
+    const char* texts[] = {
+        "[*:1]SC |$_AP1;;\016$|",
+        "*SC |$_AP1;;X$|",
+        "*[NH]C |$_AP1;;$|",
+        "C[N+]([*:1])(C)C |$;;_AP1;;$|",
+        "*c1ccccc1 |$_AP1;;;;;;$|",
+        "CC(*)* |$;;_AP1;_AP2$|",
+    };
+    for (const char* text : texts)
+    {
+        SCOPED_TRACE(text);
+        Molecule mol;
+        load(text, mol);
+        std::string first = canonical(mol);
+        SCOPED_TRACE(first);
+        Molecule back;
+        load(first, back);
+        EXPECT_NO_THROW(Molecule::checkForConsistency(back));
+        EXPECT_EQ(formulaOf(mol), formulaOf(back));
+        EXPECT_EQ(first, canonical(back));
+    }
+}
+
+// The molecule as the search core prepares a structure for its canonical
+// text: written aromatic bonds without a reading refused, the model deciding
+// the rings.
+void prepareAsTheCore(Molecule& mol)
+{
+    CanonicalSmilesSaver::refuseUnreadableAromaticBonds(mol);
+    MoleculeAromatizer::aromatizeBondsFromKekule(mol, AromaticityOptions(AromaticityOptions::PLAIN));
+}
+
+// Prepared as the core prepares them, these structures give a text that,
+// read back and prepared again, has the same formula and the same text:
+// groups written Kekule beside other components (their form follows the
+// canonical order of the whole molecule), rings with atoms whose text is
+// read back before it is trusted, an aromatic bond outside the rings.
+TEST(CanonicalSmilesSaver, PreparedTextReadsBackToTheSameText)
+{
+    const char* texts[] = {
+        "OC(=O)C1=CC=CC=C1.OC2=C3N=CC=bC3=CC=C2",
+        "OC(=O)C1=[Si]C=CC=C1.OC2=[Sn]3N=CC=CC3=CC=I2",
+        "C1=CC=C[Te]1",
+        "C1=CC=CN=[S]1",
+        "CO:c1ccccc1",
+    };
+    for (const char* text : texts)
+    {
+        SCOPED_TRACE(text);
+        Molecule mol;
+        load(text, mol);
+        prepareAsTheCore(mol);
+        std::string first = canonical(mol);
+        SCOPED_TRACE(first);
+        Molecule back;
+        load(first, back);
+        prepareAsTheCore(back);
+        EXPECT_EQ(formulaOf(mol), formulaOf(back));
+        EXPECT_EQ(first, canonical(back));
+    }
+}
+
+// Structures whose every text reads back, prepared, as another structure or
+// another text are refused: an aromatic atom with a valence its aromatic
+// text does not carry, a group written Kekule whose form moves a double
+// bond or turns an aromatic bond outside the rings, aromatic carbons of four
+// bonds, a ring the model could not settle before the writer gave a carbon
+// the count a reader gives it, and rings beside an aromatic bond outside
+// them that the model settles otherwise in the text's spelling.
+TEST(CanonicalSmilesSaver, StructuresWithoutATextThatReadsBackAreRefused)
+{
+    const char* texts[] = {
+        "CC[CH](I)[n]1=CC=C(OC)C=[Se]1",
+        "CCOC(=[Se])C1=CC=CC=[O]1",
+        "OC1=C2C=C[o+](=CC2=NC=[SiH]1[N+](*)=O)Cl",
+        "CO:C1=CC=C([P+]=C1)C(=O)C2=CC=CC=C2",
+        "c1ccc2c(=1c1ccc2c(=1CcC)C=C2CcC)C=C2",
+        "C1C(O):2cC(O)C1C(O):2cC(O):2cc2nnnnnnn:2cc2nnnnnnnn",
+        "N:c1=NC(=C2N:CNC2=N1)N",
+    };
+    for (const char* text : texts)
+    {
+        SCOPED_TRACE(text);
+        Molecule mol;
+        load(text, mol);
+        prepareAsTheCore(mol);
+        std::string problem = errorOf([&] { canonical(mol); });
+        EXPECT_NE(std::string::npos, problem.find("no text of the structure reads back as itself")) << problem;
+    }
+}
+
+// A hydrogen atom that is no plain hydrogen of its neighbour (a hydride, one
+// on a double bond, one bonded to a deuterium) is written as an atom.
+TEST(CanonicalSmilesSaver, HydrogenAtomsThatAreNoImplicitHydrogensStay)
+{
+    struct Case
+    {
+        const char* text;
+        const char* canonical;
+    };
+    const Case cases[] = {
+        {"NNC(=O)C(=[H-])N", "[H-]=C(N)C(=O)NN"},
+        {"CC(C)C(C)(C)C(C)=[H]", "[H]=C(C)C(C)(C)C(C)C"},
+        {"[H][2H](N)CO", "[H][2H](N)CO"},
+        {"[H]C([H])O", "CO"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.canonical, canonicalOf(c.text));
+        EXPECT_EQ(c.canonical, canonicalOf(c.canonical));
     }
 }
 

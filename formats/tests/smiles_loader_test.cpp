@@ -866,6 +866,45 @@ TEST(SmilesLoaderTest, AttachmentPlaceholdersAreRemovedAtTheBlockEnd)
     EXPECT_EQ("SMILES loader: invalid attachment point order: 256", loadError("CC* |$;;_AP256$|"));
 }
 
+// The bond of an "_AP" placeholder becomes its neighbour's attachment
+// point, which holds the place of that bond: the neighbour keeps the
+// hydrogens its text gave, or finds them with the attachment point counted,
+// and takes none for the placeholder's bond.
+TEST(SmilesLoaderTest, AttachmentPlaceholdersLeaveTheirNeighboursHydrogens)
+{
+    struct Case
+    {
+        const char* text;
+        int atom;
+        int hydrogens;
+    };
+    const Case cases[] = {
+        {"*SC |$_AP1;;$|", 0, 0},
+        {"[*:1]SC |$_AP1;;\016$|", 0, 0},
+        {"CS* |$;;_AP1$|", 1, 0},
+        {"[*:1]CC |$_AP1;;$|", 0, 2},
+        {"CC(*)* |$;;_AP1;_AP2$|", 1, 1},
+        {"[SH2]%91*.[*:1]%91 |$;X;_AP1$|", 0, 2},
+        {"*[NH]C |$_AP1;;$|", 0, 1},
+        {"C[N+]([*:1])(C)C |$;;_AP1;;$|", 1, 0},
+        {"*c1ccccc1 |$_AP1;;;;;;$|", 0, 0},
+        {"c1%91ccccc1.[*:1]%91 |$;;;;;;_AP1$|", 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        Molecule mol;
+        load(c.text, mol);
+        int atom = mol.vertexBegin();
+        for (int i = 0; i < c.atom; i++)
+            atom = mol.vertexNext(atom);
+        EXPECT_LT(0, mol.attachmentPointCount());
+        EXPECT_EQ(c.hydrogens, mol.getImplicitH(atom));
+        EXPECT_EQ(0, mol.getAtomRadical(atom));
+        EXPECT_NO_THROW(Molecule::checkForConsistency(mol));
+    }
+}
+
 TEST(SmilesLoaderTest, CoordinatesMarkWedges)
 {
     Molecule mol;

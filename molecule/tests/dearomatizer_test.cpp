@@ -311,6 +311,39 @@ TEST(DearomatizerTest, ExocyclicDoubleBondJoinsTheGroupUnmatched)
     EXPECT_EQ(bondOrders(mol), (std::vector<int>{1, 1, 2, 1, 2, 1, 2}));
 }
 
+// A double bond between atoms of two groups pulls neither into the other's
+// group: the aromatic carbon C3 of NC1=N:C(NC(=N:1)N)SCCO needs its double
+// bond from N2, which the double bond C1=N2 leaves none, so its group has no
+// form, instead of a form that leaves C3 without its double bond.
+TEST(DearomatizerTest, DoubleBondBetweenTwoGroupsMovesNeither)
+{
+    Molecule mol;
+    BufferScanner scanner("NC1=N:C(NC(=N:1)N)SCCO");
+    SmilesLoader loader(scanner);
+    loader.loadMolecule(mol);
+    ASSERT_EQ(4, mol.getBondOrder(mol.findEdgeIndex(2, 3)));
+    ASSERT_EQ(2, mol.getBondOrder(mol.findEdgeIndex(1, 2)));
+
+    DearomatizationsGroups groups(mol);
+    ASSERT_EQ(2, groups.detectAromaticGroups(nullptr));
+    bool found = false;
+    for (int g = 0; g < 2; g++)
+    {
+        DearomatizationsGroups::GROUP_DATA data;
+        groups.getGroupData(g, 0, data);
+        std::vector<int> atoms(data.atoms.ptr(), data.atoms.ptr() + data.atoms.size());
+        if (std::find(atoms.begin(), atoms.end(), 3) != atoms.end())
+        {
+            EXPECT_NE(atoms.end(), std::find(atoms.begin(), atoms.end(), 2));
+            found = true;
+        }
+    }
+    EXPECT_TRUE(found);
+
+    MoleculeDearomatizer::dearomatizeMolecule(mol, noCheck());
+    EXPECT_EQ(4, mol.getBondOrder(mol.findEdgeIndex(2, 3)));
+}
+
 TEST(DearomatizerTest, SpecialConnectivities)
 {
     // Thiophene with a sulfur at connectivity 3 (one methyl) must take a

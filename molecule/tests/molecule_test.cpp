@@ -163,6 +163,40 @@ TEST(MoleculeValence, TotalHydrogensCountHydrogenNeighbours)
     EXPECT_EQ(2 + 0 + 1 + 1, mol.totalHydrogensCount());
 }
 
+// Only a plain hydrogen atom on a single bond to an atom other than a
+// hydrogen folds into its neighbour's count: a hydride or a doubly bonded
+// hydrogen would lose its charge or its bond there.
+TEST(MoleculeValence, OnlyPlainSinglyBondedHydrogensCanBeImplicit)
+{
+    struct Case
+    {
+        const char* name;
+        int charge;
+        int order;
+        bool convertable;
+    };
+    const Case cases[] = {
+        {"plain", 0, 1, true},
+        {"hydride", -1, 1, false},
+        {"proton", 1, 1, false},
+        {"double bond", 0, 2, false},
+        {"aromatic bond", 0, 4, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Molecule mol;
+        buildMolecule(mol, {atom("C"), atom("H").charged(c.charge)}, {{0, 1, c.order}});
+        EXPECT_EQ(c.convertable, mol.convertableToImplicitHydrogen(1));
+    }
+
+    // A hydrogen bonded to a deuterium stays an atom.
+    Molecule hd;
+    buildMolecule(hd, {atom("H"), atom("H"), atom("C")}, {{0, 1, 1}, {1, 2, 1}});
+    hd.setAtomIsotope(1, 2);
+    EXPECT_FALSE(hd.convertableToImplicitHydrogen(0));
+}
+
 TEST(MoleculeValence, HydrogensAtAnotherConnectivityAreNotCached)
 {
     Molecule mol;

@@ -72,6 +72,22 @@ SELECT a, b, cansmiles(a) AS canonical, cansmiles(a) = cansmiles(b) AS same,
 -- text.
 SELECT s, checkmolecule(s) AS problem, cansmiles(s) IS NULL AS refused
   FROM (VALUES ('s1=cc=c1'), ('[b]1ccccc1'), ('c1:c:c:c:c:[Si]:1')) AS c(s);
+-- Structures that pass the valence check only on the counts their brackets
+-- state, or that mix aromatic and Kekule bonds, but whose every canonical
+-- text would read back as another structure are refused: a four-bonded
+-- neutral nitrogen and a three-bonded oxygen in aromatic rings, a ring that
+-- a Kekule form would give an aromatic bond outside it.
+SELECT s, checkmolecule(s) AS problem, cansmiles(s) IS NULL AS refused
+  FROM (VALUES ('CC[CH](I)[n]1=CC=C(OC)C=[Se]1'), ('CCOC(=[Se])C1=CC=CC=[O]1'),
+               ('CO:C1=CC=C([P+]=C1)C(=O)C2=CC=CC=C2')) AS c(s);
+-- An attachment point keeps its atom's hydrogens, a hydride and a hydrogen
+-- of a deuterium stay atoms, and a group written Kekule beside another
+-- component takes one form: each canonical text reads back to itself and is
+-- the structure of the text it came from.
+SELECT s, cansmiles(s) AS canonical, cansmiles(cansmiles(s)) = cansmiles(s) AS stable,
+       _exact_internal(cansmiles(s), s, '') AS exact_text, _exact_internal(s, cansmiles(s), '') AS exact_back
+  FROM (VALUES ('[*:1]SC |$_AP1;;X$|'), ('*c1ccccc1 |$_AP1;;;;;;$|'), ('NNC(=O)C(=[H-])N'),
+               ('[H][2H](N)CO'), ('OC(=O)C1=CC=CC=C1.OC2=C3N=CC=bC3=CC=C2')) AS c(s);
 
 -- Exact search, row by row, in both directions.
 SELECT q, s, _exact_internal(q, s, '') AS exact
