@@ -1170,6 +1170,12 @@ TautomerSearchContext::TautomerForm& TautomerChainChecker::_tautomerForm(const A
     Molecule& tautomer = form.molecule;
     for (int v = target.vertexBegin(); v != target.vertexEnd() && built; v = target.vertexNext(v))
     {
+        // A hydrogen drawn as an atom that the search ignores is one of its
+        // neighbour's hydrogens, which getAtomTotalH counts: the tautomer
+        // has it there only, or the neighbour would carry it twice, and
+        // keep it where a chain takes it away.
+        if (core2[v] == -3)
+            continue;
         int hydrogens = target.getAtomTotalH(v) + h_change[v];
         if (hydrogens < 0 || (h_change[v] != 0 && (context.targetReplacements(v) != 0 || target.getAtomCharge(v) != 0)))
         {
@@ -1185,7 +1191,8 @@ TautomerSearchContext::TautomerForm& TautomerChainChecker::_tautomerForm(const A
     }
     for (int e = target.edgeBegin(); e != target.edgeEnd() && built; e = target.edgeNext(e))
     {
-        if (isCandidateBond(target, e))
+        const Edge& edge = target.getEdge(e);
+        if (isCandidateBond(target, e) || form.atoms[edge.beg] < 0 || form.atoms[edge.end] < 0)
             continue;
         // A bond of an untouched aromatic system stays aromatic; any other
         // takes its (Kekule) order plus the chains' change.
@@ -1198,7 +1205,7 @@ TautomerSearchContext::TautomerForm& TautomerChainChecker::_tautomerForm(const A
         if (!kept_aromatic && (order < 1 || order > 3))
             built = false;
         else
-            tautomer.addBond(form.atoms[target.getEdge(e).beg], form.atoms[target.getEdge(e).end], order);
+            tautomer.addBond(form.atoms[edge.beg], form.atoms[edge.end], order);
     }
     if (built)
     {
