@@ -219,7 +219,8 @@ TautomerChainChecker::_Verdict TautomerChainChecker::_enter()
     if (!_unexplainedBondsOpen() || !_queryBondReachable())
         return _REJECT;
 
-    if (bondsToExplain == 0 && pathLength == 0 && _hydrogensInBudget() && (_matchAromatizedQuery() || _matchTautomer()))
+    if (bondsToExplain == 0 && pathLength == 0 && _hydrogensInBudget() && _queryHydrogensHeld() &&
+        (_matchAromatizedQuery() || _matchTautomer()))
     {
         // The maps already hold the embedding and the atoms releases added.
         context.queryMapping.expandFill(context.query.vertexEnd(), -1);
@@ -394,6 +395,25 @@ bool TautomerChainChecker::_hydrogensInBudget()
             continue;
         int hydrogens = context.targetHydrogens(t);
         if (hydrogens < least[q] || hydrogens > context.hydrogenMost[q])
+            return false;
+    }
+    return true;
+}
+
+// A hydrogen the query draws as an atom is, as in the plain search, a
+// least hydrogen count of its neighbour, which the re-matches do not weigh
+// (the embedding ignores the drawn atoms). The chains tested the counts of
+// their own atoms; an embedded atom in no chain keeps the target's (with
+// their replacements, as the chains count them).
+bool TautomerChainChecker::_queryHydrogensHeld()
+{
+    BaseMolecule& query = context.query;
+    for (int q = query.vertexBegin(); q != query.vertexEnd() && q < context.initialQuerySize; q = query.vertexNext(q))
+    {
+        int t = core1[q];
+        if (t < 0 || context.targetChainNumbers[t] > 0)
+            continue;
+        if (query.getAtomMinH(q) > context.targetHydrogens(t) - context.queryReplacements(q))
             return false;
     }
     return true;
