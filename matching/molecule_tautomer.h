@@ -416,6 +416,7 @@ private:
     int _queryImage(int target_atom) const;
     bool _unexplainedBondsOpen() const;
     bool _hydrogensInBudget();
+    bool _queryHydrogensHeld();
     bool _releasedChainHolds();
     bool _nextChainStart(_Level& level);
     int _neededChainEnd();

@@ -219,7 +219,8 @@ TautomerChainChecker::_Verdict TautomerChainChecker::_enter()
     if (!_unexplainedBondsOpen() || !_queryBondReachable())
         return _REJECT;
 
-    if (bondsToExplain == 0 && pathLength == 0 && _hydrogensInBudget() && (_matchAromatizedQuery() || _matchTautomer()))
+    if (bondsToExplain == 0 && pathLength == 0 && _hydrogensInBudget() && _queryHydrogensHeld() &&
+        (_matchAromatizedQuery() || _matchTautomer()))
     {
         // The maps already hold the embedding and the atoms releases added.
         context.queryMapping.expandFill(context.query.vertexEnd(), -1);
@@ -394,6 +395,25 @@ bool TautomerChainChecker::_hydrogensInBudget()
             continue;
         int hydrogens = context.targetHydrogens(t);
         if (hydrogens < least[q] || hydrogens > context.hydrogenMost[q])
+            return false;
+    }
+    return true;
+}
+
+// A hydrogen the query draws as an atom is, as in the plain search, a
+// least hydrogen count of its neighbour, which the re-matches do not weigh
+// (the embedding ignores the drawn atoms). The chains tested the counts of
+// their own atoms; an embedded atom in no chain keeps the target's (with
+// their replacements, as the chains count them).
+bool TautomerChainChecker::_queryHydrogensHeld()
+{
+    BaseMolecule& query = context.query;
+    for (int q = query.vertexBegin(); q != query.vertexEnd() && q < context.initialQuerySize; q = query.vertexNext(q))
+    {
+        int t = core1[q];
+        if (t < 0 || context.targetChainNumbers[t] > 0)
+            continue;
+        if (query.getAtomMinH(q) > context.targetHydrogens(t) - context.queryReplacements(q))
             return false;
     }
     return true;
@@ -1170,6 +1190,12 @@ TautomerSearchContext::TautomerForm& TautomerChainChecker::_tautomerForm(const A
     Molecule& tautomer = form.molecule;
     for (int v = target.vertexBegin(); v != target.vertexEnd() && built; v = target.vertexNext(v))
     {
+        // A hydrogen drawn as an atom that the search ignores is one of its
+        // neighbour's hydrogens, which getAtomTotalH counts: the tautomer
+        // has it there only, or the neighbour would carry it twice, and
+        // keep it where a chain takes it away.
+        if (core2[v] == -3)
+            continue;
         int hydrogens = target.getAtomTotalH(v) + h_change[v];
         if (hydrogens < 0 || (h_change[v] != 0 && (context.targetReplacements(v) != 0 || target.getAtomCharge(v) != 0)))
         {
@@ -1185,7 +1211,8 @@ TautomerSearchContext::TautomerForm& TautomerChainChecker::_tautomerForm(const A
     }
     for (int e = target.edgeBegin(); e != target.edgeEnd() && built; e = target.edgeNext(e))
     {
-        if (isCandidateBond(target, e))
+        const Edge& edge = target.getEdge(e);
+        if (isCandidateBond(target, e) || form.atoms[edge.beg] < 0 || form.atoms[edge.end] < 0)
             continue;
         // A bond of an untouched aromatic system stays aromatic; any other
         // takes its (Kekule) order plus the chains' change.
@@ -1198,7 +1225,7 @@ TautomerSearchContext::TautomerForm& TautomerChainChecker::_tautomerForm(const A
         if (!kept_aromatic && (order < 1 || order > 3))
             built = false;
         else
-            tautomer.addBond(form.atoms[target.getEdge(e).beg], form.atoms[target.getEdge(e).end], order);
+            tautomer.addBond(form.atoms[edge.beg], form.atoms[edge.end], order);
     }
     if (built)
     {

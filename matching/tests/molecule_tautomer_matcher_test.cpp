@@ -448,6 +448,42 @@ TEST(MoleculeTautomerMatcherTest, SubstructureTautomersKeepTheTargetsHydrogens)
     }
 }
 
+// A hydrogen the query draws as an atom asks for a hydrogen on its
+// neighbour, as in the plain search, whether or not a chain reaches it:
+// acetamide's NH2 is in acetimidic acid (the hydroxyl's hydrogen goes to the
+// nitrogen) and in no N-methyl amide, a formyl hydrogen in no acetamide,
+// an enol's in acetone and in no enol ether. Without HYD a charge counts as
+// a replaced hydrogen (phenolate holds a drawn phenol); with HYD it does not.
+TEST(MoleculeTautomerMatcherTest, QueryHydrogensDrawnAsAtomsAreHydrogensOfTheMatch)
+{
+    struct Case
+    {
+        const char* query;
+        const char* target;
+        bool force_hydrogens;
+        bool match;
+    };
+    const Case cases[] = {
+        {"[H]N([H])C(=O)C", "CC(N)=O", false, true},
+        {"[H]N([H])C(=O)C", "CC(O)=N", false, true},
+        {"[H]N([H])C(=O)C", "CNC(C)=O", false, false},
+        {"[H]N([H])C(=O)C", "CN(C)C(C)=O", false, false},
+        {"[H]N([H])C(=O)C", "CN(C)C(C)=O", true, false},
+        {"[H]N([H])C(=O)C", "Oc1nnc(-c2ccccc2)c2ccccc12", false, false},
+        {"[H]C(=O)N", "NC=O", false, true},
+        {"[H]C(=O)N", "CC(N)=O", false, false},
+        {"[H]OC=C", "CC(C)=O", false, true},
+        {"[H]OC=C", "COC=C", false, false},
+        {"[H]Oc1ccccc1", "[O-]c1ccccc1", false, true},
+        {"[H]Oc1ccccc1", "[O-]c1ccccc1", true, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.query) + " in " + c.target + (c.force_hydrogens ? " HYD" : ""));
+        EXPECT_EQ(c.match, substructure(c.query, c.target, false, c.force_hydrogens));
+    }
+}
+
 // Where the chains take a ring out of aromaticity, the query is sought in
 // the tautomer they make: the thiophene of a tetrahydrobenzothiophene
 // takes a hydrogen from the saturated ring (CC1C=C2C(=CCCC2)S1, with the

@@ -189,5 +189,21 @@ SELECT q, o, b.* FROM unnest(ARRAY['C1=CCCCC1', 'Nc1nccs1', 'NC1=NC=CS1']) WITH 
   LATERAL both_ways(format('m @ (%L, %L)::sub', q, o)) b
   ORDER BY i, j;
 DROP TABLE t;
+
+-- Hydrogens drawn as atoms are the hydrogens of their atoms, in the target
+-- and in the query: the ring NH of 2-iminobenzothiazoline goes to the imine
+-- however it is drawn; acetamide with its NH2 drawn is in acetimidic acid,
+-- not in an N,N-dimethyl amide, whose nitrogen has none, nor in
+-- 4-phenylphthalazin-1-ol, whose ring nitrogen can hold one.
+CREATE TABLE t (id int, m text);
+INSERT INTO t VALUES (1, 'N=c1sc2ccccc2[nH]1'), (2, '[H]N=c1sc2ccccc2n1[H]');
+CREATE INDEX t_idx ON t USING vorzo (m);
+INSERT INTO t VALUES (3, 'N=c1sc2ccccc2n1[H]'), (4, 'CC(O)=N'), (5, 'CN(C)C(C)=O'),
+                     (6, 'Oc1nnc(-c2ccccc2)c2ccccc12'), (7, '[H]N=c1sc2ccccc2n1C');
+SELECT q, o, b.* FROM unnest(ARRAY['Nc1nccs1', '[H]N([H])C(=O)C']) WITH ORDINALITY AS q(q, i)
+  CROSS JOIN unnest(ARRAY['TAU', 'TAU HYD']) WITH ORDINALITY AS o(o, j),
+  LATERAL both_ways(format('m @ (%L, %L)::sub', q, o)) b
+  ORDER BY i, j;
+DROP TABLE t;
 DROP SCHEMA tautomer_search CASCADE;
 DROP EXTENSION vorzo;

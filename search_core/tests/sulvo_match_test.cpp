@@ -486,6 +486,12 @@ TEST(SulvoMatch, TautomerSubstructureKeepsTheTargetsHydrogens)
         // or of the saturated ring, whose tautomers hold cyclohexene.
         {{"C1=CCCCC1"}, "TAU", "Nc1sc2CCCCc2c1", 1},
         {{"C1=CCCCC1"}, "TAU HYD", "Nc1sc2CCCCc2c1", 1},
+        // The ring NH of 2-iminobenzothiazoline goes to the imine, drawn as
+        // an atom or not.
+        {{"Nc1nccs1", "NC1=NC=CS1"}, "TAU", "N=c1sc2ccccc2[nH]1", 1},
+        {{"Nc1nccs1", "NC1=NC=CS1"}, "TAU", "[H]N=c1sc2ccccc2n1[H]", 1},
+        {{"Nc1nccs1", "NC1=NC=CS1"}, "TAU HYD", "[H]N=c1sc2ccccc2n1[H]", 1},
+        {{"Nc1nccs1", "NC1=NC=CS1"}, "TAU", "[H]N=c1sc2ccccc2n1C", 0},
     };
     for (const auto& c : cases)
     {
