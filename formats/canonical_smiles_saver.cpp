@@ -178,6 +178,32 @@ bool sameStructure(Molecule& mol, const Array<int>& ignored, const Array<int>& k
     return bonds == back.edgeCount();
 }
 
+// An aromatic end atom of a cis-trans double bond that has a single bond to
+// another aromatic atom, or -1. The double bond's direction marks may go on
+// that bond, and a mark between two aromatic atoms stands in place of the
+// bond's own symbol, which a reader takes as an aromatic bond: only reading
+// the text back tells whether it reads as the structure.
+int aromaticCisTransEnd(Molecule& mol)
+{
+    for (int e = mol.edgeBegin(); e != mol.edgeEnd(); e = mol.edgeNext(e))
+    {
+        if (mol.cis_trans.getParity(e) == 0)
+            continue;
+        const Edge& edge = mol.getEdge(e);
+        for (int atom : {edge.beg, edge.end})
+        {
+            if (mol.getAtomAromaticity(atom) != ATOM_AROMATIC)
+                continue;
+            const Vertex& vertex = mol.getVertex(atom);
+            for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
+                if (mol.getBondOrder(vertex.neiEdge(i)) == BOND_SINGLE &&
+                    mol.getAtomAromaticity(vertex.neiVertex(i)) == ATOM_AROMATIC)
+                    return atom;
+        }
+    }
+    return -1;
+}
+
 // Points the writer's ranks at a save's scratch array for the length of
 // the save, also when the save fails.
 class RanksGuard
@@ -323,13 +349,16 @@ void CanonicalSmilesSaver::saveMolecule(Molecule& mol_in)
 
     // 10.
     RanksGuard guard(vertex_ranks, ranks.ptr());
+    if (doubtful < 0 && mol.cis_trans.count() > 0)
+        doubtful = aromaticCisTransEnd(mol);
     if (doubtful >= 0 && !_reading_back)
         _refuseTextReadBackOtherwise(mol, ignored, kekulized, doubtful);
     SmilesSaver::saveMolecule(mol);
 }
 
-// Where an aromatic atom is doubtful or a group was written Kekule, the text
-// is read back and prepared as the search core prepares a structure (the
+// Where an aromatic atom is doubtful, a group was written Kekule or a
+// cis-trans bond's marks may stand on a single bond between aromatic atoms,
+// the text is read back and prepared as the search core prepares a structure (the
 // model decides its aromatic rings): it must give the same atoms with the
 // same hydrogens, charges and radicals, the same bonds (the Kekule groups
 // aromatic again) and the same canonical text, or the structure has no text

@@ -512,6 +512,40 @@ TEST(CanonicalSmilesSaver, StructuresWithoutATextThatReadsBackAreRefused)
     }
 }
 
+// A cis-trans bond at an aromatic atom takes its marks on that atom's ring
+// bonds, where a mark stands in place of the bond's symbol and a reader takes
+// it as an aromatic bond. Molecules as they were read (not prepared): the
+// imino-thiazoline's marks stand on aromatic bonds and its text reads back as
+// itself; where a mark could stand on a single bond between aromatic atoms
+// (small rings of mixed bonds), a text that reads back otherwise is refused.
+TEST(CanonicalSmilesSaver, CisTransMarksAtAromaticAtomsReadBack)
+{
+    struct Case
+    {
+        const char* text;
+        const char* canonical; // nullptr: refused
+    };
+    const Case cases[] = {
+        {"C/N=c1/sccn1C", "C/N=c1/[s]cc[n]/1C"},
+        {"c1cc1-c/c=c1-/cc1c=c1c--ccc1", nullptr},
+        {"F/C=c2ncc\\\\2****", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        Molecule mol;
+        load(c.text, mol);
+        if (c.canonical == nullptr)
+        {
+            std::string problem = errorOf([&] { canonical(mol); });
+            EXPECT_NE(std::string::npos, problem.find("no text of the structure reads back as itself")) << problem;
+            continue;
+        }
+        EXPECT_EQ(c.canonical, canonical(mol));
+        EXPECT_EQ(c.canonical, canonicalOf(c.canonical));
+    }
+}
+
 // A hydrogen atom that is no plain hydrogen of its neighbour (a hydride, one
 // on a double bond, one bonded to a deuterium) is written as an atom.
 TEST(CanonicalSmilesSaver, HydrogenAtomsThatAreNoImplicitHydrogensStay)
