@@ -137,10 +137,12 @@ public:
     // embedding, as pairs of target atoms.
     Array<int> unexplainedBonds;
     // Scratch of the checker's reachability walk: atoms marked with the
-    // walk's number, its queue, and the target's pseudo and template atoms.
+    // walk's number, its queue, and per atom (from walkFirst[atom] to
+    // walkFirst[atom + 1]) the neighbours a step can take in walkSteps.
     Array<int> walkSeen;
     Array<int> walkQueue;
-    Array<char> walkSpecial;
+    Array<int> walkFirst;
+    Array<int> walkSteps;
     int walkMark = 0;
 
     // Per query atom: minimum and maximum hydrogens (-2 not known yet, -1

@@ -346,38 +346,64 @@ bool TautomerChainChecker::_queryBondReachable()
     if (pathLength == 0 || queryBondSeen || core2[lastTargetAtom] >= 0)
         return true;
     BaseMolecule& target = context.target;
+    int atoms = target.vertexEnd();
     Array<int>& seen = context.walkSeen;
     Array<int>& queue = context.walkQueue;
-    Array<char>& special = context.walkSpecial;
-    if (seen.size() < target.vertexEnd())
+    Array<int>& first = context.walkFirst;
+    Array<int>& steps = context.walkSteps;
+    if (seen.size() < atoms)
     {
-        seen.expandFill(target.vertexEnd(), 0);
-        // Pseudo and template atoms never take part in a step.
-        special.clear_resize(target.vertexEnd());
-        for (int v = 0; v < target.vertexEnd(); v++)
-            special[v] = target.hasVertex(v) && (target.isPseudoAtom(v) || target.isTemplateAtom(v)) ? 1 : 0;
+        // The target's neighbours of each atom, pseudo and template atoms
+        // left out (they never take part in a step), packed one atom after
+        // another: the walk runs millions of times over a large target.
+        seen.expandFill(atoms, 0);
+        queue.clear_resize(atoms);
+        first.clear_resize(atoms + 1);
+        steps.clear();
+        for (int v = 0; v < atoms; v++)
+        {
+            first[v] = steps.size();
+            if (!target.hasVertex(v))
+                continue;
+            const Vertex& vertex = target.getVertex(v);
+            for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
+            {
+                int t = vertex.neiVertex(i);
+                if (!target.isPseudoAtom(t) && !target.isTemplateAtom(t))
+                    steps.push(t);
+            }
+        }
+        first[atoms] = steps.size();
     }
     if (++context.walkMark == 0)
     {
         seen.zerofill();
         context.walkMark = 1;
     }
-    int mark = context.walkMark;
-    queue.clear();
-    queue.push(lastTargetAtom);
-    seen[lastTargetAtom] = mark;
-    for (int head = 0; head < queue.size(); head++)
+    if (context.targetChainNumbers.size() < atoms || core2.size() < atoms)
+        throw Error("reachability walk: maps shorter than the target");
+    const int mark = context.walkMark;
+    int* marks = seen.ptr();
+    int* waiting = queue.ptr();
+    const int* begin = first.ptr();
+    const int* next = steps.ptr();
+    const int* chains = context.targetChainNumbers.ptr();
+    const int* embedded = core2.ptr();
+    int tail = 0;
+    waiting[tail++] = lastTargetAtom;
+    marks[lastTargetAtom] = mark;
+    for (int head = 0; head < tail; head++)
     {
-        const Vertex& vertex = target.getVertex(queue[head]);
-        for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
+        int v = waiting[head];
+        for (int k = begin[v]; k < begin[v + 1]; k++)
         {
-            int t = vertex.neiVertex(i);
-            if (seen[t] == mark || context.targetChainNumbers[t] > 0 || core2[t] == -3 || special[t])
+            int t = next[k];
+            if (marks[t] == mark || chains[t] > 0 || embedded[t] == -3)
                 continue;
-            if (core2[t] >= 0)
+            if (embedded[t] >= 0)
                 return true;
-            seen[t] = mark;
-            queue.push(t);
+            marks[t] = mark;
+            waiting[tail++] = t;
         }
     }
     return false;
