@@ -144,6 +144,10 @@ public:
     Array<int> walkFirst;
     Array<int> walkSteps;
     int walkMark = 0;
+    // Per atom, the steps to the nearest atom of the embedding being
+    // checked, while walkDistancesValid.
+    Array<int> walkDistances;
+    bool walkDistancesValid = false;
 
     // Per query atom: minimum and maximum hydrogens (-2 not known yet, -1
     // for no maximum), and a bit per charge from -8 to 8 with one bit

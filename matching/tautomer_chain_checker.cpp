@@ -166,6 +166,8 @@ struct TautomerChainChecker::_Level
 // The search of the chains, one level of the stack per chain pair.
 bool TautomerChainChecker::check()
 {
+    // Another embedding: the walk's distances to it are found again.
+    context.walkDistancesValid = false;
     _Verdict verdict = _enter();
     if (verdict != _SEARCH)
         return verdict == _REJECT;
@@ -389,6 +391,55 @@ bool TautomerChainChecker::_queryBondReachable()
     const int* next = steps.ptr();
     const int* chains = context.targetChainNumbers.ptr();
     const int* embedded = core2.ptr();
+
+    // Per atom, the steps to the nearest embedded atom with no chain in the
+    // way (-1 none), once per embedding. Most walks end along such a path:
+    // it is followed first, as long as no chain stands on it.
+    Array<int>& distances = context.walkDistances;
+    if (!context.walkDistancesValid)
+    {
+        distances.clear_resize(atoms);
+        distances.fffill();
+        int* d = distances.ptr();
+        int tail = 0;
+        for (int v = 0; v < atoms; v++)
+            if (embedded[v] >= 0 && target.hasVertex(v))
+            {
+                d[v] = 0;
+                waiting[tail++] = v;
+            }
+        for (int head = 0; head < tail; head++)
+        {
+            int v = waiting[head];
+            for (int k = begin[v]; k < begin[v + 1]; k++)
+            {
+                int t = next[k];
+                if (d[t] >= 0 || embedded[t] == -3)
+                    continue;
+                d[t] = d[v] + 1;
+                waiting[tail++] = t;
+            }
+        }
+        context.walkDistancesValid = true;
+    }
+    const int* distance = distances.ptr();
+    for (int v = lastTargetAtom, left = distance[v]; left > 0;)
+    {
+        int step = -1;
+        for (int k = begin[v]; k < begin[v + 1] && step < 0; k++)
+        {
+            int t = next[k];
+            if (distance[t] == left - 1 && chains[t] <= 0 && embedded[t] != -3)
+                step = t;
+        }
+        if (step < 0)
+            break;
+        if (embedded[step] >= 0)
+            return true;
+        v = step;
+        left--;
+    }
+
     int tail = 0;
     waiting[tail++] = lastTargetAtom;
     marks[lastTargetAtom] = mark;
