@@ -43,6 +43,46 @@ namespace
         return false;
     }
 
+    // Whether each aromatic atom with a double or triple bond written beside
+    // its aromatic bonds keeps a valence when those aromatic bonds are
+    // single: only then can the written bonds be a Kekule form. A neutral
+    // ring oxygen written with a double bond to its aromatic neighbour
+    // (cc1cccoo=oo1) has none, and the ring must not be taken as aromatic
+    // by that bond.
+    bool writtenMultipleBondsFit(Molecule& molecule)
+    {
+        for (int v = molecule.vertexBegin(); v != molecule.vertexEnd(); v = molecule.vertexNext(v))
+        {
+            if (molecule.getAtomAromaticity(v) != ATOM_AROMATIC || molecule.isRSite(v) || molecule.isPseudoAtom(v) ||
+                molecule.isTemplateAtom(v))
+                continue;
+            int charge = molecule.getAtomCharge(v);
+            if (charge == CHARGE_UNKNOWN)
+                continue;
+            const Vertex& vertex = molecule.getVertex(v);
+            int conn = 0;
+            bool multiple = false;
+            for (int i = vertex.neiBegin(); i != vertex.neiEnd(); i = vertex.neiNext(i))
+            {
+                int order = molecule.getBondOrder(vertex.neiEdge(i));
+                if (order == BOND_AROMATIC)
+                    conn++;
+                else if (order > 0)
+                {
+                    conn += order;
+                    multiple = multiple || order == 2 || order == 3;
+                }
+            }
+            if (!multiple)
+                continue;
+            int valence, implicit;
+            if (!Element::calcValence(molecule.getAtomNumber(v), charge, molecule.getAtomRadical_NoThrow(v, 0),
+                                      conn + molecule.getImplicitH_NoThrow(v, 0), valence, implicit, false))
+                return false;
+        }
+        return true;
+    }
+
     // Whether the molecule has aromatic bonds, all of them on rings. A chain
     // bond written aromatic (c:c) has no form the model would make aromatic
     // again, and its Kekule form would leave its atoms short of their
@@ -899,14 +939,17 @@ bool MoleculeAromatizer::aromatizeBondsFromKekule(Molecule& molecule, const Arom
         aromatizer.precalculatePiLabels();
         aromatizer.aromatize();
         bool kept = true;
+        bool multiple_confirmed = false;
         for (int e = molecule.edgeBegin(); e != molecule.edgeEnd(); e = molecule.edgeNext(e))
         {
             written[e] = molecule.getBondOrder(e);
             confirmed[e] = aromatizer.isBondAromatic(e) ? 1 : 0;
             if (written[e] == BOND_AROMATIC && confirmed[e] == 0)
                 kept = false;
+            if (confirmed[e] == 1 && (written[e] == 2 || written[e] == 3))
+                multiple_confirmed = true;
         }
-        if (kept)
+        if (kept && (!multiple_confirmed || writtenMultipleBondsFit(molecule)))
             return _setAromaticBonds(molecule, aromatizer);
     }
     if (lacksAromaticHydrogens(molecule))

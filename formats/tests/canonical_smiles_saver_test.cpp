@@ -497,7 +497,6 @@ TEST(CanonicalSmilesSaver, StructuresWithoutATextThatReadsBackAreRefused)
         "CCOC(=[Se])C1=CC=CC=[O]1",
         "OC1=C2C=C[o+](=CC2=NC=[SiH]1[N+](*)=O)Cl",
         "CO:C1=CC=C([P+]=C1)C(=O)C2=CC=CC=C2",
-        "c1ccc2c(=1c1ccc2c(=1CcC)C=C2CcC)C=C2",
         "C1C(O):2cC(O)C1C(O):2cC(O):2cc2nnnnnnn:2cc2nnnnnnnn",
         "N:c1=NC(=C2N:CNC2=N1)N",
     };

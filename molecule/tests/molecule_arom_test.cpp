@@ -521,6 +521,21 @@ namespace
         EXPECT_EQ("aromatic 7 double 0", bondsFromKekule("c1ccccnc1"));
         EXPECT_EQ("non-unique dearomatization: Dearomatization is not unique. Cannot restore hydrogens.",
                   bondsFromKekule("c1ncnc1"));
+
+        // A double bond written beside aromatic bonds where no Kekule form
+        // can hold it is no form the model may take a ring aromatic by: a
+        // ring oxygen of two bonds, a pyridine nitrogen with a substituent.
+        // Such a ring has no form at all. A written double bond that fits
+        // (a carbon's) is weighed as before: benzene written with two is
+        // benzene, a five-ring path beside one keeps it.
+        for (const char* text : {"Cc1cccoo=oo1", "CC(=O)ON:1=C(Cl)C=C(Cl)C(=C1)Cl"})
+        {
+            SCOPED_TRACE(text);
+            std::string bonds = bondsFromKekule(text);
+            EXPECT_NE(std::string::npos, bonds.find("atom_aromatic_connectivity < 0")) << bonds;
+        }
+        EXPECT_EQ("aromatic 4 double 1", bondsFromKekule("c1cc=cc1"));
+        EXPECT_EQ("aromatic 6 double 0", bondsFromKekule("c1cc=cc=c1"));
     }
 
     // The bond orders aromatizeBondsFromKekule gives the structure with its
