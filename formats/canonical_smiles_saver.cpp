@@ -204,6 +204,17 @@ int aromaticCisTransEnd(Molecule& mol)
     return -1;
 }
 
+// The options of a writer that the text read back must be written with too.
+void copyTextOptions(const SmilesSaver& from, SmilesSaver& to)
+{
+    to.ignore_hydrogens = from.ignore_hydrogens;
+    to.normalize_group_chirality = from.normalize_group_chirality;
+    to.write_extended_block = from.write_extended_block;
+    to.detach_rsites = from.detach_rsites;
+    to.rsite_as_map_number = from.rsite_as_map_number;
+    to.tolerate_unsure_hcount = from.tolerate_unsure_hcount;
+}
+
 // Points the writer's ranks at a save's scratch array for the length of
 // the save, also when the save fails.
 class RanksGuard
@@ -370,16 +381,11 @@ void CanonicalSmilesSaver::_refuseTextReadBackOtherwise(Molecule& mol, const Arr
     Array<char> text;
     ArrayOutput output(text);
     SmilesSaver probe(output);
+    copyTextOptions(*this, probe);
     probe.vertex_ranks = vertex_ranks;
-    probe.ignore_hydrogens = ignore_hydrogens;
-    probe.normalize_group_chirality = normalize_group_chirality;
-    probe.write_extended_block = write_extended_block;
-    probe.detach_rsites = detach_rsites;
-    probe.rsite_as_map_number = rsite_as_map_number;
     // A molecule read from a text keeps no mapping numbers: the texts
     // compared carry none.
     probe.write_atom_mapping = false;
-    probe.tolerate_unsure_hcount = tolerate_unsure_hcount;
     probe.saveMolecule(mol);
 
     bool same = false;
@@ -397,12 +403,7 @@ void CanonicalSmilesSaver::_refuseTextReadBackOtherwise(Molecule& mol, const Arr
             ArrayOutput again_output(again);
             CanonicalSmilesSaver saver(again_output);
             saver._reading_back = true;
-            saver.ignore_hydrogens = ignore_hydrogens;
-            saver.normalize_group_chirality = normalize_group_chirality;
-            saver.write_extended_block = write_extended_block;
-            saver.detach_rsites = detach_rsites;
-            saver.rsite_as_map_number = rsite_as_map_number;
-            saver.tolerate_unsure_hcount = tolerate_unsure_hcount;
+            copyTextOptions(*this, saver);
             saver.find_invalid_stereo = find_invalid_stereo;
             saver.saveMolecule(back);
             same = again.size() == text.size() && memcmp(again.ptr(), text.ptr(), text.size()) == 0;

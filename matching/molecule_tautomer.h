@@ -22,6 +22,8 @@ namespace tarvic
 class BaseMolecule;
 class Graph;
 class TautomerHydrogenBudget;
+class EmbeddingEnumerator;
+class AromaticityMatcher;
 
 // 0 the chain search; 1 and 2 are accepted method words that run it too.
 enum TautomerMethod
@@ -435,6 +437,7 @@ private:
     // Reverts the release's edits for the steps from `from` down to `to`.
     void _restoreChainSteps(int from, int to);
 
+    static void _setUpReMatch(EmbeddingEnumerator& enumerator, Graph& query, AromaticityMatcher& aromaticity);
     static bool _matchAromBonds(Graph& subgraph, Graph& supergraph, int sub_idx, int super_idx, void* userdata);
     static void _removeAtom(Graph& subgraph, int sub_idx, void* userdata);
     static void _addBond(Graph& subgraph, Graph& supergraph, int sub_idx, int super_idx, void* userdata);

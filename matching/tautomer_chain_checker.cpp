@@ -993,12 +993,7 @@ bool TautomerChainChecker::_matchAromatizedQuery()
 
     AromaticityMatcher aromaticity(aromatized, target, context.aromaticityOptions);
     EmbeddingEnumerator enumerator(target);
-    enumerator.setSubgraph(aromatized);
-    enumerator.userdata = &aromaticity;
-    enumerator.cb_match_edge = _matchAromBonds;
-    enumerator.cb_vertex_remove = _removeAtom;
-    enumerator.cb_edge_add = _addBond;
-    enumerator.cb_embedding = _embedding;
+    _setUpReMatch(enumerator, aromatized, aromaticity);
 
     for (int v = query.vertexBegin(); v != query.vertexEnd(); v = query.vertexNext(v))
         if (v < context.queryMapping.size() && context.queryMapping[v] == -3)
@@ -1137,12 +1132,7 @@ bool TautomerChainChecker::_matchTautomer()
     }
     AromaticityMatcher aromaticity(pristine, tautomer, context.aromaticityOptions);
     EmbeddingEnumerator enumerator(tautomer);
-    enumerator.setSubgraph(pristine);
-    enumerator.userdata = &aromaticity;
-    enumerator.cb_match_edge = _matchAromBonds;
-    enumerator.cb_vertex_remove = _removeAtom;
-    enumerator.cb_edge_add = _addBond;
-    enumerator.cb_embedding = _embedding;
+    _setUpReMatch(enumerator, pristine, aromaticity);
     for (int p = pristine.vertexBegin(); p != pristine.vertexEnd(); p = pristine.vertexNext(p))
         if (pristine_target[p] == -3)
             enumerator.ignoreSubgraphVertex(p);
@@ -1318,6 +1308,18 @@ TautomerSearchContext::TautomerForm& TautomerChainChecker::_tautomerForm(const A
     }
     form.built = built;
     return form;
+}
+
+// A re-match of the query: its bonds matched through the aromaticity
+// matcher, its embeddings handed to the callbacks below.
+void TautomerChainChecker::_setUpReMatch(EmbeddingEnumerator& enumerator, Graph& query, AromaticityMatcher& aromaticity)
+{
+    enumerator.setSubgraph(query);
+    enumerator.userdata = &aromaticity;
+    enumerator.cb_match_edge = _matchAromBonds;
+    enumerator.cb_vertex_remove = _removeAtom;
+    enumerator.cb_edge_add = _addBond;
+    enumerator.cb_embedding = _embedding;
 }
 
 bool TautomerChainChecker::_matchAromBonds(Graph& subgraph, Graph& supergraph, int sub_idx, int super_idx, void* userdata)

@@ -78,6 +78,26 @@ bool exact(const char* query_text, const char* target_text)
     return matcher.find();
 }
 
+// A table row of substructure searches: the query in the target, with or
+// without HYD, and whether it is found.
+struct SubstructureCase
+{
+    const char* query;
+    const char* target;
+    bool force_hydrogens;
+    bool match;
+};
+
+template <size_t N>
+void expectSubstructures(const SubstructureCase (&cases)[N])
+{
+    for (const SubstructureCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.query) + " in " + c.target + (c.force_hydrogens ? " HYD" : ""));
+        EXPECT_EQ(c.match, substructure(c.query, c.target, false, c.force_hydrogens));
+    }
+}
+
 } // namespace
 
 TEST(MoleculeTautomerMatcherTest, Conditions)
@@ -404,15 +424,8 @@ TEST(MoleculeTautomerMatcherTest, SubstructureModeExplainsDifferingBondsByChains
 // same formula). Several chains are needed where a ring saturates.
 TEST(MoleculeTautomerMatcherTest, SubstructureTautomersKeepTheTargetsHydrogens)
 {
-    struct Case
-    {
-        const char* query;
-        const char* target;
-        bool force_hydrogens;
-        bool match;
-    };
     const char* trinitro = "O=[N+]([O-])c1cc(cc(c1)[N+](=O)[O-])[N+](=O)[O-]";
-    const Case cases[] = {
+    const SubstructureCase cases[] = {
         {"C1CCCCC1", "Clc1cc(Cl)cc(Cl)c1", false, false},
         {"C1CCCCC1", "Clc1cc(Cl)cc(Cl)c1", true, false},
         {"C1CCCCC1", "Fc1cc(F)cc(F)c1", false, false},
@@ -441,11 +454,7 @@ TEST(MoleculeTautomerMatcherTest, SubstructureTautomersKeepTheTargetsHydrogens)
         {"C1=CCCCC1", "COc1ccccc1-c1ccc[nH]1", false, false},
         {"C1=CCCCC1", "COc1ccccc1-c1ccc[nH]1", true, false},
     };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(std::string(c.query) + " in " + c.target + (c.force_hydrogens ? " HYD" : ""));
-        EXPECT_EQ(c.match, substructure(c.query, c.target, false, c.force_hydrogens));
-    }
+    expectSubstructures(cases);
 }
 
 // A hydrogen the query draws as an atom asks for a hydrogen on its
@@ -456,14 +465,7 @@ TEST(MoleculeTautomerMatcherTest, SubstructureTautomersKeepTheTargetsHydrogens)
 // a replaced hydrogen (phenolate holds a drawn phenol); with HYD it does not.
 TEST(MoleculeTautomerMatcherTest, QueryHydrogensDrawnAsAtomsAreHydrogensOfTheMatch)
 {
-    struct Case
-    {
-        const char* query;
-        const char* target;
-        bool force_hydrogens;
-        bool match;
-    };
-    const Case cases[] = {
+    const SubstructureCase cases[] = {
         {"[H]N([H])C(=O)C", "CC(N)=O", false, true},
         {"[H]N([H])C(=O)C", "CC(O)=N", false, true},
         {"[H]N([H])C(=O)C", "CNC(C)=O", false, false},
@@ -477,11 +479,7 @@ TEST(MoleculeTautomerMatcherTest, QueryHydrogensDrawnAsAtomsAreHydrogensOfTheMat
         {"[H]Oc1ccccc1", "[O-]c1ccccc1", false, true},
         {"[H]Oc1ccccc1", "[O-]c1ccccc1", true, false},
     };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(std::string(c.query) + " in " + c.target + (c.force_hydrogens ? " HYD" : ""));
-        EXPECT_EQ(c.match, substructure(c.query, c.target, false, c.force_hydrogens));
-    }
+    expectSubstructures(cases);
 }
 
 // Where the chains take a ring out of aromaticity, the query is sought in
@@ -494,14 +492,7 @@ TEST(MoleculeTautomerMatcherTest, QueryHydrogensDrawnAsAtomsAreHydrogensOfTheMat
 // in the imidazole, and o-dichlorobenzene has no hydrogen to move.
 TEST(MoleculeTautomerMatcherTest, SubstructureIsSoughtInTheTautomerTheChainsMake)
 {
-    struct Case
-    {
-        const char* query;
-        const char* target;
-        bool force_hydrogens;
-        bool match;
-    };
-    const Case cases[] = {
+    const SubstructureCase cases[] = {
         {"C1=CCCCC1", "Nc1sc2CCCCc2c1", false, true},
         {"C1=CCCCC1", "Nc1sc2CCCCc2c1", true, true},
         {"C1=CCCCC1", "Cc1sc2CCCCc2c1", false, true},
@@ -512,11 +503,7 @@ TEST(MoleculeTautomerMatcherTest, SubstructureIsSoughtInTheTautomerTheChainsMake
         {"C=CC=O", "CN1C=NC2=C(O)N=CN=C12", false, false},
         {"C=CC=O", "Cn1cnc2c1nc[nH]c2=O", false, false},
     };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(std::string(c.query) + " in " + c.target + (c.force_hydrogens ? " HYD" : ""));
-        EXPECT_EQ(c.match, substructure(c.query, c.target, false, c.force_hydrogens));
-    }
+    expectSubstructures(cases);
 }
 
 // A Kekule form of pyridine needs three double bonds, which a chain of
